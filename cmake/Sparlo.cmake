@@ -1,0 +1,46 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+# The label of a test is the top-level folder it lives in (platform, processor, ...),
+# so that `ctest -L processor` runs one area.
+function(sparlo_area_label out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" area "${rel}")
+  set(${out} ${area} PARENT_SCOPE)
+endfunction()
+
+# sparlo_add_test(NAME SOURCES ... LIBS ...): a GoogleTest program whose tests ctest
+# runs one per process, each in its own machine root.
+function(sparlo_add_test name)
+  if(NOT SPARLO_TESTS OR SPARLO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} sparlo_testing GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  sparlo_area_label(area)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${area} ENVIRONMENT "SPARLO_BIN=${CMAKE_BINARY_DIR}/bin"
+    DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# sparlo_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with SPARLO_FUZZ.
+function(sparlo_add_fuzzer name)
+  if(NOT SPARLO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
+# sparlo_add_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program under build/bench.
+function(sparlo_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

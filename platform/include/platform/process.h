@@ -1,0 +1,116 @@
+// Processes and threads: Windows command lines (split into argv by Windows'
+// rules and run without a shell), redirected standard handles, waits (see
+// handle.h), exit codes, process snapshots and termination.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace win {
+
+constexpr DWORD STILL_ACTIVE = 259;
+
+constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
+constexpr DWORD STARTF_USESTDHANDLES = 0x00000100;
+constexpr WORD SW_HIDE = 0;
+constexpr WORD SW_SHOWNORMAL = 1;
+constexpr WORD SW_SHOW = 5;
+constexpr WORD SW_SHOWMINIMIZED = 2;
+constexpr WORD SW_SHOWMAXIMIZED = 3;
+constexpr WORD SW_SHOWMINNOACTIVE = 7;
+
+constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
+constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
+constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
+
+constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);
+constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
+constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
+
+struct STARTUPINFOA {
+  DWORD cb;
+  LPSTR lpReserved;
+  LPSTR lpDesktop;
+  LPSTR lpTitle;
+  DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute;
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  LPBYTE lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+};
+
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+
+// Anonymous pipe: two file handles (ReadFile/WriteFile, file.h).
+BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD size);
+
+// Starts a program. applicationName may be null: the program is then the
+// first argument of commandLine, looked up as Windows would (as given, then in
+// the folder of the calling program, then on PATH). The command line is split
+// by Windows' rules and passed as argv; no shell is involved. With
+// STARTF_USESTDHANDLES the child's standard handles are the given ones (null
+// means /dev/null). environment: a Windows environment block (NAME=VALUE\0...\0\0)
+// or null for the caller's. The returned thread handle stands for the child's
+// main thread and is signalled with the process.
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
+                    PROCESS_INFORMATION* processInformation);
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+BOOL TerminateProcess(HANDLE process, UINT exitCode);
+HANDLE GetCurrentProcess();
+DWORD GetCurrentProcessId();
+DWORD GetCurrentThreadId();
+HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+[[noreturn]] void ExitProcess(UINT exitCode);
+HANDLE GetStdHandle(DWORD which);
+LPSTR GetCommandLineA();
+
+constexpr DWORD PROCESS_TERMINATE = 0x0001;
+constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400;
+constexpr DWORD SYNCHRONIZE = 0x00100000;
+constexpr DWORD PROCESS_ALL_ACCESS = 0x001FFFFF;
+
+// Threads.
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD creationFlags, LPDWORD threadId);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+
+// Process snapshots (Toolhelp32), from /proc.
+constexpr DWORD TH32CS_SNAPPROCESS = 0x00000002;
+struct PROCESSENTRY32 {
+  DWORD dwSize;
+  DWORD cntUsage;
+  DWORD th32ProcessID;
+  ULONG_PTR th32DefaultHeapID;
+  DWORD th32ModuleID;
+  DWORD cntThreads;
+  DWORD th32ParentProcessID;
+  LONG pcPriClassBase;
+  DWORD dwFlags;
+  CHAR szExeFile[MAX_PATH];  // the executable's file name without folder
+};
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
+BOOL Process32First(HANDLE snapshot, PROCESSENTRY32* entry);
+BOOL Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
+
+// Windows' command-line rules (CommandLineToArgvW): splits a command line
+// into arguments; the first argument (the program) follows the simpler rule
+// of the program name.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+// The inverse: quotes each argument so that SplitCommandLine gives it back.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace win

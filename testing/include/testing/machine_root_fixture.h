@@ -1,0 +1,40 @@
+// Every test runs in a machine root of its own, in a temporary folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace testing_support {
+
+// Creates a fresh machine root and points SPARLO_ROOT (and SPARLO_USER) at it
+// for the life of the object; removes it afterwards.
+class TempMachineRoot {
+ public:
+  explicit TempMachineRoot(const std::string& user = "tester");
+  ~TempMachineRoot();
+  TempMachineRoot(const TempMachineRoot&) = delete;
+  TempMachineRoot& operator=(const TempMachineRoot&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // A path below the root.
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+ private:
+  std::string path_;
+};
+
+// The folder of the built programs and libraries (build/bin).
+std::string BinFolder();
+// A built program or library in build/bin.
+std::string BinPath(const std::string& name);
+
+// Writes a file (creating its folder); returns the path.
+std::string WriteFile(const std::string& path, const std::string& contents);
+std::string ReadFile(const std::string& path);
+
+class MachineRootTest : public ::testing::Test {
+ protected:
+  TempMachineRoot root;
+};
+
+}  // namespace testing_support
