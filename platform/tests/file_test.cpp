@@ -1,0 +1,133 @@
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testing/machine_root_fixture.h"
+
+using namespace win;
+using testing_support::MachineRootTest;
+
+TEST(Wildcard, WindowsRules) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"_qo_????.tm_.*", "_qo_0001.tm_", true},
+      {"_qo_????.tm_.*", "_qo_0001.tm_.pdf", true},
+      {"_qo_????.tm_.*", "_qo_01.tm_", false},
+      {"_qo_????.tm_.*", "_qo_00001.tm_", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*.*", ".hidden", true},
+      {"*", "anything", true},
+      {"x*.*", "xray.txt", true},
+      {"x*.*", "yak.txt", false},
+      {"*.BMP", "page.bmp", true},
+      {"*.bmp", "page.bmp.tmp", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"*a*b*", "xxaxxbxx", true},
+      {"*a*b*", "xxbxxaxx", false},
+      {"", "", true},
+      {"", "x", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+}
+
+class FileTest : public MachineRootTest {};
+
+TEST_F(FileTest, FileHeldWithoutSharingCannotBeOpenedAgainUntilClosed) {
+  std::string path = root / "log.txt";
+  HANDLE first = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  HANDLE second = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  CloseHandle(first);
+  second = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  CloseHandle(second);
+}
+
+TEST_F(FileTest, SharedOpensCoexistAndCreateAlwaysNeverTruncatesAHeldFile) {
+  std::string path = testing_support::WriteFile(root / "data.bin", "keep me");
+  HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  HANDLE other = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(testing_support::ReadFile(path), "keep me");
+  CloseHandle(reader);
+  CloseHandle(other);
+}
+
+TEST_F(FileTest, ReadWriteSeekAndTruncate) {
+  std::string path = root / "f.bin";
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(f, "hello world", 11, &n, nullptr));
+  EXPECT_EQ(n, 11u);
+  EXPECT_EQ(GetFileSize(f, nullptr), 11u);
+  EXPECT_EQ(SetFilePointer(f, 5, nullptr, FILE_BEGIN), 5u);
+  ASSERT_TRUE(SetEndOfFile(f));
+  EXPECT_EQ(SetFilePointer(f, 0, nullptr, FILE_BEGIN), 0u);
+  char buffer[32] = {};
+  ASSERT_TRUE(ReadFile(f, buffer, sizeof buffer, &n, nullptr));
+  EXPECT_EQ(std::string(buffer, n), "hello");
+  ASSERT_TRUE(ReadFile(f, buffer, sizeof buffer, &n, nullptr));
+  EXPECT_EQ(n, 0u);  // end of file is success with nothing read
+  EXPECT_EQ(SetFilePointer(f, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  CloseHandle(f);
+  EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  EXPECT_EQ(CreateFileA((root / "missing/x").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FileTest, ByteRangeLocksExcludeOtherHandles) {
+  std::string path = root / "locked.bin";
+  HANDLE a = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+  HANDLE b = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(LockFile(a, 0, 0, 10, 0));
+  EXPECT_FALSE(LockFile(b, 5, 0, 10, 0));
+  EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+  EXPECT_TRUE(LockFile(b, 10, 0, 10, 0));
+  ASSERT_TRUE(UnlockFile(a, 0, 0, 10, 0));
+  EXPECT_TRUE(LockFile(b, 0, 0, 10, 0));
+  CloseHandle(a);
+  CloseHandle(b);
+}
+
+TEST_F(FileTest, FindFirstFileListsMatchesIncludingFolders) {
+  testing_support::WriteFile(root / "d/_qo_0001.tm_", "");
+  testing_support::WriteFile(root / "d/_qo_0002.tm_.pdf", "");
+  testing_support::WriteFile(root / "d/other.txt", "");
+  CreateDirectoryA((root / "d/_qo_0003.tm_").c_str(), nullptr);
+  WIN32_FIND_DATAA data{};
+  HANDLE find = FindFirstFileA((root / "d/_qo_????.tm_.*").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::vector<std::string> names{data.cFileName};
+  while (FindNextFileA(find, &data)) names.push_back(data.cFileName);
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"_qo_0001.tm_", "_qo_0002.tm_.pdf", "_qo_0003.tm_"}));
+  EXPECT_EQ(FindFirstFileA((root / "d/none*").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindFirstFileA((root / "nofolder/*").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}

@@ -1,0 +1,31 @@
+// One open registry key: walks down a key path one open at a time, keeps only
+// the innermost key open; failed opens and writes throw, reads fall back to
+// their defaults.
+#pragma once
+#include "platform/registry.h"
+
+class CRegistryKey {
+ public:
+  CRegistryKey();                              // on HKEY_LOCAL_MACHINE
+  explicit CRegistryKey(win::HKEY root);       // CreateWithRoot
+  virtual ~CRegistryKey();
+  CRegistryKey(const CRegistryKey&) = delete;
+  CRegistryKey& operator=(const CRegistryKey&) = delete;
+
+  win::LONG CloseKey(win::HKEY key);
+  win::LONG Close() { return CloseKey(m_current); }
+  void OpenKey(const char* subKey) { Open(subKey, win::KEY_ALL_ACCESS); }
+  void OpenKeyReadOnly(const char* subKey) { Open(subKey, win::KEY_READ); }
+  void SetDWORD(const char* valueName, win::DWORD value);
+  win::DWORD QueryDWORD(const char* valueName, win::DWORD defaultValue);
+  void QueryString(const char* valueName, char* buffer, win::DWORD bufferSize);
+  win::LONG Flush();
+
+  win::HKEY GetCurrent() const { return m_current; }
+
+ private:
+  void Open(const char* subKey, win::REGSAM access);
+
+  win::HKEY m_root;
+  win::HKEY m_current;
+};

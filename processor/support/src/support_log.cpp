@@ -1,0 +1,185 @@
+#include "support/support_log.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/system.h"
+#include "support/heap_string.h"
+
+using namespace win;
+
+namespace {
+
+char g_logFileName[MAX_PATH + 1] = "";
+int32_t g_threshold = 2;
+uint32_t g_sizeLimit = 524288;
+
+constexpr DWORD kBlockSize = 4096;
+
+// The log is opened without sharing, so a second writer finds it held. It
+// waits for the holder (a line takes microseconds) rather than dropping its
+// line, but never longer than this.
+constexpr auto kLockPatience = std::chrono::seconds(5);
+
+HANDLE OpenLogExclusive(DWORD access) {
+  if (g_logFileName[0] == '\0') return INVALID_HANDLE_VALUE;
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  auto pause = std::chrono::microseconds(50);
+  for (;;) {
+    HANDLE file = CreateFileA(g_logFileName, access, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
+        std::chrono::steady_clock::now() >= deadline)
+      return file;
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(5)) pause *= 2;
+  }
+}
+
+void WriteLineV(const char* format, va_list args) {
+  TrimLogFile();
+  // Keep the caller's last error: logging must not change it.
+  DWORD lastError = GetLastError();
+  HANDLE file = OpenLogExclusive(GENERIC_WRITE);
+  if (file == INVALID_HANDLE_VALUE) {
+    SetLastError(lastError);
+    return;
+  }
+  try {
+    CHeapString text;
+    text.FormatV(format, args);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "%02u/%02u/%02u %02u:%02u:%02u ", now.wMonth, now.wDay, now.wYear % 100,
+                  now.wHour, now.wMinute, now.wSecond);
+    AppendToLogFile(file, prefix);
+    AppendToLogFile(file, text.GetText() ? text.GetText() : "");
+  } catch (...) {
+    // Logging never reports failure to its caller.
+  }
+  CloseHandle(file);
+  SetLastError(lastError);
+}
+
+}  // namespace
+
+void SetLogFileName(const char* path) {
+  std::snprintf(g_logFileName, sizeof g_logFileName, "%s", path ? path : "");
+}
+const char* GetLogFileName() { return g_logFileName; }
+void SetLogThreshold(int32_t level) { g_threshold = level; }
+int32_t GetLogThreshold() { return g_threshold; }
+void SetLogSizeLimit(uint32_t bytes) { g_sizeLimit = bytes; }
+
+void WriteLog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteLineV(format, args);
+  va_end(args);
+}
+
+void LogMessage(int32_t level, const char* format, ...) {
+  if (level < g_threshold) return;
+  va_list args;
+  va_start(args, format);
+  WriteLineV(format, args);
+  va_end(args);
+}
+
+void LogLastError(const char* sourceName, int line, int32_t level) {
+  if (level < g_threshold) return;
+  DWORD code = GetLastError();
+  char* text = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code,
+                                GetUserDefaultLangID(), reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  bool found = length > 0 && text != nullptr;
+  if (sourceName != nullptr) {
+    if (found)
+      WriteLog("Error Code %d in File %s, Line %d : %s", static_cast<int>(code), sourceName, line, text);
+    else
+      WriteLog("Error Code %d in File %s, Line %d\r\n", static_cast<int>(code), sourceName, line);
+  } else {
+    if (found)
+      WriteLog("Error Code %d: %s", static_cast<int>(code), text);
+    else
+      WriteLog("Error Code %d\r\n", static_cast<int>(code));
+  }
+  if (text) LocalFree(text);
+}
+
+const char* ExtractFileName(const char* path) {
+  if (path == nullptr) return nullptr;
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+void AppendToLogFile(HANDLE file, const char* text) {
+  DWORD length = static_cast<DWORD>(std::strlen(text));
+  DWORD position = SetFilePointer(file, 0, nullptr, FILE_END);
+  LockFile(file, position, 0, length, 0);
+  DWORD written = 0;
+  WriteFile(file, text, length, &written, nullptr);
+  FlushFileBuffers(file);
+  UnlockFile(file, position, 0, length, 0);
+}
+
+int TrimLogFile() {
+  DWORD lastError = GetLastError();
+  HANDLE file = OpenLogExclusive(GENERIC_READ | GENERIC_WRITE);
+  if (file == INVALID_HANDLE_VALUE) {
+    SetLastError(lastError);
+    return 0;
+  }
+  DWORD high = 0;
+  DWORD size = GetFileSize(file, &high);
+  if (size != INVALID_FILE_SIZE && high != 0) {
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    SetLastError(lastError);
+    return 1;
+  }
+  if (size == INVALID_FILE_SIZE || size < g_sizeLimit) {
+    CloseHandle(file);
+    SetLastError(lastError);
+    return 0;
+  }
+  // Keep the newest half, starting at the first line start in it.
+  DWORD readPosition = size - g_sizeLimit / 2;
+  DWORD writePosition = 0;
+  bool firstBlock = true;
+  char block[kBlockSize];
+  for (;;) {
+    SetFilePointer(file, static_cast<LONG>(readPosition), nullptr, FILE_BEGIN);
+    DWORD got = 0;
+    if (!ReadFile(file, block, kBlockSize, &got, nullptr) || got == 0) break;
+    readPosition += got;
+    const char* start = block;
+    DWORD count = got;
+    if (firstBlock) {
+      firstBlock = false;
+      if (const void* lf = std::memchr(block, '\n', got)) {
+        start = static_cast<const char*>(lf) + 1;
+        count = got - static_cast<DWORD>(start - block);
+      }
+    }
+    if (count == 0) continue;
+    SetFilePointer(file, static_cast<LONG>(writePosition), nullptr, FILE_BEGIN);
+    LockFile(file, writePosition, 0, count, 0);
+    DWORD written = 0;
+    WriteFile(file, start, count, &written, nullptr);
+    UnlockFile(file, writePosition, 0, count, 0);
+    writePosition += written;
+  }
+  SetFilePointer(file, static_cast<LONG>(writePosition), nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  CloseHandle(file);
+  SetLastError(lastError);
+  return 1;
+}
