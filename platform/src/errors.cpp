@@ -79,6 +79,7 @@ const std::unordered_map<DWORD, const char*>& Texts() {
       {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
       {ERROR_SERVICE_DOES_NOT_EXIST, "The specified service does not exist as an installed service."},
       {ERROR_NOT_FOUND, "Element not found."},
+      {ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file."},
       {ERROR_CANCELLED, "The operation was canceled by the user."},
       {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
       {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},

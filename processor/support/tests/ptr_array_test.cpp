@@ -51,12 +51,12 @@ TEST(PtrArray, OwnsItsElementsAndChecksIndexes) {
 class FileListTest : public testing_support::MachineRootTest {};
 
 TEST_F(FileListTest, SortsNamesIgnoringCaseBothWays) {
-  for (const char* name : {"b", "A", "c"}) testing_support::WriteFile(root / ("d/" + std::string(name)), "");
-  CFileList list((root / "d").c_str(), "?");
+  for (const char* name : {"b.txt", "A.txt", "c.txt"}) testing_support::WriteFile(root / ("d/" + std::string(name)), "");
+  CFileList list((root / "d").c_str(), "?.txt");
   list.Sort(CPtrArray::kAscending);
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "b", "c"}));
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"A.txt", "b.txt", "c.txt"}));
   list.Sort(CPtrArray::kDescending);
-  EXPECT_EQ(Names(list), (std::vector<std::string>{"c", "b", "A"}));
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"c.txt", "b.txt", "A.txt"}));
 }
 
 TEST_F(FileListTest, FolderGetsOneSeparatorAndMissingFoldersListNothing) {
