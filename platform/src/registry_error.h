@@ -1,0 +1,14 @@
+// The registry's internal failure: a Windows result code, thrown inside the
+// registry and turned into the Reg* function's result at its boundary.
+#pragma once
+#include "platform/types.h"
+
+namespace platform::registry {
+
+struct RegistryError {
+  win::LONG code;
+};
+
+[[noreturn]] inline void Fail(win::DWORD code) { throw RegistryError{static_cast<win::LONG>(code)}; }
+
+}  // namespace platform::registry

@@ -1,0 +1,469 @@
+#include "registry_hive.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "registry_error.h"
+
+namespace platform::registry {
+
+namespace {
+
+// "SPRG" in the file header tells our hives from other SQLite files.
+constexpr int kApplicationId = 0x53505247;
+constexpr int kSchemaVersion = 1;
+// Long enough that writers queueing behind each other never give up.
+constexpr int kBusyTimeoutMs = 60000;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  written INTEGER NOT NULL);
+CREATE UNIQUE INDEX keys_by_name ON keys(parent, fold);
+CREATE TABLE vals(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  key INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL);
+CREATE UNIQUE INDEX vals_by_name ON vals(key, fold);
+CREATE INDEX vals_in_order ON vals(key, id);
+)";
+
+// Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key never
+// finds a later key in its place. Sub-key queries leave out the root so that a
+// damaged parent column cannot make a cycle.
+constexpr const char* kSubTree = R"(
+WITH RECURSIVE tree(id) AS (
+  SELECT id FROM keys WHERE parent = ?1 AND id <> 1
+  UNION SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id WHERE keys.id <> 1))";
+
+win::DWORD CodeOf(int sqliteResult) {
+  switch (sqliteResult & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return win::ERROR_REGISTRY_CORRUPT;
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_CONSTRAINT: return win::ERROR_BADDB;
+    case SQLITE_NOMEM: return win::ERROR_OUTOFMEMORY;
+    case SQLITE_FULL: return win::ERROR_DISK_FULL;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return win::ERROR_ACCESS_DENIED;
+    case SQLITE_CANTOPEN: return win::ERROR_CANTOPEN;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return win::ERROR_BUSY;
+    default: return win::ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+void Check(int result) {
+  if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) Fail(CodeOf(result));
+}
+
+std::int64_t Now() {
+  using namespace std::chrono;
+  constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
+  return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100 + kUnixEpochAsFileTime;
+}
+
+void SyncFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // no -wal file: nothing to sync
+  int result = fsync(fd);
+  close(fd);
+  if (result != 0) Fail(win::ERROR_REGISTRY_IO_FAILED);
+}
+
+}  // namespace
+
+// A prepared statement of the hive, reset when the step is done.
+class HiveStatement {
+ public:
+  HiveStatement(Hive& hive, const char* sql) : stmt_(hive.Prepared(sql)) {}
+  ~HiveStatement() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  HiveStatement(const HiveStatement&) = delete;
+  HiveStatement& operator=(const HiveStatement&) = delete;
+
+  HiveStatement& Bind(int index, std::int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  HiveStatement& Bind(int index, std::string_view text) {
+    Check(sqlite3_bind_text(stmt_, index, text.data() ? text.data() : "", static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  HiveStatement& BindBlob(int index, const win::BYTE* data, std::size_t size) {
+    // A null pointer would bind NULL; an empty value is an empty blob.
+    static const win::BYTE empty = 0;
+    Check(sqlite3_bind_blob64(stmt_, index, size ? data : &empty, size, SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True while there is a row.
+  bool Step() {
+    int result = sqlite3_step(stmt_);
+    Check(result);
+    return result == SQLITE_ROW;
+  }
+  std::int64_t Integer(int column) { return sqlite3_column_int64(stmt_, column); }
+  std::string Text(int column) {
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  }
+  std::vector<win::BYTE> Blob(int column) {
+    auto data = static_cast<const win::BYTE*>(sqlite3_column_blob(stmt_, column));
+    if (data == nullptr) return {};
+    return std::vector<win::BYTE>(data, data + sqlite3_column_bytes(stmt_, column));
+  }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+// One transaction on the hive's connection: BEGIN IMMEDIATE for writes, so a
+// writer waits for the lock up front instead of failing at its first write.
+class HiveTransaction {
+ public:
+  HiveTransaction(Hive& hive, bool write) : hive_(hive), lock_(hive.mutex_) {
+    if (hive_.db_ == nullptr) Fail(win::ERROR_REGISTRY_IO_FAILED);
+    hive_.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
+  }
+  ~HiveTransaction() {
+    if (!done_) sqlite3_exec(hive_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  HiveTransaction(const HiveTransaction&) = delete;
+  HiveTransaction& operator=(const HiveTransaction&) = delete;
+  void Commit() {
+    hive_.Execute("COMMIT");
+    done_ = true;
+  }
+
+ private:
+  Hive& hive_;
+  std::lock_guard<std::mutex> lock_;
+  bool done_ = false;
+};
+
+Hive::Hive(const std::string& file, std::string_view rootName) : file_(file) {
+  int result = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                               nullptr);
+  try {
+    Check(result);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    CheckFile();
+    SetUpSchema(rootName);
+  } catch (...) {
+    CloseConnection();
+    throw;
+  }
+}
+
+Hive::~Hive() { CloseConnection(); }
+
+void Hive::CloseConnection() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  statements_.clear();
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void Hive::Close() {
+  std::lock_guard lock(mutex_);
+  CloseConnection();
+}
+
+sqlite3_stmt* Hive::Prepared(const char* sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  sqlite3_stmt* stmt = nullptr;
+  Check(sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr));
+  statements_.emplace(sql, stmt);
+  return stmt;
+}
+
+void Hive::Execute(const char* sql) { Check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+
+// Refuses a file that is not a whole SQLite database before anything is read
+// from it (garbage gives SQLITE_NOTADB, a cut-off file a failed check).
+void Hive::CheckFile() {
+  // WAL lets readers go on while one process writes; NORMAL syncs at
+  // checkpoints only: a killed process loses nothing committed, and Flush
+  // syncs on demand.
+  sqlite3_stmt* stmt = nullptr;
+  Check(sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr));
+  int result = sqlite3_step(stmt);
+  std::string mode = result == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+  sqlite3_finalize(stmt);
+  Check(result);
+  if (mode != "wal") Fail(win::ERROR_REGISTRY_IO_FAILED);
+  Execute("PRAGMA synchronous=NORMAL");
+
+  stmt = nullptr;
+  Check(sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr));
+  result = sqlite3_step(stmt);
+  bool intact = result == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr &&
+                std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok") == 0;
+  sqlite3_finalize(stmt);
+  Check(result);
+  if (!intact) Fail(win::ERROR_REGISTRY_CORRUPT);
+}
+
+void Hive::SetUpSchema(std::string_view rootName) {
+  auto state = [this](std::int64_t& applicationId, std::int64_t& version, std::int64_t& objects) {
+    HiveStatement app(*this, "PRAGMA application_id");
+    applicationId = app.Step() ? app.Integer(0) : 0;
+    HiveStatement ver(*this, "PRAGMA user_version");
+    version = ver.Step() ? ver.Integer(0) : 0;
+    HiveStatement count(*this, "SELECT count(*) FROM sqlite_master");
+    objects = count.Step() ? count.Integer(0) : 0;
+  };
+  std::int64_t applicationId = 0, version = 0, objects = 0;
+  {
+    HiveTransaction read(*this, false);
+    state(applicationId, version, objects);
+    read.Commit();
+  }
+  if (applicationId == 0 && objects == 0) {
+    // A new file; another process may be setting it up at the same moment.
+    HiveTransaction write(*this, true);
+    state(applicationId, version, objects);
+    if (applicationId == 0 && objects == 0) {
+      Execute(kSchema);
+      Execute(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
+      Execute(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+      HiveStatement(*this, "INSERT INTO keys(id, parent, name, fold, written) VALUES(1, NULL, ?1, ?2, ?3)")
+          .Bind(1, rootName)
+          .Bind(2, FoldName(rootName))
+          .Bind(3, Now())
+          .Step();
+      applicationId = kApplicationId;
+      version = kSchemaVersion;
+    }
+    write.Commit();
+  }
+  if (applicationId != kApplicationId || version != kSchemaVersion) Fail(win::ERROR_BADDB);
+
+  // Preparing the statements checks the tables; the root key must be there.
+  HiveTransaction read(*this, false);
+  HiveStatement root(*this, "SELECT name FROM keys WHERE id = 1 AND parent IS NULL");
+  if (!root.Step()) Fail(win::ERROR_BADDB);
+  rootName_ = root.Text(0);
+  for (const char* sql : {"SELECT id, type, data FROM vals WHERE key = ?1 AND fold = ?2",
+                          "SELECT id, written FROM keys WHERE parent = ?1 AND fold = ?2"})
+    Prepared(sql);
+  read.Commit();
+}
+
+void Hive::RequireKey(KeyId key) {
+  HiveStatement exists(*this, "SELECT 1 FROM keys WHERE id = ?1");
+  if (!exists.Bind(1, key).Step()) Fail(win::ERROR_KEY_DELETED);
+}
+
+std::optional<KeyId> Hive::Child(KeyId parent, std::string_view name) {
+  HiveStatement child(*this, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2 AND id <> 1");
+  if (!child.Bind(1, parent).Bind(2, FoldName(name)).Step()) return std::nullopt;
+  return child.Integer(0);
+}
+
+std::optional<KeyId> Hive::Walk(KeyId from, const KeyPath& path) {
+  RequireKey(from);
+  KeyId key = from;
+  for (std::string_view name : path) {
+    auto child = Child(key, name);
+    if (!child) return std::nullopt;
+    key = *child;
+  }
+  return key;
+}
+
+void Hive::Touch(KeyId key) { HiveStatement(*this, "UPDATE keys SET written = ?2 WHERE id = ?1").Bind(1, key).Bind(2, Now()).Step(); }
+
+bool Hive::HasSubKeys(KeyId key) {
+  HiveStatement child(*this, "SELECT 1 FROM keys WHERE parent = ?1 AND id <> 1 LIMIT 1");
+  return child.Bind(1, key).Step();
+}
+
+void Hive::DeleteTree(KeyId key, bool keepKey) {
+  static const std::string values = std::string(kSubTree) + " DELETE FROM vals WHERE key IN tree OR key = ?1";
+  static const std::string keys = std::string(kSubTree) + " DELETE FROM keys WHERE id IN tree";
+  HiveStatement(*this, values.c_str()).Bind(1, key).Step();
+  HiveStatement(*this, keys.c_str()).Bind(1, key).Step();
+  if (!keepKey) HiveStatement(*this, "DELETE FROM keys WHERE id = ?1").Bind(1, key).Step();
+}
+
+std::optional<KeyId> Hive::Find(KeyId from, const KeyPath& path) {
+  HiveTransaction read(*this, false);
+  auto key = Walk(from, path);
+  read.Commit();
+  return key;
+}
+
+std::pair<KeyId, bool> Hive::Create(KeyId from, const KeyPath& path) {
+  HiveTransaction write(*this, true);
+  RequireKey(from);
+  KeyId key = from;
+  bool created = false;
+  for (std::string_view name : path) {
+    if (auto child = Child(key, name)) {
+      key = *child;
+      created = false;
+      continue;
+    }
+    std::int64_t now = Now();
+    HiveStatement(*this, "INSERT INTO keys(parent, name, fold, written) VALUES(?1, ?2, ?3, ?4)")
+        .Bind(1, key)
+        .Bind(2, name)
+        .Bind(3, FoldName(name))
+        .Bind(4, now)
+        .Step();
+    Touch(key);
+    key = sqlite3_last_insert_rowid(db_);
+    created = true;
+  }
+  write.Commit();
+  return {key, created};
+}
+
+void Hive::Delete(KeyId from, const KeyPath& path, bool withSubKeys) {
+  HiveTransaction write(*this, true);
+  auto key = Walk(from, path);
+  if (!key) Fail(win::ERROR_FILE_NOT_FOUND);
+  if (*key == kHiveRoot || (!withSubKeys && HasSubKeys(*key))) Fail(win::ERROR_ACCESS_DENIED);
+  HiveStatement parent(*this, "SELECT parent FROM keys WHERE id = ?1");
+  std::int64_t parentId = parent.Bind(1, *key).Step() ? parent.Integer(0) : 0;
+  DeleteTree(*key, false);
+  Touch(parentId);
+  write.Commit();
+}
+
+void Hive::DeleteContents(KeyId key) {
+  HiveTransaction write(*this, true);
+  RequireKey(key);
+  DeleteTree(key, true);
+  Touch(key);
+  write.Commit();
+}
+
+template <class Row, class Bind, class Read>
+std::optional<Row> Hive::FirstRow(KeyId key, const char* sql, Bind bind, Read read) {
+  HiveTransaction transaction(*this, false);
+  RequireKey(key);
+  std::optional<Row> row;
+  {
+    HiveStatement statement(*this, sql);
+    statement.Bind(1, key);
+    bind(statement);
+    if (statement.Step()) row = read(statement);
+  }
+  transaction.Commit();
+  return row;
+}
+
+namespace {
+StoredValue ReadValue(HiveStatement& row) {
+  return StoredValue{row.Text(0), static_cast<win::DWORD>(row.Integer(1)), row.Blob(2)};
+}
+}  // namespace
+
+std::optional<StoredValue> Hive::Value(KeyId key, std::string_view name) {
+  return FirstRow<StoredValue>(
+      key, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2",
+      [&](HiveStatement& query) { query.Bind(2, FoldName(name)); }, ReadValue);
+}
+
+void Hive::SetValue(KeyId key, std::string_view name, win::DWORD type, const win::BYTE* data, std::size_t size) {
+  HiveTransaction write(*this, true);
+  RequireKey(key);
+  // Update in place: the value keeps the name it was created with and its place in the enumeration.
+  HiveStatement update(*this, "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2");
+  update.Bind(1, key).Bind(2, FoldName(name)).Bind(3, std::int64_t{type}).BindBlob(4, data, size).Step();
+  if (sqlite3_changes(db_) == 0)
+    HiveStatement(*this, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)")
+        .Bind(1, key)
+        .Bind(2, name)
+        .Bind(3, FoldName(name))
+        .Bind(4, std::int64_t{type})
+        .BindBlob(5, data, size)
+        .Step();
+  Touch(key);
+  write.Commit();
+}
+
+bool Hive::DeleteValue(KeyId key, std::string_view name) {
+  HiveTransaction write(*this, true);
+  RequireKey(key);
+  HiveStatement(*this, "DELETE FROM vals WHERE key = ?1 AND fold = ?2").Bind(1, key).Bind(2, FoldName(name)).Step();
+  bool deleted = sqlite3_changes(db_) > 0;
+  if (deleted) Touch(key);
+  write.Commit();
+  return deleted;
+}
+
+std::optional<StoredSubKey> Hive::SubKeyAt(KeyId key, win::DWORD index) {
+  return FirstRow<StoredSubKey>(
+      key, "SELECT name, written FROM keys WHERE parent = ?1 AND id <> 1 ORDER BY fold LIMIT 1 OFFSET ?2",
+      [&](HiveStatement& query) { query.Bind(2, std::int64_t{index}); },
+      [](HiveStatement& row) { return StoredSubKey{row.Text(0), row.Integer(1)}; });
+}
+
+std::optional<StoredValue> Hive::ValueAt(KeyId key, win::DWORD index) {
+  return FirstRow<StoredValue>(
+      key, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+      [&](HiveStatement& query) { query.Bind(2, std::int64_t{index}); }, ReadValue);
+}
+
+KeyStatistics Hive::Statistics(KeyId key) {
+  HiveTransaction read(*this, false);
+  KeyStatistics stats;
+  HiveStatement self(*this, "SELECT written FROM keys WHERE id = ?1");
+  if (!self.Bind(1, key).Step()) Fail(win::ERROR_KEY_DELETED);
+  stats.lastWrite = self.Integer(0);
+  HiveStatement subs(*this,
+                     "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys "
+                     "WHERE parent = ?1 AND id <> 1");
+  subs.Bind(1, key).Step();
+  stats.subKeys = static_cast<win::DWORD>(subs.Integer(0));
+  stats.maxSubKeyLength = static_cast<win::DWORD>(subs.Integer(1));
+  HiveStatement values(*this,
+                       "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), "
+                       "coalesce(max(length(CAST(data AS BLOB))), 0) FROM vals WHERE key = ?1");
+  values.Bind(1, key).Step();
+  stats.values = static_cast<win::DWORD>(values.Integer(0));
+  stats.maxValueNameLength = static_cast<win::DWORD>(values.Integer(1));
+  stats.maxValueLength = static_cast<win::DWORD>(values.Integer(2));
+  read.Commit();
+  return stats;
+}
+
+void Hive::CheckKey(KeyId key) {
+  HiveTransaction read(*this, false);
+  RequireKey(key);
+  read.Commit();
+}
+
+void Hive::Flush() {
+  std::lock_guard lock(mutex_);
+  if (db_ == nullptr) Fail(win::ERROR_REGISTRY_IO_FAILED);
+  // Copies what it can into the main file; readers may hold back the rest,
+  // which stays in the log, synced below.
+  int result = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (result != SQLITE_OK && result != SQLITE_BUSY) Fail(CodeOf(result));
+  SyncFile(file_ + "-wal");
+  SyncFile(file_);
+}
+
+}  // namespace platform::registry

@@ -1,0 +1,111 @@
+// One hive: a SQLite file that holds a tree of keys and their values. Every
+// change is one transaction, so another process sees it as soon as the call
+// returns and a writer that dies leaves the last committed state. Failures
+// throw RegistryError with Windows' code (ERROR_KEY_DELETED for a key that is
+// gone, ERROR_REGISTRY_CORRUPT or ERROR_BADDB for a damaged file).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/types.h"
+#include "registry_names.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::registry {
+
+using KeyId = std::int64_t;
+constexpr KeyId kHiveRoot = 1;
+
+struct StoredValue {
+  std::string name;
+  win::DWORD type = 0;
+  std::vector<win::BYTE> data;
+};
+
+struct StoredSubKey {
+  std::string name;
+  std::int64_t lastWrite = 0;  // FILETIME as 100 ns since 1601
+};
+
+struct KeyStatistics {
+  win::DWORD subKeys = 0, maxSubKeyLength = 0;
+  win::DWORD values = 0, maxValueNameLength = 0, maxValueLength = 0;
+  std::int64_t lastWrite = 0;
+};
+
+class Hive {
+ public:
+  // Opens the hive file, creating it (its root key named `rootName`) when it
+  // does not exist yet.
+  Hive(const std::string& file, std::string_view rootName);
+  ~Hive();
+  Hive(const Hive&) = delete;
+  Hive& operator=(const Hive&) = delete;
+
+  const std::string& File() const { return file_; }
+  const std::string& RootName() const { return rootName_; }
+
+  // The key `path` below `from`; nothing when a key on the way is missing.
+  std::optional<KeyId> Find(KeyId from, const KeyPath& path);
+  // Creates what is missing of `path` below `from`; the key and whether it is new.
+  std::pair<KeyId, bool> Create(KeyId from, const KeyPath& path);
+  // Deletes the key `path` below `from` (`from` itself for an empty path).
+  // Without `withSubKeys` a key that has sub-keys is refused (ERROR_ACCESS_DENIED);
+  // the hive's root is never deleted.
+  void Delete(KeyId from, const KeyPath& path, bool withSubKeys);
+  // Deletes every sub-key and value of the key, keeping the key.
+  void DeleteContents(KeyId key);
+
+  std::optional<StoredValue> Value(KeyId key, std::string_view name);
+  void SetValue(KeyId key, std::string_view name, win::DWORD type, const win::BYTE* data, std::size_t size);
+  bool DeleteValue(KeyId key, std::string_view name);
+
+  // Sub-keys in the order of their folded names, values in the order of creation.
+  std::optional<StoredSubKey> SubKeyAt(KeyId key, win::DWORD index);
+  std::optional<StoredValue> ValueAt(KeyId key, win::DWORD index);
+  KeyStatistics Statistics(KeyId key);
+  // Fails with ERROR_KEY_DELETED when the key no longer exists.
+  void CheckKey(KeyId key);
+
+  // Writes everything committed so far to the disk.
+  void Flush();
+
+  // Closes the connection at the end of the process, which folds the log into
+  // the hive file; any later call fails with ERROR_REGISTRY_IO_FAILED.
+  void Close();
+
+ private:
+  friend class HiveTransaction;
+  friend class HiveStatement;
+  void CloseConnection();
+  sqlite3_stmt* Prepared(const char* sql);
+  void Execute(const char* sql);
+  void CheckFile();
+  void SetUpSchema(std::string_view rootName);
+  void RequireKey(KeyId key);
+  std::optional<KeyId> Child(KeyId parent, std::string_view name);
+  std::optional<KeyId> Walk(KeyId from, const KeyPath& path);
+  void Touch(KeyId key);
+  bool HasSubKeys(KeyId key);
+  void DeleteTree(KeyId key, bool keepKey);
+  // The first row of a query about an existing key (bound as ?1).
+  template <class Row, class Bind, class Read>
+  std::optional<Row> FirstRow(KeyId key, const char* sql, Bind bind, Read read);
+
+  std::string file_;
+  std::string rootName_;
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;  // one transaction at a time on this connection
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+}  // namespace platform::registry

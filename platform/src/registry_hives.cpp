@@ -1,0 +1,113 @@
+#include "registry_hives.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "platform/errors.h"
+#include "platform/machine_root.h"
+#include "registry_error.h"
+
+namespace platform::registry {
+
+namespace {
+
+constexpr std::string_view kUsersFolder = "registry/users/";
+
+// Keyed by the file's path: a test that points SPARLO_ROOT elsewhere gets new hives.
+struct HiveCache {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<Hive>> hives;
+  pid_t owner = getpid();
+};
+
+HiveCache& Cache();
+
+// At exit the connections are closed, so that each hive file holds all its
+// data again (an open connection keeps recent changes in the file's log).
+// A child made by fork() inherits the cache but must not close the
+// parent's connections.
+void CloseHivesAtExit() {
+  auto& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  if (cache.owner != getpid()) return;
+  for (auto& [file, hive] : cache.hives) hive->Close();
+}
+
+HiveCache& Cache() {
+  // Never destroyed: another thread may still hold a hive at exit; it gets
+  // an error from the closed hive instead of freed memory.
+  static HiveCache* cache = [] {
+    std::atexit(CloseHivesAtExit);
+    return new HiveCache;
+  }();
+  return *cache;
+}
+
+std::shared_ptr<Hive> OpenCached(const std::string& file, std::string_view rootName) {
+  auto& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  auto& hive = cache.hives[file];
+  if (!hive) {
+    try {
+      hive = std::make_shared<Hive>(file, rootName);
+    } catch (...) {
+      cache.hives.erase(file);  // a damaged file may be repaired or replaced later
+      throw;
+    }
+  }
+  return hive;
+}
+
+std::string UserHivePath(std::string_view user) {
+  std::string file = UserHiveFileName(user);
+  if (file.empty()) Fail(win::ERROR_INVALID_PARAMETER);
+  return RootPath(std::string(kUsersFolder) + file, true);
+}
+
+bool IsAlwaysLoaded(std::string_view user) {
+  std::string folded = FoldName(user);
+  return folded == FoldName(kDefaultUser) || folded == FoldName(CurrentUser());
+}
+
+}  // namespace
+
+std::shared_ptr<Hive> MachineHive() { return OpenCached(RootPath("registry/HKLM.hive", true), "HKEY_LOCAL_MACHINE"); }
+
+bool UserHiveExists(std::string_view user) {
+  std::error_code error;
+  return std::filesystem::exists(UserHivePath(user), error);
+}
+
+std::shared_ptr<Hive> UserHive(std::string_view user, bool create) {
+  std::string path = UserHivePath(user);
+  std::error_code error;
+  if (!create && !IsAlwaysLoaded(user) && !std::filesystem::exists(path, error)) Fail(win::ERROR_FILE_NOT_FOUND);
+  return OpenCached(path, user);
+}
+
+std::vector<std::string> UserHiveNames() {
+  UserHive(kDefaultUser, true);
+  UserHive(CurrentUser(), true);
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(RootPath(std::string(kUsersFolder)), error)) {
+    std::string user = UserFromHiveFileName(entry.path().filename().string());
+    if (user.empty()) continue;  // not a hive: -wal and -shm files, strays
+    try {
+      names.push_back(UserHive(user, false)->RootName());
+    } catch (const RegistryError&) {
+      names.push_back(user);  // a damaged hive still shows; opening it reports the damage
+    }
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return FoldName(a) < FoldName(b);
+  });
+  return names;
+}
+
+}  // namespace platform::registry

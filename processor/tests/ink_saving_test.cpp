@@ -1,0 +1,165 @@
+#include "processor/ink_saving.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi_bitmap.h"
+#include "support/runtime_error.h"
+
+using namespace win;
+
+namespace {
+
+// A DIB section filled with one value: 8 bits with a grey colour table, or 24 bits.
+struct Page {
+  Page(LONG width, LONG height, WORD bits, BYTE fill, bool topDown = false) : width(width), height(height) {
+    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+    info->bmiHeader = {sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1, bits, BI_RGB, 0, 0, 0, 0, 0};
+    auto* colors = reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < 256; ++i) colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+    void* pixels = nullptr;
+    handle = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    bytes = static_cast<BYTE*>(pixels);
+    rowBytes = DibRowBytes(width, bits);
+    std::memset(bytes, fill, size_t(rowBytes) * height);
+  }
+  ~Page() { DeleteObject(handle); }
+  BYTE* At(LONG memoryRow, LONG x, int bytesPerPixel = 1) { return bytes + memoryRow * rowBytes + x * bytesPerPixel; }
+  HBITMAP handle;
+  BYTE* bytes;
+  LONG width, height;
+  DWORD rowBytes;
+};
+
+size_t CountValue(Page& page, BYTE value) {
+  size_t n = 0;
+  for (LONG r = 0; r < page.height; ++r)
+    for (LONG x = 0; x < page.width; ++x) n += *page.At(r, x) == value;
+  return n;
+}
+
+}  // namespace
+
+TEST(InkSaving, LevelsFollowThePercentageInStepsOfFive) {
+  struct Case {
+    int percent, level;
+  } cases[] = {{-5, -1}, {0, -1}, {2, -1}, {3, 0}, {7, 0}, {8, 1}, {12, 1}, {50, 9}, {72, 13}, {73, 14}, {75, 14},
+               {100, 14}};
+  for (const auto& c : cases) EXPECT_EQ(SavingsLevel(c.percent), c.level) << c.percent;
+}
+
+TEST(InkSaving, EveryLevelRemovesExactlyItsShareOfABlackPage) {
+  for (int level = 0; level <= 14; ++level) {
+    Page page(40, 8, 8, 0);  // 40 columns and 8 rows: whole periods of every mask
+    ThinPageBitmap(page.handle, 5 * (level + 1), false, false, nullptr, 0);
+    EXPECT_EQ(CountValue(page, 255), size_t(40 * 8 * 5 * (level + 1) / 100)) << "level " << level;
+  }
+}
+
+TEST(InkSaving, FiftyPercentIsACheckerboardInMemoryRows) {
+  for (bool topDown : {false, true}) {
+    Page page(13, 7, 8, 0, topDown);
+    ThinPageBitmap(page.handle, 50, false, false, nullptr, 0);
+    for (LONG r = 0; r < page.height; ++r)
+      for (LONG x = 0; x < page.width; ++x)
+        ASSERT_EQ(*page.At(r, x), (r + x) % 2 == 0 ? 255 : 0) << r << "," << x;
+  }
+}
+
+TEST(InkSaving, ARegionOfOnePixelProtectsExactlyThatPixel) {
+  Page page(200, 100, 8, 0);
+  micr::MicrLineRegion region{100, 50, 100, 50};
+  ThinPageBitmap(page.handle, 100, false, false, &region, 1);
+  Page reference(200, 100, 8, 0);
+  ThinPageBitmap(reference.handle, 100, false, false, nullptr, 0);
+  const LONG memoryRow = page.height - 1 - 50;
+  for (LONG r = 0; r < page.height; ++r)
+    for (LONG x = 0; x < page.width; ++x) {
+      BYTE expected = (r == memoryRow && x == 100) ? 0 : *reference.At(r, x);
+      ASSERT_EQ(*page.At(r, x), expected) << r << "," << x;
+    }
+}
+
+TEST(InkSaving, RegionsBeyondThePageAndEnhancedLinesAreHandled) {
+  Page page(20, 10, 8, 100);  // mid grey, darker than the threshold (255 - 0) / 2
+  micr::MicrLineRegion regions[] = {{-5, -5, 4, 30}, {18, 2, 40, 3}};
+  ThinPageBitmap(page.handle, 75, false, true, regions, 2);
+  for (LONG r = 0; r < page.height; ++r)
+    for (LONG x = 0; x < page.width; ++x) {
+      LONG t = page.height - 1 - r;
+      bool kept = x <= 4 || (x >= 18 && t >= 2 && t <= 3);
+      if (kept) ASSERT_EQ(*page.At(r, x), 0) << "protected pixels are printed black";
+      else ASSERT_TRUE(*page.At(r, x) == 100 || *page.At(r, x) == 255);
+    }
+}
+
+TEST(InkSaving, InkRecordsOfWhiteAndBlackPages) {
+  struct Case {
+    BYTE fill;
+    int percent;
+    PageInkRecord expected;
+  } cases[] = {
+      {255, 50, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {0, 50, {0, 0, 0, 0, 0, 0, 10000, 5000}},
+      {0, 75, {0, 0, 0, 0, 0, 0, 10000, 2500}},
+      {0, 5, {0, 0, 0, 0, 0, 0, 10000, 9500}},
+  };
+  for (const auto& c : cases) {
+    Page page(40, 8, 8, c.fill);
+    auto record = ThinPageBitmap(page.handle, c.percent, true, false, nullptr, 0);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, c.expected) << int(c.fill) << " at " << c.percent;
+  }
+}
+
+TEST(InkSaving, NoSavingTouchesNothingAndGivesNoRecord) {
+  Page page(16, 4, 8, 0);
+  EXPECT_EQ(ThinPageBitmap(page.handle, 2, true, true, nullptr, 0), nullptr);
+  EXPECT_EQ(CountValue(page, 0), 64u);
+}
+
+TEST(InkSaving, TwentyFourBitPagesAreThinnedWithoutARecord) {
+  Page page(8, 4, 24, 0);
+  EXPECT_EQ(ThinPageBitmap(page.handle, 50, true, false, nullptr, 0), nullptr);
+  for (LONG r = 0; r < 4; ++r)
+    for (LONG x = 0; x < 8; ++x) {
+      BYTE* p = page.At(r, x, 3);
+      BYTE expected = (r + x) % 2 == 0 ? 255 : 0;
+      ASSERT_TRUE(p[0] == expected && p[1] == expected && p[2] == expected);
+    }
+}
+
+TEST(InkSaving, BitmapsItCannotHandleRaiseTheirErrors) {
+  try {
+    ThinPageBitmap(nullptr, 50, false, false, nullptr, 0);
+    FAIL();
+  } catch (const CRuntimeError& e) {
+    EXPECT_STREQ(e.what(), "Invalid Bitmap.");
+  }
+  HBITMAP ddb = CreateBitmap(4, 4, 1, 32, nullptr);
+  try {
+    ThinPageBitmap(ddb, 50, false, false, nullptr, 0);
+    FAIL();
+  } catch (const CRuntimeError& e) {
+    EXPECT_STREQ(e.what(), "Unsupported Bitmap.");
+  }
+  DeleteObject(ddb);
+}
+
+TEST(InkSaving, RgbToCmyk) {
+  double c, m, y, k;
+  RgbToCmyk(0, 0, 0, c, m, y, k);
+  EXPECT_EQ(c + m + y, 0.0);
+  EXPECT_EQ(k, 1.0);
+  RgbToCmyk(255, 0, 0, c, m, y, k);
+  EXPECT_DOUBLE_EQ(c, 0.0);
+  EXPECT_DOUBLE_EQ(m, 1.0);
+  EXPECT_DOUBLE_EQ(y, 1.0);
+  EXPECT_DOUBLE_EQ(k, 0.0);
+  RgbToCmyk(128, 128, 128, c, m, y, k);
+  EXPECT_NEAR(k, 127.0 / 255.0, 1e-12);
+  EXPECT_NEAR(c, 0.0, 1e-12);
+}
