@@ -55,8 +55,12 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
   // Checks the objects; on success takes them and returns the wait result.
   auto satisfied = [&](DWORD& result) {
     if (waitAll) {
-      for (DWORD i = 0; i < count; ++i)
-        if (!handles[i]->IsSignaled()) return false;
+      for (DWORD i = 0; i < count; ++i) {
+        if (!handles[i]->IsSignaled()) {
+          for (DWORD j = 0; j < i; ++j) handles[j]->Unclaim();
+          return false;
+        }
+      }
       bool abandoned = false;
       for (DWORD i = 0; i < count; ++i) abandoned |= handles[i]->Acquire();
       result = abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;

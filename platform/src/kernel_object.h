@@ -23,6 +23,9 @@ struct KernelObject {
   // Called once a wait is satisfied by this object: an auto-reset event
   // resets, a mutex becomes owned. Returns true when the mutex was abandoned.
   virtual bool Acquire() { return false; }
+  // Called when IsSignaled answered yes but a wait for all objects is not
+  // satisfied yet: a named mutex gives back the lock it took to answer.
+  virtual void Unclaim() {}
   // Objects whose state changes outside the process (named mutexes) are
   // polled; the monitor then wakes waiters at this interval (ms), 0 = never.
   virtual unsigned PollInterval() const { return 0; }

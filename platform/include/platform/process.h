@@ -68,6 +68,9 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     PROCESS_INFORMATION* processInformation);
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+// Console programs have no input queue: a started process counts as idle at
+// once (0); WAIT_FAILED for a handle that is no process.
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();

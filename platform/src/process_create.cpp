@@ -1,0 +1,242 @@
+// CreateProcessA and CreatePipe: a Windows command line is split into argv
+// and the program started with posix_spawn, never through a shell.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <strings.h>
+
+#include "file_object.h"
+#include "platform/errors.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "process_object.h"
+#include "process_self.h"
+
+extern char** environ;
+
+namespace win {
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsProgram(const std::string& path) { return IsFile(path) && access(path.c_str(), X_OK) == 0; }
+
+std::string CurrentFolder() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
+// "X.exe" names the program X of this platform; the name as written is tried first.
+std::vector<std::string> NameVariants(const std::string& name) {
+  std::vector<std::string> names{name};
+  if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0)
+    names.push_back(name.substr(0, name.size() - 4));
+  return names;
+}
+
+// A name with a folder is taken as given (relative to our current folder);
+// a bare name is looked for as Windows does: in the calling program's folder,
+// in the current folder, then along PATH. Empty when not found.
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  const auto names = NameVariants(name);
+  if (name.find('/') != std::string::npos) {
+    for (const auto& n : names) {
+      std::string path = n.front() == '/' ? n : CurrentFolder() + "/" + n;
+      if (IsFile(path)) return path;
+    }
+    return {};
+  }
+  std::vector<std::string> folders{ProgramFolder(), CurrentFolder()};
+  if (const char* path = std::getenv("PATH")) {
+    std::string list = path;
+    size_t start = 0;
+    for (;;) {
+      size_t end = list.find(':', start);
+      std::string folder = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      folders.push_back(folder.empty() ? CurrentFolder() : folder);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  for (const auto& folder : folders)
+    for (const auto& n : names)
+      if (std::string candidate = folder + "/" + n; IsProgram(candidate)) return candidate;
+  return {};
+}
+
+// NAME=VALUE\0...\0\0
+std::vector<std::string> EnvironmentEntries(const char* block) {
+  std::vector<std::string> entries;
+  for (const char* p = block; *p != '\0'; p += entries.back().size() + 1) entries.emplace_back(p);
+  return entries;
+}
+
+std::vector<char*> PointerArray(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& t : texts) pointers.push_back(t.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The spawn's descriptors and attributes, released however the start ends.
+struct SpawnSetup {
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    for (int fd : descriptors) close(fd);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // Makes `h` (a file or pipe; null means /dev/null) the child's descriptor
+  // `target`. The source is first copied above 2, so that one standard
+  // handle may feed another without being overwritten on the way.
+  bool RedirectStandardHandle(HANDLE h, int target) {
+    int fd;
+    if (!IsRealHandle(h)) {
+      fd = open("/dev/null", (target == STDIN_FILENO ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+    } else {
+      FileObject* file = AsFile(h);
+      if (file == nullptr) return false;
+      fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 3);
+    }
+    if (fd < 0) {
+      SetLastErrorFromErrno(errno);
+      return false;
+    }
+    descriptors.push_back(fd);
+    posix_spawn_file_actions_adddup2(&actions, fd, target);
+    return true;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  std::vector<int> descriptors;
+};
+
+void SetSpawnError(int error) {
+  switch (error) {
+    case ENOEXEC: SetLastError(ERROR_BAD_FORMAT); break;
+    case ENOENT: SetLastError(ERROR_FILE_NOT_FOUND); break;
+    default: SetLastErrorFromErrno(error); break;
+  }
+}
+
+BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, LPVOID environment, LPCSTR currentDirectory,
+                  const STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInformation) {
+  std::vector<std::string> arguments;
+  if (commandLine != nullptr) arguments = SplitCommandLine(commandLine);
+  if (arguments.empty() && applicationName != nullptr) arguments.emplace_back(applicationName);
+  if (arguments.empty() || processInformation == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string program = FindProgram(applicationName != nullptr ? applicationName : arguments.front());
+  if (program.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+
+  SpawnSetup setup;
+  if (startupInfo != nullptr && (startupInfo->dwFlags & STARTF_USESTDHANDLES)) {
+    if (!setup.RedirectStandardHandle(startupInfo->hStdInput, STDIN_FILENO) ||
+        !setup.RedirectStandardHandle(startupInfo->hStdOutput, STDOUT_FILENO) ||
+        !setup.RedirectStandardHandle(startupInfo->hStdError, STDERR_FILENO))
+      return FALSE;
+  }
+  if (currentDirectory != nullptr && *currentDirectory != '\0') {
+    struct stat st {};
+    if (stat(currentDirectory, &st) != 0 || !S_ISDIR(st.st_mode)) {
+      SetLastError(ERROR_DIRECTORY);
+      return FALSE;
+    }
+    posix_spawn_file_actions_addchdir_np(&setup.actions, currentDirectory);
+  }
+  // We ignore SIGPIPE and a spawning thread may block signals; the child
+  // starts with the defaults either way.
+  sigset_t defaults, mask;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigemptyset(&mask);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  posix_spawnattr_setsigmask(&setup.attributes, &mask);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  auto argv = PointerArray(arguments);
+  std::vector<std::string> environmentEntries;
+  std::vector<char*> envp;
+  if (environment != nullptr) {
+    environmentEntries = EnvironmentEntries(static_cast<const char*>(environment));
+    envp = PointerArray(environmentEntries);
+  }
+  pid_t pid = 0;
+  int error = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                          environment != nullptr ? envp.data() : environ);
+  if (error != 0) {
+    SetSpawnError(error);
+    return FALSE;
+  }
+  HANDLE process = AdoptChild(pid);
+  processInformation->hProcess = process;
+  processInformation->hThread = AddReference(process);  // the main thread ends with the process
+  processInformation->dwProcessId = static_cast<DWORD>(pid);
+  processInformation->dwThreadId = static_cast<DWORD>(pid);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD, LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
+                    PROCESS_INFORMATION* processInformation) {
+  try {
+    return StartProcess(applicationName, commandLine, environment, currentDirectory, startupInfo, processInformation);
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES, DWORD size) {
+  if (readPipe == nullptr || writePipe == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  try {
+    auto reader = std::make_unique<FileObject>(-1, true);
+    auto writer = std::make_unique<FileObject>(-1, true);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+      SetLastErrorFromErrno(errno);
+      return FALSE;
+    }
+    reader->fd = ends[0];
+    writer->fd = ends[1];
+    // The size is a hint, as on Windows; it only ever enlarges the pipe.
+    if (size > static_cast<DWORD>(fcntl(ends[1], F_GETPIPE_SZ)) && size <= INT_MAX)
+      fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(size));
+    *readPipe = reader.release();
+    *writePipe = writer.release();
+    return TRUE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+}  // namespace win

@@ -1,0 +1,56 @@
+#include "sync_named.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+#include "platform/machine_root.h"
+
+namespace win {
+
+std::string NamedObjectPath(const std::string& name) {
+  std::string safe;
+  for (unsigned char c : name) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    if (plain) {
+      safe += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      safe += escaped;
+    }
+  }
+  // File names stop at 255 bytes; the cut name stays unique by its hash.
+  constexpr size_t kLongest = 160;
+  if (safe.size() > kLongest) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    char suffix[20];
+    std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(hash));
+    safe = safe.substr(0, kLongest) + suffix;
+  }
+  return platform::RootPath("sync/" + safe, true);
+}
+
+void SetLastErrorOfNamedObjectFailure() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (...) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+  }
+}
+
+NamedObjectTable& NamedObjects() {
+  static auto* table = new NamedObjectTable;  // never destroyed: objects may close during exit
+  return *table;
+}
+
+void ForgetNamedObject(const std::string& path, const KernelObject* object) {
+  auto& table = NamedObjects();
+  std::lock_guard lock(table.mutex);
+  if (auto it = table.objects.find(path); it != table.objects.end() && it->second == object) table.objects.erase(it);
+}
+
+}  // namespace win

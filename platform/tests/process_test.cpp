@@ -1,0 +1,394 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/sync.h"
+#include "testing/machine_root_fixture.h"
+
+using namespace win;
+using testing_support::BinPath;
+
+namespace {
+
+struct SplitCase {
+  const char* line;
+  std::vector<std::string> arguments;
+};
+
+TEST(CommandLine, SplitsByWindowsRules) {
+  const SplitCase cases[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {"prog", {"prog"}},
+      {"  prog  a\tb  ", {"prog", "a", "b"}},
+      // The program name: quotes toggle, backslashes are plain.
+      {R"("C:\Program Files\x.exe" a)", {R"(C:\Program Files\x.exe)", "a"}},
+      {R"(pro"g n"ame x)", {"prog name", "x"}},
+      {R"("dir\" a)", {R"(dir\)", "a"}},
+      {R"(""  a)", {"", "a"}},
+      // Arguments: backslashes before a quote.
+      {R"(p a\\\"b)", {"p", R"(a\"b)"}},
+      {R"(p "a\\" b)", {"p", R"(a\)", "b"}},
+      {R"(p a\\\\"b c" d)", {"p", R"(a\\b c)", "d"}},
+      {R"(p \"quoted\")", {"p", R"("quoted")"}},
+      {R"(p a\b\\c)", {"p", R"(a\b\\c)"}},
+      {R"(p a\\)", {"p", R"(a\\)"}},
+      // Empty quoted arguments are kept; "" inside quotes is a literal quote.
+      {R"(p "" x "")", {"p", "", "x", ""}},
+      {R"(p "a""b" c)", {"p", R"(a"b)", "c"}},
+      {R"(p """")", {"p", R"(")"}},
+      {R"(p "a b)", {"p", "a b"}},
+      {R"(p a"b c"d)", {"p", "ab cd"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.arguments) << c.line;
+}
+
+TEST(CommandLine, JoinQuotesOnlyWhatNeedsItAndSplitGivesItBack) {
+  const std::vector<std::string> arguments = {
+      "/opt/my programs/gs", "plain", "", "two words", "tab\there", R"(quote"inside)", R"(trail\)",
+      R"(trail space\ )",    R"(a\\"b)", R"(\\server\share\)", "$(touch x); rm -rf y", "\"", "\\"};
+  const std::string line = JoinCommandLine(arguments);
+  EXPECT_EQ(line,
+            R"("/opt/my programs/gs" plain "" "two words" "tab	here" "quote\"inside" trail\ "trail space\ " )"
+            R"("a\\\\\"b" \\server\share\ "$(touch x); rm -rf y" "\"" \)");
+  EXPECT_EQ(SplitCommandLine(line), arguments);
+  // A program name cannot hold a quote; it is left out rather than mangling the rest.
+  EXPECT_EQ(JoinCommandLine({"a\"b", "c"}), "ab c");
+}
+
+// Runs a child and collects what it writes.
+struct ChildResult {
+  DWORD exitCode = 0;
+  std::string out, err;
+};
+
+std::string ReadAll(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+  return text;
+}
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0)); }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (read) CloseHandle(read);
+    read = nullptr;
+  }
+  void CloseWrite() {
+    if (write) CloseHandle(write);
+    write = nullptr;
+  }
+  HANDLE read = nullptr, write = nullptr;
+};
+
+ChildResult RunChild(std::string commandLine, const std::string& input = "", const char* folder = nullptr,
+                const char* environment = nullptr) {
+  Pipe in, out, err;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.read;
+  startup.hStdOutput = out.write;
+  startup.hStdError = err.write;
+  PROCESS_INFORMATION info{};
+  ChildResult result;
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, const_cast<char*>(environment), folder,
+                      &startup, &info)) {
+    ADD_FAILURE() << "CreateProcessA failed: " << GetLastError();
+    return result;
+  }
+  // Only the child holds its ends now, so the pipes end with it.
+  in.CloseRead();
+  out.CloseWrite();
+  err.CloseWrite();
+  // The input goes in from a thread of its own while the output is read, so
+  // that neither side waits on a full pipe.
+  struct Feed {
+    HANDLE pipe;
+    const std::string& text;
+    static DWORD Write(LPVOID p) {
+      auto* feed = static_cast<Feed*>(p);
+      DWORD written = 0;
+      BOOL ok = WriteFile(feed->pipe, feed->text.data(), static_cast<DWORD>(feed->text.size()), &written, nullptr);
+      CloseHandle(feed->pipe);
+      return ok ? 0 : 1;
+    }
+  } feed{in.write, input};
+  in.write = nullptr;
+  HANDLE feeder = CreateThread(nullptr, 0, Feed::Write, &feed, 0, nullptr);
+  result.out = ReadAll(out.read);
+  result.err = ReadAll(err.read);
+  EXPECT_EQ(WaitForSingleObject(feeder, INFINITE), WAIT_OBJECT_0);
+  DWORD fed = 1;
+  EXPECT_TRUE(GetExitCodeThread(feeder, &fed));
+  EXPECT_EQ(fed, 0u);
+  CloseHandle(feeder);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &result.exitCode));
+  DWORD threadCode = 0;
+  EXPECT_TRUE(GetExitCodeThread(info.hThread, &threadCode));
+  EXPECT_EQ(threadCode, result.exitCode);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return result;
+}
+
+std::string Child() { return "\"" + BinPath("process_test_child") + "\""; }
+
+class Process : public testing_support::MachineRootTest {};
+
+TEST_F(Process, StandardStreamsGoThroughPipesAndTheExitCodeComesBack) {
+  std::string input(200000, 'x');  // more than a pipe holds at once
+  input += "\r\n\x1A end";
+  ChildResult result = RunChild(Child() + " echo 7", input);
+  EXPECT_EQ(result.exitCode, 7u);
+  EXPECT_EQ(result.out, input);
+  EXPECT_EQ(result.err, "to stderr\n");
+  EXPECT_EQ(RunChild(Child() + " echo 0").exitCode, 0u);
+}
+
+TEST_F(Process, ArgumentsReachTheChildUnchangedAndNoShellRunsThem) {
+  namespace fs = std::filesystem;
+  const std::string folder = root / "work";
+  fs::create_directories(folder);
+  testing_support::WriteFile(folder + "/y", "keep");
+  const std::vector<std::string> arguments = {
+      BinPath("process_test_child"), "args", "$(touch x); rm -rf y", "`touch x`", "a > x", "", "\"quoted\" \\",
+      "*", "%PATH%"};
+  const std::string line = JoinCommandLine(arguments);
+  ChildResult result = RunChild(line, "", folder.c_str());
+  EXPECT_EQ(result.exitCode, 0u);
+  std::string expected;
+  for (size_t i = 2; i < arguments.size(); ++i) expected += arguments[i] + '\0';
+  EXPECT_EQ(result.out, expected + line);  // the child's own GetCommandLineA gives the same line
+  EXPECT_FALSE(fs::exists(folder + "/x"));
+  EXPECT_TRUE(fs::exists(folder + "/y"));
+}
+
+TEST_F(Process, EnvironmentBlockAndCurrentFolderAreTheChilds) {
+  const char environment[] = "SPARLO_TEST_VALUE=with blanks=and equals\0OTHER=1\0";
+  EXPECT_EQ(RunChild(Child() + " env SPARLO_TEST_VALUE", "", nullptr, environment).out, "with blanks=and equals");
+  EXPECT_EQ(RunChild(Child() + " env SPARLO_ROOT", "", nullptr, environment).out, "<unset>");
+  // Without a block the child has ours.
+  EXPECT_EQ(RunChild(Child() + " env SPARLO_ROOT").out, root.Path());
+  const std::string folder = std::filesystem::canonical(root.Path()).string();
+  EXPECT_EQ(RunChild(Child() + " cwd", "", folder.c_str()).out, folder);
+}
+
+TEST_F(Process, StartFailuresSetTheLastError) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::string missing = "no-such-program-anywhere --x";
+  EXPECT_FALSE(CreateProcessA(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  std::string blank = "   ";
+  EXPECT_FALSE(CreateProcessA(nullptr, blank.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  std::string line = Child() + " cwd";
+  EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              (root / "missing-folder").c_str(), &startup, &info));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  const std::string notProgram = testing_support::WriteFile(root / "data.txt", "no program");
+  chmod(notProgram.c_str(), 0755);
+  std::string data = "\"" + notProgram + "\"";
+  EXPECT_FALSE(CreateProcessA(nullptr, data.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // no file
+  EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  CloseHandle(startup.hStdOutput);
+}
+
+TEST_F(Process, ABareNameIsFoundBesideTheCallerThenOnPathAndDotExeNamesTheProgram) {
+  // The helper (in the programs' folder) starts a bare "X.exe" with a PATH
+  // that leads nowhere: only its own folder can supply it.
+  std::string environment = "PATH=/nonexistent";
+  environment += '\0';
+  ChildResult beside = RunChild(Child() + " run \"process_test_child.exe echo 5\"", "", nullptr, environment.c_str());
+  EXPECT_EQ(beside.exitCode, 5u);
+  EXPECT_EQ(beside.err, "to stderr\n");  // the grandchild had the helper's standard handles
+
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", ("/nonexistent::" + testing_support::BinFolder()).c_str(), 1);
+  ChildResult onPath = RunChild("process_test_child.exe echo 6");
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(onPath.exitCode, 6u);
+}
+
+TEST_F(Process, AWaitTimesOutOnABlockedChildUntilItIsTerminated) {
+  Pipe in;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.read;  // never written: the child blocks
+  PROCESS_INFORMATION info{};
+  std::string line = Child() + " wait";
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 5000), 0u);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 20), WAIT_TIMEOUT);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+
+  // Another handle by id shares the child's state.
+  HANDLE byId = OpenProcess(PROCESS_ALL_ACCESS, FALSE, info.dwProcessId);
+  ASSERT_NE(byId, nullptr);
+  EXPECT_TRUE(TerminateProcess(byId, 42));
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(byId, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, 42u);
+  EXPECT_FALSE(TerminateProcess(info.hProcess, 1));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(byId);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
+TEST_F(Process, AChildKilledByASignalReportsFailure) {
+  ChildResult result = RunChild(Child() + " signal");
+  EXPECT_NE(result.exitCode, 0u);
+  EXPECT_NE(result.exitCode, STILL_ACTIVE);
+}
+
+TEST_F(Process, AProcessThatIsNotOurChildCanBeWaitedForAndTerminated) {
+  // The helper starts a blocked grandchild and leaves it behind.
+  Pipe in;
+  const std::string grandchild = Child() + " wait";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.read;
+  Pipe out;
+  startup.hStdOutput = out.write;
+  PROCESS_INFORMATION info{};
+  std::string line = JoinCommandLine({BinPath("process_test_child"), "orphan", grandchild});
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  out.CloseWrite();
+  ASSERT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+  // One read: the grandchild still holds the pipe's write end.
+  char text[32] = {};
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(out.read, text, sizeof text - 1, &read, nullptr));
+  const DWORD pid = static_cast<DWORD>(std::stoul(text));
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+
+  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(TerminateProcess(process, 9));
+  EXPECT_EQ(WaitForSingleObject(process, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(process, &code));
+  EXPECT_EQ(code, 9u);
+  CloseHandle(process);
+
+  EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Process, ASnapshotFindsAChildByNameAndParent) {
+  Pipe in;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.read;
+  PROCESS_INFORMATION info{};
+  std::string line = Child() + " wait";
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int found = 0;
+  bool sawSelf = false;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID == info.dwProcessId) {
+      ++found;
+      EXPECT_STREQ(entry.szExeFile, "process_test_child");
+      EXPECT_EQ(entry.th32ParentProcessID, GetCurrentProcessId());
+      EXPECT_GE(entry.cntThreads, 1u);
+    }
+    sawSelf |= entry.th32ProcessID == GetCurrentProcessId();
+  }
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(sawSelf);
+  CloseHandle(snapshot);
+
+  in.CloseWrite();
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
+DWORD ThreadBody(LPVOID parameter) {
+  *static_cast<DWORD*>(parameter) = GetCurrentThreadId();
+  return 5;
+}
+
+TEST(Thread, IsWaitableAndGivesItsExitCodeAndId) {
+  DWORD seenId = 0, id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, ThreadBody, &seenId, 0, &id);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 5u);
+  EXPECT_EQ(seenId, id);
+  EXPECT_NE(id, GetCurrentThreadId());
+  CloseHandle(thread);
+}
+
+TEST(StandardHandles, CloseDoesNotCloseTheStreamAndABrokenPipeIsAnError) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(out));
+  EXPECT_NE(fcntl(STDOUT_FILENO, F_GETFD), -1);
+  EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), out);
+  CloseHandle(out);
+  EXPECT_EQ(GetStdHandle(12345), INVALID_HANDLE_VALUE);
+
+  // A write into a pipe nobody reads fails instead of ending the process.
+  Pipe pipe;
+  pipe.CloseRead();
+  DWORD written = 0;
+  EXPECT_FALSE(WriteFile(pipe.write, "x", 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_NO_DATA);
+}
+
+TEST(CurrentProcess, PseudoHandleIdAndCommandLine) {
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(GetCurrentProcess(), &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+  auto arguments = SplitCommandLine(GetCommandLineA());
+  ASSERT_FALSE(arguments.empty());
+  EXPECT_NE(arguments.front().find("platform_process_test"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+#include "platform/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "testing/machine_root_fixture.h"
+
+using namespace win;
+
+namespace {
+
+// Runs `body` on a thread of its own and returns the thread's exit code.
+template <class Body>
+DWORD OnOtherThread(Body body) {
+  struct Call {
+    static DWORD Run(LPVOID p) { return (*static_cast<Body*>(p))(); }
+  };
+  HANDLE thread = CreateThread(nullptr, 0, Call::Run, &body, 0, nullptr);
+  EXPECT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(thread, &code);
+  CloseHandle(thread);
+  return code;
+}
+
+TEST(Mutex, IsRecursiveAndOnlyItsOwnerReleasesIt) {
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // taken twice now
+
+  EXPECT_EQ(OnOtherThread([&]() -> DWORD {
+              if (ReleaseMutex(mutex)) return 1;
+              if (GetLastError() != ERROR_NOT_OWNER) return 2;
+              return WaitForSingleObject(mutex, 10);
+            }),
+            WAIT_TIMEOUT);
+
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(OnOtherThread([&] { return WaitForSingleObject(mutex, 10); }), WAIT_TIMEOUT);  // still held once
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_FALSE(ReleaseMutex(mutex));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+  EXPECT_EQ(OnOtherThread([&]() -> DWORD {
+              DWORD result = WaitForSingleObject(mutex, INFINITE);
+              ReleaseMutex(mutex);
+              return result;
+            }),
+            WAIT_OBJECT_0);
+  CloseHandle(mutex);
+}
+
+TEST(Mutex, AThreadThatEndsOwningItAbandonsIt) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  // The thread's handle is closed too: its ownership alone keeps the mutex.
+  HANDLE second = DuplicateHandleSameProcess(mutex);
+  EXPECT_EQ(OnOtherThread([&]() -> DWORD {
+              DWORD result = WaitForSingleObject(second, INFINITE);
+              CloseHandle(second);
+              return result;
+            }),
+            WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);  // abandoned once only
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+}
+
+TEST(Event, AutoResetReleasesOneWaitManualResetStaysSet) {
+  HANDLE automatic = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  HANDLE manual = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(automatic, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(SetEvent(manual));
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ResetEvent(manual));
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+
+  // A waiting thread is woken by SetEvent from another; the automatic event
+  // was taken above and stays unset.
+  HANDLE both[] = {automatic, manual};
+  HANDLE waiter = CreateThread(
+      nullptr, 0, [](LPVOID p) { return WaitForMultipleObjects(2, static_cast<HANDLE*>(p), FALSE, INFINITE); }, both, 0,
+      nullptr);
+  EXPECT_TRUE(SetEvent(manual));
+  EXPECT_EQ(WaitForSingleObject(waiter, INFINITE), WAIT_OBJECT_0);
+  DWORD result = 0;
+  EXPECT_TRUE(GetExitCodeThread(waiter, &result));
+  EXPECT_EQ(result, WAIT_OBJECT_0 + 1);
+  CloseHandle(waiter);
+  CloseHandle(automatic);
+  CloseHandle(manual);
+}
+
+TEST(Event, NamedEventsAreSharedWithinTheProcess) {
+  testing_support::TempMachineRoot root;
+  HANDLE first = CreateEventA(nullptr, TRUE, FALSE, "Job Ready");
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  HANDLE second = CreateEventA(nullptr, FALSE, TRUE, "Job Ready");
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_TIMEOUT);  // the existing event's state stands
+  EXPECT_TRUE(SetEvent(second));
+  EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+  // One namespace for every kind of named object.
+  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "Job Ready"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  CloseHandle(first);
+  CloseHandle(second);
+  HANDLE fresh = CreateEventA(nullptr, TRUE, FALSE, "Job Ready");
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  CloseHandle(fresh);
+}
+
+class NamedMutex : public testing_support::MachineRootTest {
+ protected:
+  // Starts the helper on the mutex; its standard input keeps it running.
+  struct Holder {
+    PROCESS_INFORMATION info{};
+    HANDLE input = nullptr, output = nullptr;
+    std::string Line() {
+      std::string text;
+      char c;
+      DWORD read = 0;
+      while (ReadFile(output, &c, 1, &read, nullptr) && read == 1 && c != '\n') text += c;
+      return text;
+    }
+    DWORD Finish() {
+      CloseHandle(input);
+      EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+      DWORD code = 0;
+      GetExitCodeProcess(info.hProcess, &code);
+      CloseHandle(output);
+      CloseHandle(info.hThread);
+      CloseHandle(info.hProcess);
+      return code;
+    }
+  };
+
+  Holder Start(const std::vector<std::string>& arguments) {
+    Holder holder;
+    HANDLE childIn, childOut;
+    EXPECT_TRUE(CreatePipe(&childIn, &holder.input, nullptr, 0));
+    EXPECT_TRUE(CreatePipe(&holder.output, &childOut, nullptr, 0));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    std::vector<std::string> all = {testing_support::BinPath("process_test_child")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::string line = JoinCommandLine(all);
+    EXPECT_TRUE(
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &holder.info));
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    return holder;
+  }
+
+  // What another process's zero wait on the mutex gives.
+  std::string TryFromOtherProcess(const std::string& name) {
+    Holder probe = Start({"try-mutex", name});
+    std::string result = probe.Line();
+    probe.Finish();
+    return result;
+  }
+};
+
+TEST_F(NamedMutex, ExcludesAnotherProcessUntilReleasedOrAbandoned) {
+  struct Case {
+    const char* ending;
+    DWORD expected;
+  };
+  for (const Case& c : {Case{"release", WAIT_OBJECT_0}, Case{"keep", WAIT_ABANDONED}}) {
+    const std::string name = std::string("Global\\Sparlo/Test:") + c.ending;
+    Holder holder = Start({"hold-mutex", name, c.ending});
+    EXPECT_EQ(holder.Line(), "owned");
+
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(WaitForSingleObject(mutex, 30), WAIT_TIMEOUT);  // initial ownership was not given
+
+    EXPECT_EQ(holder.Finish(), 0u);
+    EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), c.expected) << c.ending;
+    EXPECT_EQ(TryFromOtherProcess(name), std::to_string(WAIT_TIMEOUT));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(TryFromOtherProcess(name), std::to_string(WAIT_OBJECT_0));
+    CloseHandle(mutex);
+  }
+}
+
+TEST_F(NamedMutex, ExistsWhileAnyProcessHasItOpen) {
+  EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "Single Instance"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, "Single Instance");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  HANDLE again = CreateMutexA(nullptr, FALSE, "Single Instance");
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(again, mutex);  // one object per name in a process
+  HANDLE opened = OpenMutexA(SYNCHRONIZE, FALSE, "Single Instance");
+  EXPECT_EQ(opened, mutex);
+  EXPECT_EQ(WaitForSingleObject(opened, 0), WAIT_OBJECT_0);  // the owner takes it again
+
+  Holder second = Start({"hold-mutex", "Single Instance", "release"});
+  EXPECT_EQ(second.Line(), "existed");
+  EXPECT_EQ(second.Finish(), 0u);
+
+  ReleaseMutex(mutex);
+  ReleaseMutex(mutex);
+  CloseHandle(opened);
+  CloseHandle(again);
+  CloseHandle(mutex);
+  // Closed everywhere: the next one is new again.
+  Holder third = Start({"hold-mutex", "Single Instance", "release"});
+  EXPECT_EQ(third.Line(), "owned");
+  EXPECT_EQ(third.Finish(), 0u);
+}
+
+TEST_F(NamedMutex, AWaitForAllThatTimesOutLeavesItFree) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, "WaitAll");
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE both[] = {mutex, event};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 30), WAIT_TIMEOUT);
+  EXPECT_EQ(TryFromOtherProcess("WaitAll"), std::to_string(WAIT_OBJECT_0));
+  SetEvent(event);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(TryFromOtherProcess("WaitAll"), std::to_string(WAIT_TIMEOUT));
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(event);
+  CloseHandle(mutex);
+}
+
+TEST(Interlocked, CountersAreAtomic) {
+  volatile LONG counter = 0;
+  constexpr int kThreads = 4, kRounds = 20000;
+  std::vector<HANDLE> threads;
+  struct Work {
+    static DWORD Run(LPVOID p) {
+      auto* value = static_cast<volatile LONG*>(p);
+      for (int i = 0; i < kRounds; ++i) {
+        InterlockedIncrement(value);
+        InterlockedIncrement(value);
+        InterlockedDecrement(value);
+      }
+      return 0;
+    }
+  };
+  for (int i = 0; i < kThreads; ++i)
+    threads.push_back(CreateThread(nullptr, 0, Work::Run, const_cast<LONG*>(&counter), 0, nullptr));
+  EXPECT_EQ(WaitForMultipleObjects(kThreads, threads.data(), TRUE, INFINITE), WAIT_OBJECT_0);
+  for (HANDLE t : threads) CloseHandle(t);
+  EXPECT_EQ(counter, kThreads * kRounds);
+
+  EXPECT_EQ(InterlockedExchange(&counter, 7), kThreads * kRounds);
+  EXPECT_EQ(InterlockedCompareExchange(&counter, 9, 8), 7);  // no match: unchanged
+  EXPECT_EQ(InterlockedCompareExchange(&counter, 9, 7), 7);
+  EXPECT_EQ(counter, 9);
+}
+
+TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EnterCriticalSection(&section);
+  LeaveCriticalSection(&section);
+  LONG inside = 0;
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  struct Args {
+    CRITICAL_SECTION* section;
+    volatile LONG* inside;
+    HANDLE done;
+  } args{&section, &inside, done};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* a = static_cast<Args*>(p);
+        EnterCriticalSection(a->section);
+        InterlockedExchange(a->inside, 1);
+        LeaveCriticalSection(a->section);
+        SetEvent(a->done);
+        return 0;
+      },
+      &args, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(done, 30), WAIT_TIMEOUT);  // still held by us
+  EXPECT_EQ(inside, 0);
+  LeaveCriticalSection(&section);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(inside, 1);
+  CloseHandle(thread);
+  CloseHandle(done);
+  DeleteCriticalSection(&section);
+}
+
+}  // namespace
