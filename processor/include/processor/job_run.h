@@ -1,0 +1,53 @@
+// One run of the print-job processor: the state the main flow creates and
+// the page routine uses on the Ghostscript reader thread.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "processor/ink_saving.h"
+
+class CAppConfig;
+struct CPrintJobInfo;
+class CGhostscript;
+class CPrinter;
+
+// The document name that marks a bank check.
+constexpr const char* kCheckDocumentName = "Check Document";
+
+struct RunState {
+  std::unique_ptr<CAppConfig> configuration;
+  std::unique_ptr<CPrintJobInfo> jobInfo;
+  std::unique_ptr<CGhostscript> ghostscript;
+  std::unique_ptr<CPrinter> virtualPrinter;
+  std::unique_ptr<CPrinter> targetPrinter;
+  bool checkDocument = false;
+  std::string databasePath;
+  int32_t documentStarted = 0;
+  bool firstPage = true;
+  int32_t pagesPrinted = 0;
+  std::vector<PageInkRecord> pageRecords;
+  int32_t resolution = 300;
+  // The target printer's settings before the job.
+  bool targetSettingsSaved = false;
+  int16_t savedOrientation = 0, savedPaperSize = 0, savedPaperLength = 0, savedPaperWidth = 0,
+          savedPrintQuality = 0, savedCopies = 0;
+
+  RunState();
+  ~RunState();
+};
+
+// Loads, thins and prints one page bitmap file.
+void OnPageReady(RunState& run, const char* path);
+// The job's page settings on the virtual printer, the printing settings on
+// the target printer.
+void SetPrinterDeviceModes(RunState& run);
+
+// The whole run: the program's exit code.
+int RunPrintJobProcessor(const std::vector<std::string>& arguments);
+
+// Exit codes: the job was printed or written; the run stopped early or
+// nothing could be printed or written.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = -1;

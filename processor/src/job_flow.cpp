@@ -1,0 +1,286 @@
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/file.h"
+#include "platform/msgbox.h"
+#include "platform/gdi_dc.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "processor/app_config.h"
+#include "processor/child_process.h"
+#include "processor/ghostscript.h"
+#include "processor/job_run.h"
+#include "processor/print_job_info.h"
+#include "processor/processor_command_line.h"
+#include "processor/usage_statistics.h"
+#include "support/file_list.h"
+#include "support/heap_string.h"
+#include "support/message_table.h"
+#include "support/printer.h"
+#include "support/support_log.h"
+#include "support/sys_utils.h"
+#include "text_compare.h"
+
+using namespace win;
+
+namespace {
+
+constexpr const char* kLeftoverPattern = "_qo_????.tm_.*";
+
+// Shows a message-table text with the application title.
+int ShowMessage(int code, UINT type, const char* argument1 = nullptr, const char* argument2 = nullptr) {
+  CHeapString text;
+  text.Format(GetMessageText(code), argument1 ? argument1 : "", argument2 ? argument2 : "");
+  return MessageBoxA(nullptr, text.GetText() ? text.GetText() : "", "Tovik Sparlo", type);
+}
+
+// Before the configuration stands, errors go to the shared data folder's log.
+void SetStartLog() {
+  try {
+    CHeapString folder = GetWinNTVersion() >= 600 ? GetCommonDocumentsSubfolder("Ulmer", "Sparlo")
+                                                  : GetCommonAppDataSubfolder("Ulmer", "Sparlo");
+    if (folder.GetText() == nullptr) return;
+    std::string path = folder.GetText();
+    if (path.back() != '/') path += '/';
+    SetLogFileName((path + "Sparlo.log").c_str());
+  } catch (...) {
+  }
+}
+
+void RemoveLeftovers(const std::string& folder) {
+  CFileList leftovers(folder.c_str(), kLeftoverPattern);
+  for (int32_t i = 0; i < leftovers.GetCount(); ++i) {
+    std::string path = folder + leftovers.GetAt(i)->GetText();
+    if (DeleteFileA(path.c_str())) continue;
+    ShowMessage(MSG_FILE_ALREADY_OPEN, MB_OK, path.c_str());
+    DeleteFileA(path.c_str());
+  }
+}
+
+// PDF output: every file Ghostscript wrote goes to the desktop's viewer.
+// True when at least one file was written.
+bool OpenPdfOutput(const RunState& run) {
+  const std::string& folder = run.configuration->AppDataDir;
+  CFileList files(folder.c_str(), kLeftoverPattern);
+  for (int32_t i = 0; i < files.GetCount(); ++i) {
+    std::string path = folder + files.GetAt(i)->GetText();
+    auto answer = reinterpret_cast<std::uintptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr,
+                                                                 SW_SHOWNORMAL));
+    if (answer > 32) continue;
+    if (answer == SE_ERR_NOASSOC)
+      WriteLog("There is no application associated with the .PDF extension!\r\n");
+    else
+      WriteLog("Could not open %s!\r\n", path.c_str());
+    if (ShowMessage(MSG_OPEN_PDF_FOLDER, MB_YESNO, files.GetAt(i)->GetText(), folder.c_str()) == IDYES)
+      ShellExecuteA(nullptr, "open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  return files.GetCount() > 0;
+}
+
+// Image output: the picture viewer on the data folder. True when Ghostscript
+// wrote at least one file.
+bool OpenImageOutput(const RunState& run) {
+  const std::string& folder = run.configuration->AppDataDir;
+  CFileList files(folder.c_str(), kLeftoverPattern);
+  char shortFolder[MAX_PATH] = "";
+  GetShortPathNameA(run.ghostscript->GSDataDir.c_str(), shortFolder, sizeof shortFolder);
+  CHeapString system = GetSystemFolder();
+  std::string viewer = std::string(system.GetText() ? system.GetText() : "") + "/shimgvw.dll";
+  bool started = false;
+  if (PathExists(viewer.c_str(), false)) {
+    CHeapString commandLine;
+    commandLine.Format("rundll32.exe %s,ImageView_Fullscreen %s", viewer.c_str(), shortFolder);
+    CProcess process;
+    started = process.CreateChildProcess(commandLine.GetText(), true, CProcess::kShowNone, true);
+  }
+  if (!started) {
+    WriteLog("Could not open Windows Picture & Fax Viewer!\r\n");
+    const char* first = files.GetCount() > 0 ? files.GetAt(0)->GetText() : "";
+    if (ShowMessage(MSG_OPEN_IMAGE_FOLDER, MB_YESNO, first, folder.c_str()) == IDYES)
+      ShellExecuteA(nullptr, "open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  return files.GetCount() > 0;
+}
+
+// Output format: device, extension and method (PDF and images always use the file method).
+void ApplyOutputFormat(RunState& run) {
+  CGhostscript& gs = *run.ghostscript;
+  const std::string& format = run.configuration->PrintOutFormat;
+  const std::string& image = run.configuration->DefaultImageFormat;
+  auto same = [](const std::string& a, const char* b) { return EqualsNoCase(a, b); };
+  if (same(format, "PDF")) {
+    gs.GSOutputFile += ".pdf";
+    gs.GSDevice = "pdfwrite";
+    gs.GSOutputMethod = CGhostscript::FILEOUT;
+  } else if (same(format, "IMAGE")) {
+    if (same(image, "jpeg") || same(image, "jpg")) {
+      gs.GSOutputFile += ".jpg";
+      gs.GSDevice = "jpeg";
+    } else if (same(image, "bmp16m")) {
+      gs.GSOutputFile += ".bmp";
+      gs.GSDevice = "bmp16m";
+    } else {
+      gs.GSOutputFile += ".bmp";
+      gs.GSDevice = "bmp256";
+    }
+    gs.GSOutputMethod = CGhostscript::FILEOUT;
+  }
+}
+
+// Opens both printers; false (after the message) when the job cannot be printed.
+bool OpenPrinters(RunState& run) {
+  const CAppConfig& config = *run.configuration;
+  run.virtualPrinter = std::make_unique<CPrinter>(config.PrinterName.c_str());
+  run.targetPrinter = std::make_unique<CPrinter>(config.TargetPrinterName.c_str());
+  if (run.virtualPrinter->GetDC() == nullptr) {
+    WriteLog("Could not open the virtual printer %s!\r\n", config.PrinterName.c_str());
+    ShowMessage(MSG_CANNOT_OPEN_VIRTUAL_PRINTER, MB_OK | MB_ICONERROR, config.PrinterName.c_str());
+    return false;
+  }
+  if (run.targetPrinter->GetDC() == nullptr) {
+    WriteLog("Could not open the target printer %s!\r\n", config.TargetPrinterName.c_str());
+    ShowMessage(MSG_CANNOT_OPEN_TARGET_PRINTER, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
+    return false;
+  }
+  if (!run.targetPrinter->SupportsStretchDIB()) {
+    WriteLog("Printer %s is not supported!\r\n", config.TargetPrinterName.c_str());
+    ShowMessage(MSG_PRINTER_NOT_SUPPORTED, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
+    return false;
+  }
+  run.targetPrinter->GetCachedDevMode();
+  run.targetSettingsSaved =
+      run.targetPrinter->GetDevModeFields(&run.savedOrientation, &run.savedPaperSize, &run.savedPaperLength,
+                                          &run.savedPaperWidth, &run.savedPrintQuality, &run.savedCopies);
+  return true;
+}
+
+void EndDocument(RunState& run) {
+  if (run.documentStarted <= 0 || !run.targetPrinter || run.targetPrinter->GetDC() == nullptr) return;
+  try {
+    if (EndDoc(run.targetPrinter->GetDC()) <= 0) {
+      WriteLog("The document could not be ended on %s.\r\n", run.targetPrinter->GetName());
+      run.pagesPrinted = 0;  // nothing reached the printer
+    }
+  } catch (...) {
+    LogMessage(2, "EndDoc() caused an exception!\r\n");
+  }
+}
+
+int Process(RunState& run, const std::vector<std::string>& arguments) {
+  SetStartLog();
+  try {
+    run.configuration = std::make_unique<CAppConfig>();
+  } catch (const std::exception& e) {
+    MessageBoxA(nullptr, e.what(), "Tovik Sparlo", MB_OK | MB_ICONERROR);
+    return kExitFailed;
+  }
+  CAppConfig& config = *run.configuration;
+  SetLogFileName(config.LogFileName.c_str());
+  SetLogThreshold(config.LogLevel);
+  run.databasePath = config.CommonAppDataDir + "Sparlo.sdf";
+
+  run.jobInfo = std::make_unique<CPrintJobInfo>();
+  CPrintJobInfo& job = *run.jobInfo;
+  job.ReadFromRegistry(HKEY_CURRENT_USER, kJobInfoKeyPath);
+  if (GetLogThreshold() == 0) job.Dump();
+  job.ReadFromSpooler(config.PrinterName.c_str(), job.JobID);
+  if (GetLogThreshold() == 0) job.Dump();
+  run.checkDocument = job.PrintDocumentName == kCheckDocumentName;
+
+  run.ghostscript = std::make_unique<CGhostscript>(config.AppDataDir.c_str(), config.GSVersion.c_str());
+  CGhostscript& gs = *run.ghostscript;
+  if (gs.GSPath.empty()) {
+    WriteLog("Ghostscript installation not found!\r\n");
+    ShowMessage(MSG_GHOSTSCRIPT_NOT_FOUND, MB_OK | MB_ICONERROR);
+    return kExitFailed;
+  }
+  run.resolution = config.EnhancedMicrLineQuality > 0 && run.checkDocument ? 600 : 300;
+  gs.GSResolution = run.resolution;
+
+  ProcessorCommandLine commandLine;
+  try {
+    commandLine = ParseProcessorCommandLine(arguments);
+  } catch (const std::invalid_argument& e) {
+    WriteLog("%s\r\n", e.what());
+    return kExitFailed;
+  }
+  gs.GSOutputMethod = commandLine.outputMethod;
+  if (!commandLine.inputFile.empty()) gs.GSInputFile = commandLine.inputFile;
+
+  config.SetPrintJobCancellation(0);
+  if (GetLogThreshold() == 0) config.Dump();
+  if (config.ShowSettingsDialog()) {
+    config.ReadSettings();
+    if (config.PrintJobCancellation != 0) {
+      WriteLog("The print job was canceled by user.\r\n");
+      return kExitFailed;
+    }
+  }
+  ApplyOutputFormat(run);
+  if (gs.GSOutputMethod == CGhostscript::STDOUT && !OpenPrinters(run)) return kExitFailed;
+  if (GetLogThreshold() == 0) {
+    DumpGlobalMemoryStatus();
+    config.Dump();
+    job.Dump();
+    gs.Dump();
+  }
+  RemoveLeftovers(config.AppDataDir);
+
+  run.pagesPrinted = 0;
+  run.pageRecords.clear();
+  gs.Run([&run](const char* path) { OnPageReady(run, path); });
+  const bool ghostscriptFailed = !gs.LastRunSucceeded();
+  EndDocument(run);
+
+  JobStatistics statistics{job.UserName, run.pagesPrinted, job.TotalPages, job.PagesPrinted, run.checkDocument};
+  SaveJobStatistics(config, statistics, run.pageRecords);
+
+  bool written = false;
+  if (gs.GSOutputMethod == CGhostscript::FILEOUT) {
+    if (gs.GSDevice == "pdfwrite")
+      written = OpenPdfOutput(run);
+    else if (gs.GSDevice == "jpeg" || gs.GSDevice == "bmp256" || gs.GSDevice == "bmp16m")
+      written = OpenImageOutput(run);
+    else
+      written = true;
+  }
+  if (run.targetSettingsSaved && run.targetPrinter)
+    run.targetPrinter->SetDevMode(run.savedOrientation, run.savedPaperSize, 0, 0, run.savedPrintQuality,
+                                  run.savedCopies);
+
+  // The job counts as done only when it reached paper or a file.
+  if (ghostscriptFailed) {
+    LogMessage(2, "Ghostscript could not render the job.\r\n");
+    return kExitFailed;
+  }
+  if (gs.GSOutputMethod == CGhostscript::STDOUT && run.pagesPrinted == 0) {
+    LogMessage(2, "No page of the job could be printed.\r\n");
+    return kExitFailed;
+  }
+  if (gs.GSOutputMethod == CGhostscript::FILEOUT && !written) {
+    LogMessage(2, "Ghostscript wrote no output file.\r\n");
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+RunState::RunState() = default;
+RunState::~RunState() = default;
+
+int RunPrintJobProcessor(const std::vector<std::string>& arguments) {
+  int exitCode = kExitFailed;
+  {
+    RunState run;
+    try {
+      exitCode = Process(run, arguments);
+    } catch (const std::exception& e) {
+      WriteLog("%s\r\n", e.what());
+      exitCode = kExitFailed;
+    }
+  }
+  if (GetLogThreshold() == 0) DumpGlobalMemoryStatus();
+  return exitCode;
+}

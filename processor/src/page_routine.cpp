@@ -1,0 +1,124 @@
+#include <cstdio>
+
+#include "platform/file.h"
+#include "platform/gdi_bitmap.h"
+#include "platform/gdi_dc.h"
+#include "platform/msgbox.h"
+#include "processor/app_config.h"
+#include "processor/job_run.h"
+#include "processor/print_job_info.h"
+#include "support/bitmap_print.h"
+#include "support/printer.h"
+#include "support/runtime_error.h"
+#include "support/support_log.h"
+
+using namespace win;
+
+namespace {
+
+constexpr int kLastStandardPaper = 118;
+constexpr int16_t kLetter = 1, kLegal = 5, kPortrait = 1, kLandscape = 2;
+constexpr int16_t kTargetQuality = 600;
+
+// The first page prepares the printers and starts the document.
+void PrepareFirstPage(RunState& run, HBITMAP bitmap) {
+  CPrintJobInfo& job = *run.jobInfo;
+  if (job.PaperSize > kLastStandardPaper) {
+    BITMAP size{};
+    GetObjectA(bitmap, sizeof size, &size);
+    int width = size.bmWidth * 254 / run.resolution;
+    int length = size.bmHeight * 254 / run.resolution;
+    WriteLog("bmWidth: %d, bmHeight = %d, iWidth = %d , iLength = %d \r\n", static_cast<int>(size.bmWidth),
+             static_cast<int>(size.bmHeight), width, length);
+    job.PaperSize = FindNearestPaperSize(width, length);
+  }
+  SetPrinterDeviceModes(run);
+  if (GetLogThreshold() == 0) {
+    job.Dump();
+    run.virtualPrinter->Dump();
+    run.targetPrinter->Dump();
+  }
+  if (run.documentStarted == 0 && run.targetPrinter->GetDC() != nullptr) {
+    DOCINFOA info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = job.PrintDocumentName.c_str();
+    try {
+      run.documentStarted = StartDocA(run.targetPrinter->GetDC(), &info);
+    } catch (...) {
+      LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+      throw;
+    }
+  }
+}
+
+// The virtual printer's printable area in bitmap pixels.
+RECT SourceRectangle(const RunState& run) {
+  const CDeviceMetrics& metrics = run.virtualPrinter->GetMetrics();
+  const double sx = double(run.resolution) / metrics.ResolutionX;
+  const double sy = double(run.resolution) / metrics.ResolutionY;
+  RECT source;
+  source.left = static_cast<LONG>(metrics.LeftMargin * sx);
+  source.top = static_cast<LONG>(metrics.TopMargin * sy);
+  source.right = static_cast<LONG>(metrics.PrintableWidth * sx + source.left);
+  source.bottom = static_cast<LONG>(metrics.PrintableHeight * sy + source.top);
+  if (run.jobInfo->Orientation == kLandscape) {
+    std::swap(source.left, source.top);
+    std::swap(source.right, source.bottom);
+  }
+  return source;
+}
+
+}  // namespace
+
+void SetPrinterDeviceModes(RunState& run) {
+  if (!run.virtualPrinter || !run.targetPrinter || !run.jobInfo) return;
+  const CPrintJobInfo& job = *run.jobInfo;
+  run.virtualPrinter->SetDevMode(static_cast<int16_t>(job.Orientation), static_cast<int16_t>(job.PaperSize), 0, 0,
+                                 static_cast<int16_t>(job.PrintQuality), 1);
+  const int16_t paper =
+      run.checkDocument && job.PaperSize == kLetter ? kLegal : static_cast<int16_t>(job.PaperSize);
+  run.targetPrinter->SetDevMode(kPortrait, paper, 0, 0, kTargetQuality, 1);
+}
+
+void OnPageReady(RunState& run, const char* path) {
+  auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (bitmap == nullptr) {
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    WriteLog("Could not load the image file (%s)\r\n", path);
+    return;
+  }
+  DeleteFileA(path);
+  try {
+    if (run.firstPage) {
+      run.firstPage = false;
+      PrepareFirstPage(run, bitmap);
+    }
+    std::unique_ptr<PageInkRecord> record;
+    try {
+      record = ProcessPageBitmap(bitmap, *run.configuration, run.resolution, run.checkDocument);
+    } catch (const CRuntimeError& e) {
+      MessageBoxA(nullptr, e.what(), run.configuration->AppTitle.c_str(), MB_OK | MB_ICONERROR);
+    }
+    try {
+      CBitmapPrint print(bitmap);
+      print.SetBitmapResolution(run.resolution);
+      print.SetSourceRect(SourceRectangle(run));
+      print.SetOpenDocumentId(run.documentStarted);
+      int32_t document = print.Print(run.targetPrinter->GetDC(), run.jobInfo->PrintDocumentName.c_str(),
+                                     run.checkDocument ? BP_SCALE_NONE : BP_SCALE_PAGE);
+      // A page counts only when it went into a document.
+      if (document > 0) {
+        ++run.pagesPrinted;
+        if (record) run.pageRecords.push_back(*record);
+      } else {
+        WriteLog("The page could not be printed on %s.\r\n", run.targetPrinter->GetName());
+      }
+    } catch (const CRuntimeError& e) {
+      WriteLog("BitmapPrintError: %s\r\n", e.what());
+    }
+  } catch (...) {
+    DeleteObject(bitmap);
+    throw;
+  }
+  DeleteObject(bitmap);
+}

@@ -1,0 +1,46 @@
+#include "processor/processor_command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "processor/ghostscript.h"
+#include "text_compare.h"
+
+namespace {
+
+bool IsSlashWord(const std::string& argument) {
+  return argument.size() >= 2 && argument[0] == '/' &&
+         std::all_of(argument.begin() + 1, argument.end(), [](unsigned char c) { return std::isalpha(c); });
+}
+
+constexpr size_t kMaxInputPath = 260;
+
+}  // namespace
+
+ProcessorCommandLine ParseProcessorCommandLine(const std::vector<std::string>& arguments) {
+  ProcessorCommandLine result;
+  bool methodChosen = false, inputChosen = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!argument.empty() && argument[0] == '-') {
+      if (!methodChosen && (EqualsNoCase(argument, "-std") || EqualsNoCase(argument, "-file"))) {
+        result.outputMethod = EqualsNoCase(argument, "-std") ? CGhostscript::STDOUT : CGhostscript::FILEOUT;
+        methodChosen = true;
+      }
+      continue;
+    }
+    if (StartsWithNoCase(argument, "/File")) {
+      if (argument.size() > 5)
+        result.monitorTempFile = argument.substr(5);
+      else if (i + 1 < arguments.size())
+        result.monitorTempFile = arguments[++i];
+      continue;
+    }
+    if (IsSlashWord(argument) || inputChosen) continue;
+    if (argument.size() > kMaxInputPath) throw std::invalid_argument("The input file name is too long.");
+    result.inputFile = argument;
+    inputChosen = true;
+  }
+  return result;
+}

@@ -1,0 +1,40 @@
+// A stand-in for the statistics library: records every call, one line each,
+// in <machine root>/statistics-calls.txt, and answers job number 7 (or 0
+// when the user name is "fail").
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+void Record(const std::string& line) {
+  const char* root = std::getenv("SPARLO_ROOT");
+  if (root == nullptr) return;
+  std::string path = std::string(root) + "/statistics-calls.txt";
+  if (FILE* f = std::fopen(path.c_str(), "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int32_t SaveUsageStatistics(
+    const char* dataSource, const char* reserved, const char* password, const char* userName,
+    const char* printerName, const char* outputFormat, int32_t pages, int32_t savings, int32_t check) {
+  char line[2048];
+  std::snprintf(line, sizeof line, "job|%s|%s|%s|%s|%s|%s|%d|%d|%d", dataSource, reserved, password, userName,
+                printerName, outputFormat, pages, savings, check);
+  Record(line);
+  return std::strcmp(userName, "fail") == 0 ? 0 : 7;
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t SaveUsageDetails(
+    const char* dataSource, const char*, const char* password, int32_t job, int32_t page, int32_t c0, int32_t c1,
+    int32_t m0, int32_t m1, int32_t y0, int32_t y1, int32_t k0, int32_t k1) {
+  char line[2048];
+  std::snprintf(line, sizeof line, "page|%s|%s|%d|%d|%d,%d,%d,%d,%d,%d,%d,%d", dataSource, password, job, page, c0, c1,
+                m0, m1, y0, y1, k0, k1);
+  Record(line);
+  return 0;
+}

@@ -1,0 +1,45 @@
+#include "processor/processor_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/process.h"
+#include "processor/ghostscript.h"
+
+TEST(ProcessorCommandLine, MethodsInputsAndTheMonitorsTemporaryFile) {
+  using V = std::vector<std::string>;
+  struct Case {
+    V arguments;
+    int method;
+    std::string input, temp;
+  } cases[] = {
+      {{}, CGhostscript::STDOUT, "", ""},
+      {{"-FILE", "/jobs/a.ps"}, CGhostscript::FILEOUT, "/jobs/a.ps", ""},
+      {{"-x", "-Std", "-file"}, CGhostscript::STDOUT, "", ""},
+      {{"/File/tmp/$a.tmp"}, CGhostscript::STDOUT, "", "/tmp/$a.tmp"},
+      {{"-std", "/File", "/tmp/x y.tmp", "job.ps"}, CGhostscript::STDOUT, "job.ps", "/tmp/x y.tmp"},
+      {{"/dialog", "\"quoted", "second"}, CGhostscript::STDOUT, "\"quoted", ""},
+      {{"/FILE/t", "/home/u/doc.ps", "later.ps"}, CGhostscript::STDOUT, "/home/u/doc.ps", "/t"},
+  };
+  for (const auto& c : cases) {
+    ProcessorCommandLine line = ParseProcessorCommandLine(c.arguments);
+    EXPECT_EQ(line.outputMethod, c.method);
+    EXPECT_EQ(line.inputFile, c.input);
+    EXPECT_EQ(line.monitorTempFile, c.temp);
+  }
+}
+
+TEST(ProcessorCommandLine, TheMonitorsQuotedFileArrivesAsOneArgument) {
+  // The port monitor appends /File"<path>"; Windows' rules make that one argument.
+  auto arguments = win::SplitCommandLine("PelnorRun -std /File\"/tmp/with space/$1.tmp\"");
+  arguments.erase(arguments.begin());
+  ProcessorCommandLine line = ParseProcessorCommandLine(arguments);
+  EXPECT_EQ(line.monitorTempFile, "/tmp/with space/$1.tmp");
+  EXPECT_EQ(line.inputFile, "");
+}
+
+TEST(ProcessorCommandLine, OverlongInputPathsAreRefused) {
+  EXPECT_THROW(ParseProcessorCommandLine({std::string(261, 'a')}), std::invalid_argument);
+  EXPECT_NO_THROW(ParseProcessorCommandLine({std::string(260, 'a')}));
+}

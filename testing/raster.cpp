@@ -1,0 +1,49 @@
+#include "testing/raster.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+extern char** environ;
+
+namespace testing_support {
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!stdinFile.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+GreyRaster RasterisePage(const std::string& file, int dpi, int page) {
+  GreyRaster raster;
+  std::string out = file + ".page" + std::to_string(page) + ".pgm";
+  if (RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-dInterpolateControl=0",
+                  "-r" + std::to_string(dpi), "-dFirstPage=" + std::to_string(page),
+                  "-dLastPage=" + std::to_string(page), "-sOutputFile=" + out, file}) != 0)
+    return raster;
+  std::ifstream in(out, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> raster.width >> raster.height >> maxValue;
+  in.get();
+  raster.pixels.resize(size_t(raster.width) * raster.height);
+  in.read(reinterpret_cast<char*>(raster.pixels.data()), raster.pixels.size());
+  if (!in || magic != "P5") raster = {};
+  unlink(out.c_str());
+  return raster;
+}
+
+}  // namespace testing_support
