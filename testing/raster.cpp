@@ -29,19 +29,26 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFil
 
 GreyRaster RasterisePage(const std::string& file, int dpi, int page) {
   GreyRaster raster;
-  std::string out = file + ".page" + std::to_string(page) + ".pgm";
-  if (RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-dInterpolateControl=0",
+  std::string out = file + ".page" + std::to_string(page) + ".ppm";
+  if (RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-dInterpolateControl=0",
                   "-r" + std::to_string(dpi), "-dFirstPage=" + std::to_string(page),
                   "-dLastPage=" + std::to_string(page), "-sOutputFile=" + out, file}) != 0)
     return raster;
   std::ifstream in(out, std::ios::binary);
+  // "P6", width, height and maximum, with "#" comment lines between them.
   std::string magic;
-  int maxValue = 0;
-  in >> magic >> raster.width >> raster.height >> maxValue;
+  int fields[3] = {};
+  in >> magic;
+  for (int& field : fields) {
+    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 16, '\n');
+    in >> field;
+  }
   in.get();
-  raster.pixels.resize(size_t(raster.width) * raster.height);
-  in.read(reinterpret_cast<char*>(raster.pixels.data()), raster.pixels.size());
-  if (!in || magic != "P5") raster = {};
+  raster.width = fields[0];
+  raster.height = fields[1];
+  raster.rgb.resize(size_t(raster.width) * raster.height * 3);
+  in.read(reinterpret_cast<char*>(raster.rgb.data()), raster.rgb.size());
+  if (!in || magic != "P6") raster = {};
   unlink(out.c_str());
   return raster;
 }

@@ -22,6 +22,7 @@ constexpr const char* kSettingsKey = "SOFTWARE\\Ulmer\\Sparlo";
 // Three pages of solid black shapes: black and white only, so Ghostscript's
 // palette rendering and its grey rendering agree exactly.
 const char* kJob = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
 /box { newpath moveto dup 0 rlineto exch 0 exch rlineto neg 0 rlineto closepath fill } def
 1 1 3 {
   /n exch def

@@ -78,7 +78,7 @@ TEST_F(UsageStatisticsTest, AMissingLibraryIsLoggedOnceAndNothingElseHappens) {
   SaveJobStatistics(config, {"carol", 2, 0, 0, false}, kThreePages);
   auto lines = LogLines(log);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "File " + installDir + "/PelnorLib.dll not found!\r\n");
+  EXPECT_EQ(lines[0], "File " + installDir + "/PelnorLib.dll not found!");
 }
 
 }  // namespace

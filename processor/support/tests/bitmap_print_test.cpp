@@ -1,13 +1,9 @@
 #include "support/bitmap_print.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <vector>
 
 #include "platform/gdi_dc.h"
@@ -16,10 +12,9 @@
 #include "support/printer.h"
 #include "support/runtime_error.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
 
 using namespace win;
-
-extern char** environ;
 
 namespace {
 
@@ -39,27 +34,6 @@ HBITMAP GreyBitmap(LONG width, LONG height, const std::vector<BYTE>& topDownPixe
 }
 
 platform::DeviceDescription Device(int dpi) { return platform::GenericPdfDevice(dpi); }
-
-// Rasterises page 1 of a PDF at `dpi` with Ghostscript into grey pixels.
-std::vector<BYTE> Rasterise(const std::string& pdf, int dpi, int& width, int& height) {
-  std::string out = pdf + ".pgm";
-  std::string resolution = "-r" + std::to_string(dpi);
-  std::string output = "-sOutputFile=" + out;
-  const char* argv[] = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-dInterpolateControl=0",
-                        resolution.c_str(), output.c_str(), pdf.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "gs", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return {};
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(out, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  in >> magic >> width >> height >> maxValue;
-  in.get();
-  std::vector<BYTE> pixels(size_t(width) * height);
-  in.read(reinterpret_cast<char*>(pixels.data()), pixels.size());
-  return in ? pixels : std::vector<BYTE>{};
-}
 
 class BitmapPrintTest : public testing_support::MachineRootTest {};
 
@@ -122,14 +96,12 @@ TEST_F(BitmapPrintTest, OneToOnePrintIsPixelExactInThePdf) {
   print.SetSourceRect({0, 0, width, height});
   EXPECT_GT(print.Print(dc, "exact", BP_SCALE_NONE), 0);
   DeleteDC(dc);
-  int pageWidth = 0, pageHeight = 0;
-  std::vector<BYTE> page = Rasterise(pdf, 300, pageWidth, pageHeight);
-  ASSERT_EQ(pageWidth, 2550);
-  ASSERT_EQ(pageHeight, 3300);
+  testing_support::GreyRaster page = testing_support::RasterisePage(pdf, 300);
+  ASSERT_EQ(page.width, 2550);
+  ASSERT_EQ(page.height, 3300);
   // Inside the printable area (a quarter inch in) the page is the bitmap.
   for (LONG y = 75; y < height; ++y)
-    for (LONG x = 75; x < width; ++x)
-      ASSERT_EQ(page[size_t(y) * pageWidth + x], pixels[y * width + x]) << x << "," << y;
+    for (LONG x = 75; x < width; ++x) ASSERT_EQ(page.At(x, y), pixels[y * width + x]) << x << "," << y;
   DeleteObject(bitmap);
 }
 

@@ -1,5 +1,6 @@
 // Rasterising printed PDFs with Ghostscript for tests that look at output:
-// pgmraw with interpolation off samples images exactly.
+// ppmraw with interpolation off samples images exactly (a grey conversion in
+// Ghostscript would round, so pixels stay RGB here).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,8 +10,12 @@ namespace testing_support {
 
 struct GreyRaster {
   int width = 0, height = 0;
-  std::vector<uint8_t> pixels;  // top row first
-  uint8_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+  std::vector<uint8_t> rgb;  // top row first, three bytes a pixel
+  // The grey level of a pixel, or -1 when its three channels differ.
+  int At(int x, int y) const {
+    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+    return p[0] == p[1] && p[1] == p[2] ? p[0] : -1;
+  }
 };
 
 // Page `page` (from 1) of a PDF or PostScript file at `dpi`; empty on failure.
