@@ -92,6 +92,17 @@ std::string LibraryFileName(const std::string& windowsName) {
   return folder + "lib" + file + ".so";
 }
 
+namespace {
+// The folder of libSparloPlatform.so.
+std::string PlatformFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&LibraryFileName), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string path = info.dli_fname;
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+}  // namespace
+
 HMODULE LoadLibraryA(LPCSTR fileName) {
   if (fileName == nullptr || *fileName == '\0') {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -100,8 +111,16 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
   try {
     std::string file = LibraryFileName(fileName);
     if (file.find('/') == std::string::npos) {
-      std::string beside = ProgramFolder() + "/" + file;
-      if (Exists(beside)) file = beside;
+      // Beside the program, then beside the platform library itself (the
+      // system's own libraries live there). The second look does by hand what
+      // the platform's run path would do, which sanitizer builds bypass.
+      for (const std::string& folder : {ProgramFolder(), PlatformFolder()}) {
+        std::string beside = folder + "/" + file;
+        if (!folder.empty() && Exists(beside)) {
+          file = beside;
+          break;
+        }
+      }
     }
     // Not under the table's mutex: a library's initialisers may call us.
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

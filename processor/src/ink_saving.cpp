@@ -114,6 +114,29 @@ std::vector<Span> ProtectedSpans(LONG row, LONG width, const micr::MicrLineRegio
   return spans;
 }
 
+// The inner loops, written so that the compiler can vectorise them: removed
+// pixels become paper white, branch-free.
+__attribute__((optimize("O3"))) void ThinRow8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count,
+                                               BYTE white) {
+  for (LONG x = 0; x < count; ++x) row[x] = static_cast<BYTE>((row[x] & ~remove[x]) | (white & remove[x]));
+}
+
+// Counting runs in four interleaved tables of 512 entries: neighbouring
+// pixels of one colour (most of a page is paper) then never wait for each
+// other's increment.
+constexpr int kCountTables = 4;
+constexpr int kCountEntries = 512;
+
+void ThinAndCountRow8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count, BYTE white,
+                      uint64_t* __restrict counts) {
+  for (LONG x = 0; x < count; ++x) {
+    const BYTE value = row[x];
+    const unsigned gone = remove[x] & 1u;
+    ++counts[(x & (kCountTables - 1)) * kCountEntries + ((gone << 8) | value)];
+    row[x] = static_cast<BYTE>((value & ~remove[x]) | (white & remove[x]));
+  }
+}
+
 }  // namespace
 
 int SavingsLevel(int32_t savingsPercentage) {
@@ -172,30 +195,25 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
   const BYTE darkByte = bytesPerPixel == 1 ? static_cast<BYTE>(blackIndex) : 0;
   const int darkThreshold = (whiteIndex - blackIndex) / 2;
 
-  // The mask expanded to whole rows: remove[r % 4][x] is 1 where the pixel goes.
+  // The mask expanded to whole rows: remove[r % 4][x] is 0xFF where the pixel goes.
   const KeepMask& mask = kKeepMasks[level];
   std::array<std::vector<BYTE>, 4> remove;
   for (int r = 0; r < 4; ++r) {
     remove[r].resize(width);
-    for (LONG x = 0; x < width; ++x) remove[r][x] = mask.rows[r][x % mask.columns] == '0';
+    for (LONG x = 0; x < width; ++x) remove[r][x] = mask.rows[r][x % mask.columns] == '0' ? 0xFF : 0x00;
   }
 
   // Counts per colour index; removed pixels go to the upper 256 entries, so
-  // that one increment per pixel counts both.
-  std::vector<uint64_t> counts(statistics ? 512 : 0);
+  // that one increment per pixel counts both. Kept pixels of the check line
+  // are counted in the first table.
+  std::vector<uint64_t> counts(statistics ? kCountTables * kCountEntries : 0);
 
   auto thinSpan = [&](BYTE* row, const BYTE* removeRow, LONG first, LONG last) {
     if (bytesPerPixel == 1) {
-      if (statistics) {
-        for (LONG x = first; x <= last; ++x) {
-          const BYTE value = row[x];
-          const BYTE gone = removeRow[x];
-          ++counts[(gone << 8) | value];
-          row[x] = gone ? removedByte : value;
-        }
-      } else {
-        for (LONG x = first; x <= last; ++x) row[x] = removeRow[x] ? removedByte : row[x];
-      }
+      if (statistics)
+        ThinAndCountRow8(row + first, removeRow + first, last - first + 1, removedByte, counts.data());
+      else
+        ThinRow8(row + first, removeRow + first, last - first + 1, removedByte);
     } else {
       for (LONG x = first; x <= last; ++x)
         if (removeRow[x]) std::memset(row + x * bytesPerPixel, removedByte, bytesPerPixel);
@@ -227,6 +245,8 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
   }
 
   if (!statistics) return nullptr;
+  for (int t = 1; t < kCountTables; ++t)
+    for (int i = 0; i < kCountEntries; ++i) counts[i] += counts[t * kCountEntries + i];
   double before[4] = {}, removed[4] = {};
   for (int i = 0; i < colorCount && i < 256; ++i) {
     double ink[4];

@@ -13,6 +13,7 @@
 #include "processor/job_run.h"
 #include "processor/print_job_info.h"
 #include "processor/processor_command_line.h"
+#include "processor/start_log.h"
 #include "processor/usage_statistics.h"
 #include "support/file_list.h"
 #include "support/heap_string.h"
@@ -33,19 +34,6 @@ int ShowMessage(int code, UINT type, const char* argument1 = nullptr, const char
   CHeapString text;
   text.Format(GetMessageText(code), argument1 ? argument1 : "", argument2 ? argument2 : "");
   return MessageBoxA(nullptr, text.GetText() ? text.GetText() : "", "Tovik Sparlo", type);
-}
-
-// Before the configuration stands, errors go to the shared data folder's log.
-void SetStartLog() {
-  try {
-    CHeapString folder = GetWinNTVersion() >= 600 ? GetCommonDocumentsSubfolder("Ulmer", "Sparlo")
-                                                  : GetCommonAppDataSubfolder("Ulmer", "Sparlo");
-    if (folder.GetText() == nullptr) return;
-    std::string path = folder.GetText();
-    if (path.back() != '/') path += '/';
-    SetLogFileName((path + "Sparlo.log").c_str());
-  } catch (...) {
-  }
 }
 
 void RemoveLeftovers(const std::string& folder) {

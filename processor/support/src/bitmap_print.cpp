@@ -68,6 +68,8 @@ int32_t CBitmapPrint::Print(HDC dc, const char* documentName, int32_t scaleMode)
   return m_openDocumentId != 0 ? m_openDocumentId : startedId;
 }
 
+void CBitmapPrint::Draw(HDC dc) { PrintBands(dc, SRCCOPY, true); }
+
 void CBitmapPrint::ComputeScale(HDC dc, int32_t scaleMode) {
   const BITMAPINFOHEADER* dib = GetHeader();
   const bool debug = GetLogThreshold() == 0;

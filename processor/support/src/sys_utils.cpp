@@ -7,6 +7,8 @@
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/sync.h"
 #include "platform/system.h"
 #include "support/support_log.h"
 
@@ -131,4 +133,88 @@ void DumpGlobalMemoryStatus() {
   WriteLog("\tThere are %*lx free %sbytes of virtual memory.\r\n", width,
            static_cast<unsigned long>(status.dwAvailVirtual / divisor), unit);
   WriteLog("\r\n");
+}
+
+HANDLE DuplicateThreadToken() {
+  HANDLE token = nullptr;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_DUPLICATE | TOKEN_QUERY, TRUE, &token)) return INVALID_HANDLE_VALUE;
+  HANDLE primary = nullptr;
+  BOOL ok = DuplicateTokenEx(token, TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary, &primary);
+  CloseHandle(token);
+  return ok ? primary : INVALID_HANDLE_VALUE;
+}
+
+bool DestroyEnvironmentBlockDynamic(void* environment) {
+  using DestroyEnvironmentBlockFn = BOOL (*)(LPVOID);
+  HMODULE library = LoadLibraryA("userenv.dll");
+  if (library == nullptr) {
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    LogMessage(2, "Could not load userenv.dll!\r\n");
+    return false;
+  }
+  bool destroyed = false;
+  auto destroy = reinterpret_cast<DestroyEnvironmentBlockFn>(GetProcAddress(library, "DestroyEnvironmentBlock"));
+  if (destroy == nullptr) {
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    LogMessage(2, "DestroyEnvironmentBlock not found.\r\n");
+  } else if (!destroy(environment)) {
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    LogMessage(2, "DestroyEnvironmentBlock() failed!\r\n");
+  } else {
+    destroyed = true;
+  }
+  FreeLibrary(library);
+  return destroyed;
+}
+
+bool WaitForMutex(HANDLE mutex, DWORD milliseconds) {
+  if (mutex == nullptr || mutex == INVALID_HANDLE_VALUE) return false;
+  if (WaitForSingleObject(mutex, milliseconds) == WAIT_FAILED) {
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    LogMessage(2, "WaitForSingleObject() failed!\r\n");
+    return false;
+  }
+  return true;
+}
+
+bool ReleaseMutexLogged(HANDLE mutex) {
+  if (mutex == nullptr || mutex == INVALID_HANDLE_VALUE) return false;
+  if (!ReleaseMutex(mutex)) {
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    LogMessage(2, "ReleaseMutex() failed!\r\n");
+    return false;
+  }
+  return true;
+}
+
+CHeapString GetDefaultUserTempFolder() {
+  constexpr DWORD kLimit = 1024;
+  char found[kLimit + 1] = "";
+  DWORD length = GetEnvironmentVariableA("TEMP", found, sizeof found);
+  if (length == 0 || length > kLimit) length = GetEnvironmentVariableA("TMP", found, sizeof found);
+  if (length == 0 || length > kLimit) {
+    found[0] = '\0';
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_USERS, ".DEFAULT\\Environment", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      DWORD type = 0, size = kLimit;
+      if (RegQueryValueExA(key, "TEMP", nullptr, &type, reinterpret_cast<LPBYTE>(found), &size) != ERROR_SUCCESS ||
+          (type != REG_SZ && type != REG_EXPAND_SZ))
+        size = 0;
+      found[size < kLimit ? size : kLimit] = '\0';
+      RegCloseKey(key);
+    }
+  }
+  char folder[kLimit + 1] = "";
+  if (found[0] != '\0') {
+    DWORD expanded = ExpandEnvironmentStringsA(found, folder, sizeof folder);
+    if (expanded == 0 || expanded > sizeof folder) folder[0] = '\0';
+  }
+  if (folder[0] == '\0') {
+    UINT windows = GetWindowsDirectoryA(folder, sizeof folder);
+    if (windows == 0 || windows > kLimit) folder[0] = '\0';
+  }
+  const size_t size = std::strlen(folder);
+  CHeapString result;
+  if (size >= 1 && size <= kLimit) result.Assign(folder);
+  return result;
 }

@@ -72,3 +72,67 @@ TEST_F(RegistryKeyTest, OpensDescendLevelByLevelAndFailuresThrow) {
   EXPECT_EQ(check.QueryDWORD("Written", 0), 9u);
   EXPECT_THROW(check.SetDWORD("x", 1), CRuntimeError);  // read-only key
 }
+
+TEST_F(RegistryKeyTest, CreateKeyReportsTheDispositionAndMakesTheKeyCurrent) {
+  CRegistryKey key(HKEY_CURRENT_USER);
+  EXPECT_EQ(key.CreateKey("SOFTWARE\\Test"), REG_OPENED_EXISTING_KEY);
+  EXPECT_EQ(key.CreateKey("Ports\\A:"), REG_CREATED_NEW_KEY);
+  key.SetString("Command", "run me");
+  key.SetString("Empty", nullptr);
+
+  CRegistryKey check(HKEY_CURRENT_USER);
+  check.OpenKeyReadOnly("SOFTWARE\\Test\\Ports\\A:");
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegQueryValueExA(check.GetCurrent(), "Command", nullptr, &type, nullptr, &size), 0);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 7u);  // with its terminator
+  char buffer[16];
+  check.QueryString("Empty", buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_THROW(check.SetString("x", "y"), CRuntimeError);  // read-only key
+}
+
+TEST_F(RegistryKeyTest, SubKeysAreCountedEnumeratedAndDeleted) {
+  CRegistryKey key(HKEY_CURRENT_USER);
+  key.CreateKey("SOFTWARE\\Test\\Ports\\LPT1:");
+  key.Close();
+  key.CreateKey("SOFTWARE\\Test\\Ports\\PPT1:");
+  key.Close();
+  key.OpenKey("SOFTWARE\\Test\\Ports");
+  ASSERT_EQ(key.GetSubKeyCount(), 2u);
+  char name[64];
+  ASSERT_TRUE(key.EnumSubKey(0, name, sizeof name));
+  std::string first = name;
+  ASSERT_TRUE(key.EnumSubKey(1, name, sizeof name));
+  EXPECT_NE(first, name);
+  EXPECT_FALSE(key.EnumSubKey(2, name, sizeof name));  // index equal to the count
+  EXPECT_FALSE(key.EnumSubKey(0, name, 3));            // the name does not fit
+
+  key.DeleteKey("lpt1:");  // names compare without case
+  key.DeleteKey(nullptr);  // nothing happens
+  EXPECT_EQ(key.GetSubKeyCount(), 1u);
+  try {
+    key.DeleteKey("LPT1:");
+    FAIL() << "no exception";
+  } catch (const CRuntimeError& e) {
+    EXPECT_STREQ(e.what(), "RegDeleteKey() failed");
+  }
+  key.Close();
+  key.OpenKey("SOFTWARE");
+  EXPECT_THROW(key.DeleteKey("Test"), CRuntimeError);  // it has sub-keys
+
+  CRegistryKey closed(reinterpret_cast<HKEY>(std::uintptr_t(0x1234)));
+  try {
+    closed.GetSubKeyCount();
+    FAIL() << "no exception";
+  } catch (const CRuntimeError& e) {
+    EXPECT_STREQ(e.what(), "RegQueryInfoKey() failed.");
+  }
+  try {
+    closed.CreateKey("x");
+    FAIL() << "no exception";
+  } catch (const CRuntimeError& e) {
+    EXPECT_STREQ(e.what(), "RegCreateKeyEx() failed");
+  }
+  EXPECT_FALSE(closed.EnumSubKey(0, name, sizeof name));
+}

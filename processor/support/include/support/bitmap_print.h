@@ -19,10 +19,14 @@ class CBitmapPrint : public CBitmap {
   explicit CBitmapPrint(win::HBITMAP bitmap);
 
   void SetSourceRect(const win::RECT& source) { m_SPrint = source; }
+  void SetTargetRect(const win::RECT& target) { m_RPrint = target; }
   void SetBitmapResolution(int32_t dpi) { m_resolution = dpi; }
   // A document the caller has started already: Print then neither starts nor ends one.
   void SetOpenDocumentId(int32_t id) { m_openDocumentId = id; }
   int32_t Print(win::HDC dc, const char* documentName, int32_t scaleMode);
+  // Prints into the caller's target rectangle as it is (no ComputeScale), on
+  // a page the caller has started.
+  void Draw(win::HDC dc);
 
   virtual void ComputeScale(win::HDC dc, int32_t scaleMode);
   virtual bool IntersectBand(win::RECT& band, win::RECT& source) const;

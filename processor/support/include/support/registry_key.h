@@ -1,6 +1,6 @@
 // One open registry key: walks down a key path one open at a time, keeps only
 // the innermost key open; failed opens and writes throw, reads fall back to
-// their defaults.
+// their defaults. The port monitor also creates, deletes and enumerates keys.
 #pragma once
 #include "platform/registry.h"
 
@@ -21,10 +21,21 @@ class CRegistryKey {
   void QueryString(const char* valueName, char* buffer, win::DWORD bufferSize);
   win::LONG Flush();
 
+  // Creates or opens the path below the current key and makes it current;
+  // REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY.
+  win::DWORD CreateKey(const char* subKey);
+  // Deletes a sub-key (without sub-keys of its own) of the current key.
+  void DeleteKey(const char* subKey);
+  void SetString(const char* valueName, const char* text);
+  win::DWORD GetSubKeyCount();
+  // True when the sub-key with that index exists and its name fit the buffer.
+  bool EnumSubKey(win::DWORD index, char* buffer, win::DWORD bufferSize);
+
   win::HKEY GetCurrent() const { return m_current; }
 
  private:
   void Open(const char* subKey, win::REGSAM access);
+  void MakeCurrent(win::HKEY key);
 
   win::HKEY m_root;
   win::HKEY m_current;

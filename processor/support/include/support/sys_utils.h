@@ -21,3 +21,16 @@ CHeapString GetCommonDocumentsSubfolder(const char* group, const char* name);
 CHeapString GetSystemFolder();
 
 void DumpGlobalMemoryStatus();
+
+// A primary token duplicated from the calling thread's token, or
+// INVALID_HANDLE_VALUE when the thread is not impersonating; the caller closes it.
+win::HANDLE DuplicateThreadToken();
+// Releases an environment block through "userenv.dll"; true on success.
+bool DestroyEnvironmentBlockDynamic(void* environment);
+// False for a null or invalid handle or a failed wait; a time-out still counts
+// as a wait that did not fail.
+bool WaitForMutex(win::HANDLE mutex, win::DWORD milliseconds);
+bool ReleaseMutexLogged(win::HANDLE mutex);
+// TEMP, else TMP, else the default user's TEMP, expanded; else the Windows
+// folder. Empty when the result is not 1 to 1024 characters long.
+CHeapString GetDefaultUserTempFolder();

@@ -1,0 +1,75 @@
+// The Ghostscript driver: finds the installed Ghostscript, writes its
+// argument file, starts it and, when it writes its pages to its standard
+// output, cuts that stream into one page file per page and hands each file
+// to the page routine.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/types.h"
+
+class CProcess;
+
+class CGhostscript {
+ public:
+  // GSOutputMethod
+  static constexpr int32_t FILEOUT = 0;  // Ghostscript writes its output files itself
+  static constexpr int32_t STDOUT = 1;   // pages come through Ghostscript's standard output
+
+  // Called on the reader thread with the path of each finished page file.
+  using PageCallback = std::function<void(const char* path)>;
+
+  // Fills the fields and looks Ghostscript up in the registry; GSPath stays
+  // empty when none is installed.
+  CGhostscript(const char* dataFolder, const char* preferredVersion);
+  virtual ~CGhostscript();
+  CGhostscript(const CGhostscript&) = delete;
+  CGhostscript& operator=(const CGhostscript&) = delete;
+
+  // Writes "HeskWrite.cfg" into the data folder and builds the command line.
+  bool WriteArgumentFile(const char* dataFolder, std::string& commandLine);
+  // One complete Ghostscript run; returns when Ghostscript has ended and
+  // every page has been handed on.
+  void Run(PageCallback callback);
+  // Whether the last run started Ghostscript, Ghostscript ended with exit
+  // code 0 and, in the standard-output method, its whole output was cut into
+  // pages.
+  bool LastRunSucceeded() const { return m_lastRunSucceeded; }
+  void Dump() const;
+
+  // Thread bodies. The reader takes the driver; the writer takes a job that
+  // owns its two handles, so it never needs the run's process object.
+  static win::DWORD StdoutReaderThread(win::LPVOID driver);
+  static win::DWORD StdinWriterThread(win::LPVOID job);
+
+  std::string GSVersion;
+  std::string GSPath;  // ends in a separator
+  std::string GSLibPath;
+  std::string GSExecutable = "gs";
+  std::string GSDevice = "bmp256";
+  std::string GSPaperSize = "letter";
+  std::string GSOutputFile = "_qo_%04d.tm_";
+  std::string GSTempFile = "_qo_????.tm_.*";
+  std::string GSInputFile = "-_";  // "-_": the job comes on the processor's standard input
+  std::string GSDataDir;
+  int32_t GSResolution = 300;
+  int32_t GSOutputMethod = STDOUT;
+
+  // Where a job on standard input is read from: null is the processor's own
+  // standard input. The run reads from its own reference to it.
+  win::HANDLE JobInput = nullptr;
+
+ private:
+  bool ReadInstallation(const char* keyPath, const char* version);
+  std::string ArgumentFileText() const;
+  std::string BuildCommandLine(const std::string& argumentFile, const std::string& dataFolder) const;
+  bool WaitForRun();
+  void StartStdinWriter();
+  win::DWORD ReadPages();
+  void StopAndDrain();
+
+  CProcess* m_process = nullptr;
+  PageCallback m_pageCallback;
+  bool m_lastRunSucceeded = false;
+};

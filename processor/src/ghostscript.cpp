@@ -1,0 +1,127 @@
+#include "processor/ghostscript.h"
+
+#include "path_text.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/registry.h"
+#include "processor/child_process.h"
+#include "registry_values.h"
+#include "support/registry_key.h"
+#include "support/runtime_error.h"
+#include "support/support_log.h"
+
+using namespace win;
+
+namespace {
+
+// The data folder, the argument file's name and its terminator must fit in a path.
+constexpr size_t kMaxDataFolderLength = 248;
+
+// A path that begins like a switch or an argument file would be taken as one.
+std::string InputFileArgument(const std::string& input) {
+  if (input == "-_" || input == "-") return input;
+  if (!input.empty() && (input.front() == '-' || input.front() == '@'))
+    return QuoteCommandLineArgument(std::string(".") + kPathSeparator + input);
+  return QuoteCommandLineArgument(input);
+}
+
+}  // namespace
+
+CGhostscript::CGhostscript(const char* dataFolder, const char* preferredVersion)
+    : GSVersion(preferredVersion != nullptr ? preferredVersion : ""),
+      GSDataDir(dataFolder != nullptr ? dataFolder : "") {
+  if (GSVersion != "7.05") {
+    ReadInstallation("SOFTWARE\\GPL\\Ghostscript\\8.54", "8.54");
+    if (GSPath.empty()) ReadInstallation("SOFTWARE\\GPL Ghostscript\\8.54", "8.54");
+  }
+  if (GSPath.empty()) ReadInstallation("SOFTWARE\\GNU Ghostscript\\7.05", "7.05");
+  if (!GSPath.empty()) {
+    // GS_DLL names a file in Ghostscript's program folder: keep the folder.
+    size_t last = GSPath.rfind(kPathSeparator);
+    if (last != std::string::npos) GSPath.erase(last + 1);
+    AppendSeparatorToFullPath(GSPath);
+    GSPath = ShortPathOf(GSPath);
+  }
+}
+
+CGhostscript::~CGhostscript() { delete m_process; }
+
+bool CGhostscript::ReadInstallation(const char* keyPath, const char* version) {
+  try {
+    CRegistryKey key(HKEY_LOCAL_MACHINE);
+    key.OpenKeyReadOnly(keyPath);
+    GSPath = QueryRegistryText(key, "GS_DLL");
+    GSLibPath = QueryRegistryText(key, "GS_LIB");
+    GSVersion = version;
+    return true;
+  } catch (const CRuntimeError&) {
+    return false;  // not installed in this version
+  }
+}
+
+std::string CGhostscript::ArgumentFileText() const {
+  std::string text;
+  auto line = [&text](const std::string& argument) { text += " " + argument + "\r\n"; };
+  line("-I\"" + GSLibPath + "\"");
+  line("-sDEVICE=" + GSDevice);
+  line("-sPAPERSIZE=" + GSPaperSize);
+  line("-r" + std::to_string(GSResolution));
+  line("-dCompatibilityLevel=1.4");
+  line("-dNOPAUSE");
+  line("-dBATCH");
+  line("-dNOPROMPT");
+  line("-dSAFER");
+  line("-dCOLORSCREEN");
+  line("-dEncodeColorImages=true");
+  line("-dAutoFilterColorImages=false");
+  line("-dColorImageFilter=/FlateEncode");
+  return text;
+}
+
+std::string CGhostscript::BuildCommandLine(const std::string& argumentFile, const std::string& dataFolder) const {
+  const bool toStdout = GSOutputMethod == STDOUT;
+  std::string outputFile = toStdout ? "-" : "\"" + dataFolder + GSOutputFile + "\"";
+  std::string stdoutSwitch = toStdout ? "-sstdout=%stderr" : "";
+  return "\"" + GSPath + GSExecutable + "\" " + QuoteCommandLineArgument("@" + argumentFile) +
+         " -sOutputFile=" + outputFile + "  -q " + stdoutSwitch + " -f " + InputFileArgument(GSInputFile);
+}
+
+bool CGhostscript::WriteArgumentFile(const char* dataFolder, std::string& commandLine) {
+  std::string folder = ShortPathOf(dataFolder != nullptr ? dataFolder : "");
+  std::string path = folder + "HeskWrite.cfg";
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (folder.size() <= kMaxDataFolderLength)
+    file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool written = false;
+  if (file != INVALID_HANDLE_VALUE) {
+    std::string text = ArgumentFileText();
+    DWORD count = 0;
+    written = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &count, nullptr) && count == text.size();
+    CloseHandle(file);
+  }
+  // A half-written file would run Ghostscript with other switches (without
+  // -dSAFER, say): it counts as not written.
+  if (!written) {
+    LogMessage(2, "[GhostScript] Could not create the %s file.\r\n", path.c_str());
+    return false;
+  }
+  commandLine = BuildCommandLine(path, folder);
+  return true;
+}
+
+void CGhostscript::Dump() const {
+  WriteLog("[GhostScript]\r\n");
+  WriteLog("  - GSVersion = %s\r\n", GSVersion.c_str());
+  WriteLog("  - GSPath = %s\r\n", GSPath.c_str());
+  WriteLog("  - GSLibPath = %s\r\n", GSLibPath.c_str());
+  WriteLog("  - GSExecutable = %s\r\n", GSExecutable.c_str());
+  WriteLog("  - GSDevice = %s\r\n", GSDevice.c_str());
+  WriteLog("  - GSPaperSize = %s\r\n", GSPaperSize.c_str());
+  WriteLog("  - GSOutputFile = %s\r\n", GSOutputFile.c_str());
+  WriteLog("  - GSTempFile = %s\r\n", GSTempFile.c_str());
+  WriteLog("  - GSInputFile = %s\r\n", GSInputFile.c_str());
+  WriteLog("  - GSDataDir = %s\r\n", GSDataDir.c_str());
+  WriteLog("  - GSResolution = %d\r\n", GSResolution);
+  WriteLog("  - GSOutputMethod = %s\r\n", GSOutputMethod == STDOUT ? "STDOUT" : "FILEOUT");
+  WriteLog("\r\n");
+}

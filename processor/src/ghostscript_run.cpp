@@ -1,0 +1,186 @@
+// One Ghostscript run: the main thread waits for Ghostscript and then for
+// the threads that empty its output pipes; the reader cuts the standard
+// output into page files; the writer feeds a job on standard input to it.
+#include <memory>
+
+#include "page_files.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "processor/child_process.h"
+#include "processor/ghostscript.h"
+#include "support/support_log.h"
+#include "text_compare.h"
+
+using namespace win;
+
+namespace {
+
+constexpr DWORD kBlockSize = 4096;
+constexpr DWORD kInputIdleTimeout = 30000;
+constexpr DWORD kThreadFailed = static_cast<DWORD>(-1);
+
+// A job on standard input: the thread owns both handles and closes them.
+struct StdinCopyJob {
+  HANDLE source;
+  HANDLE target;
+};
+
+// Empties a pipe of Ghostscript's until its end, so that Ghostscript never
+// blocks on a full pipe that nobody reads; what it says goes to the debug log.
+DWORD DrainPipeThread(LPVOID pipe) {
+  try {
+    char block[kBlockSize];
+    DWORD got = 0;
+    while (ReadFile(static_cast<HANDLE>(pipe), block, sizeof block, &got, nullptr) && got > 0)
+      LogMessage(0, "%.*s", static_cast<int>(got), block);
+  } catch (...) {
+    return kThreadFailed;
+  }
+  return 0;
+}
+
+HANDLE StartThread(LPTHREAD_START_ROUTINE body, LPVOID parameter) {
+  HANDLE thread = CreateThread(nullptr, 0, body, parameter, 0, nullptr);
+  if (thread == nullptr) LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+  return thread;
+}
+
+// The thread's exit code once it has ended (kThreadFailed when it never ran).
+DWORD WaitAndClose(HANDLE thread) {
+  if (thread == nullptr) return kThreadFailed;
+  WaitForSingleObject(thread, INFINITE);
+  DWORD exitCode = kThreadFailed;
+  GetExitCodeThread(thread, &exitCode);
+  CloseHandle(thread);
+  return exitCode;
+}
+
+}  // namespace
+
+void CGhostscript::Run(PageCallback callback) {
+  m_pageCallback = std::move(callback);
+  m_lastRunSucceeded = false;
+  std::string commandLine;
+  if (WriteArgumentFile(GSDataDir.c_str(), commandLine)) {
+    delete m_process;  // left from an earlier run
+    m_process = new CProcess;
+    if (m_process->CreateChildProcess(commandLine.c_str(), false, CProcess::kShowHidden, true))
+      m_lastRunSucceeded = WaitForRun();
+    else
+      LogMessage(2, "Could not launch %s\r\n", commandLine.c_str());
+  }
+  delete m_process;
+  m_process = nullptr;
+}
+
+bool CGhostscript::WaitForRun() {
+  HANDLE process = m_process->GetProcessHandle();
+  WaitForInputIdle(process, kInputIdleTimeout);
+  HANDLE errorDrain = StartThread(DrainPipeThread, m_process->GetParentError());
+  HANDLE reader = GSOutputMethod == STDOUT ? StartThread(StdoutReaderThread, this)
+                                           : StartThread(DrainPipeThread, m_process->GetParentOutput());
+  // Without a thread on each of its output pipes Ghostscript could block for ever.
+  if (errorDrain == nullptr || reader == nullptr) TerminateProcess(process, 1);
+  if (EqualsNoCase(GSInputFile, "-_"))
+    StartStdinWriter();
+  else
+    CloseHandle(m_process->TakeParentInput());  // nothing more comes on its input
+
+  WaitForSingleObject(process, INFINITE);
+  // Our copies of the child's ends go, so that the pipes end with Ghostscript.
+  m_process->CloseChildEnds();
+  const bool readerDone = WaitAndClose(reader) == 0;
+  WaitAndClose(errorDrain);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process, &exitCode);
+  return readerDone && exitCode == 0;
+}
+
+void CGhostscript::StartStdinWriter() {
+  HANDLE source = JobInput != nullptr ? DuplicateHandleSameProcess(JobInput) : GetStdHandle(STD_INPUT_HANDLE);
+  auto job = std::make_unique<StdinCopyJob>(StdinCopyJob{source, m_process->TakeParentInput()});
+  // Not waited for: it may sit on an input that never ends after Ghostscript has gone.
+  HANDLE writer = StartThread(StdinWriterThread, job.get());
+  if (writer == nullptr) {
+    CloseHandle(job->target);  // Ghostscript sees the end of its input
+    if (job->source != nullptr && job->source != INVALID_HANDLE_VALUE) CloseHandle(job->source);
+    return;
+  }
+  job.release();
+  CloseHandle(writer);
+}
+
+DWORD CGhostscript::StdinWriterThread(LPVOID parameter) {
+  if (parameter == nullptr) {
+    WriteLog("GS object pointer is null.\r\n");
+    return kThreadFailed;
+  }
+  std::unique_ptr<StdinCopyJob> job(static_cast<StdinCopyJob*>(parameter));
+  try {
+    BYTE block[kBlockSize];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(job->source, block, sizeof block, &got, nullptr) || got == 0) break;
+      DWORD offset = 0;
+      while (offset < got) {
+        DWORD written = 0;
+        if (!WriteFile(job->target, block + offset, got - offset, &written, nullptr) || written == 0) break;
+        offset += written;
+      }
+      if (offset < got) break;
+    }
+  } catch (...) {
+    // The handles are closed below all the same.
+  }
+  CloseHandle(job->target);
+  if (job->source != nullptr && job->source != INVALID_HANDLE_VALUE) CloseHandle(job->source);
+  return 0;
+}
+
+DWORD CGhostscript::StdoutReaderThread(LPVOID parameter) {
+  if (parameter == nullptr) {
+    WriteLog("GS object pointer is null.\r\n");
+    return kThreadFailed;
+  }
+  auto* driver = static_cast<CGhostscript*>(parameter);
+  DWORD result = kThreadFailed;
+  try {
+    result = driver->ReadPages();
+  } catch (...) {
+    LogMessage(2, "[GhostScript] The page reader stopped on an exception.\r\n");
+  }
+  // A reader that stops early must not leave Ghostscript blocked on its output.
+  if (result != 0) driver->StopAndDrain();
+  return result;
+}
+
+DWORD CGhostscript::ReadPages() {
+  PageFileSink sink(GSDataDir, GSOutputFile, m_pageCallback);
+  PageStream stream(StartsWithNoCase(GSDevice, "bmp") ? PageStream::Layout::kBmpSequence
+                                                      : PageStream::Layout::kSingleFile,
+                    sink);
+  HANDLE output = m_process->GetParentOutput();
+  BYTE block[kBlockSize];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(output, block, sizeof block, &got, nullptr) || got == 0) break;
+    if (!stream.Write(block, got)) {
+      if (stream.GetFailure() == PageStream::Failure::kNotBmp)
+        LogMessage(2, "[GhostScript] The output of page %d is not a BMP file.\r\n", stream.GetFailedPage());
+      return kThreadFailed;
+    }
+  }
+  stream.Finish();
+  if (stream.GetFailure() == PageStream::Failure::kIncomplete) {
+    LogMessage(2, "[GhostScript] The output ended inside page %d.\r\n", stream.GetFailedPage());
+    return kThreadFailed;
+  }
+  return 0;
+}
+
+void CGhostscript::StopAndDrain() {
+  TerminateProcess(m_process->GetProcessHandle(), 1);
+  DrainPipeThread(m_process->GetParentOutput());
+}

@@ -1,0 +1,92 @@
+#include "processor_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/machine_root_fixture.h"
+
+using namespace win;
+
+namespace processor_test {
+
+namespace {
+
+HKEY CreateKey(HKEY root, const std::string& key) {
+  HKEY opened = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr), 0);
+  return opened;
+}
+
+std::string DebianGhostscriptLibPath() {
+  // The versioned folder of the installed package, e.g. /usr/share/ghostscript/10.00.0.
+  std::string path;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/ghostscript")) {
+    if (!std::filesystem::is_directory(entry.path() / "lib")) continue;
+    path = (entry.path() / "Resource/Init").string() + ":" + (entry.path() / "lib").string();
+  }
+  return path;
+}
+
+}  // namespace
+
+void SetString(HKEY root, const std::string& key, const char* name, const std::string& value, DWORD type) {
+  HKEY opened = CreateKey(root, key);
+  EXPECT_EQ(RegSetValueExA(opened, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                           static_cast<DWORD>(value.size() + 1)),
+            0);
+  RegCloseKey(opened);
+}
+
+void SetNumber(HKEY root, const std::string& key, const char* name, DWORD value) {
+  HKEY opened = CreateKey(root, key);
+  EXPECT_EQ(RegSetValueExA(opened, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value), 0);
+  RegCloseKey(opened);
+}
+
+void InstallGhostscriptKey(const char* keyPath, const std::string& gsDll, const std::string& gsLib) {
+  SetString(HKEY_LOCAL_MACHINE, keyPath, "GS_DLL", gsDll);
+  SetString(HKEY_LOCAL_MACHINE, keyPath, "GS_LIB", gsLib);
+}
+
+void InstallDebianGhostscript() { InstallGhostscriptKey(kGhostscriptKey, "/usr/bin/gs", DebianGhostscriptLibPath()); }
+
+std::string InstallFakeGhostscript(const std::string& root) {
+  std::string folder = root + "/fake-gs/";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink(testing_support::BinPath("processor_fake_gs"), folder + "gs");
+  InstallGhostscriptKey(kGhostscriptKey, folder + "gs", "/nowhere");
+  return folder;
+}
+
+namespace {
+
+// The pieces of `text` between separators; a piece after the last one only
+// when something follows it.
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    pieces.push_back(text.substr(start, end - start));
+    start = end + separator.size();
+  }
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string> LogLines(const std::string& logFile) {
+  std::vector<std::string> lines;
+  // "MM/DD/YY HH:MM:SS " comes first.
+  for (const auto& line : Split(testing_support::ReadFile(logFile), "\r\n"))
+    lines.push_back(line.size() >= 18 ? line.substr(18) : line);
+  return lines;
+}
+
+std::vector<std::string> RecordedArguments(const std::string& file) {
+  return Split(testing_support::ReadFile(file), std::string(1, '\0'));
+}
+
+}  // namespace processor_test
