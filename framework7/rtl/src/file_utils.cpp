@@ -1,0 +1,118 @@
+#include "framework7/rtl/file_utils.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework7/rtl/exceptions.h"
+#include "framework7/rtl/format.h"
+#include "framework7/rtl/resources.h"
+#include "framework7/rtl/text_utils.h"
+
+namespace fw7 {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::size_t LastDelimiter(const std::string& path) { return path.find_last_of("/\\"); }
+}  // namespace
+
+std::string CPath::Combine(const std::string& path, const std::string& name, char delimiter) {
+  std::string result = path;
+  const bool nameStarts = !name.empty() && IsDelimiter(name.front());
+  if (!path.empty() && !IsDelimiter(path.back()) && !nameStarts) result += delimiter;
+  if (!result.empty() && IsDelimiter(result.back()) && nameStarts)
+    result += name.substr(1);
+  else
+    result += name;
+  return result;
+}
+
+std::string CPath::AddTrailingDelimiter(const std::string& path) { return Combine(path, {}); }
+
+std::string CPath::ExtractFileName(const std::string& path) {
+  const auto at = LastDelimiter(path);
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string CPath::ExtractFilePath(const std::string& path) {
+  const auto at = LastDelimiter(path);
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string CPath::ExtractFileExt(const std::string& path) {
+  const std::string name = ExtractFileName(path);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string CPath::ExtractFileNameWithoutExt(const std::string& path) {
+  const std::string name = ExtractFileName(path);
+  return name.substr(0, name.size() - ExtractFileExt(name).size());
+}
+
+std::string CPath::ChangeFileExt(const std::string& path, const std::string& extension) {
+  return path.substr(0, path.size() - ExtractFileExt(path).size()) + extension;
+}
+
+std::string CPath::ExpandFileName(const std::string& path) {
+  std::error_code ec;
+  auto absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+bool CFile::Exists(const std::string& fileName) {
+  std::error_code ec;
+  return !fileName.empty() && fs::is_regular_file(fileName, ec);
+}
+
+bool CFile::Delete(const std::string& fileName) {
+  std::error_code ec;
+  return fs::is_regular_file(fileName, ec) && fs::remove(fileName, ec);
+}
+
+bool CFile::Find(std::string& fileName, const std::vector<std::string>& folders) {
+  if (Exists(fileName)) return true;
+  if (Trim(fileName).empty() || LastDelimiter(fileName) != std::string::npos) return false;
+  const std::string expanded = CPath::ExpandFileName(fileName);
+  if (Exists(expanded)) {
+    fileName = expanded;
+    return true;
+  }
+  for (const std::string& folder : folders) {
+    const std::string candidate = CPath::Combine(folder, fileName);
+    if (Exists(candidate)) {
+      fileName = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CFile::ValidateSignature(const std::string& fileName, const std::string& signature) {
+  if (signature.size() > 255) AssertionFailed(res::SValidateSignatureBuffer);
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return false;
+  std::string head(signature.size(), '\0');
+  in.read(head.data(), std::streamsize(head.size()));
+  return in.gcount() == std::streamsize(head.size()) && head == signature;
+}
+
+bool CDirectory::Exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
+void CDirectory::Create(const std::string& path, std::string& full) {
+  full = CPath::AddTrailingDelimiter(path);
+  if (Exists(path)) return;
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (!Exists(path)) throw CIOException(Format(res::SCouldNotCreateDirectory, path));
+}
+
+void CDirectory::Ensure(const std::string& path, std::string& full) {
+  full = CPath::AddTrailingDelimiter(path);
+  if (!Exists(path)) Create(path, full);
+}
+
+}  // namespace fw7

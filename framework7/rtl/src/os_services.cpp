@@ -1,0 +1,81 @@
+#include "framework7/rtl/os_services.h"
+
+#include "fwformats/string_hash.h"
+#include "locale_table.h"
+#include "platform/dynlib.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+
+namespace fw7 {
+
+namespace {
+COsServices* installed = nullptr;
+}  // namespace
+
+// The platform has no shell service yet: until it has, the shell opens nothing.
+std::string COsServices::ModuleFileName() {
+  char buffer[win::MAX_PATH * 4] = {};
+  const win::DWORD n = win::GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+bool COsServices::GetFolderPath(int csidl, std::string& path) {
+  char buffer[win::MAX_PATH * 4] = {};
+  if (win::SHGetFolderPathA(nullptr, csidl, nullptr, win::SHGFP_TYPE_CURRENT, buffer) != win::S_OK) return false;
+  path = buffer;
+  return true;
+}
+
+std::string COsServices::SystemFolder() {
+  char buffer[win::MAX_PATH * 4] = {};
+  const win::UINT n = win::GetSystemDirectoryA(buffer, sizeof buffer);
+  return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+bool COsServices::ReadMachineString(const std::string& key, const std::string& valueName, std::string& value) {
+  win::HKEY handle = nullptr;
+  if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, key.c_str(), 0, win::KEY_READ, &handle) != win::ERROR_SUCCESS)
+    return false;
+  win::DWORD type = 0, size = 0;
+  bool ok = win::RegQueryValueExA(handle, valueName.c_str(), nullptr, &type, nullptr, &size) == win::ERROR_SUCCESS &&
+            (type == win::REG_SZ || type == win::REG_EXPAND_SZ);
+  if (ok) {
+    std::string data(size, '\0');
+    ok = win::RegQueryValueExA(handle, valueName.c_str(), nullptr, &type, reinterpret_cast<win::BYTE*>(data.data()),
+                               &size) == win::ERROR_SUCCESS;
+    if (ok) value = data.substr(0, data.find('\0'));
+  }
+  win::RegCloseKey(handle);
+  return ok;
+}
+
+int COsServices::ShellExecute(const std::string&, const std::string&, const std::string&, bool) {
+  return 31;  // SE_ERR_NOASSOC: nothing can open the file
+}
+
+std::uint32_t COsServices::ThreadLocale() { return win::GetUserDefaultLCID(); }
+
+bool COsServices::GetLocaleInfo(std::uint32_t lcid, std::uint32_t type, std::string& text) {
+  return LookupLocaleInfo(lcid, type, text);
+}
+
+unsigned COsServices::RegisterWindowMessage(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return 0xC000u + unsigned(fwformats::StringHashCode(upper)) % 0x4000u;
+}
+
+COsServices& OsServices() {
+  static COsServices defaults;
+  return installed ? *installed : defaults;
+}
+
+COsServices* SetOsServices(COsServices* services) {
+  COsServices* previous = installed;
+  installed = services;
+  return previous;
+}
+
+}  // namespace fw7

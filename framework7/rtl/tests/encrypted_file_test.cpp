@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "fwformats/encrypted_file.h"
+#include "framework7/rtl/crypto.h"
+#include "framework7/rtl/encrypted_text_file.h"
+#include "framework7/rtl/exceptions.h"
+#include "framework7/rtl/platform_exceptions.h"
+#include "testing/machine_root_fixture.h"
+
+namespace fw7 {
+namespace {
+
+class EncryptedFileTest : public testing_support::MachineRootTest {
+ protected:
+  // A file with the given stored header size, N placed where that size says.
+  std::string WriteWithHeaderSize(std::int16_t storedSize, const std::string& plain, const std::string& name) {
+    std::string payload = plain;
+    TOwned<CSimpleCryptoComponent> c(New<CSimpleCryptoComponent>(nullptr));
+    c->EncryptText(payload);
+    fwformats::FileHeaderRecord h;
+    h.SetSignature("WOQR");
+    std::string file = fwformats::BuildEncryptedFile(h, payload);
+    file[4] = char(storedSize & 0xFF);
+    file[5] = char((storedSize >> 8) & 0xFF);
+    if (storedSize < 62) file.erase(std::size_t(storedSize), 62 - std::size_t(storedSize));
+    return testing_support::WriteFile(root / name, file);
+  }
+};
+
+TEST_F(EncryptedFileTest, EncryptThenReadRoundTripsWithLineBreaks) {
+  const std::string plain = "Vendor=Ulmer\r\nProduct=Sparlo\r\nLink=https://example.invalid/x?y=1\r\n";
+  TOwned<CEncryptedTextFile> out(New<CEncryptedTextFile>());
+  out->Text = plain;
+  const std::string file = root / "Sparlo.ssf";
+  out->SaveToFile(file, CApplicationKey::Get());
+  EXPECT_TRUE(CEncryptedTextFile::IsEncryptedFile(file));
+  TOwned<CEncryptedTextFile> in(New<CEncryptedTextFile>());
+  in->LoadFromFile(file, CApplicationKey::Get());
+  EXPECT_EQ(in->Text, plain);
+  EXPECT_EQ(in->FileName, file);
+}
+
+TEST_F(EncryptedFileTest, OtherSignatureIsAnUnknownFormat) {
+  TOwned<CEncryptedTextFile> f(New<CEncryptedTextFile>());
+  fwformats::FileHeaderRecord h;
+  h.SetSignature("VOSK");
+  const std::string file = testing_support::WriteFile(root / "v.ssf", fwformats::BuildEncryptedFile(h, "YWJj"));
+  EXPECT_FALSE(CEncryptedTextFile::IsEncryptedFile(file));
+  try {
+    f->LoadFromFile(file, CApplicationKey::Get());
+    FAIL();
+  } catch (const CIOException& e) {
+    EXPECT_EQ(e.Message(), "Unknown file format: '" + file + "'");
+  }
+}
+
+TEST_F(EncryptedFileTest, LengthIsReadWhereTheStoredHeaderEnds) {
+  TOwned<CEncryptedTextFile> f(New<CEncryptedTextFile>());
+  f->LoadFromFile(WriteWithHeaderSize(70, "seventy", "a"), CApplicationKey::Get());
+  EXPECT_EQ(f->Text, "seventy");
+  f->LoadFromFile(WriteWithHeaderSize(54, "fifty-four", "b"), CApplicationKey::Get());
+  EXPECT_EQ(f->Text, "fifty-four");
+}
+
+TEST_F(EncryptedFileTest, LengthBeyondTheFileIsRefusedBeforeReading) {
+  fwformats::FileHeaderRecord h;
+  h.SetSignature("WOQR");
+  std::string bytes = fwformats::BuildEncryptedFile(h, "YWJj");
+  bytes[62] = char(0xFF);
+  bytes[63] = char(0xFF);
+  bytes[64] = char(0xFF);
+  bytes[65] = char(0x7F);
+  const std::string file = testing_support::WriteFile(root / "long.ssf", bytes);
+  TOwned<CEncryptedTextFile> f(New<CEncryptedTextFile>());
+  try {
+    f->LoadFromFile(file, CApplicationKey::Get());
+    FAIL();
+  } catch (const CIOException& e) {
+    EXPECT_EQ(e.Message(), "Invalid file size: '" + file + "'");
+  }
+  EXPECT_THROW(f->LoadFromFile(testing_support::WriteFile(root / "short", std::string(63, 'W')), "k"), CIOException);
+}
+
+TEST_F(EncryptedFileTest, WrongKeyLeavesTheBase64TextAndMissingFileRaises) {
+  const std::string file = WriteWithHeaderSize(62, "text", "k.ssf");
+  TOwned<CEncryptedTextFile> f(New<CEncryptedTextFile>());
+  EXPECT_THROW(f->LoadFromFile(file, "another-key"), CCryptoException);
+  EXPECT_EQ(f->Text.back(), '\n');
+  EXPECT_TRUE(f->FileName.empty());
+  EXPECT_THROW(f->LoadFromFile(root / "none.ssf", "k"), EFOpenError);
+  EXPECT_THROW(CEncryptedTextFile::IsEncryptedFile(root / "none.ssf"), EFOpenError);
+}
+
+}  // namespace
+}  // namespace fw7
