@@ -5,6 +5,8 @@
 #include "platform/dynlib.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace fw7 {
@@ -50,8 +52,12 @@ bool COsServices::ReadMachineString(const std::string& key, const std::string& v
   return ok;
 }
 
-int COsServices::ShellExecute(const std::string&, const std::string&, const std::string&, bool) {
-  return 31;  // SE_ERR_NOASSOC: nothing can open the file
+int COsServices::ShellExecute(const std::string& verb, const std::string& file, const std::string& parameters,
+                              bool hidden) {
+  auto result = win::ShellExecuteA(nullptr, verb.empty() ? nullptr : verb.c_str(), file.c_str(),
+                                   parameters.empty() ? nullptr : parameters.c_str(), nullptr,
+                                   hidden ? win::SW_HIDE : win::SW_SHOWNORMAL);
+  return static_cast<int>(reinterpret_cast<std::uintptr_t>(result));
 }
 
 std::uint32_t COsServices::ThreadLocale() { return win::GetUserDefaultLCID(); }
