@@ -1,0 +1,1 @@
+set(BENCH_LIBS MirleLite sparlo_checktest_support)
