@@ -1,0 +1,181 @@
+#include "install_steps.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/dynlib.h"
+#include "platform/machine_root.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/system.h"
+#include "support/registry_key.h"
+
+using namespace win;
+namespace fs = std::filesystem;
+
+namespace setup {
+namespace {
+
+// The product's files: the ones that must be there, then the optional ones.
+const std::vector<std::string> kRequiredFiles = {"PelnorRun", "libHeskPort.so", "libKobbel.so",
+                                                 "libSparloPlatform.so", "libshfolder.so"};
+const std::vector<std::string> kOptionalFiles = {"PelnorPrint", "PelnorPSKill", "libMirleLite.so", "libWendLib.so",
+                                                 "PRAVEN.DAT", "libPelnorLib.so", "Sample.bmp", "reg.ini"};
+
+// The printer setup library's exports, called by name as any installer would.
+class Kobbel {
+ public:
+  explicit Kobbel(const std::string& folder) {
+    module_ = LoadLibraryA((folder + "Kobbel.dll").c_str());
+    if (module_ == nullptr) throw std::runtime_error("cannot load the printer setup library from " + folder);
+  }
+  ~Kobbel() { FreeLibrary(module_); }
+  Kobbel(const Kobbel&) = delete;
+  Kobbel& operator=(const Kobbel&) = delete;
+
+  template <class... Args>
+  BOOL Call(const char* name, Args... args) {
+    using Fn = BOOL (*)(Args...);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(module_, name));
+    if (fn == nullptr) throw std::runtime_error(std::string("the printer setup library has no ") + name);
+    return fn(args...);
+  }
+  // Like Call, but a false result is an error with the library's reason.
+  template <class... Args>
+  void Must(const char* name, Args... args) {
+    if (!Call(name, args...)) throw std::runtime_error(std::string(name) + " failed: " + LastError());
+  }
+  std::string LastError() {
+    auto code = reinterpret_cast<DWORD (*)()>(GetProcAddress(module_, "GetLastErrorCode"));
+    auto text = reinterpret_cast<const char* (*)(DWORD)>(GetProcAddress(module_, "GetErrorMessage"));
+    if (code == nullptr || text == nullptr) return "unknown error";
+    DWORD c = code();
+    const char* message = text(c);
+    return std::to_string(c) + " " + (message ? message : "");
+  }
+
+ private:
+  HMODULE module_;
+};
+
+void SetString(HKEY root, const char* keyPath, const char* name, const std::string& value) {
+  CRegistryKey key(root);
+  key.CreateKey(keyPath);
+  key.SetString(name, value.c_str());
+}
+
+// Debian's Ghostscript stands in the first key the processor looks for.
+void WriteGhostscriptKeys() {
+  std::string lib;
+  if (fs::exists("/usr/share/ghostscript"))
+    for (const auto& entry : fs::directory_iterator("/usr/share/ghostscript"))
+      if (fs::is_directory(entry.path() / "lib"))
+        lib = (entry.path() / "Resource/Init").string() + ":" + (entry.path() / "lib").string();
+  SetString(HKEY_LOCAL_MACHINE, kGhostscriptKey, "GS_DLL", "/usr/bin/gs");
+  SetString(HKEY_LOCAL_MACHINE, kGhostscriptKey, "GS_LIB", lib);
+}
+
+void CopyProductFiles(const std::string& from, const std::string& to) {
+  fs::create_directories(to);
+  for (const auto& name : kRequiredFiles) {
+    if (!fs::exists(from + name)) throw std::runtime_error("missing " + from + name);
+    fs::copy_file(from + name, to + name, fs::copy_options::overwrite_existing);
+  }
+  for (const auto& name : kOptionalFiles)
+    if (fs::exists(from + name)) fs::copy_file(from + name, to + name, fs::copy_options::overwrite_existing);
+}
+
+void DeleteTree(HKEY root, const char* path) { RegDeleteTreeA(root, path); }
+
+// Removes a key's parent when the key was its last child (the vendor key).
+void DeleteIfEmpty(HKEY root, const char* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  DWORD subKeys = 0, values = 0;
+  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(key);
+  if (subKeys == 0 && values == 0) RegDeleteKeyA(root, path);
+}
+
+std::string UserDataFolder(int csidl) {
+  char path[MAX_PATH] = "";
+  if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
+  return std::string(path) + "/Ulmer/Sparlo";
+}
+
+}  // namespace
+
+std::string InstallFolder() { return platform::RootPath("Program Files/Tovik Sparlo") + "/"; }
+std::string TargetPrinterFolder() { return platform::RootPath("Printers/Sparlo PDF") + "/"; }
+
+void Install(const InstallOptions& options) {
+  const std::string folder = InstallFolder();
+  CopyProductFiles(options.sourceFolder, folder);
+  SetString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir", folder);
+  SetString(HKEY_LOCAL_MACHINE, kProductKey, "ProductVersion", "1.0.0");
+  WriteGhostscriptKeys();
+
+  Kobbel kobbel(folder);
+  if (!kobbel.Call("IsPrinterMonitorInstalled", kMonitorName))
+    kobbel.Must("InstallPrinterMonitor", kMonitorName, (folder + "HeskPort.dll").c_str(), FALSE);
+  if (!kobbel.Call("PrinterPortExists", kPortName)) kobbel.Must("InstallPrinterPort", kPortName, kMonitorName);
+  const std::pair<const char*, std::string> portValues[] = {
+      {"Description", "Hesk Port Monitor"}, {"Command", folder + "PelnorRun"}, {"Arguments", ""},
+      {"GUIAppCommand", ""},               {"GUIAppArguments", ""},         {"Printer", kPrinterName},
+      {"LogFileName", ""},
+  };
+  for (const auto& [name, value] : portValues)
+    kobbel.Must("SetPrinterPortValue", kMonitorName, kPortName, name, value.c_str());
+  if (!kobbel.Call("IsPrinterDriverInstalled", kDriverName)) {
+    kobbel.Must("InstallPrinterDriver3", kDriverName, "HeskDrv.dll", "HeskDrv.ppd", "HeskUI.dll", "", "",
+                DWORD(3));
+    platform::WriteDriverDevice(kDriverName, platform::GenericPdfDevice(600));
+  }
+  if (!kobbel.Call("IsKobbeled", kPrinterName)) kobbel.Must("InstallPrinter", kPrinterName, kPortName, kDriverName);
+
+  // A printer to print on: PDF documents in a folder of the machine root.
+  platform::AddTargetPrinter(kTargetPrinterName, TargetPrinterFolder(), 600);
+  CRegistryKey settings(HKEY_CURRENT_USER);
+  settings.CreateKey(kProductKey);
+  char current[260] = "";
+  settings.QueryString("TargetPrinterName", current, sizeof current);
+  if (current[0] == '\0') settings.SetString("TargetPrinterName", kTargetPrinterName);
+  settings.SetString("PrinterName", kPrinterName);
+}
+
+void Uninstall() {
+  const std::string folder = InstallFolder();
+  if (fs::exists(folder + "libKobbel.so")) {
+    Kobbel kobbel(folder);
+    kobbel.Call("UninstallPrinter", kPrinterName);
+    kobbel.Call("UninstallPrinterDriver", kDriverName);
+    kobbel.Call("UninstallPrinterPort", kPortName);
+    kobbel.Call("UninstallPrinterMonitor", kMonitorName);
+  }
+  HANDLE target = nullptr;
+  PRINTER_DEFAULTSA administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (OpenPrinterA(const_cast<LPSTR>(kTargetPrinterName), &target, &administer)) {
+    DeletePrinter(target);
+    ClosePrinter(target);
+  }
+  std::string targetPort = TargetPrinterFolder();
+  DeletePortA(nullptr, nullptr, targetPort.data());
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    DeleteTree(root, kProductKey);
+    DeleteTree(root, kJobInfoKey);
+    DeleteIfEmpty(root, "SOFTWARE\\Ulmer");
+  }
+  DeleteTree(HKEY_LOCAL_MACHINE, kGhostscriptKey);
+  DeleteIfEmpty(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript");
+  DeleteIfEmpty(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL");
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  for (int csidl : {CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_COMMON_DOCUMENTS}) {
+    std::string data = UserDataFolder(csidl);
+    if (!data.empty()) fs::remove_all(data, ignored);
+  }
+}
+
+}  // namespace setup

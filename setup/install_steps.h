@@ -1,0 +1,34 @@
+// The installer's steps: the product's files and keys, the monitor, port,
+// driver and printer through the printer setup library, and their removal.
+#pragma once
+#include <string>
+
+namespace setup {
+
+// The names the installation uses.
+constexpr const char* kProductKey = "SOFTWARE\\Ulmer\\Sparlo";
+constexpr const char* kJobInfoKey = "SOFTWARE\\Ulmer\\HeskPort";
+constexpr const char* kGhostscriptKey = "SOFTWARE\\GPL\\Ghostscript\\8.54";
+constexpr const char* kMonitorName = "Hesk Port";
+constexpr const char* kPortName = "PPT1:";
+constexpr const char* kDriverName = "Tovik Sparlo Driver";
+constexpr const char* kPrinterName = "Tovik Sparlo";
+constexpr const char* kTargetPrinterName = "Sparlo PDF";
+
+struct InstallOptions {
+  std::string sourceFolder;  // the built programs and libraries
+};
+
+// Throws std::runtime_error with the reason; what was installed stays and a
+// later --uninstall removes it.
+void Install(const InstallOptions& options);
+// Removes every key and file of the product; documents printed to the PDF
+// target printer stay in their folder.
+void Uninstall();
+
+// <root>/Program Files/Tovik Sparlo/
+std::string InstallFolder();
+// The folder the PDF target printer writes into.
+std::string TargetPrinterFolder();
+
+}  // namespace setup

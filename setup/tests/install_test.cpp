@@ -1,0 +1,93 @@
+// sparlo-install on a fresh machine root, the whole road through the spooler,
+// and --uninstall.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+
+using namespace win;
+namespace fs = std::filesystem;
+using testing_support::BinPath;
+using testing_support::RunProgram;
+
+namespace {
+
+bool KeyExists(HKEY root, const std::string& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+std::string ReadString(HKEY root, const char* path, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  char buffer[512] = "";
+  DWORD size = sizeof buffer - 1;
+  RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(buffer), &size);
+  RegCloseKey(key);
+  return buffer;
+}
+
+const char* kPortKey = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port\\Ports\\PPT1:";
+
+class InstallTest : public testing_support::MachineRootTest {};
+
+TEST_F(InstallTest, InstallsTheVirtualPrinterAndUninstallLeavesNothing) {
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  const std::string folder = root / "Program Files/Tovik Sparlo/";
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo", "InstallDir"), folder);
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL"), "/usr/bin/gs");
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kPortKey, "Command"), folder + "PelnorRun");
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Tovik Sparlo"));
+  EXPECT_TRUE(fs::exists(folder + "PelnorRun"));
+  EXPECT_TRUE(fs::exists(folder + "libHeskPort.so"));
+
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Tovik Sparlo"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Sparlo PDF"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE,
+                         "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Local Port\\Ports\\" +
+                             (root / "Printers/Sparlo PDF/")));
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(InstallTest, APostScriptJobPrintedOnTheVirtualPrinterLandsThinnedOnTheTargetPrinter) {
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  std::string job = testing_support::WriteFile(root / "doc.ps",
+                                               "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+                                               "0 setgray 100 100 moveto 400 0 rlineto 0 500 rlineto -400 0 rlineto "
+                                               "closepath fill showpage\n");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            0);
+  DWORD values[] = {50, 0};
+  RegSetValueExA(key, "SavingsPercentage", 0, REG_DWORD, reinterpret_cast<BYTE*>(&values[0]), 4);
+  RegSetValueExA(key, "ShowDialog", 0, REG_DWORD, reinterpret_cast<BYTE*>(&values[1]), 4);
+  RegCloseKey(key);
+
+  ASSERT_EQ(RunProgram({BinPath("spool"), "print", "-p", "Tovik Sparlo", "-d", "doc", job}), 0);
+  std::vector<fs::path> printed;
+  for (const auto& entry : fs::directory_iterator(root / "Printers/Sparlo PDF")) printed.push_back(entry.path());
+  ASSERT_EQ(printed.size(), 1u);
+  // At the rendering resolution the black box is a checkerboard: half its dots are gone.
+  testing_support::GreyRaster page = testing_support::RasterisePage(printed[0].string(), 300);
+  ASSERT_EQ(page.width, 2550);
+  size_t black = 0, all = 0;
+  for (int y = 1000; y < 2600; ++y)
+    for (int x = 600; x < 1800; ++x, ++all) black += page.At(x, y) == 0;
+  EXPECT_EQ(black * 2, all);
+}
+
+}  // namespace
