@@ -9,6 +9,7 @@
 #include "platform/spooler.h"
 #include "processor_test_support.h"
 #include "testing/machine_root_fixture.h"
+#include "synthetic_check.h"
 #include "testing/raster.h"
 
 using namespace win;
@@ -113,6 +114,40 @@ TEST_F(PelnorRunTest, PdfOutputIsWrittenIntoTheUsersDataFolderAndNothingIsPrinte
   EXPECT_TRUE(OfficeDocuments().empty());
   fs::path data = root / "Users/tester/AppData/Roaming/Ulmer/Sparlo";
   EXPECT_TRUE(fs::exists(data / "_qo_0001.tm_.pdf"));
+}
+
+TEST_F(PelnorRunTest, ACheckKeepsItsMicrLineOnLegalPaperAt600Dpi) {
+  platform::AddTargetPrinter("Office600", root / "office600", 600);
+  SetString(HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", "Office600");
+  SetNumber(HKEY_CURRENT_USER, kSettingsKey, "EnhancedMicrLineQuality", 1);
+  SetString(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\HeskPort", "PrintDocumentName", "Check Document");
+  checktest::Page page;
+  const checktest::Box line = checktest::AddCheck(page, mirle::kMicrCandidateRegions[0]);
+  page.rects.push_back({{0.5, 5.0, 8.0, 9.0}, 0.0});  // a black block that must be thinned
+  std::string check = testing_support::WriteFile(root / "check.ps", checktest::PostScript({page}));
+  ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), check}), 0);
+
+  std::vector<fs::path> printed;
+  for (const auto& entry : fs::directory_iterator(root / "office600")) printed.push_back(entry.path());
+  ASSERT_EQ(printed.size(), 1u);
+  testing_support::GreyRaster original = testing_support::RasterisePage(check, 600);
+  testing_support::GreyRaster output = testing_support::RasterisePage(printed[0].string(), 600);
+  ASSERT_EQ(output.height, 14 * 600) << "a check on Letter is printed on Legal";
+  // Natural size: bitmap pixel (x, y) is page pixel (x, y). Inside the line
+  // every dot of Ghostscript's rendering is printed.
+  size_t lineDots = 0;
+  for (int y = int(line.top * 600); y <= int(line.bottom * 600); ++y)
+    for (int x = int(line.left * 600); x <= int(line.right * 600); ++x)
+      if (original.At(x, y) == 0) {
+        ++lineDots;
+        ASSERT_EQ(output.At(x, y), 0) << "MICR dot removed at " << x << "," << y;
+      }
+  EXPECT_GT(lineDots, 1000u);
+  // The block elsewhere on the page loses half its dots.
+  size_t black = 0, all = 0;
+  for (int y = 3200; y < 5200; ++y)
+    for (int x = 400; x < 4600; ++x, ++all) black += output.At(x, y) == 0;
+  EXPECT_EQ(black * 2, all);
 }
 
 }  // namespace
