@@ -1,0 +1,122 @@
+#include "port_child.h"
+
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "support/sys_utils.h"
+
+using namespace win;
+
+namespace {
+
+constexpr DWORD kDrainMutexWait = 30000;
+constexpr DWORD kInputDiscardPiece = 256;
+
+bool CreateChildPipe(HANDLE& read, HANDLE& write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreatePipe(&read, &write, &inherit, 0) != FALSE;
+}
+
+WORD WindowMode(DWORD show) {
+  switch (show) {
+    case 1:
+      return SW_SHOWMINNOACTIVE;
+    case 2:
+      return SW_HIDE;
+    default:
+      return SW_SHOWNORMAL;
+  }
+}
+
+// Reads what waits in a pipe; `keep` gets each piece. Whether anything was read.
+template <class Keep>
+bool ReadWaiting(HANDLE pipe, char* buffer, DWORD pieceSize, Keep&& keep) {
+  bool any = false;
+  for (;;) {
+    DWORD available = 0;
+    if (!IsOpen(pipe) || !PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available == 0) break;
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer, available < pieceSize ? available : pieceSize, &got, nullptr) || got == 0) break;
+    any = true;
+    keep(got);
+  }
+  return any;
+}
+
+}  // namespace
+
+bool IsOpen(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+void CloseIfOpen(HANDLE& h) {
+  if (IsOpen(h)) CloseHandle(h);
+  h = INVALID_HANDLE_VALUE;
+}
+
+bool StartPortProcess(HeskPortRecord& record, PortProgram which) {
+  const bool program = which == PortProgram::Program;
+  if (program && (!CreateChildPipe(record.stdinRead, record.stdinWrite) ||
+                  !CreateChildPipe(record.stdoutRead, record.stdoutWrite) ||
+                  !CreateChildPipe(record.stderrRead, record.stderrWrite)))
+    return false;
+
+  // The interactive desktop and the window mode are kept for the record; a
+  // program here is a plain process either way.
+  char desktop[] = "winsta0\\default";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.lpDesktop = desktop;
+  startup.dwXCountChars = 80;
+  startup.dwYCountChars = 25;
+  if (program) {
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdInput = record.stdinRead;
+    startup.hStdOutput = record.stdoutWrite;
+    startup.hStdError = record.stderrWrite;
+  }
+  if (record.config.show != 0) {
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = WindowMode(record.config.show);
+  }
+  std::string commandLine = program ? record.commandLine : record.followUpCommandLine;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    return false;
+  // The follow-up program takes over: the record waits for it at the end.
+  CloseIfOpen(record.process);
+  CloseIfOpen(record.thread);
+  record.process = info.hProcess;
+  record.thread = info.hThread;
+  record.processId = info.dwProcessId;
+  record.threadId = info.dwThreadId;
+  return true;
+}
+
+bool DrainChildOutput(HeskPortRecord& record) {
+  WaitForMutex(record.drainMutex, kDrainMutexWait);  // goes on after a time-out too
+  const bool hasFile = IsOpen(record.outputFile);
+  auto toFile = [&](bool keep) {
+    return [&record, keep](DWORD got) {
+      if (!keep) return;
+      DWORD written = 0;
+      WriteFile(record.outputFile, record.drainBuffer, got, &written, nullptr);
+      FlushFileBuffers(record.outputFile);
+    };
+  };
+  bool any = ReadWaiting(record.stdoutRead, record.drainBuffer, sizeof record.drainBuffer,
+                         toFile(hasFile && record.config.output != kPortOutputNoStdout));
+  any |= ReadWaiting(record.stderrRead, record.drainBuffer, sizeof record.drainBuffer, toFile(hasFile));
+  if (record.config.output == kPortOutputExtraPipe)
+    any |= ReadWaiting(record.extraRead, record.drainBuffer, sizeof record.drainBuffer, toFile(false));
+  ReleaseMutexLogged(record.drainMutex);
+  return any;
+}
+
+bool IsChildRunning(HeskPortRecord& record) {
+  if (!record.childEnded && (!IsOpen(record.process) || WaitForSingleObject(record.process, 0) != WAIT_TIMEOUT))
+    record.childEnded = true;
+  if (!record.childEnded) return true;
+  char discard[kInputDiscardPiece];
+  ReadWaiting(record.stdinRead, discard, sizeof discard, [](DWORD) {});
+  return false;
+}

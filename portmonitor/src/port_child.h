@@ -1,0 +1,24 @@
+// The port's programs as child processes: the program gets the job through
+// its standard input and the monitor drains its console output; the
+// follow-up program runs without pipes.
+#pragma once
+#include "hesk_port_record.h"
+#include "port_command_line.h"
+
+// Starts the record's command line (program) or follow-up command line and
+// keeps its process information; false with the Windows error set.
+bool StartPortProcess(HeskPortRecord& record, PortProgram which);
+
+// Reads whatever waits in the child's standard output and error (and writes
+// it to the port's output file when there is one), under the job's drain
+// mutex. Whether anything was read.
+bool DrainChildOutput(HeskPortRecord& record);
+
+// Whether the child still runs. Once it has ended, the bytes still waiting
+// in its input pipe are read off and dropped, so that a write into the pipe
+// can complete.
+bool IsChildRunning(HeskPortRecord& record);
+
+bool IsOpen(win::HANDLE h);
+// Closes an open handle and marks it invalid.
+void CloseIfOpen(win::HANDLE& h);

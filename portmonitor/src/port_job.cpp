@@ -1,0 +1,336 @@
+// StartDocPort, WritePort, EndDocPort and the writer thread: the job goes
+// into the program's standard input while its console output is drained.
+#include <cstdio>
+#include <string>
+
+#include "hesk_port_module.h"
+#include "hesk_port_monitor.h"
+#include "hesk_port_record.h"
+#include "job_info_writer.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "platform/sync.h"
+#include "port_child.h"
+#include "port_job_files.h"
+#include "port_spooler_job.h"
+#include "support/support_log.h"
+#include "support/sys_utils.h"
+
+using namespace win;
+
+namespace {
+
+constexpr DWORD REGDB_E_KEYMISSING = 0x80040152;
+constexpr DWORD kInputIdleWait = 5000;
+constexpr DWORD kWriterStopWait = 1000;
+constexpr DWORD kEndWaitStep = 100;
+
+const char* OrNull(const char* text) { return text != nullptr ? text : "(null)"; }
+
+DWORD Milliseconds(DWORD seconds) {
+  const unsigned long long ms = seconds * 1000ull;
+  return ms < INFINITE ? static_cast<DWORD>(ms) : INFINITE - 1;
+}
+
+std::string DocumentNameOf(DWORD level, LPBYTE docInfo) {
+  // The three levels begin alike with the document name.
+  const char* name = (level >= 1 && level <= 3 && docInfo != nullptr)
+                         ? reinterpret_cast<const DOC_INFO_1A*>(docInfo)->pDocName
+                         : nullptr;
+  return name != nullptr ? std::string(name).substr(0, 255) : "HeskPort";
+}
+
+std::string DescribeDocInfo(DWORD level, LPBYTE docInfo) {
+  char line[1024];
+  if (level < 1 || level > 3 || docInfo == nullptr) {
+    std::snprintf(line, sizeof line, "Level=%u, pDocInfo=%d", level,
+                  static_cast<int>(reinterpret_cast<std::uintptr_t>(docInfo)));
+    return line;
+  }
+  const auto* doc = reinterpret_cast<const DOC_INFO_1A*>(docInfo);
+  std::snprintf(line, sizeof line, "Level=%u, DocumentName=\"%s\", OutputFile=\"%s\", Datatype=\"%s\"", level,
+                OrNull(doc->pDocName), OrNull(doc->pOutputFile), OrNull(doc->pDatatype));
+  std::string text = line;
+  if (level == 2) {
+    const auto* doc2 = reinterpret_cast<const DOC_INFO_2A*>(docInfo);
+    std::snprintf(line, sizeof line, ", Mode=%d, JobId=%d", static_cast<int>(doc2->dwMode),
+                  static_cast<int>(doc2->JobId));
+    text += line;
+  } else if (level == 3) {
+    std::snprintf(line, sizeof line, ", Flags=%d",
+                  static_cast<int>(reinterpret_cast<const DOC_INFO_3A*>(docInfo)->dwFlags));
+    text += line;
+  }
+  return text;
+}
+
+PortCommandFacts CommandFactsOf(const HeskPortRecord& record) {
+  PortCommandFacts facts;
+  facts.tempFileName = record.tempFileName;
+  facts.documentName = record.documentName;
+  facts.userName = record.userName;
+  facts.extraPipeHandle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record.extraWrite));
+  facts.tempFileUse = record.config.tempFileUse != 0;
+  return facts;
+}
+
+void ClosePipes(HeskPortRecord& record) {
+  for (HANDLE* h : {&record.stdinRead, &record.stdinWrite, &record.stdoutRead, &record.stdoutWrite, &record.stderrRead,
+                    &record.stderrWrite, &record.extraRead, &record.extraWrite})
+    CloseIfOpen(*h);
+}
+
+// The writer thread: writes each posted buffer into the program's input in
+// one blocking write, until it is stopped or the program has ended.
+DWORD WriterThread(LPVOID port) {
+  HeskPortRecord* record = LockPortRecord(static_cast<HANDLE>(port));
+  if (record == nullptr) return 1;
+  LogMessage(0, "(%s) WriteThread started\r\n", record->portName);
+  while (record->run && !record->childEnded) {
+    WaitForSingleObject(record->writeEvent, INFINITE);
+    ResetEvent(record->writeEvent);
+    const BYTE* buffer = record->postedBuffer;
+    const DWORD count = record->postedCount;
+    if (buffer != nullptr && count != 0) {
+      DWORD written = 0;
+      const bool ok = WriteFile(record->stdinWrite, buffer, count, &written, nullptr) != FALSE;
+      record->writtenCount = written;
+      if (!ok) {
+        record->writeError = GetLastError();
+        record->run = false;
+      }
+      record->writeSucceeded = ok;
+      record->postedBuffer = nullptr;
+      record->postedCount = 0;
+    }
+  }
+  // The event stays open: EndDocPort may still signal it, and closes it once
+  // this thread has ended.
+  LogMessage(0, "(%s) WriteThread terminated.\r\n", record->portName);
+  return 0;
+}
+
+bool WriterRunning(const HeskPortRecord& record) {
+  return IsOpen(record.writerThread) && WaitForSingleObject(record.writerThread, 0) == WAIT_TIMEOUT;
+}
+
+// The steps of StartDocPort after the record is set up; false after a
+// failure, with the Windows error set.
+bool StartJob(HeskPortRecord& record, DWORD level, LPBYTE docInfo) {
+  const SpoolerJobFacts facts = ReadSpoolerJobFacts(record.printerName, record.jobId);
+  record.machineName = facts.machineName;
+  record.userName = facts.userName;
+  WriteJobInfo(record, facts);
+
+  if (!ReadPortConfig(record.portName, record.config)) {
+    LogMessage(2, "(%s) Could not read the config data from the registry!\r\n", record.portName);
+    SetLastError(REGDB_E_KEYMISSING);
+    return false;
+  }
+  if (record.config.logFileUse != 0 && record.config.logFileName[0] != '\0')
+    record.outputFile = CreateFileA(record.config.logFileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (PrinterHasBidiEnabled(record.printerName)) {
+    LogMessage(0, "(%s) You must disable bi-directional printer support for this printer.\r\n", record.portName);
+    SetLastError(ERROR_INVALID_PRINTER_COMMAND);
+    return false;
+  }
+  // Output mode 4 would hand the program an inheritable pipe handle on its
+  // command line; handles are not inherited here, so it adds nothing and %h
+  // names the invalid handle.
+  if (record.config.output == kPortOutputNumberedTempFile && !CreateJobTempFile(record)) {
+    WriteLog("(%s) Could not create a temp file.\r\n", record.portName);
+    return false;
+  }
+  if (record.config.tempFileUse != 0) NameJobTempFile(record);
+
+  record.commandLine =
+      BuildCommandLine(record.config.command, record.config.arguments, PortProgram::Program, CommandFactsOf(record));
+  if (record.config.delay < kPortMinimumDelay) record.config.delay = kPortMinimumDelay;
+  record.drainMutex = CreateMutexA(nullptr, FALSE, nullptr);
+  record.token = DuplicateThreadToken();
+  if (record.token == INVALID_HANDLE_VALUE) record.token = DuplicateProcessToken();
+
+  if (!StartPortProcess(record, PortProgram::Program)) {
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    return false;
+  }
+  WaitForInputIdle(record.process, kInputIdleWait);
+  record.writeEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (record.writeEvent == nullptr) WriteLog("(%s) Could not create synchronization event\r\n", record.portName);
+  record.run = true;
+  record.writerThread = CreateThread(nullptr, 0, WriterThread, record.self, 0, &record.writerThreadId);
+  if (record.writerThread == nullptr) {
+    // Without a writer the job cannot reach the program: it gets end of
+    // input at once and the start fails.
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    record.run = false;
+    return false;
+  }
+
+  char line[512];
+  std::snprintf(line, sizeof line, "StartDocPort: Command=%s, Printer=%s, JobId=%d", record.commandLine.c_str(),
+                record.printerName.c_str(), static_cast<int>(record.jobId));
+  LogMessage(0, "(%s) %s\r\n", record.portName, line);
+  LogMessage(0, "(%s) %s\r\n", record.portName, DescribeDocInfo(level, docInfo).c_str());
+  return true;
+}
+
+// Releases what a failed start holds; the temporary file goes too, so that
+// none stays behind.
+void AbandonStart(HeskPortRecord& record) {
+  const DWORD error = GetLastError();
+  CloseIfOpen(record.outputFile);
+  ClosePipes(record);
+  CloseIfOpen(record.drainMutex);
+  CloseIfOpen(record.token);
+  CloseIfOpen(record.writeEvent);
+  CloseIfOpen(record.process);
+  CloseIfOpen(record.thread);
+  DeleteJobTempFile(record, "(%s) Could not remove file %s!\r\n");
+  SetLastError(error);
+}
+
+// Stops the writer thread and waits until it has let go of the record.
+void StopWriter(HeskPortRecord& record) {
+  record.postedBuffer = nullptr;
+  record.postedCount = 0;
+  record.run = false;
+  if (IsOpen(record.writeEvent)) SetEvent(record.writeEvent);
+  if (IsOpen(record.writerThread) && WaitForSingleObject(record.writerThread, kWriterStopWait) == WAIT_TIMEOUT)
+    WaitForSingleObject(record.writerThread, INFINITE);  // it must not outlive the record
+  CloseIfOpen(record.writerThread);
+  CloseIfOpen(record.writeEvent);
+}
+
+// Waits up to `seconds` for the held process while draining its output;
+// the whole seconds waited.
+int WaitForChild(HeskPortRecord& record, DWORD seconds) {
+  const DWORD start = GetTickCount();
+  DrainChildOutput(record);
+  while (GetTickCount() - start < Milliseconds(seconds) && IsChildRunning(record)) {
+    DrainChildOutput(record);
+    WaitForSingleObject(record.process, kEndWaitStep);
+  }
+  DrainChildOutput(record);
+  return static_cast<int>((GetTickCount() - start) / 1000);
+}
+
+}  // namespace
+
+BOOL StartDocPort(HANDLE port, LPSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo) {
+  ApplyHeskPortLogLevel();
+  HeskPortRecord* record = LockPortRecord(port);
+  if (record == nullptr) {
+    LogMessage(2, "Printer %s: Could not access to the Hesk port data structure!\r\n", OrNull(printerName));
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  InitPortRecord(*record);
+  record->printerName = std::string(printerName ? printerName : "").substr(0, 255);
+  record->jobId = jobId;
+  record->documentName = DocumentNameOf(level, docInfo);
+  const bool started = StartJob(*record, level, docInfo);
+  if (!started) AbandonStart(*record);
+  record->jobActive = started;
+  return started ? TRUE : FALSE;
+}
+
+BOOL WritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
+  if (written != nullptr) *written = 0;
+  HeskPortRecord* record = LockPortRecord(port);
+  if (record == nullptr) return FALSE;
+  if (!record->jobActive) {
+    LogMessage(2, "(%s) WritePort: called outside Start/EndDocPort.\r\n", record->portName);
+    return FALSE;
+  }
+  DWORD reported = 0;
+  BOOL result = TRUE;
+  DrainChildOutput(*record);
+  if (!IsChildRunning(*record)) {
+    reported = size;
+    LogMessage(0, "(%s) WritePort: Process not running -> Ignore %d bytes.\r\n", record->portName,
+               static_cast<int>(size));
+    FailJob(*record);
+  } else {
+    record->writeSucceeded = true;
+    record->writtenCount = 0;
+    record->postedBuffer = buffer;
+    record->postedCount = size;
+    SetEvent(record->writeEvent);
+    for (int idle = 0; IsChildRunning(*record) && record->run && record->postedCount != 0;) {
+      if (DrainChildOutput(*record)) {
+        idle = 0;
+        Sleep(0);
+      } else {
+        Sleep(idle < 10 ? 5 * idle++ : 100);
+      }
+    }
+    // An ended program leaves the writer in the middle of the spooler's
+    // buffer at most until its input pipe is read off; the buffer must not
+    // go back to the spooler before.
+    while (record->postedCount != 0 && WriterRunning(*record)) {
+      IsChildRunning(*record);
+      Sleep(1);
+    }
+    const bool ended = !IsChildRunning(*record);
+    reported = ended ? size : static_cast<DWORD>(record->writtenCount);
+    if (!ended && !record->writeSucceeded) {
+      // A write the program did not take is a failure, not bytes written.
+      result = FALSE;
+    }
+    LogMessage(0, "(%s) WritePort: %s  count=%d written=%d\r\n", record->portName, result ? "OK" : "Failed",
+               static_cast<int>(size), static_cast<int>(reported));
+    DrainChildOutput(*record);
+    if (!IsChildRunning(*record)) FailJob(*record);
+    if (!result) SetLastError(record->writeError);
+  }
+  if (written != nullptr) *written = result ? reported : static_cast<DWORD>(record->writtenCount);
+  return result;
+}
+
+BOOL EndDocPort(HANDLE port) {
+  HeskPortRecord* record = LockPortRecord(port);
+  if (record == nullptr) return FALSE;
+  LogMessage(0, "(%s) EndDocPort begin.\r\n", record->portName);
+  if (record->jobActive) {
+    StopWriter(*record);
+    CloseIfOpen(record->stdinWrite);  // the program reads the end of its input
+
+    const int seconds = WaitForChild(*record, record->config.delay);
+    char line[128];
+    std::snprintf(line, sizeof line, "EndDocPort: process %s after %d second%s",
+                  IsChildRunning(*record) ? "still running" : "finished", seconds, seconds == 1 ? "" : "s");
+    LogMessage(0, "(%s) %s\r\n", record->portName, line);
+
+    CloseIfOpen(record->stdoutWrite);
+    CloseIfOpen(record->stderrWrite);
+    CloseIfOpen(record->extraWrite);
+    DrainChildOutput(*record);
+    ClosePipes(*record);
+
+    record->followUpCommandLine = BuildCommandLine(record->config.guiAppCommand, record->config.guiAppArguments,
+                                                   PortProgram::FollowUp, CommandFactsOf(*record));
+    if (!record->followUpCommandLine.empty() && !StartPortProcess(*record, PortProgram::FollowUp))
+      LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    // A program that outlives this wait keeps running on its own; the port
+    // goes on with the next job.
+    if (IsOpen(record->process) &&
+        WaitForSingleObject(record->process, Milliseconds(record->config.delay)) == WAIT_TIMEOUT)
+      LogMessage(2, "(%s) EndDocPort: process %u still running, not waited for.\r\n", record->portName,
+                 static_cast<unsigned>(record->processId));
+
+    DeleteJobTempFile(*record, "(%s) Could not remove file %s!\r\n");
+    CancelSpoolerJob(*record);
+  }
+  CloseIfOpen(record->token);
+  LogMessage(0, "(%s) EndDocPort end.\r\n\r\n", record->portName);
+  CloseIfOpen(record->outputFile);
+  CloseIfOpen(record->drainMutex);
+  CloseIfOpen(record->process);
+  CloseIfOpen(record->thread);
+  InitPortRecord(*record);
+  return TRUE;
+}

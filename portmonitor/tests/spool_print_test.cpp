@@ -1,0 +1,144 @@
+// The whole road through the spooler: `spool print` loads libHeskPort.so as
+// the monitor of the printer's port and the monitor runs the port's program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/machine_root.h"
+#include "platform/spooler.h"
+#include "port_test_support.h"
+
+extern char** environ;
+
+using namespace win;
+using namespace port_test;
+
+namespace {
+
+constexpr const char* kPrinter = "Tovik Sparlo";
+constexpr const char* kPort = "PPT1:";
+
+class SpoolPrintTest : public testing_support::MachineRootTest {
+ protected:
+  void SetUp() override {
+    InstallMonitor();
+    AddFakePort(kPort, "--");
+    AddPrinterOn(kPrinter, kPort);
+    work = root / "work";
+    std::filesystem::create_directories(work);
+  }
+
+  // Starts `spool` with the arguments; its output goes to a file of its own.
+  pid_t StartSpool(const std::vector<std::string>& arguments, const std::string& outputName) {
+    std::vector<std::string> all{testing_support::BinPath("spool")};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string output = work + "/" + outputName;
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Output(const std::string& name) { return testing_support::ReadFile(work + "/" + name); }
+  std::string Document(const std::string& name, const std::string& data) {
+    return testing_support::WriteFile(work + "/" + name, data);
+  }
+  static int QueuedJobs() {
+    std::string name = kPrinter;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) return -1;
+    DWORD needed = 0, returned = 0;
+    EnumJobsA(printer, 0, 100, 1, nullptr, 0, &needed, &returned);
+    ClosePrinter(printer);
+    return static_cast<int>(needed);
+  }
+
+  std::string work;
+};
+
+TEST_F(SpoolPrintTest, NamesReachTheProgramAsPlainArgumentsAndRunNothing) {
+  AddFakePort(kPort, "-std -- %d %u fixed");
+  const std::string data(200000, 'P');
+  const std::string file = Document("doc.ps", data);
+  const std::vector<std::string> documents = {"a\" ; touch /tmp/x ; \"b", "$(touch /tmp/x)", "x\\\" -evil \\"};
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const std::string out = "out" + std::to_string(i);
+    ASSERT_EQ(Wait(StartSpool({"print", "-p", kPrinter, "-d", documents[i], "-u", "mallory;id", file}, out)), 0)
+        << Output(out);
+    EXPECT_NE(Output(out).find("printed on Tovik Sparlo"), std::string::npos) << Output(out);
+  }
+  const auto runs = FakeRuns();
+  ASSERT_EQ(runs.size(), documents.size());
+  const std::string expectedNames[] = {"a ; touch tmpx ; b", "$(touch tmpx)", "x -evil "};
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    ASSERT_EQ(runs[i].arguments.size(), 6u) << i;
+    EXPECT_EQ(std::vector<std::string>(runs[i].arguments.begin(), runs[i].arguments.begin() + 5),
+              (std::vector<std::string>{"-std", "--", expectedNames[i], "mallory;id", "fixed"}));
+    EXPECT_EQ(runs[i].arguments[5].rfind("/File" + root / "Users/mallory;id/AppData/Local/Temp/$", 0), 0u)
+        << runs[i].arguments[5];
+    EXPECT_EQ(runs[i].input, data);
+  }
+  // Nothing was run: no file appeared where the program ran.
+  EXPECT_FALSE(std::filesystem::exists(work + "/tmpx"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), std::filesystem::directory_iterator()),
+            1 + static_cast<long>(documents.size()));
+  EXPECT_EQ(QueuedJobs(), 0);
+  EXPECT_TRUE(MonitorTempFiles().empty());
+}
+
+TEST_F(SpoolPrintTest, AProgramThatDiesCancelsItsJobAndTheNextJobPrints) {
+  AddFakePort(kPort, "--die-after 5000 --");
+  const std::string data(1 << 20, 'D');
+  const std::string file = Document("big.ps", data);
+  EXPECT_EQ(Wait(StartSpool({"print", "-p", kPrinter, file}, "first")), 2) << Output("first");
+  EXPECT_NE(Output("first").find("was cancelled"), std::string::npos) << Output("first");
+  EXPECT_EQ(QueuedJobs(), 0);
+  EXPECT_TRUE(MonitorTempFiles().empty());
+
+  AddFakePort(kPort, "--");
+  ASSERT_EQ(Wait(StartSpool({"print", "-p", kPrinter, file}, "second")), 0) << Output("second");
+  const auto runs = FakeRuns();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].input, data.substr(0, 5000));
+  EXPECT_EQ(runs[1].input, data);
+  EXPECT_EQ(QueuedJobs(), 0);
+  EXPECT_TRUE(MonitorTempFiles().empty());
+}
+
+TEST_F(SpoolPrintTest, TwoJobsSentTogetherBothPrintOneAfterTheOther) {
+  const std::string first = Document("first.ps", std::string(300000, '1'));
+  const std::string second = Document("second.ps", std::string(300000, '2'));
+  const pid_t a = StartSpool({"print", "-p", kPrinter, first}, "a");
+  const pid_t b = StartSpool({"print", "-p", kPrinter, second}, "b");
+  EXPECT_EQ(Wait(a), 0) << Output("a");
+  EXPECT_EQ(Wait(b), 0) << Output("b");
+  const auto runs = FakeRuns();
+  ASSERT_EQ(runs.size(), 2u);
+  std::vector<std::string> inputs{runs[0].input, runs[1].input};
+  std::sort(inputs.begin(), inputs.end());
+  EXPECT_EQ(inputs, (std::vector<std::string>{std::string(300000, '1'), std::string(300000, '2')}));
+  EXPECT_EQ(FakeEvents(),
+            (std::vector<std::string>{"start " + std::to_string(runs[0].pid), "end " + std::to_string(runs[0].pid),
+                                      "start " + std::to_string(runs[1].pid), "end " + std::to_string(runs[1].pid)}));
+  EXPECT_EQ(QueuedJobs(), 0);
+}
+
+}  // namespace
