@@ -44,6 +44,7 @@ const std::unordered_map<DWORD, const char*>& Texts() {
       {ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system."},
       {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
       {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
+      {ERROR_INVALID_LEVEL, "The system call level is not correct."},
       {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
       {ERROR_PROC_NOT_FOUND, "The specified procedure could not be found."},
       {ERROR_DIR_NOT_EMPTY, "The directory is not empty."},

@@ -2,8 +2,9 @@
 // the ports under its registry root, writes each job's bytes to
 // "<root>/testmonitor-<job>.out", logs every call to "<root>/testmonitor.log",
 // reads its job back from the spooler and cancels it at the end, as a real
-// monitor does. On the port "BLOCK:" its first WritePort signals the named
-// event "SpoolTestWriting" and waits for "SpoolTestGo" before it returns.
+// monitor does. For job 1 on the port "BLOCK:" its first WritePort writes a
+// byte into the FIFO "<root>/testmonitor.writing" and waits for one from
+// "<root>/testmonitor.go" before it returns.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,11 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/handle.h"
+#include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
-#include "platform/sync.h"
 
 using namespace win;
 
@@ -30,6 +30,18 @@ void Log(const std::string& line) {
   const std::string text = line + "\n";
   (void)!::write(fd, text.data(), text.size());
   ::close(fd);
+}
+
+// A byte through a FIFO that the test made: each end waits for the other.
+void Tell(const std::string& fifo) {
+  int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) (void)!::write(fd, "x", 1), ::close(fd);
+}
+
+void Await(const std::string& fifo) {
+  int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  char c;
+  if (fd >= 0) (void)!::read(fd, &c, 1), ::close(fd);
 }
 
 // The port handle the spooler keeps; only this monitor looks inside.
@@ -120,13 +132,9 @@ BOOL WritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD written) {
   auto* port = reinterpret_cast<Port*>(handle);
   *written = static_cast<DWORD>(::write(port->out, buffer, size));
   Log("WritePort " + std::to_string(size));
-  if (port->name == "BLOCK:" && port->writes++ == 0) {
-    HANDLE writing = CreateEventA(nullptr, TRUE, FALSE, "SpoolTestWriting");
-    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, "SpoolTestGo");
-    SetEvent(writing);
-    WaitForSingleObject(go, 60000);
-    CloseHandle(writing);
-    CloseHandle(go);
+  if (port->name == "BLOCK:" && port->job == 1 && port->writes++ == 0) {
+    Tell(platform::MachineRoot() + "/testmonitor.writing");
+    Await(platform::MachineRoot() + "/testmonitor.go");
   }
   return TRUE;
 }

@@ -1,0 +1,122 @@
+// The print spooler with Windows' semantics: printers, drivers, monitors and
+// ports live in the registry under HKLM\SYSTEM\CurrentControlSet\Control\Print
+// as on Windows; jobs (record and data) live in the spool folder below the
+// machine root, so every process sees them. A job runs in the process that
+// ends its document (EndDocPrinter, or EndDoc on a printer DC): that process
+// loads the monitor of the printer's port and drives the port operations;
+// jobs on one port run one at a time.
+//
+// Calls that hand out records follow the two-call convention: with a buffer
+// that is null or too small they fail with ERROR_INSUFFICIENT_BUFFER and set
+// `needed`; records lie at the buffer's start, their strings at its end.
+// The server name (`name`) of the calls must be null or empty: this machine.
+#pragma once
+#include <string>
+
+#include "platform/errors.h"  // every call reports through the last error
+#include "platform/gdi_device.h"
+#include "platform/msgbox.h"  // IDOK, DocumentProperties' answer
+#include "platform/winspool.h"
+
+namespace win {
+
+// Printers. A printer handle is closed with ClosePrinter.
+BOOL OpenPrinterA(LPSTR printerName, HANDLE* printer, PRINTER_DEFAULTSA* defaults);
+BOOL ClosePrinter(HANDLE printer);
+// Levels 1, 2, 4 and 5.
+BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Level 0 with a PRINTER_CONTROL_* command, level 2 (port, driver, comment,
+// location, settings, attributes, priorities, data type, print processor,
+// parameters), level 5 (port, attributes).
+BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                   LPDWORD returned);
+// Level 2: a printer on an existing port (or a folder port, "…/") with an
+// installed driver; returns an open handle.
+HANDLE AddPrinterA(LPSTR name, DWORD level, LPBYTE info);
+// Removes the printer and cancels its jobs.
+BOOL DeletePrinter(HANDLE printer);
+
+// The default printer of the current user.
+BOOL GetDefaultPrinterA(LPSTR buffer, LPDWORD size);
+BOOL SetDefaultPrinterA(LPCSTR printerName);
+
+// Settings. Mode 0 gives the size of the driver's DEVMODE. DM_OUT_BUFFER
+// writes the printer's current settings to `output`; with DM_IN_BUFFER the
+// fields that `input` names in its dmFields (and the driver knows) are merged
+// first. DM_IN_PROMPT shows nothing and counts as accepted. The printer's
+// stored settings never change here. IDOK, or a negative value on failure.
+LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, PDEVMODEA output, PDEVMODEA input,
+                         DWORD mode);
+
+// Jobs.
+BOOL GetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Level 0: only the command. Levels 1 and 2 also set the document and user
+// names, the status text and the priority (as Windows, the status bits and
+// page counts are the spooler's). JOB_CONTROL_CANCEL and JOB_CONTROL_DELETE
+// remove the job; a job that is printing stops before its next block and its
+// data leaves the spool folder at once.
+BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);
+BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+               LPDWORD returned);
+
+// Documents sent as raw data: StartDocPrinter makes the job, WritePrinter
+// spools its bytes, EndDocPrinter prints it (in this process, waiting for
+// the port), AbortPrinter drops it.
+DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo);
+BOOL StartPagePrinter(HANDLE printer);
+BOOL EndPagePrinter(HANDLE printer);
+BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD written);
+BOOL EndDocPrinter(HANDLE printer);
+BOOL AbortPrinter(HANDLE printer);
+
+// Drivers. environment null is this machine's, "Windows NT x86"; "Windows
+// 4.0" and "Windows x86" are known too.
+BOOL AddPrinterDriverA(LPSTR name, DWORD level, LPBYTE info);
+BOOL AddPrinterDriverExA(LPSTR name, DWORD level, LPBYTE info, DWORD copyFlags);
+BOOL DeletePrinterDriverA(LPSTR name, LPSTR environment, LPSTR driverName);
+BOOL DeletePrinterDriverExA(LPSTR name, LPSTR environment, LPSTR driverName, DWORD deleteFlags, DWORD versionFlag);
+BOOL EnumPrinterDriversA(LPSTR name, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                         LPDWORD returned);
+BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+BOOL GetPrinterDriverDirectoryA(LPSTR name, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                LPDWORD needed);
+
+// Monitors: level 2 names the monitor's library ("X.dll" is libX.so).
+BOOL AddMonitorA(LPSTR name, DWORD level, LPBYTE info);
+BOOL DeleteMonitorA(LPSTR name, LPSTR environment, LPSTR monitorName);
+BOOL EnumMonitorsA(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
+
+// Ports: every monitor's ports. AddPort, ConfigurePort and DeletePort go to
+// the monitor.
+BOOL EnumPortsA(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
+BOOL AddPortA(LPSTR name, HWND window, LPSTR monitorName);
+BOOL ConfigurePortA(LPSTR name, HWND window, LPSTR portName);
+BOOL DeletePortA(LPSTR name, HWND window, LPSTR portName);
+
+}  // namespace win
+
+namespace platform {
+
+// The built-in monitor of folder ports: a port whose name is a folder path
+// ending in "/" writes each document into that folder as
+// "<job id>-<document>.<pdf|ps|prn>".
+constexpr const char* kLocalPortMonitor = "Local Port";
+// The driver of target printers, describing a device as gdi_device.h does.
+constexpr const char* kGenericPdfDriver = "Sparlo Generic PDF";
+
+// Installs the generic PDF driver (when missing) and adds a printer on the
+// folder port `folder` (created when missing) whose device has `dpi` dots per
+// inch. Throws std::runtime_error with the reason.
+void AddTargetPrinter(const std::string& name, const std::string& folder, int dpi = 600);
+
+// The device description stored with a driver (the generic PDF device when
+// the driver stores none); false when there is no such driver.
+bool ReadDriverDevice(const std::string& driverName, DeviceDescription& device);
+// Stores a device description with an installed driver.
+void WriteDriverDevice(const std::string& driverName, const DeviceDescription& device);
+
+// The spool folder: <root>/Windows/System32/spool/PRINTERS.
+std::string SpoolFolder();
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// The GDI objects behind HBITMAP, HFONT and HPALETTE, and the table of live
+// objects that every call checks a handle against, so that a stale or
+// foreign handle gives ERROR_INVALID_HANDLE instead of a crash.
+#pragma once
+#include <memory>
+
+#include "gdi_dib.h"
+#include "platform/errors.h"
+#include "platform/gdi_bitmap.h"
+#include "platform/gdi_text.h"
+
+namespace win {
+
+struct BitmapObject : GdiBitmap {
+  platform::dib::Format format;
+  BITMAPINFOHEADER header{};  // as created: what GetObject reports as dsBmih
+  bool dibSection = false;
+  bool stock = false;  // the 1 x 1 bitmap a memory DC starts with
+  std::unique_ptr<BYTE[]> pixels;
+  int selections = 0;  // memory DCs that have it selected
+
+  BYTE* MemoryRow(LONG memoryRow) { return pixels.get() + static_cast<std::size_t>(memoryRow) * format.stride; }
+  BYTE* ImageRow(LONG y) { return MemoryRow(format.MemoryRow(y)); }
+};
+
+struct FontObject : GdiFont {
+  LOGFONTA logFont{};
+  bool stock = false;
+  int selections = 0;
+};
+
+struct PaletteObject : GdiPalette {
+  std::vector<PALETTEENTRY> entries;
+  int selections = 0;
+};
+
+namespace gdi {
+
+// Takes ownership and enters the object in the table of live objects.
+template <class T>
+T* Register(std::unique_ptr<T> object);
+void RegisterObject(GdiObject* object);
+// Leaves the table; false when the handle was not live.
+bool UnregisterObject(GdiObject* object);
+bool IsLive(const GdiObject* object);
+
+// The live object of the wanted kind behind a handle, else null with
+// ERROR_INVALID_HANDLE.
+template <class T>
+T* As(HGDIOBJ handle) {
+  T* object = IsLive(handle) ? dynamic_cast<T*>(handle) : nullptr;
+  if (object == nullptr) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
+}
+
+template <class T>
+T* Register(std::unique_ptr<T> object) {
+  RegisterObject(object.get());
+  return object.release();
+}
+
+// A bitmap with zeroed pixels in `format` (DibError when too large).
+BitmapObject* NewBitmap(const platform::dib::Format& format, bool dibSection);
+
+// The stock font of GetStockObject (null for other values).
+FontObject* StockFont(int which);
+// The 1 x 1 monochrome bitmap a memory DC starts with.
+BitmapObject* StockBitmap();
+
+}  // namespace gdi
+}  // namespace win

@@ -1,0 +1,180 @@
+#include "spooler_jobs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/machine_root.h"
+#include "platform/spooler.h"
+#include "platform/winspool.h"
+#include "spooler_error.h"
+
+namespace platform::spooler {
+
+using namespace win;
+
+namespace {
+
+constexpr std::size_t kMaxRecordBytes = 1 << 20;
+
+std::string NumberedPath(DWORD id, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "/%05u.%s", id, extension);
+  return SpoolFolder() + name;
+}
+
+[[noreturn]] void FailErrno(const std::string& what) {
+  int err = errno;
+  DWORD code = SetLastErrorFromErrno(err);
+  Fail(code, what + ": " + std::strerror(err));
+}
+
+std::optional<std::vector<BYTE>> ReadSmallFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<BYTE> bytes;
+  BYTE buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || bytes.size() + static_cast<std::size_t>(n) > kMaxRecordBytes) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
+  const std::string temporary = path + ".new";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) FailErrno("cannot write " + temporary);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      FailErrno("cannot write " + temporary);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) FailErrno("cannot write " + path);
+}
+
+}  // namespace
+
+std::string JobRecordPath(DWORD id) { return NumberedPath(id, "SHD"); }
+std::string JobDataPath(DWORD id) { return NumberedPath(id, "SPL"); }
+
+SpoolLock::SpoolLock() {
+  const std::string path = SpoolFolder() + "/spool.lock";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) FailErrno("cannot open " + path);
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd_);
+      FailErrno("cannot lock " + path);
+    }
+  }
+}
+
+SpoolLock::~SpoolLock() { ::close(fd_); }
+
+DWORD AllocateJobId() {
+  const std::string path = SpoolFolder() + "/NEXTJOB";
+  DWORD next = 1;
+  if (auto bytes = ReadSmallFile(path)) {
+    std::string text(bytes->begin(), bytes->end());
+    unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
+    if (v > 0 && v < 0x7FFFFFFF) next = static_cast<DWORD>(v);
+  }
+  // Skip ids whose files a crashed process may have left.
+  while (std::filesystem::exists(JobRecordPath(next)) || std::filesystem::exists(JobDataPath(next))) ++next;
+  const std::string following = std::to_string(next + 1);
+  WriteWhole(path, std::vector<BYTE>(following.begin(), following.end()));
+  return next;
+}
+
+void WriteJob(const JobRecord& job) { WriteWhole(JobRecordPath(job.id), EncodeJob(job)); }
+
+std::optional<JobRecord> ReadJob(DWORD id) {
+  auto bytes = ReadSmallFile(JobRecordPath(id));
+  if (!bytes) return std::nullopt;
+  auto job = DecodeJob(bytes->data(), bytes->size());
+  if (!job || job->id != id) return std::nullopt;
+  return job;
+}
+
+void DeleteJob(DWORD id) {
+  ::unlink(JobDataPath(id).c_str());
+  ::unlink(JobRecordPath(id).c_str());
+}
+
+DWORD ThisProcess() { return static_cast<DWORD>(::getpid()); }
+
+bool OwnerAlive(DWORD pid) {
+  if (pid == 0) return false;
+  if (pid == ThisProcess()) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::vector<JobRecord> ListJobs(const std::string& printer) {
+  std::vector<JobRecord> jobs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != 9 || name.compare(5, 4, ".SHD") != 0) continue;
+    DWORD id = static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10));
+    auto job = ReadJob(id);
+    if (!job) continue;
+    if (job->owner != 0 && !OwnerAlive(job->owner)) {
+      DeleteJob(id);  // its process died: nobody will finish it
+      continue;
+    }
+    if (printer.empty() || strcasecmp(job->printer.c_str(), printer.c_str()) == 0) jobs.push_back(*job);
+  }
+  std::sort(jobs.begin(), jobs.end(), [](const JobRecord& a, const JobRecord& b) { return a.id < b.id; });
+  return jobs;
+}
+
+void CancelJob(DWORD id) {
+  SpoolLock lock;
+  auto job = ReadJob(id);
+  if (!job) Fail(ERROR_INVALID_PARAMETER, "there is no job " + std::to_string(id));
+  const bool atWork = (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) != 0 && OwnerAlive(job->owner);
+  if (!atWork) {
+    DeleteJob(id);
+    return;
+  }
+  // The process at work stops before its next block and removes the record.
+  job->status |= JOB_STATUS_DELETING;
+  WriteJob(*job);
+  ::unlink(JobDataPath(id).c_str());
+}
+
+bool IsCancelled(DWORD id) {
+  auto job = ReadJob(id);
+  return !job || (job->status & JOB_STATUS_DELETING) != 0;
+}
+
+}  // namespace platform::spooler
+
+namespace platform {
+
+std::string SpoolFolder() {
+  std::string folder = RootPath("Windows/System32/spool/PRINTERS");
+  MakeFolders(folder);
+  return folder;
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// The jobs in the spool folder: one record file and one data file each,
+// visible to every process. Changes of records happen under one lock of the
+// spool folder (flock), so that ids stay unique and a cancel never crosses a
+// status change half-way.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "spooler_job_record.h"
+
+namespace platform::spooler {
+
+std::string JobRecordPath(win::DWORD id);
+std::string JobDataPath(win::DWORD id);
+
+class SpoolLock {
+ public:
+  SpoolLock();
+  ~SpoolLock();
+  SpoolLock(const SpoolLock&) = delete;
+  SpoolLock& operator=(const SpoolLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// All of these expect the caller to hold the SpoolLock when they change
+// records; reading one record needs no lock (records are replaced whole).
+win::DWORD AllocateJobId();
+void WriteJob(const JobRecord& job);
+std::optional<JobRecord> ReadJob(win::DWORD id);
+void DeleteJob(win::DWORD id);
+// The printer's jobs by id (all printers when empty). Jobs whose process
+// died while it spooled, queued or printed them are removed on the way.
+std::vector<JobRecord> ListJobs(const std::string& printer);
+
+bool OwnerAlive(win::DWORD pid);
+win::DWORD ThisProcess();
+
+// Cancels a job: a job that a living process spools or prints is marked
+// JOB_STATUS_DELETING and its data removed at once (that process removes
+// the record); any other job goes at once. ERROR_INVALID_PARAMETER when
+// there is no such job.
+void CancelJob(win::DWORD id);
+// A job that is gone or marked for deletion.
+bool IsCancelled(win::DWORD id);
+
+}  // namespace platform::spooler

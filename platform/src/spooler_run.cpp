@@ -1,0 +1,192 @@
+#include "spooler_run.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/machine_root.h"
+#include "platform/spooler.h"
+#include "spooler_error.h"
+#include "spooler_jobs.h"
+#include "spooler_monitor_host.h"
+#include "spooler_store.h"
+
+namespace platform::spooler {
+
+using namespace win;
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr int kMaxIdleWrites = 1000;  // WritePort taking nothing this often is a dead port
+
+// Held while a job uses its port; the kernel lets go if the process dies.
+class PortLock {
+ public:
+  explicit PortLock(const std::string& port) {
+    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a of the name, case folded as ports compare
+    for (unsigned char c : port) hash = (hash ^ static_cast<unsigned char>(std::tolower(c))) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof(name), "%016llx.lock", static_cast<unsigned long long>(hash));
+    const std::string folder = SpoolFolder() + "/ports";
+    MakeFolders(folder);
+    const std::string path = folder + "/" + name;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) Fail(SetLastErrorFromErrno(errno), "cannot open " + path);
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        Fail(SetLastErrorFromErrno(errno), "cannot lock " + path);
+      }
+    }
+  }
+  ~PortLock() { ::close(fd_); }
+  PortLock(const PortLock&) = delete;
+  PortLock& operator=(const PortLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+class DataFile {
+ public:
+  explicit DataFile(DWORD id) : fd_(::open(JobDataPath(id).c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~DataFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool IsOpen() const { return fd_ >= 0; }
+  // Bytes read; 0 at the end; -1 on failure.
+  ssize_t Read(BYTE* buffer, std::size_t size) {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+DWORD ErrorOr(DWORD fallback) {
+  DWORD e = GetLastError();
+  return e != ERROR_SUCCESS ? e : fallback;
+}
+
+// A job meant for a file rather than its port.
+void CopyToFile(DWORD id, const std::string& path) {
+  DataFile data(id);
+  int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (!data.IsOpen() || out < 0) {
+    if (out >= 0) ::close(out);
+    Fail(SetLastErrorFromErrno(errno), "cannot write " + path);
+  }
+  std::vector<BYTE> block(kBlock);
+  for (ssize_t n; (n = data.Read(block.data(), block.size())) > 0;) {
+    if (::write(out, block.data(), static_cast<std::size_t>(n)) != n) {
+      ::close(out);
+      Fail(SetLastErrorFromErrno(errno), "cannot write " + path);
+    }
+  }
+  ::close(out);
+}
+
+// Sends the data through an open port; the error that stopped it, or 0.
+// `cancelled` tells whether a cancel stopped it before the end.
+DWORD SendData(const MONITOR& monitor, HANDLE port, DWORD id, DataFile& data, bool& cancelled) {
+  std::vector<BYTE> block(kBlock);
+  for (;;) {
+    ssize_t n = data.Read(block.data(), block.size());
+    if (n < 0) return SetLastErrorFromErrno(errno);
+    if (n == 0) return ERROR_SUCCESS;
+    DWORD done = 0;
+    int idle = 0;
+    while (done < static_cast<DWORD>(n)) {
+      if (IsCancelled(id)) {
+        cancelled = true;
+        return ERROR_SUCCESS;
+      }
+      DWORD written = 0;
+      SetLastError(ERROR_SUCCESS);
+      if (!CallMonitor([&] { return monitor.pfnWritePort(port, block.data() + done, static_cast<DWORD>(n) - done, &written); }))
+        return ErrorOr(ERROR_WRITE_FAULT);
+      done += std::min(written, static_cast<DWORD>(n) - done);
+      idle = written == 0 ? idle + 1 : 0;
+      if (idle > kMaxIdleWrites) return ERROR_WRITE_FAULT;
+    }
+  }
+}
+
+}  // namespace
+
+void RunJob(DWORD id) {
+  auto queued = ReadJob(id);
+  if (!queued) Fail(ERROR_PRINT_CANCELLED);
+  const PrinterRecord printer = RequirePrinter(queued->printer);
+  if (!queued->outputFile.empty()) {
+    CopyToFile(id, queued->outputFile);
+    SpoolLock lock;
+    DeleteJob(id);
+    return;
+  }
+  const HostedMonitor& monitor = HostMonitor(MonitorOfPort(printer.port));
+  PortLock portLock(printer.port);
+
+  JobRecord job;
+  {
+    SpoolLock lock;
+    auto current = ReadJob(id);
+    if (!current || (current->status & JOB_STATUS_DELETING)) {
+      DeleteJob(id);
+      Fail(ERROR_PRINT_CANCELLED);
+    }
+    job = *current;
+    job.status = (job.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTING;
+    job.owner = ThisProcess();
+    WriteJob(job);
+  }
+
+  DWORD error = ERROR_SUCCESS;
+  bool cancelled = false;
+  DataFile data(id);
+  std::string portName = printer.port, printerName = printer.name, document = job.document, datatype = job.datatype;
+  HANDLE port = nullptr;
+  if (!data.IsOpen()) {
+    cancelled = true;  // a cancel took the data away meanwhile
+  } else if (!CallMonitor([&] { return monitor.table.pfnOpenPort(portName.data(), &port); })) {
+    error = ErrorOr(ERROR_UNKNOWN_PORT);
+  } else {
+    DOC_INFO_1A doc{document.data(), nullptr, datatype.data()};
+    if (!CallMonitor([&] {
+          return monitor.table.pfnStartDocPort(port, printerName.data(), id, 1, reinterpret_cast<LPBYTE>(&doc));
+        })) {
+      error = ErrorOr(ERROR_GEN_FAILURE);
+    } else {
+      error = SendData(monitor.table, port, id, data, cancelled);
+      CallMonitor([&] { return monitor.table.pfnEndDocPort(port); });
+    }
+    CallMonitor([&] { return monitor.table.pfnClosePort(port); });
+  }
+
+  SpoolLock lock;
+  if (error != ERROR_SUCCESS || cancelled) {
+    DeleteJob(id);
+    Fail(cancelled ? ERROR_PRINT_CANCELLED : error);
+  }
+  auto done = ReadJob(id);
+  if (done && !(done->status & JOB_STATUS_DELETING) && (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) {
+    done->status = JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
+    done->pagesPrinted = done->totalPages;
+    done->owner = 0;
+    WriteJob(*done);
+  } else {
+    DeleteJob(id);  // printed, or cancelled by the monitor once all its data went out
+  }
+}
+
+}  // namespace platform::spooler

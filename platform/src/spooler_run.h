@@ -1,0 +1,15 @@
+// The port thread of one job: the printer's port monitor takes the job's
+// data through OpenPort, StartDocPort, WritePort, EndDocPort and ClosePort,
+// while no other job uses that port (a lock per port, between processes).
+#pragma once
+#include "platform/types.h"
+
+namespace platform::spooler {
+
+// Prints a job that is spooled and queued, in this process, and removes it
+// (a printer that keeps printed jobs keeps its record). Throws SpoolerError:
+// ERROR_PRINT_CANCELLED when the job was cancelled before all its data went
+// out, the monitor's error when the port failed.
+void RunJob(win::DWORD id);
+
+}  // namespace platform::spooler

@@ -1,0 +1,298 @@
+// Printer DCs on a device description: capabilities, documents as PDF, exact
+// bitmap transfers (checked through Ghostscript), escapes and text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "gdi_test_support.h"
+#include "platform/errors.h"
+#include "platform/gdi.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+
+using namespace win;
+using gdi_test::Info;
+using gdi_test::MakeInfo;
+using testing_support::MachineRootTest;
+
+namespace {
+
+class PrinterDcTest : public MachineRootTest {
+ protected:
+  std::string Pdf(const std::string& name) { return root / (name + ".pdf"); }
+};
+
+TEST_F(PrinterDcTest, CapabilitiesFollowPaperOrientationAndResolution) {
+  struct Case {
+    int dpi;
+    SHORT paper;
+    SHORT orientation;
+    int physicalWidth, physicalHeight, offset, printableWidth, printableHeight, widthMm;
+  };
+  const Case cases[] = {
+      {600, DMPAPER_LETTER, DMORIENT_PORTRAIT, 5100, 6600, 150, 4800, 6300, 203},
+      {300, DMPAPER_LETTER, DMORIENT_PORTRAIT, 2550, 3300, 75, 2400, 3150, 203},
+      {600, DMPAPER_LETTER, DMORIENT_LANDSCAPE, 6600, 5100, 150, 6300, 4800, 267},
+      {600, DMPAPER_LEGAL, DMORIENT_PORTRAIT, 5100, 8400, 150, 4800, 8100, 203},
+      {600, DMPAPER_A4, DMORIENT_PORTRAIT, 4961, 7016, 150, 4661, 6716, 197},
+      {300, DMPAPER_B5, DMORIENT_PORTRAIT, 2150, 3035, 75, 2000, 2885, 169},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + " dpi, paper " + std::to_string(c.paper));
+    DEVMODEA dm = gdi_test::DevMode(DM_PAPERSIZE | DM_ORIENTATION);
+    dm.dmPaperSize = c.paper;
+    dm.dmOrientation = c.orientation;
+    HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(c.dpi), &dm, Pdf("caps"));
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), c.physicalWidth);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), c.physicalHeight);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), c.offset);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETY), c.offset);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.printableWidth);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.printableHeight);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), c.dpi);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), c.dpi);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), c.widthMm);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_STRETCHDIB);
+    EXPECT_FALSE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+    POINT size{};
+    EXPECT_EQ(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
+    EXPECT_EQ(size.x, c.physicalWidth);
+    DeleteDC(dc);
+  }
+}
+
+TEST_F(PrinterDcTest, OnlyTheFieldsNamedInDmFieldsChangeTheDefaults) {
+  DEVMODEA dm = gdi_test::DevMode(DM_ORIENTATION);
+  dm.dmOrientation = DMORIENT_LANDSCAPE;
+  dm.dmPaperSize = DMPAPER_LEGAL;  // not named: ignored
+  dm.dmPrintQuality = 300;         // not named: ignored
+  HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(600), &dm, Pdf("merge"));
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 6600);   // Letter, turned
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), 5100);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+  // A resolution the device lacks gives the nearest one it has.
+  dm = gdi_test::DevMode(DM_PRINTQUALITY);
+  dm.dmPrintQuality = 1200;
+  EXPECT_EQ(ResetDCA(dc, &dm), dc);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 5100);  // ResetDC starts again from the defaults
+  DeleteDC(dc);
+}
+
+// A 300-dpi printer given a bitmap 1:1 prints exactly its pixels; at 2:1
+// every pixel becomes a 2 × 2 block. Checked at the printer's resolution.
+TEST_F(PrinterDcTest, StretchDIBitsPrintsTheSourcePixelsExactly) {
+  constexpr int kWidth = 301, kHeight = 203;
+  const BYTE levels[] = {0, 0, 0, 255, 255, 255, 64, 128, 192};  // mostly ink and paper, some greys
+  std::mt19937 random(7);
+  Info info = MakeInfo(kWidth, kHeight, 8);
+  gdi_test::GreyTable(info);
+  const DWORD stride = DibRowBytes(kWidth, 8);
+  std::vector<BYTE> bits(stride * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) bits[y * stride + x] = levels[random() % std::size(levels)];
+  auto picture = [&](int x, int y) { return bits[(kHeight - 1 - y) * stride + x]; };  // from the top
+
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const std::string pdf = Pdf("exact" + std::to_string(scale));
+    HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), nullptr, pdf);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA doc{sizeof(DOCINFOA), "exact", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    const int left = 137, top = 251;  // device pixels, from the printable area's corner
+    // The whole bitmap, its source rectangle given as the bottom-up row count.
+    ASSERT_EQ(StretchDIBits(dc, left, top, kWidth * scale, kHeight * scale, 0, 0, kWidth, kHeight, bits.data(),
+                            info.get(), DIB_RGB_COLORS, SRCCOPY),
+              kHeight);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    const int offset = GetDeviceCaps(dc, PHYSICALOFFSETX);
+    DeleteDC(dc);
+
+    testing_support::GreyRaster page = testing_support::RasterisePage(pdf, 300);
+    ASSERT_EQ(page.width, 2550);
+    ASSERT_EQ(page.height, 3300);
+    int wrong = 0;
+    for (int y = 0; y < kHeight * scale; ++y)
+      for (int x = 0; x < kWidth * scale; ++x)
+        wrong += page.At(offset + left + x, offset + top + y) != picture(x / scale, y / scale);
+    EXPECT_EQ(wrong, 0);
+    // Nothing spills over the target rectangle's edges.
+    for (int y = -1; y <= kHeight * scale; ++y) {
+      EXPECT_EQ(page.At(offset + left - 1, offset + top + y), 255);
+      EXPECT_EQ(page.At(offset + left + kWidth * scale, offset + top + y), 255);
+    }
+    for (int x = 0; x < kWidth * scale; ++x) {
+      EXPECT_EQ(page.At(offset + left + x, offset + top - 1), 255);
+      EXPECT_EQ(page.At(offset + left + x, offset + top + kHeight * scale), 255);
+    }
+  }
+}
+
+TEST_F(PrinterDcTest, ADocumentIsOnePdfWithOnePagePerStartPage) {
+  const std::string pdf = Pdf("pages");
+  DEVMODEA dm = gdi_test::DevMode(DM_ORIENTATION);
+  dm.dmOrientation = DMORIENT_LANDSCAPE;
+  HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), &dm, pdf);
+  DOCINFOA doc{sizeof(DOCINFOA), "three pages", nullptr, nullptr, 0};
+  EXPECT_EQ(StartPage(dc), SP_ERROR);  // no document yet
+  const int job = StartDocA(dc, &doc);
+  EXPECT_GT(job, 0);
+  EXPECT_EQ(StartDocA(dc, &doc), SP_ERROR);  // one at a time
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(pdf));  // nothing shows before the end
+  ASSERT_GT(EndDoc(dc), 0);
+  testing_support::GreyRaster first = testing_support::RasterisePage(pdf, 72, 1);
+  EXPECT_EQ(testing_support::RasterisePage(pdf, 72, 3).width, 792);
+  EXPECT_EQ(testing_support::RasterisePage(pdf, 72, 4).width, 0);  // three pages, no more
+  EXPECT_EQ(first.width, 792);  // landscape Letter in points
+  EXPECT_EQ(first.height, 612);
+  EXPECT_NE(testing_support::ReadFile(pdf).find("three pages"), std::string::npos);  // the title
+
+  // An aborted document leaves nothing; a document may name its own file.
+  std::filesystem::remove(pdf);
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_EQ(AbortDoc(dc), 1);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+  const std::string other = Pdf("other");
+  DOCINFOA toFile{sizeof(DOCINFOA), "to a file", other.c_str(), nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &toFile), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);  // ends the open page too
+  EXPECT_TRUE(std::filesystem::exists(other));
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, DrawingOutsideAPageFails) {
+  HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), nullptr, Pdf("outside"));
+  Info info = MakeInfo(1, 1, 24);
+  const BYTE pixel[4] = {};
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 1, 1, 0, 0, 1, 1, pixel, info.get(), DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_FALSE(TextOutA(dc, 0, 0, "x", 1));
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, OnlyABandingDeviceAnswersNextBand) {
+  int nextBand = NEXTBAND;
+  platform::DeviceDescription device = platform::GenericPdfDevice(300);
+  HDC plain = platform::CreatePrinterDC(device, nullptr, Pdf("plain"));
+  EXPECT_EQ(Escape(plain, QUERYESCSUPPORT, sizeof(int), reinterpret_cast<LPCSTR>(&nextBand), nullptr), 0);
+  DeleteDC(plain);
+
+  device.bandHeight = 1000;
+  HDC dc = platform::CreatePrinterDC(device, nullptr, Pdf("bands"));
+  EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof(int), reinterpret_cast<LPCSTR>(&nextBand), nullptr), 1);
+  EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_BANDING);
+  DOCINFOA doc{sizeof(DOCINFOA), "bands", nullptr, nullptr, 0};
+  StartDocA(dc, &doc);
+  StartPage(dc);
+  std::vector<RECT> bands;
+  for (RECT r{}; Escape(dc, NEXTBAND, 0, nullptr, &r) > 0 && !IsRectEmpty(&r);) bands.push_back(r);
+  ASSERT_EQ(bands.size(), 4u);  // 3150 printable rows
+  EXPECT_EQ(bands[0].top, 0);
+  EXPECT_EQ(bands[3].top, 3000);
+  EXPECT_EQ(bands[3].bottom, 3150);
+  EXPECT_EQ(bands[3].right, 2400);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+TEST(Fonts, FaceNamesResolveToTheLiberationFaces) {
+  EXPECT_EQ(platform::ResolvedFontFamily("Times New Roman"), "Liberation Serif");
+  EXPECT_EQ(platform::ResolvedFontFamily("Arial"), "Liberation Sans");
+  EXPECT_EQ(platform::ResolvedFontFamily("Courier New"), "Liberation Mono");
+}
+
+TEST_F(PrinterDcTest, TextHasItsCellHeightAndTurnsWithTheEscapement) {
+  const std::string pdf = Pdf("text");
+  HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), nullptr, pdf);
+  LOGFONTA lf{};
+  lf.lfHeight = MulDiv(GetDeviceCaps(dc, LOGPIXELSY), 15, 72);  // 15 points, as a cell height
+  lf.lfWeight = FW_NORMAL;
+  lf.lfOutPrecision = OUT_TT_PRECIS;
+  std::strcpy(lf.lfFaceName, "Times New Roman");
+  HFONT upright = CreateFontIndirectA(&lf);
+  lf.lfEscapement = lf.lfOrientation = 900;
+  HFONT upwards = CreateFontIndirectA(&lf);
+
+  HGDIOBJ old = SelectObject(dc, upright);
+  SIZE label{}, longer{};
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "Savings 50%", 11, &label));
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "Savings 50% and more", 20, &longer));
+  EXPECT_EQ(label.cy, lf.lfHeight);
+  EXPECT_GT(longer.cx, label.cx);
+  EXPECT_GT(label.cx, label.cy);
+
+  DOCINFOA doc{sizeof(DOCINFOA), "text", nullptr, nullptr, 0};
+  StartDocA(dc, &doc);
+  StartPage(dc);
+  SelectObject(dc, upwards);
+  SetTextColor(dc, RGB(128, 128, 128));
+  EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+  // Runs upwards from (400, 1000); the cell lies to the right of x.
+  ASSERT_TRUE(TextOutA(dc, 400, 1000, "Savings 50%", 11));
+  EndPage(dc);
+  EndDoc(dc);
+  EXPECT_EQ(SelectObject(dc, old), upwards);
+  EXPECT_TRUE(DeleteObject(upright));
+  EXPECT_TRUE(DeleteObject(upwards));
+  const int offset = GetDeviceCaps(dc, PHYSICALOFFSETX);
+  DeleteDC(dc);
+
+  testing_support::GreyRaster page = testing_support::RasterisePage(pdf, 300);
+  int minX = page.width, maxX = -1, minY = page.height, maxY = -1;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.At(x, y) < 250) {
+        EXPECT_GE(page.At(x, y), 120);  // grey ink, no black
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0);
+  EXPECT_GE(minX, offset + 400);
+  EXPECT_LE(maxX, offset + 400 + label.cy);
+  EXPECT_LE(maxY, offset + 1000);
+  EXPECT_GE(minY, offset + 1000 - label.cx - 2);
+  EXPECT_GT(maxY - minY, 3 * (maxX - minX));  // tall and narrow: turned
+}
+
+TEST(MemoryDcText, OpaqueTextFillsItsCellWithTheBackground) {
+  Info info = MakeInfo(200, -60, 24);
+  BYTE* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  std::memset(bits, 255, DibRowBytes(200, 24) * 60);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  LOGFONTA lf{};
+  lf.lfHeight = -20;
+  std::strcpy(lf.lfFaceName, "Arial");
+  HFONT font = CreateFontIndirectA(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkColor(dc, RGB(0, 0, 255));
+  ASSERT_TRUE(TextOutA(dc, 10, 10, "Hi", 2));
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, "Hi", 2, &extent);
+  const BYTE* cellCorner = bits + 11 * DibRowBytes(200, 24) + 3 * 11;
+  EXPECT_EQ(cellCorner[0], 255);  // blue background
+  EXPECT_EQ(cellCorner[2], 0);
+  const BYTE* outside = bits + 11 * DibRowBytes(200, 24) + 3 * (10 + extent.cx + 3);
+  EXPECT_EQ(outside[2], 255);  // beyond the cell: untouched
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The spooler between processes: two programs printing to one target printer
+// at once, and `spool cancel` stopping a job that `spool print` is running.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "platform/spooler.h"
+#include "spooler_test_support.h"
+#include "testing/raster.h"
+
+using namespace win;
+using testing_support::BinPath;
+using testing_support::MachineRootTest;
+
+namespace {
+
+class SpoolerProcessTest : public MachineRootTest {
+ protected:
+  // Starts a program of build/bin with arguments; its stdout goes to `out`.
+  PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, const std::string& out = "") {
+    std::vector<std::string> all{BinPath(arguments[0])};
+    all.insert(all.end(), arguments.begin() + 1, arguments.end());
+    std::string command = JoinCommandLine(all);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    HANDLE output = nullptr;
+    if (!out.empty()) {
+      output = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdOutput = output;
+    }
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                               &process))
+        << command;
+    if (output != nullptr) CloseHandle(output);
+    return process;
+  }
+
+  // Waits for a process (a minute at most) and gives its exit code.
+  DWORD Finish(PROCESS_INFORMATION& process) {
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 0xFFFF;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return code;
+  }
+
+  DWORD Run(const std::vector<std::string>& arguments, const std::string& out = "") {
+    PROCESS_INFORMATION p = Start(arguments, out);
+    return Finish(p);
+  }
+};
+
+TEST_F(SpoolerProcessTest, TwoProcessesPrintingToOneTargetPrinterAtOnceGiveTwoCompletePdfs) {
+  const std::string folder = root / "out";
+  ASSERT_EQ(Run({"spool", "add-printer", "Target", "--folder", folder, "--dpi", "300"}), 0u);
+  spooler_test::Fifo readyA(root / "readyA"), readyB(root / "readyB"), go(root / "go");
+  readyA.Listen();
+  readyB.Listen();
+  PROCESS_INFORMATION a = Start({"spooler_test_print", "Target", "Dark", "0", readyA.Path(), go.Path()});
+  PROCESS_INFORMATION b = Start({"spooler_test_print", "Target", "Grey", "128", readyB.Path(), go.Path()});
+  // Both have drawn their page; both end their documents together.
+  EXPECT_TRUE(readyA.Heard());
+  EXPECT_TRUE(readyB.Heard());
+  go.Say(2);
+  EXPECT_EQ(Finish(a), 0u);
+  EXPECT_EQ(Finish(b), 0u);
+
+  const std::vector<std::string> files = spooler_test::FilesIn(folder);
+  ASSERT_EQ(files.size(), 2u);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const int shade = file.find("-Dark.pdf") != std::string::npos ? 0 : 128;
+    EXPECT_TRUE(file.find("-Dark.pdf") != std::string::npos || file.find("-Grey.pdf") != std::string::npos);
+    // Whole: Ghostscript renders it, and the square is there in its shade.
+    testing_support::GreyRaster page = testing_support::RasterisePage(folder + "/" + file, 300);
+    ASSERT_EQ(page.width, 2550);
+    EXPECT_EQ(page.At(75, 75), shade);
+    EXPECT_EQ(page.At(75 + 99, 75 + 99), shade);
+    EXPECT_EQ(page.At(75 + 100, 75 + 100), 255);
+  }
+  EXPECT_TRUE(spooler_test::SpoolFiles().empty());
+}
+
+TEST_F(SpoolerProcessTest, CancelStopsARunningJobAndItsDataLeavesTheSpoolFolder) {
+  ASSERT_NO_FATAL_FAILURE(spooler_test::AddMonitoredPrinter("Slow", "BLOCK:"));
+  // Four blocks of 64 KiB; the monitor holds on to the first.
+  const std::string data = testing_support::WriteFile(root / "job.bin", std::string(4 * 65536, 'x'));
+  spooler_test::Fifo writing(root / "testmonitor.writing"), go(root / "testmonitor.go");
+  writing.Listen();
+
+  PROCESS_INFORMATION print = Start({"spool", "print", "-p", "Slow", "-d", "Long", data}, root / "print.out");
+  ASSERT_TRUE(writing.Heard());
+  std::vector<std::string> spooled = spooler_test::SpoolFiles();
+  ASSERT_EQ(spooled.size(), 2u);  // the record and the data of the running job
+
+  ASSERT_EQ(Run({"spool", "jobs"}, root / "jobs.out"), 0u);
+  const std::string jobs = testing_support::ReadFile(root / "jobs.out");
+  EXPECT_NE(jobs.find("1\tSlow\tLong\ttester\tprinting"), std::string::npos) << jobs;
+  ASSERT_EQ(Run({"spool", "cancel", "1"}), 0u);
+  EXPECT_FALSE(std::filesystem::exists(platform::SpoolFolder() + "/00001.SPL"));  // at once
+
+  go.Say();
+  EXPECT_EQ(Finish(print), 2u);  // cancelled
+  EXPECT_NE(testing_support::ReadFile(root / "print.out").find("Job 1 was cancelled."), std::string::npos);
+  EXPECT_TRUE(spooler_test::SpoolFiles().empty());
+  const std::string log = spooler_test::MonitorLog();
+  EXPECT_EQ(spooler_test::Count(log, "WritePort "), 1);  // nothing after the cancel
+  EXPECT_NE(log.find("EndDocPort 1"), std::string::npos);
+  EXPECT_NE(log.find("ClosePort BLOCK:"), std::string::npos);
+
+  // The port is free again: the next job runs through.
+  ASSERT_EQ(Run({"spool", "print", "-p", "Slow", "-u", "other", data}), 0u);
+  EXPECT_NE(spooler_test::MonitorLog().find("user=other"), std::string::npos);
+}
+
+TEST_F(SpoolerProcessTest, SpoolRefusesABadCommandLineWithItsUsage) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"spool"},
+      {"spool", "print", "file.ps"},                       // no printer
+      {"spool", "print", "-p"},                            // no printer name
+      {"spool", "cancel", "seven"},                        // no job id
+      {"spool", "cancel", "0"},                            // no job is 0
+      {"spool", "add-printer", "Target"},                  // no folder
+      {"spool", "add-printer", "Target", "--folder", "/tmp/x", "--dpi", "5"},
+      {"spool", "printers", "extra"},
+      {"spool", "print", "-p", "Target", "--colour", "file.ps"},
+  };
+  for (const auto& arguments : bad) {
+    SCOPED_TRACE(JoinCommandLine(arguments));
+    EXPECT_EQ(Run(arguments), 64u);
+  }
+  // A printer that is not there is a failure of its own, not of the syntax.
+  EXPECT_EQ(Run({"spool", "print", "-p", "Nowhere", testing_support::WriteFile(root / "x.ps", "%!")}), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The command line of `spool`: what to do and with what. Bounded and strict:
+// an unknown option, a missing value or a number out of range is refused
+// with a message.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spool {
+
+enum class Action { Print, Cancel, Printers, Ports, Jobs, AddPrinter };
+
+struct Command {
+  Action action = Action::Printers;
+  std::string printer;   // print, jobs
+  std::string document;  // print: the document name (default: the file's name)
+  std::string user;      // print: the job's user (default: the current user)
+  std::string file;      // print: the data (default: standard input)
+  unsigned pages = 0;    // print: the job's page count, when known
+  unsigned long jobId = 0;  // cancel
+  std::string name;      // add-printer
+  std::string folder;    // add-printer
+  int dpi = 600;         // add-printer
+};
+
+struct Parsed {
+  std::optional<Command> command;
+  std::string error;  // when there is no command
+};
+
+Parsed ParseArguments(const std::vector<std::string>& arguments);
+std::string Usage();
+
+}  // namespace spool

@@ -1,0 +1,184 @@
+// spool: the spooler from the command line. `spool print` is the port thread
+// of one job: it spools the data as a job of the printer and prints it
+// through the monitor of the printer's port, in this process.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/spooler.h"
+#include "spool_arguments.h"
+
+using namespace win;
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kCancelled = 2;
+constexpr int kUsage = 64;
+
+std::string Reason(DWORD code = GetLastError()) {
+  std::string text = ErrorText(code);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+int Failure(const std::string& what, DWORD code = GetLastError()) {
+  std::fprintf(stderr, "spool: %s: %s\n", what.c_str(), Reason(code).c_str());
+  return kFailed;
+}
+
+// The records of a two-call enumeration, with the buffer their strings live in.
+template <class Record>
+struct Listing {
+  std::vector<unsigned char> buffer;
+  DWORD count = 0;
+  const Record* begin() const { return reinterpret_cast<const Record*>(buffer.data()); }
+  const Record* end() const { return begin() + count; }
+};
+
+template <class Record, class Call>
+Listing<Record> Enumerate(Call&& call) {
+  Listing<Record> listing;
+  DWORD needed = 0;
+  call(nullptr, 0, &needed, &listing.count);
+  listing.buffer.resize(needed);
+  if (!call(listing.buffer.data(), needed, &needed, &listing.count)) listing.count = 0;
+  return listing;
+}
+
+Listing<PRINTER_INFO_2A> Printers() {
+  return Enumerate<PRINTER_INFO_2A>([](LPBYTE b, DWORD s, LPDWORD n, LPDWORD r) {
+    return EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, b, s, n, r);
+  });
+}
+
+const char* Or(const char* s) { return s != nullptr ? s : ""; }
+
+int Print(const spool::Command& c) {
+  if (!c.user.empty()) setenv("SPARLO_USER", c.user.c_str(), 1);  // the job runs as its user, as on Windows
+  std::FILE* in = c.file.empty() ? stdin : std::fopen(c.file.c_str(), "rb");
+  if (in == nullptr) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);
+  std::string document = c.document;
+  if (document.empty()) document = c.file.empty() ? "Standard input" : c.file.substr(c.file.find_last_of('/') + 1);
+  std::string printerName = c.printer, datatype = "RAW";
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(printerName.data(), &printer, nullptr)) return Failure("cannot open the printer " + c.printer);
+  DOC_INFO_1A doc{document.data(), nullptr, datatype.data()};
+  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  if (job == 0) return Failure("cannot start a job on " + c.printer);
+  std::printf("Job %u\n", job);
+  std::fflush(stdout);
+  std::vector<char> block(64 * 1024);
+  for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
+    DWORD written = 0;
+    if (!WritePrinter(printer, block.data(), static_cast<DWORD>(n), &written)) {
+      const DWORD error = GetLastError();
+      AbortPrinter(printer);
+      ClosePrinter(printer);
+      if (error == ERROR_PRINT_CANCELLED) return std::printf("Job %u was cancelled.\n", job), kCancelled;
+      return Failure("cannot spool job " + std::to_string(job), error);
+    }
+  }
+  if (in != stdin) std::fclose(in);
+  for (unsigned i = 0; i < c.pages; ++i) StartPagePrinter(printer), EndPagePrinter(printer);
+  const BOOL printed = EndDocPrinter(printer);
+  const DWORD error = GetLastError();
+  ClosePrinter(printer);
+  if (!printed && error == ERROR_PRINT_CANCELLED) return std::printf("Job %u was cancelled.\n", job), kCancelled;
+  if (!printed) return Failure("job " + std::to_string(job) + " failed", error);
+  std::printf("Job %u printed on %s.\n", job, c.printer.c_str());
+  return 0;
+}
+
+int Cancel(const spool::Command& c) {
+  for (const auto& p : Printers()) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterA(p.pPrinterName, &printer, nullptr)) continue;
+    DWORD needed = 0;
+    GetJobA(printer, static_cast<DWORD>(c.jobId), 1, nullptr, 0, &needed);
+    if (needed > 0) {
+      const BOOL cancelled = SetJobA(printer, static_cast<DWORD>(c.jobId), 0, nullptr, JOB_CONTROL_CANCEL);
+      const DWORD error = GetLastError();
+      ClosePrinter(printer);
+      if (!cancelled) return Failure("cannot cancel job " + std::to_string(c.jobId), error);
+      std::printf("Job %lu cancelled.\n", c.jobId);
+      return 0;
+    }
+    ClosePrinter(printer);
+  }
+  std::fprintf(stderr, "spool: there is no job %lu\n", c.jobId);
+  return kFailed;
+}
+
+int ListPrinters() {
+  for (const auto& p : Printers())
+    std::printf("%s\t%s\t%s\t%u job%s\n", Or(p.pPrinterName), Or(p.pPortName), Or(p.pDriverName), p.cJobs,
+                p.cJobs == 1 ? "" : "s");
+  return 0;
+}
+
+int ListPorts() {
+  auto ports = Enumerate<PORT_INFO_2A>(
+      [](LPBYTE b, DWORD s, LPDWORD n, LPDWORD r) { return EnumPortsA(nullptr, 2, b, s, n, r); });
+  for (const auto& p : ports) std::printf("%s\t%s\t%s\n", Or(p.pPortName), Or(p.pMonitorName), Or(p.pDescription));
+  return 0;
+}
+
+std::string StatusText(DWORD status) {
+  std::string text;
+  const std::pair<DWORD, const char*> names[] = {
+      {JOB_STATUS_SPOOLING, "spooling"}, {JOB_STATUS_PRINTING, "printing"}, {JOB_STATUS_DELETING, "deleting"},
+      {JOB_STATUS_PAUSED, "paused"},     {JOB_STATUS_ERROR, "error"},       {JOB_STATUS_PRINTED, "printed"}};
+  for (const auto& [bit, name] : names)
+    if (status & bit) text += (text.empty() ? "" : ",") + std::string(name);
+  return text.empty() ? "queued" : text;
+}
+
+int ListJobs(const spool::Command& c) {
+  for (const auto& p : Printers()) {
+    if (!c.printer.empty() && c.printer != Or(p.pPrinterName)) continue;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterA(p.pPrinterName, &printer, nullptr)) continue;
+    auto jobs = Enumerate<JOB_INFO_2A>([&](LPBYTE b, DWORD s, LPDWORD n, LPDWORD r) {
+      return EnumJobsA(printer, 0, 0xFFFFFFFF, 2, b, s, n, r);
+    });
+    for (const auto& j : jobs)
+      std::printf("%u\t%s\t%s\t%s\t%s\t%u bytes\n", j.JobId, Or(j.pPrinterName), Or(j.pDocument), Or(j.pUserName),
+                  StatusText(j.Status).c_str(), j.Size);
+    ClosePrinter(printer);
+  }
+  return 0;
+}
+
+int AddPrinter(const spool::Command& c) {
+  try {
+    platform::AddTargetPrinter(c.name, c.folder, c.dpi);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "spool: %s\n", e.what());
+    return kFailed;
+  }
+  std::printf("Printer %s added: %d dpi, documents go to %s\n", c.name.c_str(), c.dpi, c.folder.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  spool::Parsed parsed = spool::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.command) {
+    std::fprintf(stderr, "spool: %s\n%s", parsed.error.c_str(), spool::Usage().c_str());
+    return kUsage;
+  }
+  const spool::Command& c = *parsed.command;
+  switch (c.action) {
+    case spool::Action::Print: return Print(c);
+    case spool::Action::Cancel: return Cancel(c);
+    case spool::Action::Printers: return ListPrinters();
+    case spool::Action::Ports: return ListPorts();
+    case spool::Action::Jobs: return ListJobs(c);
+    case spool::Action::AddPrinter: return AddPrinter(c);
+  }
+  return kUsage;
+}
