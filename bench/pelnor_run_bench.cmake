@@ -1,1 +1,1 @@
-set(BENCH_LIBS SparloPlatform sparlo_testing)
+set(BENCH_LIBS SparloPlatform sparlo_testing sparlo_install_steps)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench_ratio.h"
+#include "install_steps.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "testing/machine_root_fixture.h"
@@ -47,12 +48,7 @@ struct Machine {
   Machine() {
     const char* settings = "SOFTWARE\\Ulmer\\Sparlo";
     SetString(HKEY_LOCAL_MACHINE, settings, "InstallDir", testing_support::BinFolder() + "/");
-    std::string lib;
-    for (const auto& entry : fs::directory_iterator("/usr/share/ghostscript"))
-      if (fs::is_directory(entry.path() / "lib"))
-        lib = (entry.path() / "Resource/Init").string() + ":" + (entry.path() / "lib").string();
-    SetString(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", "/usr/bin/gs");
-    SetString(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_LIB", lib);
+    setup::WriteGhostscriptKeys();
     platform::AddTargetPrinter("Tovik Sparlo", root / "virtual", 300);
     platform::AddTargetPrinter("Office", root / "office", 300);
     SetString(HKEY_CURRENT_USER, settings, "PrinterName", "Tovik Sparlo");

@@ -65,6 +65,8 @@ void SetString(HKEY root, const char* keyPath, const char* name, const std::stri
   key.SetString(name, value.c_str());
 }
 
+}  // namespace
+
 // Debian's Ghostscript stands in the first key the processor looks for.
 void WriteGhostscriptKeys() {
   std::string lib;
@@ -75,6 +77,8 @@ void WriteGhostscriptKeys() {
   SetString(HKEY_LOCAL_MACHINE, kGhostscriptKey, "GS_DLL", "/usr/bin/gs");
   SetString(HKEY_LOCAL_MACHINE, kGhostscriptKey, "GS_LIB", lib);
 }
+
+namespace {
 
 void CopyProductFiles(const std::string& from, const std::string& to) {
   fs::create_directories(to);

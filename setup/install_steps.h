@@ -26,6 +26,10 @@ void Install(const InstallOptions& options);
 // target printer stay in their folder.
 void Uninstall();
 
+// The Ghostscript keys the processor reads, pointing at Debian's Ghostscript
+// ("gs" and its initialisation and library folders).
+void WriteGhostscriptKeys();
+
 // <root>/Program Files/Tovik Sparlo/
 std::string InstallFolder();
 // The folder the PDF target printer writes into.

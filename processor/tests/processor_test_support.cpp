@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "install_steps.h"
 #include "testing/machine_root_fixture.h"
 
 using namespace win;
@@ -16,16 +17,6 @@ HKEY CreateKey(HKEY root, const std::string& key) {
   HKEY opened = nullptr;
   EXPECT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr), 0);
   return opened;
-}
-
-std::string DebianGhostscriptLibPath() {
-  // The versioned folder of the installed package, e.g. /usr/share/ghostscript/10.00.0.
-  std::string path;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/ghostscript")) {
-    if (!std::filesystem::is_directory(entry.path() / "lib")) continue;
-    path = (entry.path() / "Resource/Init").string() + ":" + (entry.path() / "lib").string();
-  }
-  return path;
 }
 
 }  // namespace
@@ -49,7 +40,7 @@ void InstallGhostscriptKey(const char* keyPath, const std::string& gsDll, const 
   SetString(HKEY_LOCAL_MACHINE, keyPath, "GS_LIB", gsLib);
 }
 
-void InstallDebianGhostscript() { InstallGhostscriptKey(kGhostscriptKey, "/usr/bin/gs", DebianGhostscriptLibPath()); }
+void InstallDebianGhostscript() { setup::WriteGhostscriptKeys(); }
 
 std::string InstallFakeGhostscript(const std::string& root) {
   std::string folder = root + "/fake-gs/";
