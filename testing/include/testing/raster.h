@@ -21,7 +21,9 @@ struct GreyRaster {
 // Page `page` (from 1) of a PDF or PostScript file at `dpi`; empty on failure.
 GreyRaster RasterisePage(const std::string& file, int dpi, int page = 1);
 // Runs a program (argv, no shell) and returns its exit status, -1 when it
-// could not be started. stdinFile: a file for its standard input, or "".
-int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile = "");
+// could not be started. stdinFile: a file for its standard input, or "";
+// stdoutFile: a file that receives its standard output, or "".
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile = "",
+               const std::string& stdoutFile = "");
 
 }  // namespace testing_support
