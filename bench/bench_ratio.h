@@ -36,5 +36,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 inline void PrintRatio(const std::string& name, double value, double goal) {
   std::printf("RATIO %s %.3f goal %g\n", name.c_str(), value, goal);
 }
+// A figure that is measured and watched but has no goal yet.
+inline void PrintRatio(const std::string& name, double value, const char* goal) {
+  std::printf("RATIO %s %.3f goal %s\n", name.c_str(), value, goal);
+}
 
 }  // namespace sparlo_bench

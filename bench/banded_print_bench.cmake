@@ -1,0 +1,1 @@
+set(BENCH_LIBS sparlo_support sparlo_testing)
