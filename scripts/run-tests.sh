@@ -44,7 +44,7 @@ echo "== fuzz targets =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPARLO_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs"
 for target in build-fuzz/fuzz/*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=fuzz/corpus/$name
   work=$(mktemp -d)
