@@ -12,6 +12,7 @@
 #include "platform/spooler.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
+#include "testing/registry_values.h"
 
 namespace fs = std::filesystem;
 using namespace win;
@@ -30,31 +31,17 @@ const char* kDocument = R"(%!PS
 } for
 )";
 
-void SetString(HKEY root, const char* path, const char* name, const std::string& value) {
-  HKEY key = nullptr;
-  RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
-  RegCloseKey(key);
-}
-
-void SetNumber(HKEY root, const char* path, const char* name, DWORD value) {
-  HKEY key = nullptr;
-  RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(key);
-}
-
 struct Machine {
   Machine() {
     const char* settings = "SOFTWARE\\Ulmer\\Sparlo";
-    SetString(HKEY_LOCAL_MACHINE, settings, "InstallDir", testing_support::BinFolder() + "/");
+    testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, settings, "InstallDir", testing_support::BinFolder() + "/");
     setup::WriteGhostscriptKeys();
     platform::AddTargetPrinter("Tovik Sparlo", root / "virtual", 300);
     platform::AddTargetPrinter("Office", root / "office", 300);
-    SetString(HKEY_CURRENT_USER, settings, "PrinterName", "Tovik Sparlo");
-    SetString(HKEY_CURRENT_USER, settings, "TargetPrinterName", "Office");
-    SetNumber(HKEY_CURRENT_USER, settings, "ShowDialog", 0);
-    SetNumber(HKEY_CURRENT_USER, settings, "SavingsPercentage", 50);
+    testing_support::SetRegistryString(HKEY_CURRENT_USER, settings, "PrinterName", "Tovik Sparlo");
+    testing_support::SetRegistryString(HKEY_CURRENT_USER, settings, "TargetPrinterName", "Office");
+    testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "ShowDialog", 0);
+    testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "SavingsPercentage", 50);
     document = testing_support::WriteFile(root / "document.ps", kDocument);
   }
   testing_support::TempMachineRoot root;

@@ -6,33 +6,18 @@
 
 #include "install_steps.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/registry_values.h"
 
 using namespace win;
 
 namespace processor_test {
 
-namespace {
-
-HKEY CreateKey(HKEY root, const std::string& key) {
-  HKEY opened = nullptr;
-  EXPECT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr), 0);
-  return opened;
-}
-
-}  // namespace
-
 void SetString(HKEY root, const std::string& key, const char* name, const std::string& value, DWORD type) {
-  HKEY opened = CreateKey(root, key);
-  EXPECT_EQ(RegSetValueExA(opened, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
-                           static_cast<DWORD>(value.size() + 1)),
-            0);
-  RegCloseKey(opened);
+  testing_support::SetRegistryString(root, key, name, value, type);
 }
 
 void SetNumber(HKEY root, const std::string& key, const char* name, DWORD value) {
-  HKEY opened = CreateKey(root, key);
-  EXPECT_EQ(RegSetValueExA(opened, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value), 0);
-  RegCloseKey(opened);
+  testing_support::SetRegistryNumber(root, key, name, value);
 }
 
 void InstallGhostscriptKey(const char* keyPath, const std::string& gsDll, const std::string& gsLib) {

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
+#include "testing/registry_values.h"
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -68,14 +69,8 @@ TEST_F(InstallTest, APostScriptJobPrintedOnTheVirtualPrinterLandsThinnedOnTheTar
                                                "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
                                                "0 setgray 100 100 moveto 400 0 rlineto 0 500 rlineto -400 0 rlineto "
                                                "closepath fill showpage\n");
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            0);
-  DWORD values[] = {50, 0};
-  RegSetValueExA(key, "SavingsPercentage", 0, REG_DWORD, reinterpret_cast<BYTE*>(&values[0]), 4);
-  RegSetValueExA(key, "ShowDialog", 0, REG_DWORD, reinterpret_cast<BYTE*>(&values[1]), 4);
-  RegCloseKey(key);
+  testing_support::SetRegistryNumber(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "SavingsPercentage", 50);
+  testing_support::SetRegistryNumber(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "ShowDialog", 0);
 
   ASSERT_EQ(RunProgram({BinPath("spool"), "print", "-p", "Tovik Sparlo", "-d", "doc", job}), 0);
   std::vector<fs::path> printed;
