@@ -3,6 +3,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ std::string ToUtf8(std::string_view text);
 // Draws text as TextOut does, on a cairo context whose user units are the
 // DC's device pixels.
 void PaintText(cairo_t* cr, const DeviceContext& dc, int x, int y, std::string_view text);
+
+// The same text as filled outlines in device pixels, for DCs that write
+// paths themselves: the opaque background cell, then the glyphs, each path
+// handed to `fill` with its colour (nonzero winding).
+using OutlineFill = std::function<void(const cairo_path_t& path, COLORREF color)>;
+void TextOutlines(const DeviceContext& dc, int x, int y, std::string_view text, const OutlineFill& fill);
 
 // The device-pixel box that PaintText may touch.
 RECT TextBounds(const DeviceContext& dc, int x, int y, std::string_view text);

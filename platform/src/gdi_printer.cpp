@@ -1,11 +1,8 @@
 // Printer DCs: device capabilities from the device description and DEVMODE,
-// and StartDoc to EndDoc rendering each document as one PDF with cairo. The
-// PDF's user space is scaled so that one unit is one device pixel; bitmaps
-// are painted once with nearest-pixel sampling, so the PDF carries the source
-// pixels with /Interpolate false.
-#include <cairo-pdf.h>
-#include <cairo.h>
-
+// and StartDoc to EndDoc writing each document as one PDF. Each page's user
+// space is one unit per device pixel, y downwards from the printable area's
+// corner; a bitmap goes in as its source pixels with a scaling transform
+// (no interpolation), text as filled outlines.
 #include <strings.h>
 
 #include <algorithm>
@@ -16,6 +13,8 @@
 
 #include "gdi_dc_object.h"
 #include "gdi_font.h"
+#include "gdi_pdf_image.h"
+#include "pdf_document.h"
 #include "platform/gdi_device.h"
 #include "print_target.h"
 
@@ -38,16 +37,9 @@ struct PrinterDc : DeviceContext {
   PageGeometry page;
 
   std::unique_ptr<platform::printing::PrintTarget> target;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
-  // The page's bitmaps: cairo writes them when the page ends; releasing one
-  // earlier would make it copy the pixels.
-  std::vector<cairo_surface_t*> pageImages;
+  std::unique_ptr<platform::pdf::DocumentWriter> document;
   int jobId = 0;
-  int pages = 0;
   int band = 0;
-  bool writeFailed = false;
-  bool discarding = false;
 
   void ApplyDevMode(const DEVMODEA* requested) {
     devMode = device.devMode;
@@ -58,31 +50,10 @@ struct PrinterDc : DeviceContext {
     page = platform::ComputePageGeometry(device, devMode);
   }
 
-  static cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
-    auto* dc = static_cast<PrinterDc*>(closure);
-    if (dc->discarding) return CAIRO_STATUS_SUCCESS;
-    if (!dc->target->Write(data, length)) {
-      dc->writeFailed = true;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    return CAIRO_STATUS_SUCCESS;
-  }
-
-  void ReleasePageImages() {
-    for (cairo_surface_t* image : pageImages) cairo_surface_destroy(image);
-    pageImages.clear();
-  }
-
   // Drops a document in progress.
   void Discard() {
-    if (surface == nullptr) return;
-    discarding = true;
-    if (cr != nullptr) cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    ReleasePageImages();
-    cr = nullptr;
-    surface = nullptr;
-    discarding = false;
+    if (document == nullptr) return;
+    document.reset();
     target->Abort();
     target.reset();
   }
@@ -120,7 +91,7 @@ struct PrinterDc : DeviceContext {
   }
 
   bool InPage() {
-    if (cr != nullptr) return true;
+    if (document != nullptr && document->InPage()) return true;
     SetLastError(ERROR_INVALID_PARAMETER);  // drawing outside StartPage .. EndPage
     return false;
   }
@@ -131,41 +102,51 @@ struct PrinterDc : DeviceContext {
     const LONG x0 = std::max<LONG>(t.srcX, 0), x1 = std::min<LONG>(t.srcX + t.srcWidth, format.width);
     const LONG y0 = std::max<LONG>(t.srcY, 0), y1 = std::min<LONG>(t.srcY + t.srcHeight, format.height);
     if (x0 >= x1 || y0 >= y1) return true;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, x1 - x0, y1 - y0);
-    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(image);
-      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-      return false;
-    }
-    BYTE* data = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    // BGRX quads are cairo's RGB24 pixels on a little-endian machine.
-    for (LONG y = y0; y < y1; ++y) {
-      const BYTE* row = bits + static_cast<std::size_t>(format.MemoryRow(y)) * format.stride;
-      platform::dib::DecodeRow(format, row, x0, x1 - x0,
-                               reinterpret_cast<RGBQUAD*>(data + static_cast<std::size_t>(y - y0) * stride));
-    }
-    cairo_surface_mark_dirty(image);
     const double sx = static_cast<double>(t.destWidth) / t.srcWidth;
     const double sy = static_cast<double>(t.destHeight) / t.srcHeight;
     const double tx = t.flipX ? t.destX + t.destWidth - (x0 - t.srcX) * sx : t.destX + (x0 - t.srcX) * sx;
     const double ty = t.flipY ? t.destY + t.destHeight - (y0 - t.srcY) * sy : t.destY + (y0 - t.srcY) * sy;
-    cairo_save(cr);
-    cairo_translate(cr, tx, ty);
-    cairo_scale(cr, t.flipX ? -sx : sx, t.flipY ? -sy : sy);
-    cairo_set_source_surface(cr, image, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    pageImages.push_back(image);
-    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    // The image's unit square: its top row at ty, running down (or up when
+    // mirrored) by its scaled height.
+    const double width = (t.flipX ? -sx : sx) * (x1 - x0);
+    const double height = (t.flipY ? -sy : sy) * (y1 - y0);
+    try {
+      const std::string name = document->AddImage(platform::gdi_pdf::DibImage(format, bits, x0, y0, x1, y1));
+      using platform::pdf::Number;
+      document->AppendContent("q " + Number(width) + " 0 0 " + Number(-height) + " " + Number(tx) + " " +
+                              Number(ty + height) + " cm /" + name + " Do Q\n");
+    } catch (const std::bad_alloc&) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return false;
+    }
+    return Written();
   }
 
   bool DrawText(int x, int y, std::string_view text) override {
     if (!InPage()) return false;
-    gdi::PaintText(cr, *this, x, y, text);
-    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    std::string operators;
+    gdi::TextOutlines(*this, x, y, text, [&operators](const cairo_path_t& path, COLORREF color) {
+      using platform::pdf::Number;
+      operators += Number(GetRValue(color) / 255.0) + " " + Number(GetGValue(color) / 255.0) + " " +
+                   Number(GetBValue(color) / 255.0) + " rg\n";
+      for (int i = 0; i < path.num_data; i += path.data[i].header.length) {
+        const cairo_path_data_t* d = &path.data[i];
+        auto point = [d](int k) { return Number(d[k].point.x) + " " + Number(d[k].point.y) + " "; };
+        switch (d->header.type) {
+          case CAIRO_PATH_MOVE_TO: operators += point(1) + "m\n"; break;
+          case CAIRO_PATH_LINE_TO: operators += point(1) + "l\n"; break;
+          case CAIRO_PATH_CURVE_TO: operators += point(1) + point(2) + point(3) + "c\n"; break;
+          case CAIRO_PATH_CLOSE_PATH: operators += "h\n"; break;
+        }
+      }
+      operators += "f\n";
+    });
+    document->AppendContent(operators);
+    return Written();
   }
+
+  // The document's bytes reached the target so far.
+  bool Written() const { return !document->Failed(); }
 
   bool HandleEscape(int escape, int inputSize, LPCSTR input, LPVOID output, int& result) override {
     switch (escape) {
@@ -255,7 +236,7 @@ HDC ResetDCA(HDC dc, const DEVMODEA* devMode) {
   PrinterDc* p = PrinterFrom(dc);
   if (p == nullptr) return nullptr;
   DEVMODEA check;
-  if (p->cr != nullptr || (devMode != nullptr && !platform::ReadDevMode(devMode, devMode->dmSize, check))) {
+  if ((p->document != nullptr && p->document->InPage()) || (devMode != nullptr && !platform::ReadDevMode(devMode, devMode->dmSize, check))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -266,7 +247,7 @@ HDC ResetDCA(HDC dc, const DEVMODEA* devMode) {
 int StartDocA(HDC dc, const DOCINFOA* info) {
   PrinterDc* p = PrinterFrom(dc);
   if (p == nullptr) return SP_ERROR;
-  if (p->surface != nullptr || info == nullptr) {
+  if (p->document != nullptr || info == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
@@ -283,14 +264,11 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     p->target.reset();
     return SP_ERROR;
   }
-  p->writeFailed = false;
-  p->pages = 0;
-  p->surface = cairo_pdf_surface_create_for_stream(&PrinterDc::WriteChunk, p, p->page.WidthPoints(),
-                                                   p->page.HeightPoints());
-  cairo_pdf_surface_set_metadata(p->surface, CAIRO_PDF_METADATA_TITLE, name.c_str());
-  if (cairo_surface_status(p->surface) != CAIRO_STATUS_SUCCESS) {
+  platform::printing::PrintTarget* target = p->target.get();
+  p->document = std::make_unique<platform::pdf::DocumentWriter>(
+      [target](const void* data, std::size_t size) { return target->Write(data, size); }, name);
+  if (p->document->Failed()) {
     p->Discard();
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return SP_ERROR;
   }
   return p->jobId;
@@ -299,15 +277,18 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
 int StartPage(HDC dc) {
   PrinterDc* p = PrinterFrom(dc);
   if (p == nullptr) return SP_ERROR;
-  if (p->surface == nullptr || p->cr != nullptr) {
+  if (p->document == nullptr || p->document->InPage()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
-  cairo_pdf_surface_set_size(p->surface, p->page.WidthPoints(), p->page.HeightPoints());
-  p->cr = cairo_create(p->surface);
-  // One user unit is one device pixel; (0, 0) is the printable area's corner.
-  cairo_scale(p->cr, 72.0 / p->page.dpiX, 72.0 / p->page.dpiY);
-  cairo_translate(p->cr, p->page.offsetX, p->page.offsetY);
+  const PageGeometry& g = p->page;
+  using platform::pdf::Number;
+  p->document->BeginPage(g.WidthPoints(), g.HeightPoints());
+  // One user unit is one device pixel, y downwards; (0, 0) is the printable
+  // area's corner.
+  p->document->AppendContent(Number(72.0 / g.dpiX) + " 0 0 " + Number(-72.0 / g.dpiY) + " 0 " +
+                             Number(g.HeightPoints()) + " cm 1 0 0 1 " + std::to_string(g.offsetX) + " " +
+                             std::to_string(g.offsetY) + " cm\n");
   p->band = 0;
   return 1;
 }
@@ -315,49 +296,49 @@ int StartPage(HDC dc) {
 int EndPage(HDC dc) {
   PrinterDc* p = PrinterFrom(dc);
   if (p == nullptr) return SP_ERROR;
-  if (p->cr == nullptr) {
+  if (p->document == nullptr || !p->document->InPage()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
-  cairo_show_page(p->cr);
-  cairo_status_t status = cairo_status(p->cr);
-  cairo_destroy(p->cr);
-  p->cr = nullptr;
-  p->ReleasePageImages();
-  ++p->pages;
-  if (status != CAIRO_STATUS_SUCCESS || p->writeFailed) {
-    if (!p->writeFailed) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  try {
+    p->document->EndPage();
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return SP_ERROR;
   }
-  return 1;
+  return p->Written() ? 1 : SP_ERROR;
 }
 
 int EndDoc(HDC dc) {
   PrinterDc* p = PrinterFrom(dc);
   if (p == nullptr) return SP_ERROR;
-  if (p->surface == nullptr) {
+  if (p->document == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
-  if (p->cr != nullptr) EndPage(dc);
-  cairo_surface_finish(p->surface);
-  const bool failed = cairo_surface_status(p->surface) != CAIRO_STATUS_SUCCESS || p->writeFailed;
-  cairo_surface_destroy(p->surface);
-  p->surface = nullptr;
+  bool written = false;
+  try {
+    p->document->Finish();
+    written = p->Written();
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  const int pages = p->document->Pages();
+  p->document.reset();
   auto target = std::move(p->target);
-  if (failed) {
+  if (!written) {
     DWORD error = GetLastError();
     target->Abort();
     SetLastError(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
     return SP_ERROR;
   }
-  return target->End(p->pages) ? 1 : SP_ERROR;
+  return target->End(pages) ? 1 : SP_ERROR;
 }
 
 int AbortDoc(HDC dc) {
   PrinterDc* p = PrinterFrom(dc);
   if (p == nullptr) return SP_ERROR;
-  if (p->surface == nullptr) {
+  if (p->document == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ansi_text.h"
 #include "gdi_font.h"
 #include "platform/gdi_device.h"
 
@@ -145,15 +146,10 @@ TextExtent MeasureText(const FontSpec& font, const std::string& utf8) {
 }
 
 std::string ToUtf8(std::string_view text) {
-  // Windows-1252's 0x80..0x9F; the rest of the upper half is Latin-1.
-  static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    char32_t u = c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
+    const char32_t u = platform::AnsiCodePoint(c);
     if (u < 0x80) {
       out += static_cast<char>(u);
     } else if (u < 0x800) {
@@ -168,25 +164,63 @@ std::string ToUtf8(std::string_view text) {
   return out;
 }
 
-void PaintText(cairo_t* cr, const DeviceContext& dc, int x, int y, std::string_view text) {
+namespace {
+
+void FillWith(cairo_t* cr, COLORREF color) {
+  cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+  cairo_fill(cr);
+}
+
+// TextOut's drawing: the opaque background cell, then the glyphs, painted
+// directly or (asOutlines) each handed to `fill` as the current path.
+template <typename Fill>
+void LayOutText(cairo_t* cr, const DeviceContext& dc, int x, int y, std::string_view text, bool asOutlines,
+                Fill fill) {
   Placed p = Place(dc, text);
   cairo_save(cr);
   cairo_translate(cr, x, y);
   cairo_rotate(cr, -p.font.angle);  // device y grows downwards
   if (dc.bkMode == OPAQUE) {
     cairo_rectangle(cr, p.dx, p.baseline - p.extent.ascent, p.extent.width, p.extent.ascent + p.extent.descent);
-    cairo_set_source_rgb(cr, GetRValue(dc.bkColor) / 255.0, GetGValue(dc.bkColor) / 255.0,
-                         GetBValue(dc.bkColor) / 255.0);
-    cairo_fill(cr);
+    fill(cr, dc.bkColor);
   }
   cairo_set_font_face(cr, p.font.face);
   cairo_set_font_size(cr, p.font.size);
   cairo_set_font_options(cr, MetricsOptions());
-  cairo_set_source_rgb(cr, GetRValue(dc.textColor) / 255.0, GetGValue(dc.textColor) / 255.0,
-                       GetBValue(dc.textColor) / 255.0);
   cairo_move_to(cr, p.dx, p.baseline);
-  cairo_show_text(cr, p.utf8.c_str());
+  if (asOutlines) {
+    cairo_text_path(cr, p.utf8.c_str());
+    fill(cr, dc.textColor);
+  } else {
+    cairo_set_source_rgb(cr, GetRValue(dc.textColor) / 255.0, GetGValue(dc.textColor) / 255.0,
+                         GetBValue(dc.textColor) / 255.0);
+    cairo_show_text(cr, p.utf8.c_str());
+  }
   cairo_restore(cr);
+}
+
+}  // namespace
+
+void PaintText(cairo_t* cr, const DeviceContext& dc, int x, int y, std::string_view text) {
+  LayOutText(cr, dc, x, y, text, false, FillWith);
+}
+
+void TextOutlines(const DeviceContext& dc, int x, int y, std::string_view text, const OutlineFill& fill) {
+  // An unbounded surface: cairo leaves out glyphs beyond a bounded one's edges.
+  cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(scratch);
+  LayOutText(cr, dc, x, y, text, true, [&fill](cairo_t* c, COLORREF color) {
+    // The path in device pixels: read under the identity transformation.
+    cairo_save(c);
+    cairo_identity_matrix(c);
+    cairo_path_t* path = cairo_copy_path(c);
+    cairo_restore(c);
+    cairo_new_path(c);
+    if (path->status == CAIRO_STATUS_SUCCESS) fill(*path, color);
+    cairo_path_destroy(path);
+  });
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
 }
 
 RECT TextBounds(const DeviceContext& dc, int x, int y, std::string_view text) {

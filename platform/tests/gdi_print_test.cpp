@@ -21,6 +21,23 @@ namespace {
 class PrinterDcTest : public MachineRootTest {
  protected:
   std::string Pdf(const std::string& name) { return root / (name + ".pdf"); }
+
+  // One document of one page at 300 dpi, drawn by `draw`, as Ghostscript
+  // renders it; `offset` is the printable area's corner.
+  template <typename Draw>
+  testing_support::GreyRaster PrintOnePage(const std::string& name, Draw draw, int& offset) {
+    const std::string pdf = Pdf(name);
+    HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), nullptr, pdf);
+    DOCINFOA doc{sizeof(DOCINFOA), name.c_str(), nullptr, nullptr, 0};
+    EXPECT_GT(StartDocA(dc, &doc), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    draw(dc);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    offset = GetDeviceCaps(dc, PHYSICALOFFSETX);
+    DeleteDC(dc);
+    return testing_support::RasterisePage(pdf, 300);
+  }
 };
 
 TEST_F(PrinterDcTest, CapabilitiesFollowPaperOrientationAndResolution) {
@@ -98,24 +115,18 @@ TEST_F(PrinterDcTest, StretchDIBitsPrintsTheSourcePixelsExactly) {
 
   for (int scale : {1, 2}) {
     SCOPED_TRACE(scale);
-    const std::string pdf = Pdf("exact" + std::to_string(scale));
-    HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), nullptr, pdf);
-    ASSERT_NE(dc, nullptr);
-    DOCINFOA doc{sizeof(DOCINFOA), "exact", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocA(dc, &doc), 0);
-    ASSERT_GT(StartPage(dc), 0);
-    SetStretchBltMode(dc, COLORONCOLOR);
     const int left = 137, top = 251;  // device pixels, from the printable area's corner
-    // The whole bitmap, its source rectangle given as the bottom-up row count.
-    ASSERT_EQ(StretchDIBits(dc, left, top, kWidth * scale, kHeight * scale, 0, 0, kWidth, kHeight, bits.data(),
-                            info.get(), DIB_RGB_COLORS, SRCCOPY),
-              kHeight);
-    ASSERT_GT(EndPage(dc), 0);
-    ASSERT_GT(EndDoc(dc), 0);
-    const int offset = GetDeviceCaps(dc, PHYSICALOFFSETX);
-    DeleteDC(dc);
-
-    testing_support::GreyRaster page = testing_support::RasterisePage(pdf, 300);
+    int offset = 0;
+    testing_support::GreyRaster page = PrintOnePage(
+        "exact" + std::to_string(scale),
+        [&](HDC dc) {
+          SetStretchBltMode(dc, COLORONCOLOR);
+          // The whole bitmap, its source rectangle given as the bottom-up row count.
+          EXPECT_EQ(StretchDIBits(dc, left, top, kWidth * scale, kHeight * scale, 0, 0, kWidth, kHeight,
+                                  bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY),
+                    kHeight);
+        },
+        offset);
     ASSERT_EQ(page.width, 2550);
     ASSERT_EQ(page.height, 3300);
     int wrong = 0;
@@ -132,6 +143,70 @@ TEST_F(PrinterDcTest, StretchDIBitsPrintsTheSourcePixelsExactly) {
       EXPECT_EQ(page.At(offset + left + x, offset + top - 1), 255);
       EXPECT_EQ(page.At(offset + left + x, offset + top + kHeight * scale), 255);
     }
+  }
+}
+
+// Every depth prints exactly, also from a source column inside a byte of a
+// packed row, mirrored, and with indices beyond a short colour table (black).
+TEST_F(PrinterDcTest, EveryDepthPrintsItsPixelsExactly) {
+  struct Case {
+    int bitCount;
+    int srcX;
+    bool flipX, flipY;
+    int tableEntries;  // biClrUsed; 0: the full table
+  };
+  const Case cases[] = {{1, 0, false, false, 0}, {1, 3, true, false, 0},  {4, 1, false, true, 0},
+                        {8, 0, false, false, 4}, {24, 2, true, true, 0}, {32, 0, false, false, 0}};
+  constexpr int kWidth = 37, kHeight = 23;
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bitCount) + " bits from x " + std::to_string(c.srcX));
+    Info info = MakeInfo(kWidth, kHeight, c.bitCount);
+    // Indexed depths: a grey ramp (for 8 bits a short one); values are indices.
+    const int values = c.bitCount > 8 ? 256 : c.tableEntries > 0 ? c.tableEntries + 2 : 1 << c.bitCount;
+    if (c.bitCount <= 8) gdi_test::GreyTable(info);
+    info.header.biClrUsed = static_cast<DWORD>(c.tableEntries);
+    auto grey = [&](int value) {
+      if (c.bitCount > 8) return value;
+      return value < (c.tableEntries > 0 ? c.tableEntries : 1 << c.bitCount) ? int(info.colors[value].rgbRed) : 0;
+    };
+    const DWORD stride = DibRowBytes(kWidth, c.bitCount);
+    std::vector<BYTE> bits(stride * kHeight);
+    std::vector<int> picture(kWidth * kHeight);  // values, rows from the top
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const int value = static_cast<int>(random() % values);
+        picture[y * kWidth + x] = value;
+        BYTE* row = bits.data() + (kHeight - 1 - y) * stride;
+        if (c.bitCount < 8) {
+          const int perByte = 8 / c.bitCount;
+          row[x / perByte] |= static_cast<BYTE>(value << (8 - c.bitCount * (x % perByte + 1)));
+        } else if (c.bitCount == 8) {
+          row[x] = static_cast<BYTE>(value);
+        } else {
+          std::memset(row + x * (c.bitCount / 8), value, 3);  // grey BGR(X)
+        }
+      }
+
+    const int left = 40, top = 60, width = kWidth - c.srcX;
+    int offset = 0;
+    testing_support::GreyRaster page = PrintOnePage(
+        "depth",
+        [&](HDC dc) {
+          EXPECT_EQ(StretchDIBits(dc, c.flipX ? left + width : left, c.flipY ? top + kHeight : top,
+                                  c.flipX ? -width : width, c.flipY ? -kHeight : kHeight, c.srcX, 0, width, kHeight,
+                                  bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY),
+                    kHeight);
+        },
+        offset);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int sx = c.srcX + (c.flipX ? width - 1 - x : x), sy = c.flipY ? kHeight - 1 - y : y;
+        wrong += page.At(offset + left + x, offset + top + y) != grey(picture[sy * kWidth + sx]);
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(page.At(offset + left + width, offset + top), 255);  // nothing beyond the edge
   }
 }
 

@@ -1,0 +1,85 @@
+#include "gdi_pdf_image.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::gdi_pdf {
+namespace {
+
+using win::BYTE;
+using win::LONG;
+
+// The colour table as an /Indexed base: one entry for every index the depth
+// allows, so that an index beyond a short table shows black, as in GDI.
+std::string IndexedColorSpace(const dib::Format& format) {
+  static const char hex[] = "0123456789ABCDEF";
+  const std::size_t entries = std::size_t{1} << format.bitCount;
+  std::string table;
+  table.reserve(entries * 6);
+  for (std::size_t i = 0; i < entries; ++i) {
+    const win::RGBQUAD c = i < format.colors.size() ? format.colors[i] : win::RGBQUAD{0, 0, 0, 0};
+    for (BYTE v : {c.rgbRed, c.rgbGreen, c.rgbBlue}) {
+      table += hex[v >> 4];
+      table += hex[v & 0xF];
+    }
+  }
+  return "[/Indexed /DeviceRGB " + std::to_string(entries - 1) + " <" + table + ">]";
+}
+
+std::string Entries(LONG width, LONG height, const std::string& colorSpace, int bitsPerComponent) {
+  return "/Width " + std::to_string(width) + " /Height " + std::to_string(height) + " /ColorSpace " + colorSpace +
+         " /BitsPerComponent " + std::to_string(bitsPerComponent);
+}
+
+const BYTE* Row(const dib::Format& format, const BYTE* bits, LONG y) {
+  return bits + static_cast<std::size_t>(format.MemoryRow(y)) * format.stride;
+}
+
+}  // namespace
+
+pdf::Image DibImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1) {
+  const LONG width = x1 - x0;
+  pdf::FlateStream samples;
+  pdf::Image image;
+  if (format.Indexed()) {
+    const int depth = format.bitCount;
+    const LONG perByte = 8 / depth;
+    if (x0 % perByte == 0) {
+      // PDF packs samples as a DIB does, high bits first: rows go as they are.
+      const std::size_t offset = static_cast<std::size_t>(x0 / perByte);
+      const std::size_t bytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
+      for (LONG y = y0; y < y1; ++y) samples.Add(Row(format, bits, y) + offset, bytes);
+      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format), depth);
+    } else {
+      // A start inside a byte: one index per byte.
+      std::vector<BYTE> line(static_cast<std::size_t>(width));
+      const unsigned mask = (1u << depth) - 1;
+      for (LONG y = y0; y < y1; ++y) {
+        const BYTE* row = Row(format, bits, y);
+        for (LONG i = 0; i < width; ++i) {
+          const LONG x = x0 + i;
+          line[i] = static_cast<BYTE>((row[x / perByte] >> (8 - depth * (x % perByte + 1))) & mask);
+        }
+        samples.Add(line.data(), line.size());
+      }
+      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format), 8);
+    }
+  } else {
+    std::vector<win::RGBQUAD> quads(static_cast<std::size_t>(width));
+    std::vector<BYTE> line(static_cast<std::size_t>(width) * 3);
+    for (LONG y = y0; y < y1; ++y) {
+      dib::DecodeRow(format, Row(format, bits, y), x0, width, quads.data());
+      for (LONG i = 0; i < width; ++i) {
+        line[3 * i] = quads[i].rgbRed;
+        line[3 * i + 1] = quads[i].rgbGreen;
+        line[3 * i + 2] = quads[i].rgbBlue;
+      }
+      samples.Add(line.data(), line.size());
+    }
+    image.entries = Entries(width, y1 - y0, "/DeviceRGB", 8);
+  }
+  image.samples = samples.Finish();
+  return image;
+}
+
+}  // namespace platform::gdi_pdf

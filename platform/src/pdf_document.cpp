@@ -1,0 +1,207 @@
+#include "pdf_document.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+#include "ansi_text.h"
+
+namespace platform::pdf {
+namespace {
+
+// Catalog, page tree and information have fixed numbers; the rest follow.
+constexpr int kCatalog = 1, kPages = 2, kInfo = 3, kFixedObjects = 3;
+// Flate's fastest level: printed pages are large and mostly white, so the
+// higher levels cost several times the time for a quarter less size.
+constexpr int kFlateLevel = 1;
+constexpr std::size_t kFlateBlock = 1 << 16;
+
+}  // namespace
+
+struct FlateStream::State {
+  z_stream z{};
+};
+
+FlateStream::FlateStream() : state_(new State) {
+  if (deflateInit(&state_->z, kFlateLevel) != Z_OK) {
+    delete state_;
+    throw std::bad_alloc();
+  }
+}
+
+FlateStream::~FlateStream() {
+  deflateEnd(&state_->z);
+  delete state_;
+}
+
+void FlateStream::Deflate(int flush) {
+  z_stream& z = state_->z;
+  for (;;) {
+    const std::size_t used = out_.size();
+    out_.resize(used + kFlateBlock);
+    z.next_out = reinterpret_cast<Bytef*>(out_.data() + used);
+    z.avail_out = static_cast<uInt>(kFlateBlock);
+    const int result = deflate(&z, flush);
+    out_.resize(used + kFlateBlock - z.avail_out);
+    if (result == Z_STREAM_END) return;
+    if (result != Z_OK && result != Z_BUF_ERROR) throw std::runtime_error("deflate failed");
+    // Done when deflate left room: it has taken all the input it was given.
+    if (z.avail_out != 0 && flush == Z_NO_FLUSH) return;
+  }
+}
+
+void FlateStream::Add(const void* data, std::size_t size) {
+  z_stream& z = state_->z;
+  const auto* p = static_cast<const Bytef*>(data);
+  while (size > 0) {
+    // avail_in is 32 bits wide.
+    const uInt chunk = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+    z.next_in = const_cast<Bytef*>(p);
+    z.avail_in = chunk;
+    Deflate(Z_NO_FLUSH);
+    p += chunk;
+    size -= chunk;
+  }
+}
+
+std::string FlateStream::Finish() {
+  state_->z.avail_in = 0;
+  Deflate(Z_FINISH);
+  return std::move(out_);
+}
+
+std::string Number(double value) {
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+  if (error != std::errc()) return "0";
+  std::string text(buffer, end);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text == "-0" ? "0" : text;
+}
+
+std::string TextString(std::string_view text) {
+  bool plain = true;
+  for (unsigned char c : text) plain = plain && c >= 0x20 && c < 0x7F;
+  if (plain) {
+    std::string out = "(";
+    for (char c : text) {
+      if (c == '(' || c == ')' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + ")";
+  }
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  for (unsigned char c : text) {
+    const char32_t u = AnsiCodePoint(c);  // all within the basic plane
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(u >> shift) & 0xF];
+  }
+  out += '>';
+  return out;
+}
+
+DocumentWriter::DocumentWriter(Sink sink, std::string_view title)
+    : sink_(std::move(sink)), title_(title), objectOffsets_(kFixedObjects, 0) {
+  // The comment's high bytes tell readers that the file is binary.
+  Write("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+}
+
+void DocumentWriter::Write(std::string_view bytes) {
+  if (failed_) return;
+  if (!sink_(bytes.data(), bytes.size())) {
+    failed_ = true;
+    return;
+  }
+  offset_ += bytes.size();
+}
+
+int DocumentWriter::NewObject() {
+  objectOffsets_.push_back(0);
+  return static_cast<int>(objectOffsets_.size());
+}
+
+void DocumentWriter::BeginObject(int number) {
+  objectOffsets_[static_cast<std::size_t>(number) - 1] = offset_;
+  Write(std::to_string(number) + " 0 obj\n");
+}
+
+void DocumentWriter::WriteStreamObject(int number, const std::string& dictionary, const std::string& data) {
+  BeginObject(number);
+  Write("<< " + dictionary + " /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n");
+  Write(data);
+  Write("\nendstream\nendobj\n");
+}
+
+void DocumentWriter::BeginPage(double widthPoints, double heightPoints) {
+  inPage_ = true;
+  pageWidth_ = widthPoints;
+  pageHeight_ = heightPoints;
+  content_.clear();
+  pageImages_.clear();
+}
+
+void DocumentWriter::AppendContent(std::string_view operators) { content_ += operators; }
+
+std::string DocumentWriter::AddImage(const Image& image) {
+  const int number = NewObject();
+  WriteStreamObject(number, "/Type /XObject /Subtype /Image " + image.entries, image.samples);
+  std::string name = "Im" + std::to_string(pageImages_.size() + 1);
+  pageImages_.emplace_back(name, number);
+  return name;
+}
+
+void DocumentWriter::EndPage() {
+  inPage_ = false;
+  const int contents = NewObject();
+  FlateStream flate;
+  flate.Add(content_.data(), content_.size());
+  WriteStreamObject(contents, "", flate.Finish());
+  content_.clear();
+
+  std::string resources = "<< ";
+  if (!pageImages_.empty()) {
+    resources += "/XObject << ";
+    for (const auto& [name, object] : pageImages_) resources += "/" + name + " " + std::to_string(object) + " 0 R ";
+    resources += ">> ";
+  }
+  resources += ">>";
+  const int page = NewObject();
+  BeginObject(page);
+  Write("<< /Type /Page /Parent " + std::to_string(kPages) + " 0 R /MediaBox [0 0 " + Number(pageWidth_) + " " +
+        Number(pageHeight_) + "] /Resources " + resources + " /Contents " + std::to_string(contents) +
+        " 0 R >>\nendobj\n");
+  pageObjects_.push_back(page);
+  pageImages_.clear();
+}
+
+void DocumentWriter::Finish() {
+  if (inPage_) EndPage();
+  BeginObject(kCatalog);
+  Write("<< /Type /Catalog /Pages " + std::to_string(kPages) + " 0 R >>\nendobj\n");
+  BeginObject(kPages);
+  std::string kids;
+  for (int page : pageObjects_) kids += std::to_string(page) + " 0 R ";
+  Write("<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(pageObjects_.size()) + " >>\nendobj\n");
+  BeginObject(kInfo);
+  Write("<< /Title " + TextString(title_) + " /Producer (Tovik Sparlo) >>\nendobj\n");
+
+  const std::size_t xref = offset_;
+  std::string table = "xref\n0 " + std::to_string(objectOffsets_.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t at : objectOffsets_) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+    table += entry;
+  }
+  Write(table);
+  Write("trailer\n<< /Size " + std::to_string(objectOffsets_.size() + 1) + " /Root " + std::to_string(kCatalog) +
+        " 0 R /Info " + std::to_string(kInfo) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+}
+
+}  // namespace platform::pdf
