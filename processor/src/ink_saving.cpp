@@ -127,14 +127,43 @@ __attribute__((optimize("O3"))) void ThinRow8(BYTE* __restrict row, const BYTE* 
 constexpr int kCountTables = 4;
 constexpr int kCountEntries = 512;
 
-void ThinAndCountRow8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count, BYTE white,
-                      uint64_t* __restrict counts) {
+void ThinAndCountPixels8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count, BYTE white,
+                         uint64_t* __restrict counts) {
   for (LONG x = 0; x < count; ++x) {
     const BYTE value = row[x];
     const unsigned gone = remove[x] & 1u;
     ++counts[(x & (kCountTables - 1)) * kCountEntries + ((gone << 8) | value)];
     row[x] = static_cast<BYTE>((value & ~remove[x]) | (white & remove[x]));
   }
+}
+
+// Blocks of one colour (paper, mostly) are counted whole: the mask's share
+// of the block from `removedBefore` (removed pixels left of each column).
+constexpr LONG kBlock = 32;
+
+bool UniformBlock(const BYTE* p, uint64_t pattern) {
+  uint64_t words[kBlock / 8];
+  std::memcpy(words, p, sizeof words);
+  uint64_t differ = 0;
+  for (uint64_t word : words) differ |= word ^ pattern;
+  return differ == 0;
+}
+
+void ThinAndCountRow8(BYTE* __restrict row, const BYTE* __restrict remove, const uint32_t* removedBefore, LONG count,
+                      BYTE white, uint64_t* __restrict counts) {
+  LONG x = 0;
+  for (; x + kBlock <= count; x += kBlock) {
+    const BYTE value = row[x];
+    if (!UniformBlock(row + x, value * 0x0101010101010101ull)) {
+      ThinAndCountPixels8(row + x, remove + x, kBlock, white, counts);
+      continue;
+    }
+    const uint32_t removed = removedBefore[x + kBlock] - removedBefore[x];
+    counts[value] += kBlock - removed;
+    counts[256 + value] += removed;
+    if (value != white) ThinRow8(row + x, remove + x, kBlock, white);
+  }
+  ThinAndCountPixels8(row + x, remove + x, count - x, white, counts);
 }
 
 }  // namespace
@@ -195,12 +224,18 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
   const BYTE darkByte = bytesPerPixel == 1 ? static_cast<BYTE>(blackIndex) : 0;
   const int darkThreshold = (whiteIndex - blackIndex) / 2;
 
-  // The mask expanded to whole rows: remove[r % 4][x] is 0xFF where the pixel goes.
+  // The mask expanded to whole rows: remove[r % 4][x] is 0xFF where the pixel
+  // goes; removedBefore[r % 4][x] counts those left of x.
   const KeepMask& mask = kKeepMasks[level];
   std::array<std::vector<BYTE>, 4> remove;
+  std::array<std::vector<uint32_t>, 4> removedBefore;
   for (int r = 0; r < 4; ++r) {
     remove[r].resize(width);
-    for (LONG x = 0; x < width; ++x) remove[r][x] = mask.rows[r][x % mask.columns] == '0' ? 0xFF : 0x00;
+    removedBefore[r].resize(width + 1);
+    for (LONG x = 0; x < width; ++x) {
+      remove[r][x] = mask.rows[r][x % mask.columns] == '0' ? 0xFF : 0x00;
+      removedBefore[r][x + 1] = removedBefore[r][x] + (remove[r][x] ? 1 : 0);
+    }
   }
 
   // Counts per colour index; removed pixels go to the upper 256 entries, so
@@ -208,10 +243,12 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
   // are counted in the first table.
   std::vector<uint64_t> counts(statistics ? kCountTables * kCountEntries : 0);
 
-  auto thinSpan = [&](BYTE* row, const BYTE* removeRow, LONG first, LONG last) {
+  auto thinSpan = [&](BYTE* row, int maskRow, LONG first, LONG last) {
+    const BYTE* removeRow = remove[maskRow].data();
     if (bytesPerPixel == 1) {
       if (statistics)
-        ThinAndCountRow8(row + first, removeRow + first, last - first + 1, removedByte, counts.data());
+        ThinAndCountRow8(row + first, removeRow + first, removedBefore[maskRow].data() + first, last - first + 1,
+                         removedByte, counts.data());
       else
         ThinRow8(row + first, removeRow + first, last - first + 1, removedByte);
     } else {
@@ -229,19 +266,19 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
 
   for (LONG r = 0; r < height; ++r) {
     BYTE* row = pixels + size_t(r) * rowLength;
-    const BYTE* removeRow = remove[r % 4].data();
+    const int maskRow = static_cast<int>(r % 4);
     const LONG imageRow = topDown ? r : height - 1 - r;
     LONG x = 0;
     if (regionCount > 0) {
       for (const Span& span : ProtectedSpans(imageRow, width, regions, regionCount)) {
         if (span.last < x) continue;
         LONG first = std::max(span.first, x);
-        if (first > x) thinSpan(row, removeRow, x, first - 1);
+        if (first > x) thinSpan(row, maskRow, x, first - 1);
         keepSpan(row, first, span.last);
         x = span.last + 1;
       }
     }
-    if (x < width) thinSpan(row, removeRow, x, width - 1);
+    if (x < width) thinSpan(row, maskRow, x, width - 1);
   }
 
   if (!statistics) return nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/gdi_bitmap.h"
@@ -113,6 +114,47 @@ TEST(InkSaving, InkRecordsOfWhiteAndBlackPages) {
     ASSERT_TRUE(record);
     EXPECT_EQ(*record, c.expected) << int(c.fill) << " at " << c.percent;
   }
+}
+
+// The record of a mixed page (runs of paper, of black and of grey, noise,
+// a protected region, a width of no whole blocks) is the ink of the page
+// before and after, counted pixel by pixel.
+TEST(InkSaving, InkRecordsCountEveryPixelOfAMixedPage) {
+  Page page(203, 37, 8, 255);
+  std::mt19937 random(5);
+  for (LONG r = 0; r < page.height; ++r)
+    for (LONG x = 0; x < page.width; ++x) {
+      BYTE& p = *page.At(r, x);
+      switch (r % 4) {
+        case 0: break;                                                          // paper
+        case 1: p = x < 150 ? 0 : 128; break;                                   // black, then grey
+        case 2: p = static_cast<BYTE>(random() % 3 == 0 ? random() % 256 : 255); break;  // noise
+        case 3: p = x % 64 < 40 ? 60 : 255; break;                              // runs across blocks
+      }
+    }
+  auto histogram = [&page] {
+    std::vector<double> counts(256);
+    for (LONG r = 0; r < page.height; ++r)
+      for (LONG x = 0; x < page.width; ++x) ++counts[*page.At(r, x)];
+    return counts;
+  };
+  const std::vector<double> before = histogram();
+  micr::MicrLineRegion region{10, 5, 120, 9};
+  auto record = ThinPageBitmap(page.handle, 75, true, false, &region, 1);
+  ASSERT_TRUE(record);
+  const std::vector<double> after = histogram();
+  // Removed pixels turn to paper (index 255, no ink): what left index i is gone.
+  double all = 0, gone = 0;
+  for (int i = 0; i < 256; ++i) {
+    double c, m, y, k;
+    RgbToCmyk(i, i, i, c, m, y, k);
+    all += before[i] * k;
+    gone += (i == 255 ? 0 : before[i] - after[i]) * k;
+  }
+  const double pixels = double(page.width) * page.height;
+  EXPECT_EQ(record->OriginalBlack, static_cast<int32_t>(10000.0 * all / pixels));
+  EXPECT_EQ(record->ActualBlack, static_cast<int32_t>(10000.0 * (all - gone) / pixels));
+  EXPECT_LT(record->ActualBlack, record->OriginalBlack);
 }
 
 TEST(InkSaving, NoSavingTouchesNothingAndGivesNoRecord) {
