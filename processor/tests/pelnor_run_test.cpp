@@ -58,13 +58,14 @@ class PelnorRunTest : public testing_support::MachineRootTest {
   }
 
   // Ghostscript's own page less the checkerboard of 50 %, counted in the
-  // bottom-up bitmap's memory rows, inside the printable area.
-  void ExpectThinnedCopyOfGhostscriptsPages(const std::string& pdf) {
+  // bottom-up bitmap's memory rows, inside the printable area; on a printer
+  // of `scale` times the resolution every pixel is a scale × scale block.
+  void ExpectThinnedCopyOfGhostscriptsPages(const std::string& pdf, int scale = 1) {
     for (int page = 1; page <= 3; ++page) {
       testing_support::GreyRaster original = testing_support::RasterisePage(job, 300, page);
-      testing_support::GreyRaster printed = testing_support::RasterisePage(pdf, 300, page);
-      ASSERT_EQ(printed.width, original.width);
-      ASSERT_EQ(printed.height, original.height);
+      testing_support::GreyRaster printed = testing_support::RasterisePage(pdf, 300 * scale, page);
+      ASSERT_EQ(printed.width, original.width * scale);
+      ASSERT_EQ(printed.height, original.height * scale);
       const int margin = 75, h = original.height;
       size_t black = 0;
       for (int y = margin; y < h - margin; ++y)
@@ -72,7 +73,10 @@ class PelnorRunTest : public testing_support::MachineRootTest {
           const bool removed = ((h - 1 - y) + x) % 2 == 0;
           const uint8_t expected = removed ? 255 : original.At(x, y);
           black += original.At(x, y) == 0;
-          ASSERT_EQ(printed.At(x, y), expected) << "page " << page << " at " << x << "," << y;
+          for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+              ASSERT_EQ(printed.At(x * scale + dx, y * scale + dy), expected)
+                  << "page " << page << " at " << x << "," << y;
         }
       EXPECT_GT(black, 10000u) << "the page has ink to thin";
     }
@@ -93,6 +97,18 @@ TEST_F(PelnorRunTest, TheSameJobOnStandardInputPrintsTheSame) {
   auto documents = OfficeDocuments();
   ASSERT_EQ(documents.size(), 1u);
   ExpectThinnedCopyOfGhostscriptsPages(documents[0].string());
+}
+
+// A printer of twice the resolution gets the page scaled to its printable
+// area: every thinned pixel as a 2 × 2 block, so the page keeps its share.
+TEST_F(PelnorRunTest, APrinterOfTwiceTheResolutionGetsEveryPixelAsABlock) {
+  platform::AddTargetPrinter("Office600", root / "office600", 600);
+  SetString(HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", "Office600");
+  ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}), 0);
+  std::vector<fs::path> printed;
+  for (const auto& entry : fs::directory_iterator(root / "office600")) printed.push_back(entry.path());
+  ASSERT_EQ(printed.size(), 1u);
+  ExpectThinnedCopyOfGhostscriptsPages(printed[0].string(), 2);
 }
 
 TEST_F(PelnorRunTest, NoGhostscriptOrNoTargetPrinterEndsWithAnError) {
