@@ -14,6 +14,7 @@
 #include "platform/gdi_dc.h"
 #include "platform/gdi_device.h"
 #include "support/bitmap_print.h"
+#include "testing/dib_section.h"
 #include "testing/machine_root_fixture.h"
 
 using namespace win;
@@ -23,13 +24,8 @@ namespace {
 struct Page {
   Page() {
     const LONG width = 5100, height = 6600;
-    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
-    info->bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
-    auto* colors = reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER));
-    for (int i = 0; i < 256; ++i) colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
     void* bits = nullptr;
-    bitmap = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap = testing_support::DibSection(width, height, 8, &bits);
     // A thinned text page: paper with lines of a 50 % dot pattern.
     const DWORD rowBytes = DibRowBytes(width, 8);
     std::mt19937 random(5);

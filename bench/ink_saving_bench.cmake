@@ -1,1 +1,1 @@
-set(BENCH_LIBS sparlo_processor)
+set(BENCH_LIBS sparlo_processor sparlo_testing)

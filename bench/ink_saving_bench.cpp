@@ -13,18 +13,17 @@
 #include "bench_ratio.h"
 #include "platform/gdi_bitmap.h"
 #include "processor/ink_saving.h"
+#include "testing/dib_section.h"
 
 namespace {
 
 struct PageBitmap {
   PageBitmap(int width, int height) : width(width), height(height) {
-    std::vector<win::BYTE> block(sizeof(win::BITMAPINFOHEADER) + 256 * sizeof(win::RGBQUAD));
-    auto* info = reinterpret_cast<win::BITMAPINFO*>(block.data());
-    info->bmiHeader = {sizeof(win::BITMAPINFOHEADER), width, height, 1, 8, win::BI_RGB, 0, 0, 0, 0, 0};
-    auto* colors = reinterpret_cast<win::RGBQUAD*>(block.data() + sizeof(win::BITMAPINFOHEADER));
-    for (int i = 0; i < 256; ++i) colors[i] = {win::BYTE(i), win::BYTE(255 - i / 2), win::BYTE(i), 0};
     void* bits = nullptr;
-    handle = win::CreateDIBSection(nullptr, info, win::DIB_RGB_COLORS, &bits, nullptr, 0);
+    // A colour table of greens, so that every ink channel is counted.
+    handle = testing_support::DibSection(width, height, 8, &bits, [](int i) {
+      return win::RGBQUAD{win::BYTE(i), win::BYTE(255 - i / 2), win::BYTE(i), 0};
+    });
     pixels = static_cast<uint8_t*>(bits);
     size = size_t(win::DibRowBytes(width, 8)) * height;
     // A text page: white paper with lines of dark marks and a few colours.

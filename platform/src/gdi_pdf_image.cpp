@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "hex_text.h"
+
 namespace platform::gdi_pdf {
 namespace {
 
@@ -12,16 +14,12 @@ using win::LONG;
 // The colour table as an /Indexed base: one entry for every index the depth
 // allows, so that an index beyond a short table shows black, as in GDI.
 std::string IndexedColorSpace(const dib::Format& format) {
-  static const char hex[] = "0123456789ABCDEF";
   const std::size_t entries = std::size_t{1} << format.bitCount;
   std::string table;
   table.reserve(entries * 6);
   for (std::size_t i = 0; i < entries; ++i) {
     const win::RGBQUAD c = i < format.colors.size() ? format.colors[i] : win::RGBQUAD{0, 0, 0, 0};
-    for (BYTE v : {c.rgbRed, c.rgbGreen, c.rgbBlue}) {
-      table += hex[v >> 4];
-      table += hex[v & 0xF];
-    }
+    for (BYTE v : {c.rgbRed, c.rgbGreen, c.rgbBlue}) AppendHex(table, v);
   }
   return "[/Indexed /DeviceRGB " + std::to_string(entries - 1) + " <" + table + ">]";
 }

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "gdi_dc_object.h"
 #include "gdi_font.h"

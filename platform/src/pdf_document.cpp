@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "ansi_text.h"
+#include "hex_text.h"
 
 namespace platform::pdf {
 namespace {
@@ -97,11 +98,11 @@ std::string TextString(std::string_view text) {
     }
     return out + ")";
   }
-  static const char hex[] = "0123456789ABCDEF";
   std::string out = "<FEFF";
   for (unsigned char c : text) {
     const char32_t u = AnsiCodePoint(c);  // all within the basic plane
-    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(u >> shift) & 0xF];
+    AppendHex(out, static_cast<unsigned char>(u >> 8));
+    AppendHex(out, static_cast<unsigned char>(u & 0xFF));
   }
   out += '>';
   return out;

@@ -1,6 +1,7 @@
 #include "registry_names.h"
 
 #include "platform/errors.h"
+#include "hex_text.h"
 #include "registry_error.h"
 
 namespace platform::registry {
@@ -41,7 +42,6 @@ std::string_view ValueName(win::LPCSTR name) {
 }
 
 std::string UserHiveFileName(std::string_view user) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   if (user.empty()) return {};
   std::string folded = FoldName(user);
   bool onlyDots = folded.find_first_not_of('.') == std::string::npos;  // "." and ".." are no file names
@@ -52,8 +52,7 @@ std::string UserHiveFileName(std::string_view user) {
       file += static_cast<char>(c);
     } else {
       file += '%';
-      file += kHex[c >> 4];
-      file += kHex[c & 15];
+      platform::AppendHex(file, c);
     }
   }
   file += kHiveExtension;

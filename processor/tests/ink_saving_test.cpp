@@ -8,6 +8,7 @@
 
 #include "platform/gdi_bitmap.h"
 #include "support/runtime_error.h"
+#include "testing/dib_section.h"
 
 using namespace win;
 
@@ -16,13 +17,8 @@ namespace {
 // A DIB section filled with one value: 8 bits with a grey colour table, or 24 bits.
 struct Page {
   Page(LONG width, LONG height, WORD bits, BYTE fill, bool topDown = false) : width(width), height(height) {
-    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
-    info->bmiHeader = {sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1, bits, BI_RGB, 0, 0, 0, 0, 0};
-    auto* colors = reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER));
-    for (int i = 0; i < 256; ++i) colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
     void* pixels = nullptr;
-    handle = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    handle = testing_support::DibSection(width, topDown ? -height : height, bits, &pixels);
     bytes = static_cast<BYTE*>(pixels);
     rowBytes = DibRowBytes(width, bits);
     std::memset(bytes, fill, size_t(rowBytes) * height);

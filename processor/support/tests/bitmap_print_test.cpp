@@ -11,6 +11,7 @@
 #include "support/font.h"
 #include "support/printer.h"
 #include "support/runtime_error.h"
+#include "testing/dib_section.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 
@@ -20,13 +21,8 @@ namespace {
 
 // An 8-bit grey DIB section with a given pixel pattern.
 HBITMAP GreyBitmap(LONG width, LONG height, const std::vector<BYTE>& topDownPixels) {
-  std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-  auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
-  info->bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
-  auto* colors = reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER));
-  for (int i = 0; i < 256; ++i) colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = testing_support::DibSection(width, height, 8, &bits);
   const DWORD rowBytes = DibRowBytes(width, 8);
   for (LONG y = 0; y < height; ++y)
     std::memcpy(static_cast<BYTE*>(bits) + (height - 1 - y) * rowBytes, &topDownPixels[y * width], width);
