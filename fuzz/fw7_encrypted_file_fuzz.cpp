@@ -7,7 +7,8 @@
 #include "fwformats/encrypted_file.h"
 #include "fwformats/format_error.h"
 #include "framework7/rtl/crypto.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,8 @@
 #include "fwformats/base64.h"
 #include "fwformats/format_error.h"
 #include "framework7/rtl/exceptions.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/memory_service.h"
 #include "framework7/rtl/resources.h"
 

@@ -7,7 +7,8 @@
 #include "fwformats/format_error.h"
 #include "framework7/rtl/base64.h"
 #include "framework7/rtl/memory_service.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/resources.h"
 
 namespace fw7 {

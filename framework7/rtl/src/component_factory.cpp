@@ -3,9 +3,10 @@
 #include <map>
 
 #include "framework7/rtl/exceptions.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
 #include "framework7/rtl/resources.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

@@ -7,7 +7,8 @@
 #include "fwformats/format_error.h"
 #include "framework7/rtl/base64.h"
 #include "framework7/rtl/exceptions.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/resources.h"
 
 namespace fw7 {

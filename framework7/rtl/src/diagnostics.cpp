@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "framework7/rtl/file_utils.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
 #include "framework7/rtl/format_message.h"
 #include "framework7/rtl/memory_service.h"
 #include "framework7/rtl/os_services.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/resources.h"
 
 namespace fw7 {

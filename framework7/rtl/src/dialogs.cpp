@@ -5,7 +5,8 @@
 #include "framework7/rtl/component_factory.h"
 #include "framework7/rtl/exceptions.h"
 #include "framework7/rtl/file_classes.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/resources.h"
 #include "framework7/rtl/vcl_environment.h"
 

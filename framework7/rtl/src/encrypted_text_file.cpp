@@ -6,9 +6,10 @@
 #include "framework7/rtl/crypto.h"
 #include "framework7/rtl/exceptions.h"
 #include "framework7/rtl/file_classes.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
 #include "framework7/rtl/resources.h"
-#include "framework7/rtl/streams.h"
+#include "delphi/streams.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

@@ -2,7 +2,8 @@
 
 #include "framework7/rtl/exceptions.h"
 #include "framework7/rtl/file_utils.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/os_services.h"
 #include "framework7/rtl/resources.h"
 #include "framework7/rtl/shell.h"

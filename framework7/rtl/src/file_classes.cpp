@@ -1,7 +1,8 @@
 #include "framework7/rtl/file_classes.h"
 
 #include "framework7/rtl/exceptions.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/resources.h"
 #include "framework7/rtl/strings.h"
 #include "framework7/rtl/type_info.h"

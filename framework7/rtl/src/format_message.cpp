@@ -1,7 +1,8 @@
 #include "framework7/rtl/format_message.h"
 
-#include "framework7/rtl/date_time.h"
-#include "framework7/rtl/format.h"
+#include "delphi/date_time.h"
+#include "delphi/format.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/resources.h"
 
 namespace fw7 {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "framework7/rtl/conversions.h"
-#include "framework7/rtl/format_settings.h"
+#include "delphi/conversions.h"
+#include "delphi/format_settings.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/strings.h"
 #include "framework7/rtl/utils.h"
 

@@ -1,9 +1,10 @@
 #include "framework7/rtl/locale.h"
 
-#include "framework7/rtl/conversions.h"
-#include "framework7/rtl/format_settings.h"
+#include "delphi/conversions.h"
+#include "delphi/format_settings.h"
 #include "framework7/rtl/os_services.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

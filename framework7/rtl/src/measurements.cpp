@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "framework7/rtl/conversions.h"
+#include "delphi/conversions.h"
 #include "framework7/rtl/exceptions.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
 #include "framework7/rtl/globalization.h"
 #include "framework7/rtl/os_services.h"
 #include "framework7/rtl/resources.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/type_info.h"
 
 namespace fw7 {

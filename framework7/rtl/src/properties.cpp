@@ -1,12 +1,13 @@
 #include "framework7/rtl/properties.h"
 
 #include "fwformats/format_error.h"
-#include "framework7/rtl/conversions.h"
+#include "delphi/conversions.h"
 #include "framework7/rtl/exceptions.h"
 #include "framework7/rtl/file_utils.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
 #include "framework7/rtl/resources.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/type_info.h"
 
 namespace fw7 {

@@ -5,7 +5,8 @@
 
 #include "framework7/rtl/file_utils.h"
 #include "framework7/rtl/os_services.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

@@ -1,6 +1,7 @@
 #include "framework7/rtl/startup.h"
 
-#include "framework7/rtl/format_settings.h"
+#include "delphi/format_settings.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/system.h"
 #include "unit_finalizers.h"
 

@@ -1,9 +1,10 @@
 #include "framework7/rtl/strings.h"
 
 #include "fwformats/string_hash.h"
-#include "framework7/rtl/conversions.h"
+#include "delphi/conversions.h"
 #include "framework7/rtl/diagnostics.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

@@ -1,12 +1,12 @@
 #include "framework7/rtl/system.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
 #include "framework7/rtl/memory_service.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/resources.h"
 
 namespace fw7 {
@@ -92,13 +92,7 @@ std::int32_t CSystem::Decrement(std::int32_t& counter) { return std::atomic_ref<
 
 // CGuid
 
-std::string CGuid::ToString(const TGUID& g) {
-  char text[39];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.D1),
-                unsigned(g.D2), unsigned(g.D3), g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6],
-                g.D4[7]);
-  return text;
-}
+std::string CGuid::ToString(const TGUID& g) { return GUIDToString(g); }
 
 // CCriticalSection
 

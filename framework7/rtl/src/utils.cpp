@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "framework7/rtl/conversions.h"
+#include "delphi/conversions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/diagnostics.h"
 #include "framework7/rtl/globalization.h"
 

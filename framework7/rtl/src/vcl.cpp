@@ -1,6 +1,7 @@
 #include "framework7/rtl/vcl.h"
 
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

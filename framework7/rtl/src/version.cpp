@@ -1,8 +1,9 @@
 #include "framework7/rtl/version.h"
 
-#include "framework7/rtl/conversions.h"
+#include "delphi/conversions.h"
 #include "framework7/rtl/diagnostics.h"
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/tokenizer.h"
 #include "framework7/rtl/type_info.h"
 

@@ -9,7 +9,8 @@
 #include "framework7/rtl/exceptions.h"
 #include "framework7/rtl/file_classes.h"
 #include "framework7/rtl/form_components.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/vcl.h"
 
 namespace fw7 {

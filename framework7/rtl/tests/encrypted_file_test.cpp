@@ -4,7 +4,8 @@
 #include "framework7/rtl/crypto.h"
 #include "framework7/rtl/encrypted_text_file.h"
 #include "framework7/rtl/exceptions.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "testing/machine_root_fixture.h"
 
 namespace fw7 {

@@ -6,7 +6,8 @@
 #include "framework7/rtl/exceptions.h"
 #include "framework7/rtl/file_classes.h"
 #include "framework7/rtl/file_utils.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "testing/machine_root_fixture.h"
 
 namespace fw7 {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "framework7/rtl/conversions.h"
-#include "framework7/rtl/date_time.h"
+#include "delphi/conversions.h"
+#include "delphi/date_time.h"
 #include "framework7/rtl/exceptions.h"
-#include "framework7/rtl/format_settings.h"
+#include "delphi/format_settings.h"
 #include "framework7/rtl/globalization.h"
 #include "framework7/rtl/measurements.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/utils.h"
 #include "testing/machine_root_fixture.h"
 

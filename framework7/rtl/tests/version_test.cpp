@@ -2,7 +2,8 @@
 
 #include "framework7/rtl/file_version_info.h"
 #include "framework7/rtl/os_services.h"
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/strings.h"
 #include "framework7/rtl/version.h"
 #include "testing/machine_root_fixture.h"

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "framework7/rtl/platform_strings.h"
+#include "delphi/platform_strings.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/system.h"
 
 namespace fw7 {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "framework7/rtl/classes.h"
-#include "framework7/rtl/streams.h"
+#include "delphi/streams.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

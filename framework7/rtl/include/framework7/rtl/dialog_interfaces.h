@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "framework7/rtl/object.h"
+#include "delphi/object.h"
+#include "framework7/rtl/platform_rtl.h"
+
+namespace delphi {
+class TStrings;
+}
 
 namespace fw7 {
 
 class CFileFilter;
-class TStrings;
 
 // Message-box styles and buttons.
 namespace message_box {

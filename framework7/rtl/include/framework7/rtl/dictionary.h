@@ -6,7 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "framework7/rtl/platform_strings.h"
+#include "delphi/platform_strings.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "framework7/rtl/classes.h"
-#include "framework7/rtl/platform_strings.h"
+#include "delphi/platform_strings.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

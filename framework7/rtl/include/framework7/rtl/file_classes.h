@@ -6,7 +6,8 @@
 
 #include "fwformats/file_header.h"
 #include "framework7/rtl/classes.h"
-#include "framework7/rtl/streams.h"
+#include "delphi/streams.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/string_list.h"
 #include "framework7/rtl/version.h"
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "framework7/rtl/form_host.h"
-#include "framework7/rtl/platform_classes.h"
+#include "delphi/platform_classes.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

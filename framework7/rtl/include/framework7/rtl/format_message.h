@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

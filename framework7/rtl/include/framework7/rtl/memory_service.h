@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "framework7/rtl/object.h"
+#include "delphi/object.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "framework7/rtl/memory_service.h"
-#include "framework7/rtl/platform_strings.h"
+#include "delphi/platform_strings.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "framework7/rtl/memory_service.h"
-#include "framework7/rtl/platform_classes.h"
+#include "delphi/platform_classes.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

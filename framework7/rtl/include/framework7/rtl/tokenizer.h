@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-#include "framework7/rtl/platform_strings.h"
+#include "delphi/platform_strings.h"
+#include "framework7/rtl/platform_rtl.h"
 #include "framework7/rtl/strings.h"
 
 namespace fw7 {

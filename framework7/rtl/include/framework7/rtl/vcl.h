@@ -3,7 +3,8 @@
 #include <string>
 
 #include "framework7/rtl/form_host.h"
-#include "framework7/rtl/platform_strings.h"
+#include "delphi/platform_strings.h"
+#include "framework7/rtl/platform_rtl.h"
 
 namespace fw7 {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-namespace fw7 {
+namespace delphi {
 
 namespace detail {
 template <class T>
@@ -23,4 +23,4 @@ std::string Format(const char* format, const A&... args) {
   return detail::VFormat(format, detail::FormatArg(args)...);
 }
 
-}  // namespace fw7
+}  // namespace delphi

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace fw7 {
+namespace delphi {
 
 using TColor = std::int32_t;
 inline constexpr TColor clBlack = 0x000000;
@@ -34,4 +34,4 @@ std::string ColorToString(TColor color);
 // A colour name or a number ("$00FF0000", "255"); false when neither.
 bool TryStringToColor(const std::string& text, TColor& color);
 
-}  // namespace fw7
+}  // namespace delphi

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "framework7/rtl/format_settings.h"
+#include "delphi/format_settings.h"
 
-namespace fw7 {
+namespace delphi {
 
 // Decimal with optional leading blanks and sign, or hexadecimal after "$";
 // the whole text must convert and fit 32 bits.
@@ -30,4 +30,4 @@ std::string FloatToStrGeneral(double value, int precision, const TFormatSettings
 // thousand separator wherever a "," appears before it.
 std::string FormatFloat(const std::string& mask, double value, const TFormatSettings& settings = FormatSettings());
 
-}  // namespace fw7
+}  // namespace delphi

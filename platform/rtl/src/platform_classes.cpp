@@ -1,12 +1,12 @@
-#include "framework7/rtl/platform_classes.h"
+#include "delphi/platform_classes.h"
 
 #include <algorithm>
 
-#include "framework7/rtl/format.h"
-#include "framework7/rtl/platform_exceptions.h"
-#include "framework7/rtl/resources.h"
+#include "delphi/format.h"
+#include "delphi/platform_exceptions.h"
+#include "delphi/resources.h"
 
-namespace fw7 {
+namespace delphi {
 
 HRESULT QueryFromTable(TObject& self, IInterface& counter, const TGUID& iid, void** obj) {
   void* p = self.FindInterface(iid);
@@ -163,4 +163,4 @@ int TList::Remove(void* item) {
   return i;
 }
 
-}  // namespace fw7
+}  // namespace delphi

@@ -1,13 +1,13 @@
-#include "framework7/rtl/streams.h"
+#include "delphi/streams.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "framework7/rtl/format.h"
-#include "framework7/rtl/platform_exceptions.h"
-#include "framework7/rtl/resources.h"
+#include "delphi/format.h"
+#include "delphi/platform_exceptions.h"
+#include "delphi/resources.h"
 
-namespace fw7 {
+namespace delphi {
 
 std::int64_t TStream::Size() {
   const std::int64_t position = Position();
@@ -117,4 +117,4 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   return position_;
 }
 
-}  // namespace fw7
+}  // namespace delphi

@@ -1,13 +1,13 @@
-#include "framework7/rtl/date_time.h"
+#include "delphi/date_time.h"
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <mutex>
 
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
 
-namespace fw7 {
+namespace delphi {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::string DateTimeToStr(TDateTime value, const TFormatSettings& s) {
   return FormatDateTime(s.ShortDateFormat + " " + s.LongTimeFormat, value, s);
 }
 
-}  // namespace fw7
+}  // namespace delphi

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "framework7/rtl/platform_classes.h"
+#include "delphi/platform_classes.h"
 
-namespace fw7 {
+namespace delphi {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream : public TObject {
-  FW7_CLASS(TStream, TObject)
+  DELPHI_CLASS(TStream, TObject)
 
  public:
   // Bytes read or written (fewer at the end).
@@ -42,7 +42,7 @@ enum TFileMode : std::uint32_t {
 };
 
 class TFileStream : public TStream {
-  FW7_CLASS(TFileStream, TStream)
+  DELPHI_CLASS(TFileStream, TStream)
 
  public:
   // EFOpenError / EFCreateError when the file cannot be opened or made.
@@ -59,7 +59,7 @@ class TFileStream : public TStream {
 };
 
 class TMemoryStream : public TStream {
-  FW7_CLASS(TMemoryStream, TStream)
+  DELPHI_CLASS(TMemoryStream, TStream)
 
  public:
   TMemoryStream() = default;
@@ -75,4 +75,4 @@ class TMemoryStream : public TStream {
   std::int64_t position_ = 0;
 };
 
-}  // namespace fw7
+}  // namespace delphi

@@ -1,11 +1,11 @@
-#include "framework7/rtl/colors.h"
+#include "delphi/colors.h"
 
 #include <iterator>
 
-#include "framework7/rtl/conversions.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/conversions.h"
+#include "delphi/text_utils.h"
 
-namespace fw7 {
+namespace delphi {
 
 namespace {
 struct ColorName {
@@ -62,4 +62,4 @@ bool TryStringToColor(const std::string& text, TColor& color) {
   return TryStrToInt(text, color);
 }
 
-}  // namespace fw7
+}  // namespace delphi

@@ -1,10 +1,10 @@
-#include "framework7/rtl/object.h"
+#include "delphi/object.h"
 
 #include <cstdio>
 
-#include "framework7/rtl/type_info.h"
+#include "delphi/type_info.h"
 
-namespace fw7 {
+namespace delphi {
 
 bool TClass::InheritsFrom(const TClass& other) const {
   for (const TClass* c = this; c; c = c->parent_)
@@ -38,6 +38,14 @@ void FreeDeleter::operator()(TObject* obj) const noexcept {
   }
 }
 
+std::string GUIDToString(const TGUID& g) {
+  char text[39];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.D1),
+                unsigned(g.D2), unsigned(g.D3), g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6],
+                g.D4[7]);
+  return text;
+}
+
 std::string AddressText(const void* address) {
   char text[2 * sizeof(void*) + 1];
   std::snprintf(text, sizeof text, "%0*llX", int(2 * sizeof(void*)),
@@ -49,4 +57,4 @@ std::string ObjectDisplayText(const TObject* obj) {
   return std::string(obj ? obj->ClassName() : "nil") + "@" + AddressText(obj);
 }
 
-}  // namespace fw7
+}  // namespace delphi

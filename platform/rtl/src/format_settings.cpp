@@ -1,10 +1,10 @@
-#include "framework7/rtl/format_settings.h"
+#include "delphi/format_settings.h"
 
-namespace fw7 {
+namespace delphi {
 
 TFormatSettings& FormatSettings() {
   static TFormatSettings* settings = new TFormatSettings;  // lives to the process end
   return *settings;
 }
 
-}  // namespace fw7
+}  // namespace delphi

@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-#include "framework7/rtl/format_settings.h"
+#include "delphi/format_settings.h"
 
-namespace fw7 {
+namespace delphi {
 
 using TDateTime = double;
 
@@ -17,4 +17,4 @@ std::string FormatDateTime(const std::string& format, TDateTime value, const TFo
 // Short date, a blank and long time.
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());
 
-}  // namespace fw7
+}  // namespace delphi

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-namespace fw7 {
+namespace delphi {
 
 class Exception : public std::exception {
  public:
@@ -20,27 +20,27 @@ class Exception : public std::exception {
 };
 
 // Declares an exception class; with a default message when the class gives one.
-#define FW7_EXCEPTION(Name, Parent)                                 \
+#define DELPHI_EXCEPTION(Name, Parent)                                 \
   class Name : public Parent {                                      \
    public:                                                          \
     using Parent::Parent;                                           \
     const char* ClassName() const override { return #Name; }        \
   };
 
-FW7_EXCEPTION(EAbort, Exception)            // the silent abort
-FW7_EXCEPTION(EAssertionFailed, Exception)
-FW7_EXCEPTION(EInOutError, Exception)
-FW7_EXCEPTION(EConvertError, Exception)
-FW7_EXCEPTION(EListError, Exception)
-FW7_EXCEPTION(EStreamError, Exception)
-FW7_EXCEPTION(EFOpenError, EStreamError)
-FW7_EXCEPTION(EFCreateError, EStreamError)
-FW7_EXCEPTION(EReadError, EStreamError)
-FW7_EXCEPTION(EWriteError, EStreamError)
+DELPHI_EXCEPTION(EAbort, Exception)            // the silent abort
+DELPHI_EXCEPTION(EAssertionFailed, Exception)
+DELPHI_EXCEPTION(EInOutError, Exception)
+DELPHI_EXCEPTION(EConvertError, Exception)
+DELPHI_EXCEPTION(EListError, Exception)
+DELPHI_EXCEPTION(EStreamError, Exception)
+DELPHI_EXCEPTION(EFOpenError, EStreamError)
+DELPHI_EXCEPTION(EFCreateError, EStreamError)
+DELPHI_EXCEPTION(EReadError, EStreamError)
+DELPHI_EXCEPTION(EWriteError, EStreamError)
 
 // Raises the silent abort.
 [[noreturn]] void Abort();
 // Raises EAssertionFailed with the text and, when given, the source unit.
 [[noreturn]] void AssertionFailed(const std::string& text, const char* unit = nullptr);
 
-}  // namespace fw7
+}  // namespace delphi

@@ -1,4 +1,4 @@
-// The root of the framework's object model: interface identifiers, the
+// The root of the run time's object model: interface identifiers, the
 // intrusive interface reference, the metaclass and TObject with its creating
 // and freeing functions.
 //
@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace fw7 {
+namespace delphi {
 
 struct TGUID {
   std::uint32_t D1 = 0;
@@ -44,6 +44,9 @@ constexpr TGUID GuidOf(const char (&t)[39]) {
   for (int i = 0; i < 6; ++i) g.D4[2 + i] = std::uint8_t(detail::HexValue(t + 25 + 2 * i, 2));
   return g;
 }
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case.
+std::string GUIDToString(const TGUID& guid);
 
 using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;
@@ -148,19 +151,19 @@ class TClass {
 };
 
 // Declares a class's metaclass; place it first in the class body.
-#define FW7_CLASS_INFO(Name, Parent, Ctor)                                                              \
+#define DELPHI_CLASS_INFO(Name, Parent, Ctor)                                                              \
  public:                                                                                                \
-  static const ::fw7::TClass& ClassType() {                                                             \
-    static const ::fw7::TClass info(#Name, &Parent::ClassType(), &Name::PublishedProperties, Ctor);      \
+  static const ::delphi::TClass& ClassType() {                                                             \
+    static const ::delphi::TClass info(#Name, &Parent::ClassType(), &Name::PublishedProperties, Ctor);      \
     return info;                                                                                        \
   }                                                                                                     \
-  const ::fw7::TClass& GetClass() const override { return ClassType(); }                                \
+  const ::delphi::TClass& GetClass() const override { return ClassType(); }                                \
                                                                                                         \
  private:
-#define FW7_CLASS(Name, Parent) FW7_CLASS_INFO(Name, Parent, nullptr)
+#define DELPHI_CLASS(Name, Parent) DELPHI_CLASS_INFO(Name, Parent, nullptr)
 // A component class the factory can create: constructible from an owner.
-#define FW7_COMPONENT_CLASS(Name, Parent) \
-  FW7_CLASS_INFO(Name, Parent, [](::fw7::TComponent* owner) -> ::fw7::TComponent* { return new Name(owner); })
+#define DELPHI_COMPONENT_CLASS(Name, Parent) \
+  DELPHI_CLASS_INFO(Name, Parent, [](::delphi::TComponent* owner) -> ::delphi::TComponent* { return new Name(owner); })
 
 // The platform's root object class.
 class TObject {
@@ -241,4 +244,4 @@ std::string AddressText(const void* address);
 // upper-case hexadecimal (16 digits on this 64-bit platform).
 std::string ObjectDisplayText(const TObject* obj);
 
-}  // namespace fw7
+}  // namespace delphi

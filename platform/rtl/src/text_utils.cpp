@@ -1,8 +1,8 @@
-#include "framework7/rtl/text_utils.h"
+#include "delphi/text_utils.h"
 
 #include <algorithm>
 
-namespace fw7 {
+namespace delphi {
 
 namespace {
 char Up(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -70,4 +70,4 @@ std::string StringReplaceAll(std::string_view text, std::string_view from, std::
   return r;
 }
 
-}  // namespace fw7
+}  // namespace delphi

@@ -1,13 +1,13 @@
-#include "framework7/rtl/platform_strings.h"
+#include "delphi/platform_strings.h"
 
 #include <algorithm>
 
-#include "framework7/rtl/format.h"
-#include "framework7/rtl/platform_exceptions.h"
-#include "framework7/rtl/resources.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/format.h"
+#include "delphi/platform_exceptions.h"
+#include "delphi/resources.h"
+#include "delphi/text_utils.h"
 
-namespace fw7 {
+namespace delphi {
 
 // TStrings
 
@@ -299,4 +299,4 @@ void TStringList::Changed() {
   if (!updating_ && OnChange) OnChange(this);
 }
 
-}  // namespace fw7
+}  // namespace delphi

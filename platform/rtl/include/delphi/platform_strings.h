@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "framework7/rtl/platform_classes.h"
+#include "delphi/platform_classes.h"
 
-namespace fw7 {
+namespace delphi {
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStrings : public TPersistent {
-  FW7_CLASS(TStrings, TPersistent)
+  DELPHI_CLASS(TStrings, TPersistent)
 
  public:
   virtual int Count() const = 0;
@@ -63,7 +63,7 @@ class TStrings : public TPersistent {
 };
 
 class TStringList : public TStrings {
-  FW7_CLASS(TStringList, TStrings)
+  DELPHI_CLASS(TStringList, TStrings)
 
  public:
   int Count() const override { return int(items_.size()); }
@@ -117,4 +117,4 @@ class TStringList : public TStrings {
   bool updating_ = false;
 };
 
-}  // namespace fw7
+}  // namespace delphi

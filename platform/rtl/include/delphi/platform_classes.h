@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework7/rtl/object.h"
+#include "delphi/object.h"
 
-namespace fw7 {
+namespace delphi {
 
 // QueryInterface from an object's interface table: the address, with a
 // reference added through counter, or E_NOINTERFACE.
@@ -17,7 +17,7 @@ HRESULT QueryFromTable(TObject& self, IInterface& counter, const TGUID& iid, voi
 
 // Reference-counted: freed when the last interface reference goes.
 class TInterfacedObject : public TObject, public virtual IInterface {
-  FW7_CLASS(TInterfacedObject, TObject)
+  DELPHI_CLASS(TInterfacedObject, TObject)
 
  public:
   HRESULT QueryInterface(const TGUID& iid, void** obj) override;
@@ -31,7 +31,7 @@ class TInterfacedObject : public TObject, public virtual IInterface {
 };
 
 class TPersistent : public TObject {
-  FW7_CLASS(TPersistent, TObject)
+  DELPHI_CLASS(TPersistent, TObject)
 
  public:
   // Copies from source through source's AssignTo; EConvertError "Cannot
@@ -45,7 +45,7 @@ class TPersistent : public TObject {
 // Implements the COM base interface without counting: its life is its
 // creator's business.
 class TInterfacedPersistent : public TPersistent, public virtual IInterface {
-  FW7_CLASS(TInterfacedPersistent, TPersistent)
+  DELPHI_CLASS(TInterfacedPersistent, TPersistent)
 
  public:
   HRESULT QueryInterface(const TGUID& iid, void** obj) override;
@@ -59,7 +59,7 @@ enum class TOperation { opInsert, opRemove };
 // Ownership: a component frees the components it owns when it goes, and
 // leaves its owner's list when it is freed.
 class TComponent : public TPersistent, public virtual IInterface {
-  FW7_COMPONENT_CLASS(TComponent, TPersistent)
+  DELPHI_COMPONENT_CLASS(TComponent, TPersistent)
 
  public:
   explicit TComponent(TComponent* owner);
@@ -101,7 +101,7 @@ class TComponent : public TPersistent, public virtual IInterface {
 
 // A list of pointers.
 class TList : public TObject {
-  FW7_CLASS(TList, TObject)
+  DELPHI_CLASS(TList, TObject)
 
  public:
   int Count() const { return int(items_.size()); }
@@ -118,4 +118,4 @@ class TList : public TObject {
   std::vector<void*> items_;
 };
 
-}  // namespace fw7
+}  // namespace delphi

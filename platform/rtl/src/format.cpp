@@ -1,9 +1,9 @@
-#include "framework7/rtl/format.h"
+#include "delphi/format.h"
 
 #include <cstdarg>
 #include <vector>
 
-namespace fw7::detail {
+namespace delphi::detail {
 
 std::string VFormat(const char* format, ...) {
   va_list args;
@@ -22,4 +22,4 @@ std::string VFormat(const char* format, ...) {
   return result;
 }
 
-}  // namespace fw7::detail
+}  // namespace delphi::detail

@@ -1,15 +1,15 @@
-#include "framework7/rtl/conversions.h"
+#include "delphi/conversions.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "framework7/rtl/format.h"
-#include "framework7/rtl/platform_exceptions.h"
-#include "framework7/rtl/resources.h"
-#include "framework7/rtl/text_utils.h"
+#include "delphi/format.h"
+#include "delphi/platform_exceptions.h"
+#include "delphi/resources.h"
+#include "delphi/text_utils.h"
 
-namespace fw7 {
+namespace delphi {
 
 namespace {
 
@@ -196,4 +196,4 @@ std::string FormatFloat(const std::string& mask, double value, const TFormatSett
   return (value < 0 && !zero) ? "-" + out : out;
 }
 
-}  // namespace fw7
+}  // namespace delphi

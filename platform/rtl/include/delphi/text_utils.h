@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace fw7 {
+namespace delphi {
 
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
@@ -20,4 +20,4 @@ bool StartsText(std::string_view prefix, std::string_view text);
 bool EndsText(std::string_view suffix, std::string_view text);
 std::string StringReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
-}  // namespace fw7
+}  // namespace delphi

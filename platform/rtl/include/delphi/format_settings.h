@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-namespace fw7 {
+namespace delphi {
 
 struct TFormatSettings {
   std::string CurrencyString;
@@ -35,4 +35,4 @@ struct TFormatSettings {
 // The settings in force (one per process, used from the user-interface thread).
 TFormatSettings& FormatSettings();
 
-}  // namespace fw7
+}  // namespace delphi

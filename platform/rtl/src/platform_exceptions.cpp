@@ -1,6 +1,6 @@
-#include "framework7/rtl/platform_exceptions.h"
+#include "delphi/platform_exceptions.h"
 
-namespace fw7 {
+namespace delphi {
 
 void Abort() { throw EAbort("Operation aborted"); }
 
@@ -8,4 +8,4 @@ void AssertionFailed(const std::string& text, const char* unit) {
   throw EAssertionFailed(unit ? text + " (" + unit + ")" : text);
 }
 
-}  // namespace fw7
+}  // namespace delphi
