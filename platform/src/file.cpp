@@ -99,6 +99,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
   bool read = access & (GENERIC_READ | GENERIC_ALL);
   bool write = access & (GENERIC_WRITE | GENERIC_ALL | FILE_APPEND_DATA);
   int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  // Append access alone: every write lands at the end, whole, as on Windows.
+  if ((access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL))) flags |= O_APPEND;
   bool existed = ::access(fileName, F_OK) == 0;
   switch (disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;

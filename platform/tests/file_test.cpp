@@ -131,3 +131,18 @@ TEST_F(FileTest, FindFirstFileListsMatchesIncludingFolders) {
   EXPECT_EQ(FindFirstFileA((root / "nofolder/*").c_str(), &data), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
+
+TEST_F(FileTest, AppendAccessWritesAtTheEndWhereverTheOtherHandleIs) {
+  const std::string path = root / "log.txt";
+  HANDLE first = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+  HANDLE second = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(first, "one\r\n", 5, &written, nullptr));
+  EXPECT_TRUE(WriteFile(second, "two\r\n", 5, &written, nullptr));
+  EXPECT_TRUE(WriteFile(first, "three\r\n", 7, &written, nullptr));
+  CloseHandle(first);
+  CloseHandle(second);
+  EXPECT_EQ(testing_support::ReadFile(path), "one\r\ntwo\r\nthree\r\n");
+}

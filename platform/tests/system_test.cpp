@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/guid.h"
 #include "testing/machine_root_fixture.h"
 
 using namespace win;
@@ -66,4 +68,14 @@ TEST_F(SystemTest, ExpandEnvironmentStringsKeepsUnknownNames) {
   DWORD n = ExpandEnvironmentStringsA("a%SPARLO_TEST_VAR%b%NOPE_NOT_SET%", out, sizeof out);
   EXPECT_STREQ(out, "avalueb%NOPE_NOT_SET%");
   EXPECT_EQ(n, std::string(out).size() + 1);
+}
+
+TEST_F(SystemTest, NewGuidsAreRandomVersion4Identifiers) {
+  GUID a{}, b{};
+  ASSERT_EQ(CoCreateGuid(&a), S_OK);
+  ASSERT_EQ(CoCreateGuid(&b), S_OK);
+  EXPECT_NE(std::memcmp(&a, &b, sizeof a), 0);
+  EXPECT_EQ(a.Data3 >> 12, 4);
+  EXPECT_EQ(a.Data4[0] & 0xC0, 0x80);
+  EXPECT_EQ(CoCreateGuid(nullptr), E_POINTER);
 }

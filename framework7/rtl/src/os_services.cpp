@@ -1,9 +1,9 @@
 #include "framework7/rtl/os_services.h"
 
 #include "fwformats/string_hash.h"
-#include "locale_table.h"
 #include "platform/dynlib.h"
 #include "platform/errors.h"
+#include "platform/locale.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/process.h"
@@ -60,10 +60,16 @@ int COsServices::ShellExecute(const std::string& verb, const std::string& file, 
   return static_cast<int>(reinterpret_cast<std::uintptr_t>(result));
 }
 
-std::uint32_t COsServices::ThreadLocale() { return win::GetUserDefaultLCID(); }
+std::uint32_t COsServices::ThreadLocale() { return win::GetThreadLocale(); }
 
 bool COsServices::GetLocaleInfo(std::uint32_t lcid, std::uint32_t type, std::string& text) {
-  return LookupLocaleInfo(lcid, type, text);
+  const int n = win::GetLocaleInfoA(lcid, type, nullptr, 0);
+  if (n < 1) return false;
+  std::string data(std::size_t(n), '\0');
+  if (win::GetLocaleInfoA(lcid, type, data.data(), n) != n) return false;
+  data.pop_back();  // the terminator
+  text = data;
+  return true;
 }
 
 unsigned COsServices::RegisterWindowMessage(const std::string& name) {

@@ -11,7 +11,7 @@ namespace win {
 constexpr DWORD GENERIC_READ = 0x80000000;
 constexpr DWORD GENERIC_WRITE = 0x40000000;
 constexpr DWORD GENERIC_ALL = 0x10000000;
-constexpr DWORD FILE_APPEND_DATA = 0x0004;
+constexpr DWORD FILE_APPEND_DATA = 0x0004;  // alone: each write goes to the end of the file
 
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
