@@ -79,6 +79,7 @@ const std::unordered_map<DWORD, const char*>& Texts() {
        "or flush, one of the files that contain the system's image of the registry."},
       {ERROR_KEY_DELETED, "Illegal operation attempted on a registry key that has been marked for deletion."},
       {ERROR_SERVICE_DOES_NOT_EXIST, "The specified service does not exist as an installed service."},
+      {ERROR_NO_ASSOCIATION, "No application is associated with the specified file for this operation."},
       {ERROR_NOT_FOUND, "Element not found."},
       {ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file."},
       {ERROR_CANCELLED, "The operation was canceled by the user."},
