@@ -1,0 +1,188 @@
+#include "platform/database/connection.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "access_row.h"
+#include "platform/database/connection_string.h"
+#include "platform/database/database_file.h"
+#include "platform/database/errors.h"
+#include "statement.h"
+
+namespace ado {
+namespace {
+
+constexpr int kBusyTimeoutMs = 60 * 1000;
+
+bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) throw EDatabaseError("Could not find file '" + path + "'.");
+  return absolute.lexically_normal().string();
+}
+
+void Configure(sqlite3* db) {
+  int ignored = 0;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &ignored);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, &ignored);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, &ignored);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &ignored);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &ignored);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+}
+
+// The file must be ours and the password right before anything is written.
+void CheckAccess(sqlite3* db, const std::string& path, const std::string& password) {
+  bool ours = false;
+  try {
+    ours = detail::HasOurApplicationId(db);
+  } catch (const EDatabaseError&) {
+    ours = false;
+  }
+  if (!ours) throw EDatabaseError("Unrecognized database format '" + path + "'.");
+  if (!detail::PasswordMatches(db, password)) throw EDatabaseError("Not a valid password.");
+}
+
+}  // namespace
+
+TADOConnection::TADOConnection() = default;
+
+TADOConnection::~TADOConnection() { Close(); }
+
+void TADOConnection::SetConnectionString(const std::string& text) {
+  if (db_) throw EDatabaseError("Operation is not allowed when the object is open.");
+  connectionString_ = text;
+}
+
+void TADOConnection::SetMode(TConnectMode mode) {
+  if (db_) throw EDatabaseError("Operation is not allowed when the object is open.");
+  mode_ = mode;
+}
+
+bool TADOConnection::Connected() const { return db_ != nullptr; }
+
+void TADOConnection::SetConnected(bool value) { value ? Open() : Close(); }
+
+sqlite3* TADOConnection::Handle() const {
+  if (!db_) throw EDatabaseError("Operation is not allowed when the object is closed.");
+  return db_;
+}
+
+bool TADOConnection::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
+
+void TADOConnection::Open() {
+  if (db_) return;
+  TConnectionString settings = TConnectionString::Parse(connectionString_);
+  if (settings.Has(kProviderKey) && !EqualNoCase(settings.Value(kProviderKey), kJetProvider))
+    throw EDatabaseError("Provider cannot be found. It may not be properly installed.");
+  std::string source = settings.Value(kDataSourceKey);
+  if (source.empty()) throw EDatabaseError("Could not find file ''.");
+  // An absolute path begins with "/", so SQLite never reads it as a "file:" URI.
+  std::string path = AbsolutePath(source);
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    throw EDatabaseError("Could not find file '" + path + "'.");
+
+  bool readOnly = mode_ == TConnectMode::cmRead || EqualNoCase(settings.Value(kModeKey), "Read");
+  int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  sqlite3* db = nullptr;
+  int result = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  try {
+    if (result != SQLITE_OK) throw EDatabaseError("Could not find file '" + path + "'.");
+    Configure(db);
+    CheckAccess(db, path, settings.Value(kPasswordKey));
+    if (sqlite3_db_readonly(db, "main") == 0) {
+      // WAL lets readers go on while one process writes; NORMAL syncs at
+      // checkpoints only, and a killed process loses nothing committed.
+      detail::ExecuteAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    }
+  } catch (...) {
+    sqlite3_close_v2(db);
+    throw;
+  }
+  db_ = db;
+  transactionLevel_ = 0;
+}
+
+void TADOConnection::Close() {
+  if (!db_) return;
+  if (transactionLevel_ > 0 && !sqlite3_get_autocommit(db_))
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  transactionLevel_ = 0;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+int TADOConnection::BeginTrans() {
+  sqlite3* db = Handle();
+  if (transactionLevel_ == 0)
+    detail::ExecuteAll(db, ReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
+  else
+    detail::ExecuteAll(db, "SAVEPOINT level" + std::to_string(transactionLevel_ + 1));
+  return ++transactionLevel_;
+}
+
+void TADOConnection::CommitTrans() {
+  sqlite3* db = Handle();
+  if (transactionLevel_ == 0) throw EDatabaseError("No transaction is active.");
+  if (transactionLevel_ == 1)
+    detail::ExecuteAll(db, "COMMIT");
+  else
+    detail::ExecuteAll(db, "RELEASE level" + std::to_string(transactionLevel_));
+  --transactionLevel_;
+}
+
+void TADOConnection::RollbackTrans() {
+  sqlite3* db = Handle();
+  if (transactionLevel_ == 0) throw EDatabaseError("No transaction is active.");
+  int level = transactionLevel_--;
+  // SQLite may have rolled the whole transaction back already (a full disk).
+  if (sqlite3_get_autocommit(db)) {
+    transactionLevel_ = 0;
+    return;
+  }
+  if (level == 1)
+    detail::ExecuteAll(db, "ROLLBACK");
+  else
+    detail::ExecuteAll(db, "ROLLBACK TO level" + std::to_string(level) + "; RELEASE level" + std::to_string(level));
+}
+
+void TADOConnection::GetTableNames(std::vector<std::string>& list, bool systemTables) {
+  list.clear();
+  detail::Statement statement(Handle(), "SELECT name FROM sqlite_schema WHERE type='table' ORDER BY rowid");
+  while (statement.Step()) {
+    std::string name = statement.Column(0, TFieldType::ftString).AsString();
+    bool system = strncasecmp(name.c_str(), "sqlite_", 7) == 0 || EqualNoCase(name, kAccessTableName);
+    if (systemTables || !system) list.push_back(name);
+  }
+}
+
+void TADOConnection::GetFieldNames(const std::string& tableName, std::vector<std::string>& list) {
+  list.clear();
+  detail::Statement statement(Handle(), "SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+  statement.Bind(1, Variant(tableName));
+  while (statement.Step()) list.push_back(statement.Column(0, TFieldType::ftString).AsString());
+  if (list.empty()) throw EDatabaseError("no such table: " + tableName);
+}
+
+int TADOConnection::Execute(const std::string& sql) {
+  sqlite3* db = Handle();
+  detail::ExecuteAll(db, sql);
+  return sqlite3_changes(db);
+}
+
+std::string QuoteIdentifier(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += c;
+    if (c == '"') quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace ado
