@@ -336,15 +336,10 @@ class IRadioSelectDialog : public virtual IDialog {
   ~IRadioSelectDialog() = default;
 };
 
-class IListSelectDialog : public virtual IDialog {
+// The radio-select dialog's operations, then multiple selection.
+class IListSelectDialog : public virtual IRadioSelectDialog {
  public:
   static constexpr TGUID IID = GuidOf("{BF5E3C83-0FC5-11D4-B7D0-00105A20EB56}");
-  virtual std::string GetPrompt() = 0;
-  virtual void SetPrompt(const std::string& prompt) = 0;
-  virtual TStrings* GetItems() = 0;
-  virtual int GetItemIndex() = 0;
-  virtual void SetItemIndex(int index) = 0;
-  virtual bool Execute() = 0;
   virtual bool GetMultiSelect() = 0;
   virtual void SetMultiSelect(bool multiSelect) = 0;
   // The texts of the selected items in list order; the list belongs to the dialog.
@@ -417,13 +412,10 @@ class IExecuteDialog : public virtual IDialog {
   ~IExecuteDialog() = default;
 };
 
-class IExecuteDialog2 : public virtual IDialog {
+class IExecuteDialog2 : public virtual IExecuteDialog {
  public:
   static constexpr TGUID IID = GuidOf("{BF5E3C88-0FC5-11D4-B7D0-00105A20EB56}");
-  virtual std::uint8_t GetOptions() = 0;
-  virtual void SetOptions(std::uint8_t options) = 0;
-  virtual TStrings* GetOutput() = 0;
-  virtual int Execute(CExecutableComponent* component) = 0;
+  // The bold information line; setting it processes pending window messages.
   virtual std::string GetInfo() = 0;
   virtual void SetInfo(const std::string& info) = 0;
 
