@@ -1,6 +1,5 @@
 #include "framework7/rtl/os_services.h"
 
-#include "fwformats/string_hash.h"
 #include "platform/dynlib.h"
 #include "platform/errors.h"
 #include "platform/locale.h"
@@ -8,6 +7,7 @@
 #include "platform/shell.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "platform/window_message.h"
 
 namespace fw7 {
 
@@ -72,12 +72,7 @@ bool COsServices::GetLocaleInfo(std::uint32_t lcid, std::uint32_t type, std::str
   return true;
 }
 
-unsigned COsServices::RegisterWindowMessage(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return 0xC000u + unsigned(fwformats::StringHashCode(upper)) % 0x4000u;
-}
+unsigned COsServices::RegisterWindowMessage(const std::string& name) { return win::RegisterWindowMessageA(name.c_str()); }
 
 COsServices& OsServices() {
   static COsServices defaults;

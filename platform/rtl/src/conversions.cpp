@@ -42,7 +42,13 @@ std::string GroupThousands(const std::string& digits, char separator) {
 
 }  // namespace
 
-bool TryStrToInt(const std::string& text, std::int32_t& value) {
+namespace {
+
+// Decimal or "$" hexadecimal within `bits` bits; hexadecimal wraps into the
+// signed range as the platform's conversion does ("$FFFFFFFF" is -1).
+bool ParseInteger(const std::string& text, int bits, std::int64_t& value) {
+  const std::uint64_t maxMagnitude = std::uint64_t(1) << (bits - 1);  // the most negative value's magnitude
+  const std::uint64_t maxHex = bits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << bits) - 1;
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -52,23 +58,42 @@ bool TryStrToInt(const std::string& text, std::int32_t& value) {
   if (text[i] == '$') {
     if (++i >= text.size()) return false;
     for (; i < text.size(); ++i) {
-      int d = HexDigit(text[i]);
-      if (d < 0) return false;
+      const int d = HexDigit(text[i]);
+      if (d < 0 || v > (maxHex >> 4)) return false;
       v = v * 16 + std::uint64_t(d);
-      if (v > 0xFFFFFFFFull) return false;
     }
-    auto u = static_cast<std::uint32_t>(v);
-    value = static_cast<std::int32_t>(negative ? 0u - u : u);
+    if (negative) v = 0 - v;
+    v &= maxHex;
+    // Sign-extend from `bits` bits.
+    if (bits < 64 && (v & maxMagnitude)) v |= ~maxHex;
+    value = static_cast<std::int64_t>(v);
     return true;
   }
   for (; i < text.size(); ++i) {
     if (!IsDigit(text[i])) return false;
-    v = v * 10 + std::uint64_t(text[i] - '0');
-    if (v > 0x80000000ull) return false;
+    const std::uint64_t digit = std::uint64_t(text[i] - '0');
+    if (v > (maxMagnitude - digit) / 10) return false;
+    v = v * 10 + digit;
   }
-  if (!negative && v > 0x7FFFFFFFull) return false;
-  value = negative ? static_cast<std::int32_t>(0 - static_cast<std::int64_t>(v)) : static_cast<std::int32_t>(v);
+  if (!negative && v > maxMagnitude - 1) return false;
+  value = negative ? static_cast<std::int64_t>(0 - v) : static_cast<std::int64_t>(v);
   return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(const std::string& text, std::int32_t& value) {
+  std::int64_t v = 0;
+  if (!ParseInteger(text, 32, v)) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool TryStrToInt64(const std::string& text, std::int64_t& value) { return ParseInteger(text, 64, value); }
+
+std::int64_t StrToInt64Def(const std::string& text, std::int64_t defaultValue) {
+  std::int64_t v;
+  return TryStrToInt64(text, v) ? v : defaultValue;
 }
 
 std::int32_t StrToInt(const std::string& text) {

@@ -162,4 +162,156 @@ std::string DateTimeToStr(TDateTime value, const TFormatSettings& s) {
   return FormatDateTime(s.ShortDateFormat + " " + s.LongTimeFormat, value, s);
 }
 
+std::string DateToStr(TDateTime value, const TFormatSettings& s) { return FormatDateTime(s.ShortDateFormat, value, s); }
+
+std::string TimeToStr(TDateTime value, const TFormatSettings& s) { return FormatDateTime(s.LongTimeFormat, value, s); }
+
+namespace {
+
+// Reads an unsigned number of at most `maxDigits` digits at i.
+bool ScanNumber(const std::string& t, std::size_t& i, int maxDigits, int& value, int& digits) {
+  value = 0;
+  digits = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+    if (++digits > maxDigits) return false;
+    value = value * 10 + (t[i++] - '0');
+  }
+  return digits > 0;
+}
+
+void SkipBlanks(const std::string& t, std::size_t& i) {
+  while (i < t.size() && t[i] == ' ') ++i;
+}
+
+bool ValidDate(int y, int m, int d) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+int CurrentYear() {
+  int y, m, d;
+  CivilFromDays(long(std::floor(Now())) - kEpochOffset, y, m, d);
+  return y;
+}
+
+// Scans a date at i; leaves i after it.
+bool ScanDate(const std::string& t, std::size_t& i, TDateTime& value, const TFormatSettings& s) {
+  const std::string f = LowerCase(s.ShortDateFormat);
+  const auto pos = [&](char c) { const auto p = f.find(c); return p == std::string::npos ? f.size() : p; };
+  // The order of day, month and year in the short date format.
+  enum { MDY, DMY, YMD } order = MDY;
+  if (pos('y') < pos('m') && pos('y') < pos('d')) order = YMD;
+  else if (pos('d') < pos('m')) order = DMY;
+  int n[3] = {0, 0, 0}, digits[3] = {0, 0, 0};
+  int count = 0;
+  SkipBlanks(t, i);
+  for (; count < 3; ++count) {
+    if (count > 0) {
+      if (i >= t.size() || t[i] != s.DateSeparator) break;
+      ++i;
+    }
+    if (!ScanNumber(t, i, 4, n[count], digits[count])) return false;
+  }
+  int y, m, d, yearDigits = 4;
+  if (count == 3) {
+    switch (order) {
+      case MDY: m = n[0]; d = n[1]; y = n[2]; yearDigits = digits[2]; break;
+      case DMY: d = n[0]; m = n[1]; y = n[2]; yearDigits = digits[2]; break;
+      default: y = n[0]; m = n[1]; d = n[2]; yearDigits = digits[0]; break;
+    }
+  } else if (count == 2) {
+    y = CurrentYear();
+    if (order == DMY) { d = n[0]; m = n[1]; } else { m = n[0]; d = n[1]; }
+  } else {
+    return false;
+  }
+  if (yearDigits <= 2) {
+    const int window = s.TwoDigitYearCenturyWindow;
+    const int threshold = CurrentYear() - window;
+    y += threshold / 100 * 100;
+    if (window > 0 && y < threshold) y += 100;
+  }
+  if (!ValidDate(y, m, d)) return false;
+  value = EncodeDateTime(y, m, d, 0, 0, 0);
+  return true;
+}
+
+// Matches an AM/PM marker at i; pm tells which.
+bool ScanMarker(const std::string& t, std::size_t& i, const TFormatSettings& s, bool& pm) {
+  const std::string rest = t.substr(i);
+  for (const auto& [text, isPm] : {std::pair<std::string, bool>{s.TimeAMString, false}, {s.TimePMString, true},
+                                   {"AM", false}, {"PM", true}}) {
+    if (!text.empty() && StartsText(text, rest)) {
+      i += text.size();
+      pm = isPm;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ScanTime(const std::string& t, std::size_t& i, TDateTime& value, const TFormatSettings& s) {
+  SkipBlanks(t, i);
+  bool pm = false;
+  bool marker = ScanMarker(t, i, s, pm);
+  SkipBlanks(t, i);
+  int part[4] = {0, 0, 0, 0}, digits = 0;
+  if (!ScanNumber(t, i, 2, part[0], digits)) return false;
+  int count = 1;
+  for (; count < 3 && i < t.size() && t[i] == s.TimeSeparator; ++count) {
+    ++i;
+    if (!ScanNumber(t, i, 2, part[count], digits)) return false;
+  }
+  if (count == 3 && i < t.size() && t[i] == s.DecimalSeparator) {
+    ++i;
+    if (!ScanNumber(t, i, 3, part[3], digits)) return false;
+  }
+  SkipBlanks(t, i);
+  if (!marker) marker = ScanMarker(t, i, s, pm);
+  int hour = part[0];
+  if (marker) {
+    if (hour < 1 || hour > 12) return false;
+    hour = hour % 12 + (pm ? 12 : 0);
+  }
+  if (hour > 23 || part[1] > 59 || part[2] > 59) return false;
+  value = (hour * 3600000.0 + part[1] * 60000.0 + part[2] * 1000.0 + part[3]) / 86400000.0;
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToDate(const std::string& text, TDateTime& value, const TFormatSettings& s) {
+  std::size_t i = 0;
+  TDateTime v = 0;
+  if (!ScanDate(text, i, v, s)) return false;
+  SkipBlanks(text, i);
+  if (i != text.size()) return false;
+  value = v;
+  return true;
+}
+
+bool TryStrToTime(const std::string& text, TDateTime& value, const TFormatSettings& s) {
+  std::size_t i = 0;
+  TDateTime v = 0;
+  if (!ScanTime(text, i, v, s)) return false;
+  SkipBlanks(text, i);
+  if (i != text.size()) return false;
+  value = v;
+  return true;
+}
+
+bool TryStrToDateTime(const std::string& text, TDateTime& value, const TFormatSettings& s) {
+  std::size_t i = 0;
+  TDateTime date = 0, time = 0;
+  if (!ScanDate(text, i, date, s)) return TryStrToTime(text, value, s);
+  SkipBlanks(text, i);
+  if (i < text.size() && !ScanTime(text, i, time, s)) return false;
+  SkipBlanks(text, i);
+  if (i != text.size()) return false;
+  value = date + time;
+  return true;
+}
+
 }  // namespace delphi

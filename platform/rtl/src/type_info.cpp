@@ -104,7 +104,7 @@ void SetPropValueText(TObject& instance, const TPropInfo* prop, const std::strin
       prop->setOrd(instance, bits);
       break;
     }
-    case TTypeKind::tkInt64: prop->setOrd(instance, StrToIntDef(text, 0)); break;
+    case TTypeKind::tkInt64: prop->setOrd(instance, StrToInt64Def(text, 0)); break;
     default: break;
   }
 }

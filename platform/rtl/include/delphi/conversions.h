@@ -13,6 +13,9 @@ namespace delphi {
 bool TryStrToInt(const std::string& text, std::int32_t& value);
 std::int32_t StrToInt(const std::string& text);  // EConvertError
 std::int32_t StrToIntDef(const std::string& text, std::int32_t defaultValue);
+// The same rules within 64 bits.
+bool TryStrToInt64(const std::string& text, std::int64_t& value);
+std::int64_t StrToInt64Def(const std::string& text, std::int64_t defaultValue);
 std::string IntToStr(std::int64_t value);
 std::string IntToHex(std::uint64_t value, int digits);
 

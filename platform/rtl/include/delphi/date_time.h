@@ -16,5 +16,18 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 std::string FormatDateTime(const std::string& format, TDateTime value, const TFormatSettings& settings = FormatSettings());
 // Short date, a blank and long time.
 std::string DateTimeToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());
+std::string DateToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());
+std::string TimeToStr(TDateTime value, const TFormatSettings& settings = FormatSettings());
+
+// Two or three numbers split by the date separator, in the order the short
+// date format gives (day, month, year); two numbers take the current year;
+// a year of up to two digits lands in the century window
+// (TwoDigitYearCenturyWindow years before the current year and on).
+bool TryStrToDate(const std::string& text, TDateTime& value, const TFormatSettings& settings = FormatSettings());
+// hours[:minutes[:seconds[.milliseconds]]] with the time separator and an
+// optional AM/PM marker (the settings' or "AM"/"PM") before or after it.
+bool TryStrToTime(const std::string& text, TDateTime& value, const TFormatSettings& settings = FormatSettings());
+// A date, then optionally blanks and a time.
+bool TryStrToDateTime(const std::string& text, TDateTime& value, const TFormatSettings& settings = FormatSettings());
 
 }  // namespace delphi

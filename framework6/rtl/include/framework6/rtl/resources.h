@@ -1,0 +1,53 @@
+// The framework's texts, kept in one place as a program's resource strings are.
+#pragma once
+
+namespace fw6::res {
+
+inline constexpr const char* SInvalidObjectReference = "Invalid object reference (%s)!";
+inline constexpr const char* SCannotCompare = "Could not compare object of type '%s' to object of type '%s'";
+inline constexpr const char* SNullPointer = "Null pointer!";
+inline constexpr const char* SIndexOutOfBounds = "Index %d is out of bounds [%d..%d]";
+inline constexpr const char* SPropertyNotFound = "Property '%s'not found.";
+inline constexpr const char* SCannotExecuteFile = "Cannot execute file '%s'";
+inline constexpr const char* SInvalidNumber = "Invalid number: '%s'";
+inline constexpr const char* SSingletonKeyViolation = "Singleton object key violation: '%s'";
+inline constexpr const char* SSystemBusy = "System is busy.";
+inline constexpr const char* SCannotCopyFile = "Cannot copy file '%s'";
+inline constexpr const char* SPathTooLong = "Path name '%s'is too long.";
+inline constexpr const char* SWindowsFolder = "Cannot save user-created data to Windows system folder.";
+inline constexpr const char* SCouldNotCreateDirectory = "Could not create directory '%s'";
+inline constexpr const char* SValidateSignatureBuffer = "ValidateFileSignature(): Too small buffer!";
+inline constexpr const char* SAssertionFailure = "Assertion failure";
+inline constexpr const char* SRandomRange = "Range must not be 0";
+inline constexpr const char* SDebugReferenceListing = "-> Debug Reference Listing:";
+inline constexpr const char* SWarning = "Warning";
+inline constexpr const char* SError = "Error";
+
+// Version resource labels.
+inline constexpr const char* SCompanyName = "Company name";
+inline constexpr const char* SFileDescription = "File description";
+inline constexpr const char* SFileVersion = "File version";
+inline constexpr const char* SInternalName = "Internal name";
+inline constexpr const char* SLegalCopyright = "Legal copyright";
+inline constexpr const char* SLegalTrademarks = "Legal trademarks";
+inline constexpr const char* SOriginalFileName = "Original file name";
+inline constexpr const char* SProductName = "Product name";
+inline constexpr const char* SProductVersion = "Product version";
+inline constexpr const char* SComments = "Comments";
+
+// Locale labels.
+inline constexpr const char* SLocaleId = "Locale ID";
+inline constexpr const char* SLanguage = "Language";
+inline constexpr const char* SCountry = "Country";
+inline constexpr const char* SVariant = "Variant";
+
+// Measurement units.
+inline constexpr const char* SMillimeters = "Millimeters";
+inline constexpr const char* SCentimeters = "Centimeters";
+inline constexpr const char* SInches = "Inches";
+inline constexpr const char* SPoints = "Points";
+inline constexpr const char* SPicas = "Picas";
+inline constexpr const char* SPixels = "Pixels";
+inline constexpr const char* STwips = "Twips";
+
+}  // namespace fw6::res
