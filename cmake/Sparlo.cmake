@@ -8,15 +8,19 @@ function(sparlo_area_label out)
   set(${out} ${area} PARENT_SCOPE)
 endfunction()
 
-# sparlo_add_test(NAME SOURCES ... LIBS ...): a GoogleTest program whose tests ctest
-# runs one per process, each in its own machine root.
+# sparlo_add_test(NAME [OWN_MAIN] SOURCES ... LIBS ...): a GoogleTest program whose
+# tests ctest runs one per process, each in its own machine root. OWN_MAIN: a
+# library in LIBS brings main (the Qt tests' one).
 function(sparlo_add_test name)
   if(NOT SPARLO_TESTS OR SPARLO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} sparlo_testing GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} sparlo_testing GTest::gtest)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   sparlo_area_label(area)
   gtest_discover_tests(${name}

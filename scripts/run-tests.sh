@@ -60,5 +60,9 @@ for target in build-fuzz/fuzz/*; do
 done
 
 echo
+if compgen -G "build/screenshots/*.png" >/dev/null; then
+  echo "== screenshots (build/screenshots) =="
+  ls -1 build/screenshots/*.png
+fi
 echo "run-tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -43,8 +43,11 @@ int AnswerFromText(const std::string& word) {
   return (end && *end == '\0' && value >= IDOK && value <= IDNO) ? static_cast<int>(value) : 0;
 }
 
-// Takes the first scripted answer, if any, under a lock so that several
-// processes each take their own line.
+}  // namespace
+}  // namespace win
+
+namespace platform {
+
 int TakeScriptedAnswer() {
   std::string path = platform::RootPath("msgbox/answers");
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -58,7 +61,7 @@ int TakeScriptedAnswer() {
     size_t end = all.find('\n');
     std::string first = all.substr(0, end);
     while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
-    answer = AnswerFromText(first);
+    answer = win::AnswerFromText(first);
     std::string rest = end == std::string::npos ? "" : all.substr(end + 1);
     if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && !rest.empty()) {
       ssize_t written = ::write(fd, rest.data(), rest.size());
@@ -70,7 +73,7 @@ int TakeScriptedAnswer() {
   return answer;
 }
 
-void LogBox(const char* caption, const char* text, int answer) {
+void LogMessageBox(const char* caption, const char* text, int answer) {
   std::string line = std::string("[") + (caption ? caption : "") + "] " + (text ? text : "") + " -> " +
                      std::to_string(answer) + "\n";
   std::fprintf(stderr, "message box %s", line.c_str());
@@ -82,17 +85,19 @@ void LogBox(const char* caption, const char* text, int answer) {
   ::close(fd);
 }
 
-}  // namespace
+}  // namespace platform
+
+namespace win {
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   int answer = 0;
   try {
-    answer = TakeScriptedAnswer();
+    answer = platform::TakeScriptedAnswer();
   } catch (...) {
   }
   if (answer == 0) answer = DefaultAnswer(type);
   try {
-    LogBox(caption, text, answer);
+    platform::LogMessageBox(caption, text, answer);
   } catch (...) {
   }
   return answer;

@@ -40,3 +40,15 @@ constexpr int IDNO = 7;
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 }  // namespace win
+
+namespace platform {
+
+// The first line of <root>/msgbox/answers (IDOK, IDYES, ... or a number from
+// 1 to 7), taken out under a lock so that each box gets its own; 0 when none.
+// The desktop side's unattended forms take their answers here too.
+int TakeScriptedAnswer();
+// Appends "[caption] text -> answer" to <root>/msgbox/boxes.log and writes it
+// to standard error.
+void LogMessageBox(const char* caption, const char* text, int answer);
+
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "framework7/rtl/form_host.h"
+#include "delphi/form_host.h"
 #include "delphi/platform_classes.h"
 #include "framework7/rtl/platform_rtl.h"
 

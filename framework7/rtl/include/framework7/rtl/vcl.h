@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "framework7/rtl/form_host.h"
+#include "delphi/form_host.h"
 #include "delphi/platform_strings.h"
 #include "framework7/rtl/platform_rtl.h"
 

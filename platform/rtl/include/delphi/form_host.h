@@ -1,12 +1,12 @@
-// What the run time needs of the widget layer's controls and forms, so that
-// the control routines and the form and dialog protocols are written once
-// here and the widget layer only binds these interfaces to its widgets.
+// The VCL controls and forms as the run time sees them: Qt-free interfaces
+// that the widget layer (platform/vcl) implements, so that control routines
+// and form protocols are written once above it.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace fw7 {
+namespace delphi {
 
 enum class TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
 
@@ -108,4 +108,4 @@ class IFormHost : public virtual IControlHost {
   ~IFormHost() = default;
 };
 
-}  // namespace fw7
+}  // namespace delphi
