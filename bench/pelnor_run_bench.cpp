@@ -1,17 +1,25 @@
-// PelnorRun end to end on a ten-page document (render, thin, print to a PDF
-// target printer), against Ghostscript writing an image PDF of the same
-// document at 600 dpi (-sDEVICE=pdfimage8) in the same run. Goal: no slower.
+// PelnorRun end to end (render, thin, print to a PDF target printer), in the
+// same run as Ghostscript alone on the same documents:
+// - ten pages onto a 300-dpi printer against Ghostscript writing an image PDF
+//   at 600 dpi (-sDEVICE=pdfimage8); goal: no slower;
+// - seventeen pages of text onto a 600-dpi printer against Ghostscript only
+//   rendering them at 300 dpi (the floor: every page must be rendered once),
+//   in wall time and in the CPU time of the whole process tree.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "bench_ratio.h"
 #include "install_steps.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "testing/machine_root_fixture.h"
-#include "testing/raster.h"
 #include "testing/registry_values.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +27,7 @@ using namespace win;
 
 namespace {
 
-const char* kDocument = R"(%!PS
+const char* kTenPages = R"(%!PS
 << /PageSize [612 792] >> setpagedevice
 /Times-Roman findfont 11 scalefont setfont
 1 1 10 {
@@ -31,6 +39,66 @@ const char* kDocument = R"(%!PS
 } for
 )";
 
+// Seventeen pages of office text: a heading and 56 lines of words drawn by a
+// small generator, so that no two pages are alike.
+const char* kSeventeenPages = R"(%!PS
+<< /PageSize [612 792] >> setpagedevice
+/words [(toner) (the) (saving) (of) (printer) (a) (page) (and) (document) (with) (office) (report)
+        (quarterly) (figures) (in) (for) (ink) (customer) (account) (is) (to) (statement) (balance)
+        (meeting) (minutes) (department) (budget) (approved) (request) (delivery)] def
+/seed 7 def
+/next { seed 1103 mul 4271 add 65521 mod /seed exch def seed } def
+/body /Times-Roman findfont 10.5 scalefont def
+/head /Helvetica-Bold findfont 16 scalefont def
+1 1 17 {
+  /page exch def
+  head setfont 72 730 moveto (Chapter ) show page 3 string cvs show
+  body setfont
+  0 1 55 {
+    /line exch def 72 706 line 11.6 mul sub moveto
+    1 1 24 { pop next words length mod words exch get show ( ) show currentpoint pop 500 gt { exit } if } for
+  } for
+  showpage
+} for
+)";
+
+// The user and system CPU time of a finished child and everything it waited for.
+double ChildSeconds(const rusage& usage) {
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct ProcessTreeTime {
+  double cpu = 0, user = 0, system = 0;
+  long peakKb = 0;  // the largest resident size of one process of the tree
+  int runs = 0;
+};
+std::map<std::string, ProcessTreeTime> cpuTimes;
+
+// Runs a program (argv, no shell) and books the CPU time of its whole tree.
+int RunTimed(const std::string& figure, const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return -1;
+  ProcessTreeTime& t = cpuTimes[figure];
+  t.cpu += ChildSeconds(usage);
+  t.user += double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
+  t.system += double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+  t.peakKb = std::max(t.peakKb, usage.ru_maxrss);
+  ++t.runs;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+double CpuPerRun(const std::string& figure) {
+  const ProcessTreeTime& t = cpuTimes.at(figure);
+  return t.cpu / t.runs;
+}
+
 struct Machine {
   Machine() {
     const char* settings = "SOFTWARE\\Ulmer\\Sparlo";
@@ -38,41 +106,75 @@ struct Machine {
     setup::WriteGhostscriptKeys();
     platform::AddTargetPrinter("Tovik Sparlo", root / "virtual", 300);
     platform::AddTargetPrinter("Office", root / "office", 300);
+    platform::AddTargetPrinter("Office 600", root / "office600", 600);
     testing_support::SetRegistryString(HKEY_CURRENT_USER, settings, "PrinterName", "Tovik Sparlo");
-    testing_support::SetRegistryString(HKEY_CURRENT_USER, settings, "TargetPrinterName", "Office");
     testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "ShowDialog", 0);
     testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "SavingsPercentage", 50);
-    document = testing_support::WriteFile(root / "document.ps", kDocument);
+    tenPages = testing_support::WriteFile(root / "ten.ps", kTenPages);
+    seventeenPages = testing_support::WriteFile(root / "seventeen.ps", kSeventeenPages);
+  }
+  void PrintOn(const char* printer) {
+    testing_support::SetRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "TargetPrinterName", printer);
   }
   testing_support::TempMachineRoot root;
-  std::string document;
+  std::string tenPages, seventeenPages;
 };
 
 Machine* machine = nullptr;
 
-void PelnorRunTenPages(benchmark::State& state) {
+void RunPelnorRun(benchmark::State& state, const char* printer, const std::string& folder,
+                  const std::string& document, const std::string& figure) {
+  machine->PrintOn(printer);
   for (auto _ : state) {
-    if (testing_support::RunProgram({testing_support::BinPath("PelnorRun"), machine->document}) != 0) {
+    if (RunTimed(figure, {testing_support::BinPath("PelnorRun"), document}) != 0) {
       state.SkipWithError("PelnorRun failed");
       break;
     }
-    for (const auto& printed : fs::directory_iterator(machine->root / "office")) fs::remove(printed.path());
+    for (const auto& printed : fs::directory_iterator(folder)) fs::remove(printed.path());
   }
 }
 
-void GhostscriptImagePdf600(benchmark::State& state) {
-  const std::string out = "-sOutputFile=" + (machine->root / "image.pdf");
+void RunGhostscript(benchmark::State& state, const std::vector<std::string>& argv, const std::string& figure) {
   for (auto _ : state) {
-    if (testing_support::RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfimage8", "-r600",
-                                     out, machine->document}) != 0) {
+    if (RunTimed(figure, argv) != 0) {
       state.SkipWithError("gs failed");
       break;
     }
   }
 }
 
+void PelnorRunTenPages(benchmark::State& state) {
+  RunPelnorRun(state, "Office", machine->root / "office", machine->tenPages, "pelnorrun10");
+}
+
+void GhostscriptImagePdf600(benchmark::State& state) {
+  RunGhostscript(state,
+                 {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfimage8", "-r600",
+                  "-sOutputFile=" + (machine->root / "image.pdf"), machine->tenPages},
+                 "pdfimage8");
+}
+
+void PelnorRunSeventeenPages(benchmark::State& state) {
+  RunPelnorRun(state, "Office 600", machine->root / "office600", machine->seventeenPages, "pelnorrun17");
+}
+
+void GhostscriptRender300(benchmark::State& state) {
+  RunGhostscript(state,
+                 {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bmp256", "-r300", "-sOutputFile=/dev/null",
+                  machine->seventeenPages},
+                 "render300");
+}
+
 BENCHMARK(GhostscriptImagePdf600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(PelnorRunTenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(GhostscriptRender300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(PelnorRunSeventeenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void PrintCpu(const char* figure) {
+  const ProcessTreeTime& t = cpuTimes.at(figure);
+  std::printf("cpu %-12s %.3f s a run (user %.3f, system %.3f), peak resident %ld kB\n", figure, t.cpu / t.runs,
+              t.user / t.runs, t.system / t.runs, t.peakKb);
+}
 
 }  // namespace
 
@@ -82,10 +184,18 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   sparlo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* figure : {"pdfimage8", "pelnorrun10", "render300", "pelnorrun17"})
+    if (cpuTimes.count(figure)) PrintCpu(figure);
   sparlo_bench::PrintRatio("pelnorrun_10_pages_vs_gs_pdfimage8_600dpi",
                            reporter.Seconds("PelnorRunTenPages/min_time:3.000/real_time") /
                                reporter.Seconds("GhostscriptImagePdf600/min_time:3.000/real_time"),
                            1.0);
+  sparlo_bench::PrintRatio("pelnorrun_17_pages_vs_gs_render_300",
+                           reporter.Seconds("PelnorRunSeventeenPages/min_time:3.000/real_time") /
+                               reporter.Seconds("GhostscriptRender300/min_time:3.000/real_time"),
+                           1.3);
+  sparlo_bench::PrintRatio("pelnorrun_17_pages_cpu_vs_gs_render_300",
+                           CpuPerRun("pelnorrun17") / CpuPerRun("render300"), 2.0);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "gdi_pdf_image.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,15 +11,16 @@ namespace {
 
 using win::BYTE;
 using win::LONG;
+using win::RGBQUAD;
 
-// The colour table as an /Indexed base: one entry for every index the depth
+// A colour table as an /Indexed base: one entry for every index the depth
 // allows, so that an index beyond a short table shows black, as in GDI.
-std::string IndexedColorSpace(const dib::Format& format) {
-  const std::size_t entries = std::size_t{1} << format.bitCount;
+std::string IndexedColorSpace(const std::vector<RGBQUAD>& colors, int depth) {
+  const std::size_t entries = std::size_t{1} << depth;
   std::string table;
   table.reserve(entries * 6);
   for (std::size_t i = 0; i < entries; ++i) {
-    const win::RGBQUAD c = i < format.colors.size() ? format.colors[i] : win::RGBQUAD{0, 0, 0, 0};
+    const RGBQUAD c = i < colors.size() ? colors[i] : RGBQUAD{0, 0, 0, 0};
     for (BYTE v : {c.rgbRed, c.rgbGreen, c.rgbBlue}) AppendHex(table, v);
   }
   return "[/Indexed /DeviceRGB " + std::to_string(entries - 1) + " <" + table + ">]";
@@ -33,12 +35,53 @@ const BYTE* Row(const dib::Format& format, const BYTE* bits, LONG y) {
   return bits + static_cast<std::size_t>(format.MemoryRow(y)) * format.stride;
 }
 
+// 8-bit indices that use at most 16 entries go as an image of only those
+// entries, at the fewest bits that hold them: a text page has two colours and
+// needs one bit a pixel. Same colours at the same places, a fraction of the
+// samples to compress. False when the pixels use more entries.
+bool FewColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1,
+                   pdf::FlateStream& samples, pdf::Image& image) {
+  const LONG width = x1 - x0;
+  std::array<bool, 256> used{};
+  for (LONG y = y0; y < y1; ++y) {
+    const BYTE* row = Row(format, bits, y) + x0;
+    for (LONG i = 0; i < width; ++i) used[row[i]] = true;
+  }
+  std::array<BYTE, 256> position{};
+  std::vector<RGBQUAD> colors;
+  for (std::size_t index = 0; index < used.size(); ++index) {
+    if (!used[index]) continue;
+    if (colors.size() == 16) return false;
+    position[index] = static_cast<BYTE>(colors.size());
+    colors.push_back(index < format.colors.size() ? format.colors[index] : RGBQUAD{0, 0, 0, 0});
+  }
+  const int depth = colors.size() <= 2 ? 1 : colors.size() <= 4 ? 2 : 4;
+  const LONG perByte = 8 / depth;
+  std::vector<BYTE> line((static_cast<std::size_t>(width) * depth + 7) / 8);
+  for (LONG y = y0; y < y1; ++y) {
+    const BYTE* row = Row(format, bits, y) + x0;
+    LONG i = 0;
+    for (std::size_t out = 0; out < line.size(); ++out) {
+      unsigned packed = 0;
+      for (LONG k = 0; k < perByte; ++k, ++i) packed = (packed << depth) | (i < width ? position[row[i]] : 0u);
+      line[out] = static_cast<BYTE>(packed);
+    }
+    samples.Add(line.data(), line.size());
+  }
+  image.entries = Entries(width, y1 - y0, IndexedColorSpace(colors, depth), depth);
+  return true;
+}
+
 }  // namespace
 
 pdf::Image DibImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1) {
   const LONG width = x1 - x0;
   pdf::FlateStream samples;
   pdf::Image image;
+  if (format.Indexed() && format.bitCount == 8 && FewColorImage(format, bits, x0, y0, x1, y1, samples, image)) {
+    image.samples = samples.Finish();
+    return image;
+  }
   if (format.Indexed()) {
     const int depth = format.bitCount;
     const LONG perByte = 8 / depth;
@@ -47,7 +90,7 @@ pdf::Image DibImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y
       const std::size_t offset = static_cast<std::size_t>(x0 / perByte);
       const std::size_t bytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
       for (LONG y = y0; y < y1; ++y) samples.Add(Row(format, bits, y) + offset, bytes);
-      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format), depth);
+      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format.colors, depth), depth);
     } else {
       // A start inside a byte: one index per byte.
       std::vector<BYTE> line(static_cast<std::size_t>(width));
@@ -60,10 +103,10 @@ pdf::Image DibImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y
         }
         samples.Add(line.data(), line.size());
       }
-      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format), 8);
+      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format.colors, depth), 8);
     }
   } else {
-    std::vector<win::RGBQUAD> quads(static_cast<std::size_t>(width));
+    std::vector<RGBQUAD> quads(static_cast<std::size_t>(width));
     std::vector<BYTE> line(static_cast<std::size_t>(width) * 3);
     for (LONG y = y0; y < y1; ++y) {
       dib::DecodeRow(format, Row(format, bits, y), x0, width, quads.data());

@@ -1,10 +1,10 @@
 #include "pdf_document.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -19,60 +19,33 @@ constexpr int kCatalog = 1, kPages = 2, kInfo = 3, kFixedObjects = 3;
 // Flate's fastest level: printed pages are large and mostly white, so the
 // higher levels cost several times the time for a quarter less size.
 constexpr int kFlateLevel = 1;
-constexpr std::size_t kFlateBlock = 1 << 16;
+
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// One compressor per thread, made once: its tables are large.
+libdeflate_compressor& Compressor() {
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+      libdeflate_alloc_compressor(kFlateLevel));
+  if (compressor == nullptr) throw std::bad_alloc();
+  return *compressor;
+}
 
 }  // namespace
 
-struct FlateStream::State {
-  z_stream z{};
-};
-
-FlateStream::FlateStream() : state_(new State) {
-  if (deflateInit(&state_->z, kFlateLevel) != Z_OK) {
-    delete state_;
-    throw std::bad_alloc();
-  }
-}
-
-FlateStream::~FlateStream() {
-  deflateEnd(&state_->z);
-  delete state_;
-}
-
-void FlateStream::Deflate(int flush) {
-  z_stream& z = state_->z;
-  for (;;) {
-    const std::size_t used = out_.size();
-    out_.resize(used + kFlateBlock);
-    z.next_out = reinterpret_cast<Bytef*>(out_.data() + used);
-    z.avail_out = static_cast<uInt>(kFlateBlock);
-    const int result = deflate(&z, flush);
-    out_.resize(used + kFlateBlock - z.avail_out);
-    if (result == Z_STREAM_END) return;
-    if (result != Z_OK && result != Z_BUF_ERROR) throw std::runtime_error("deflate failed");
-    // Done when deflate left room: it has taken all the input it was given.
-    if (z.avail_out != 0 && flush == Z_NO_FLUSH) return;
-  }
-}
-
 void FlateStream::Add(const void* data, std::size_t size) {
-  z_stream& z = state_->z;
-  const auto* p = static_cast<const Bytef*>(data);
-  while (size > 0) {
-    // avail_in is 32 bits wide.
-    const uInt chunk = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    z.next_in = const_cast<Bytef*>(p);
-    z.avail_in = chunk;
-    Deflate(Z_NO_FLUSH);
-    p += chunk;
-    size -= chunk;
-  }
+  in_.append(static_cast<const char*>(data), size);
 }
 
 std::string FlateStream::Finish() {
-  state_->z.avail_in = 0;
-  Deflate(Z_FINISH);
-  return std::move(out_);
+  libdeflate_compressor& compressor = Compressor();
+  std::string out(libdeflate_zlib_compress_bound(&compressor, in_.size()), '\0');
+  const std::size_t size = libdeflate_zlib_compress(&compressor, in_.data(), in_.size(), out.data(), out.size());
+  if (size == 0) throw std::runtime_error("deflate failed");
+  out.resize(size);
+  in_.clear();
+  return out;
 }
 
 std::string Number(double value) {

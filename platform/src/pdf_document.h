@@ -11,23 +11,16 @@
 
 namespace platform::pdf {
 
-// Samples compressed with Flate as they are added, for one stream.
+// Samples for one Flate stream: gathered as they are added and compressed
+// in one call at the end (the fast compressor works on whole buffers).
 class FlateStream {
  public:
-  FlateStream();
-  ~FlateStream();
-  FlateStream(const FlateStream&) = delete;
-  FlateStream& operator=(const FlateStream&) = delete;
-
   void Add(const void* data, std::size_t size);
-  // The compressed stream; nothing may be added after.
+  // The compressed stream (zlib format); the stream is empty again after.
   std::string Finish();
 
  private:
-  void Deflate(int flush);
-  struct State;
-  State* state_;
-  std::string out_;
+  std::string in_;
 };
 
 // An image XObject: its dictionary entries besides the type, length and

@@ -210,6 +210,51 @@ TEST_F(PrinterDcTest, EveryDepthPrintsItsPixelsExactly) {
   }
 }
 
+// An 8-bit page that uses few entries of its table (a text page: ink and
+// paper) goes as an image of only those entries at the fewest bits that hold
+// them; it prints the same colours at the same places, also from a source
+// column that does not start a byte of the smaller image.
+TEST_F(PrinterDcTest, AnEightBitPageOfFewColoursPrintsExactlyWithFewerBits) {
+  struct Case {
+    std::vector<BYTE> indices;  // the entries the pixels use
+    const char* bitsPerComponent;
+  };
+  std::vector<BYTE> many(20);
+  for (int i = 0; i < 20; ++i) many[i] = static_cast<BYTE>(11 * i);
+  const Case cases[] = {{{0, 215}, "/BitsPerComponent 1"},
+                        {{77}, "/BitsPerComponent 1"},
+                        {{3, 9, 200}, "/BitsPerComponent 2"},
+                        {{1, 2, 3, 4, 5, 250}, "/BitsPerComponent 4"},
+                        {many, "/BitsPerComponent 8"}};
+  constexpr int kWidth = 45, kHeight = 21, kSrcX = 3;
+  std::mt19937 random(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bitsPerComponent);
+    Info info = MakeInfo(kWidth, kHeight, 8);
+    gdi_test::GreyTable(info);
+    const DWORD stride = DibRowBytes(kWidth, 8);
+    std::vector<BYTE> bits(stride * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) bits[y * stride + x] = c.indices[random() % c.indices.size()];
+    const int left = 40, top = 60, width = kWidth - kSrcX;
+    int offset = 0;
+    testing_support::GreyRaster page = PrintOnePage(
+        "few",
+        [&](HDC dc) {
+          EXPECT_EQ(StretchDIBits(dc, left, top, width, kHeight, kSrcX, 0, width, kHeight, bits.data(), info.get(),
+                                  DIB_RGB_COLORS, SRCCOPY),
+                    kHeight);
+        },
+        offset);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < width; ++x)
+        wrong += page.At(offset + left + x, offset + top + y) != bits[(kHeight - 1 - y) * stride + kSrcX + x];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(testing_support::ReadFile(Pdf("few")).find(c.bitsPerComponent), std::string::npos);
+  }
+}
+
 TEST_F(PrinterDcTest, ADocumentIsOnePdfWithOnePagePerStartPage) {
   const std::string pdf = Pdf("pages");
   DEVMODEA dm = gdi_test::DevMode(DM_ORIENTATION);
