@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace testing_support {
 
-int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile, const std::string& stdoutFile) {
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile, const std::string& stdoutFile,
+               bool errorsToo) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -20,6 +21,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFil
   if (!stdinFile.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
   if (!stdoutFile.empty())
     posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!stdoutFile.empty() && errorsToo) posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

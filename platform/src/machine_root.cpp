@@ -1,4 +1,5 @@
 #include "platform/machine_root.h"
+#include "machine_root_rule.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -20,14 +21,13 @@ bool MakeFolders(const std::string& path) {
   return false;
 }
 
-std::string MachineRoot() {
+std::string MachineRootFrom(const char* sparloRoot, const char* xdgDataHome, const char* home) {
   std::string root;
-  if (const char* r = std::getenv("SPARLO_ROOT"); r && *r) {
-    root = r;
-  } else if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
-    root = std::string(x) + "/tovik-sparlo";
+  if (sparloRoot && *sparloRoot) {
+    root = sparloRoot;
+  } else if (xdgDataHome && *xdgDataHome) {
+    root = std::string(xdgDataHome) + "/tovik-sparlo";
   } else {
-    const char* home = std::getenv("HOME");
     if (!home || !*home) {
       const passwd* pw = getpwuid(getuid());
       home = pw ? pw->pw_dir : "/tmp";
@@ -35,6 +35,11 @@ std::string MachineRoot() {
     root = std::string(home) + "/.local/share/tovik-sparlo";
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+std::string MachineRoot() {
+  std::string root = MachineRootFrom(std::getenv("SPARLO_ROOT"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!MakeFolders(root)) throw std::runtime_error("cannot create the machine root " + root);
   return root;
 }

@@ -82,7 +82,12 @@ std::string QuoteProgramName(const std::string& name) {
 }
 
 std::string QuoteArgument(const std::string& argument) {
-  if (!NeedsQuotes(argument)) return argument;
+  return NeedsQuotes(argument) ? QuotedCommandLineArgument(argument) : argument;
+}
+
+}  // namespace
+
+std::string QuotedCommandLineArgument(std::string_view argument) {
   std::string quoted = "\"";
   size_t backslashes = 0;
   for (char c : argument) {
@@ -102,8 +107,6 @@ std::string QuoteArgument(const std::string& argument) {
   quoted += '"';
   return quoted;
 }
-
-}  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   std::vector<std::string> arguments;

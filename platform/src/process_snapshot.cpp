@@ -7,10 +7,14 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 #include <memory>
 #include <sstream>
 
 #include "kernel_object.h"
+#include "machine_root_rule.h"
+#include "platform/machine_root.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 
@@ -69,8 +73,40 @@ bool ReadStat(const std::string& folder, DWORD& parent, DWORD& threads) {
   return static_cast<bool>(fields);
 }
 
+// The machine root a process was started in, from its environment; empty
+// when that cannot be read (another user's process).
+std::string MachineRootOf(const std::string& folder) {
+  std::ifstream in(folder + "/environ", std::ios::binary);
+  if (!in) return {};
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (all.empty()) return {};
+  std::string sparloRoot, xdgDataHome, home;
+  bool seen[3] = {};
+  for (std::size_t start = 0; start < all.size();) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string_view entry(all.data() + start, end - start);
+    auto take = [&](std::string_view name, std::string& value, bool& was) {
+      if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=') {
+        value = std::string(entry.substr(name.size() + 1));
+        was = true;
+      }
+    };
+    take("SPARLO_ROOT", sparloRoot, seen[0]);
+    take("XDG_DATA_HOME", xdgDataHome, seen[1]);
+    take("HOME", home, seen[2]);
+    start = end + 1;
+  }
+  return platform::MachineRootFrom(seen[0] ? sparloRoot.c_str() : nullptr, seen[1] ? xdgDataHome.c_str() : nullptr,
+                                   seen[2] ? home.c_str() : nullptr);
+}
+
+// Only the processes of this machine root belong to the emulated machine:
+// a snapshot never shows (and so a stopper never ends) another root's.
 std::vector<PROCESSENTRY32> ReadProcesses() {
   std::vector<PROCESSENTRY32> entries;
+  const std::string ownRoot = platform::MachineRoot();
+  const DWORD self = static_cast<DWORD>(getpid());
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return entries;
   while (dirent* item = readdir(proc)) {
@@ -82,6 +118,7 @@ std::vector<PROCESSENTRY32> ReadProcesses() {
     entry.dwSize = sizeof entry;
     entry.th32ProcessID = static_cast<DWORD>(std::strtoul(name, nullptr, 10));
     entry.pcPriClassBase = 8;  // normal priority
+    if (entry.th32ProcessID != self && MachineRootOf(folder) != ownRoot) continue;
     if (!ReadStat(folder, entry.th32ParentProcessID, entry.cntThreads)) continue;  // gone meanwhile
     std::string exe = ExecutableName(folder);
     std::strncpy(entry.szExeFile, exe.c_str(), MAX_PATH - 1);

@@ -285,7 +285,14 @@ BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
       }
       if (command == JOB_CONTROL_PAUSE) job->status |= JOB_STATUS_PAUSED;
       if (command == JOB_CONTROL_RESUME) job->status &= ~JOB_STATUS_PAUSED;
-      if (command == JOB_CONTROL_RESTART) job->status |= JOB_STATUS_RESTART;
+      if (command == JOB_CONTROL_RESTART) {
+        job->status |= JOB_STATUS_RESTART;
+        if (job->owner == 0 || !OwnerAlive(job->owner)) {
+          job->status &= ~JOB_STATUS_ERROR;  // queued again
+          job->statusText.clear();
+          job->owner = 0;
+        }
+      }
       WriteJob(*job);
     }
     if (command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE) CancelJob(jobId);
@@ -294,3 +301,14 @@ BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
 }
 
 }  // namespace win
+
+namespace platform {
+
+win::BOOL PrintQueuedJob(win::DWORD id) {
+  return spooler::Guard<win::BOOL>(win::FALSE, [&] {
+    spooler::RunQueuedJob(id);
+    return win::TRUE;
+  });
+}
+
+}  // namespace platform

@@ -159,7 +159,16 @@ void CancelJob(DWORD id) {
   // The process at work stops before its next block and removes the record.
   job->status |= JOB_STATUS_DELETING;
   WriteJob(*job);
-  ::unlink(JobDataPath(id).c_str());
+  // A cancel from elsewhere withdraws the data at once; the port's monitor
+  // (in the process that prints the job) ends the job it is done with, and
+  // a job it failed keeps its data for a restart.
+  const bool byItsPort = (job->status & JOB_STATUS_PRINTING) && job->owner == ThisProcess();
+  if (!byItsPort) ::unlink(JobDataPath(id).c_str());
+}
+
+bool IsWithdrawn(DWORD id) {
+  struct stat st {};
+  return !ReadJob(id) || ::stat(JobDataPath(id).c_str(), &st) != 0;
 }
 
 bool IsCancelled(DWORD id) {

@@ -45,5 +45,7 @@ win::DWORD ThisProcess();
 void CancelJob(win::DWORD id);
 // A job that is gone or marked for deletion.
 bool IsCancelled(win::DWORD id);
+// A job that is gone or whose data a cancel from another process took away.
+bool IsWithdrawn(win::DWORD id);
 
 }  // namespace platform::spooler

@@ -146,7 +146,9 @@ void RunJob(DWORD id) {
       Fail(ERROR_PRINT_CANCELLED);
     }
     job = *current;
-    job.status = (job.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTING;
+    // A restarted job begins anew.
+    job.status = (job.status & ~(JOB_STATUS_SPOOLING | JOB_STATUS_ERROR | JOB_STATUS_RESTART)) | JOB_STATUS_PRINTING;
+    job.statusText.clear();
     job.owner = ThisProcess();
     WriteJob(job);
   }
@@ -174,19 +176,44 @@ void RunJob(DWORD id) {
   }
 
   SpoolLock lock;
-  if (error != ERROR_SUCCESS || cancelled) {
+  if (IsWithdrawn(id)) {
     DeleteJob(id);
-    Fail(cancelled ? ERROR_PRINT_CANCELLED : error);
+    Fail(ERROR_PRINT_CANCELLED);
   }
   auto done = ReadJob(id);
-  if (done && !(done->status & JOB_STATUS_DELETING) && (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) {
+  if (error != ERROR_SUCCESS || (done->status & JOB_STATUS_ERROR)) {
+    // A failed job stays in the queue with its data and the reason, until it
+    // is restarted or cancelled.
+    if (done->statusText.empty()) done->statusText = ErrorText(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE);
+    while (!done->statusText.empty() && (done->statusText.back() == '\n' || done->statusText.back() == '\r'))
+      done->statusText.pop_back();
+    done->status = JOB_STATUS_ERROR;
+    done->owner = 0;
+    WriteJob(*done);
+    Fail(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE, done->statusText);
+  }
+  if (cancelled) {
+    DeleteJob(id);
+    Fail(ERROR_PRINT_CANCELLED);
+  }
+  if (!(done->status & JOB_STATUS_DELETING) && (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) {
     done->status = JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
     done->pagesPrinted = done->totalPages;
     done->owner = 0;
     WriteJob(*done);
   } else {
-    DeleteJob(id);  // printed, or cancelled by the monitor once all its data went out
+    DeleteJob(id);  // printed, or ended by the monitor once all its data went out
   }
+}
+
+void RunQueuedJob(DWORD id) {
+  {
+    SpoolLock lock;
+    auto job = ReadJob(id);
+    if (!job) Fail(ERROR_INVALID_PARAMETER, "there is no job " + std::to_string(id));
+    if (job->owner != 0 && OwnerAlive(job->owner)) Fail(ERROR_INVALID_PRINTER_STATE, "the job is at work");
+  }
+  RunJob(id);
 }
 
 }  // namespace platform::spooler

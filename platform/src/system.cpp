@@ -10,12 +10,15 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "kernel_object.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/registry.h"
+
+extern char** environ;
 
 namespace win {
 namespace {
@@ -244,6 +247,24 @@ DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
     return 0;
   }
   return CopyOut(value, buffer, size);
+}
+
+LPSTR GetEnvironmentStringsA() {
+  std::string block;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) block.append(*entry).push_back('\0');
+  block.push_back('\0');
+  auto* copy = new (std::nothrow) char[block.size()];
+  if (copy == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::memcpy(copy, block.data(), block.size());
+  return copy;
+}
+
+BOOL FreeEnvironmentStringsA(LPSTR block) {
+  delete[] block;
+  return TRUE;
 }
 
 DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size) {

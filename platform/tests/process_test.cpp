@@ -309,15 +309,20 @@ TEST_F(Process, AProcessThatIsNotOurChildCanBeWaitedForAndTerminated) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-TEST_F(Process, ASnapshotFindsAChildByNameAndParent) {
+TEST_F(Process, ASnapshotFindsAChildByNameAndParentAndNoProcessOfAnotherMachineRoot) {
   Pipe in;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in.read;
-  PROCESS_INFORMATION info{};
+  PROCESS_INFORMATION info{}, other{};
   std::string line = Child() + " wait";
   ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  // The same program in another machine root: another machine's process.
+  const std::string otherRoot = "SPARLO_ROOT=" + root / "other";
+  std::string environment = otherRoot + std::string(1, '\0') + "HOME=/nonexistent" + std::string(2, '\0');
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, environment.data(), nullptr, &startup, &other));
 
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
@@ -333,6 +338,7 @@ TEST_F(Process, ASnapshotFindsAChildByNameAndParent) {
       EXPECT_GE(entry.cntThreads, 1u);
     }
     sawSelf |= entry.th32ProcessID == GetCurrentProcessId();
+    EXPECT_NE(entry.th32ProcessID, other.dwProcessId);
   }
   EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
   EXPECT_EQ(found, 1);
@@ -340,9 +346,11 @@ TEST_F(Process, ASnapshotFindsAChildByNameAndParent) {
   CloseHandle(snapshot);
 
   in.CloseWrite();
-  EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
+  for (PROCESS_INFORMATION* child : {&info, &other}) {
+    EXPECT_EQ(WaitForSingleObject(child->hProcess, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(child->hThread);
+    CloseHandle(child->hProcess);
+  }
 }
 
 DWORD ThreadBody(LPVOID parameter) {

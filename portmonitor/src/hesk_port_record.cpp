@@ -49,6 +49,8 @@ void InitPortRecord(HeskPortRecord& record) {
   record.writeError = 0;
   record.writtenCount = 0;
   record.tempFileName.clear();
+  record.outputTail.clear();
+  record.jobFailed = false;
 }
 
 HANDLE AllocatePortRecord(const char* portName) {

@@ -44,6 +44,9 @@ struct HeskPortRecord {
 
   std::string tempFileName;
   char drainBuffer[4096];
+  // The end of the program's console output, for the reason of a failed job.
+  std::string outputTail;
+  bool jobFailed = false;  // FailJob has marked the job
 };
 
 // Configuration defaults, empty texts, job id 0, flags cleared, every handle

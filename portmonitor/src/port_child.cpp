@@ -12,6 +12,13 @@ namespace {
 
 constexpr DWORD kDrainMutexWait = 30000;
 constexpr DWORD kInputDiscardPiece = 256;
+constexpr std::size_t kOutputTailSize = 2048;
+
+void KeepTail(HeskPortRecord& record, DWORD got) {
+  record.outputTail.append(record.drainBuffer, got);
+  if (record.outputTail.size() > kOutputTailSize)
+    record.outputTail.erase(0, record.outputTail.size() - kOutputTailSize);
+}
 
 bool CreateChildPipe(HANDLE& read, HANDLE& write) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -97,6 +104,7 @@ bool DrainChildOutput(HeskPortRecord& record) {
   const bool hasFile = IsOpen(record.outputFile);
   auto toFile = [&](bool keep) {
     return [&record, keep](DWORD got) {
+      KeepTail(record, got);
       if (!keep) return;
       DWORD written = 0;
       WriteFile(record.outputFile, record.drainBuffer, got, &written, nullptr);
@@ -119,4 +127,28 @@ bool IsChildRunning(HeskPortRecord& record) {
   char discard[kInputDiscardPiece];
   ReadWaiting(record.stdinRead, discard, sizeof discard, [](DWORD) {});
   return false;
+}
+
+std::string LastOutputLine(const HeskPortRecord& record) {
+  const std::string& tail = record.outputTail;
+  std::size_t end = tail.find_last_not_of("\r\n \t");
+  if (end == std::string::npos) return {};
+  std::size_t start = tail.find_last_of("\r\n", end);
+  start = start == std::string::npos ? 0 : start + 1;
+  return tail.substr(start, end + 1 - start);
+}
+
+std::string ProgramFailure(HeskPortRecord& record) {
+  DWORD code = STILL_ACTIVE;
+  if (!IsOpen(record.process) || !GetExitCodeProcess(record.process, &code)) code = STILL_ACTIVE;
+  if (code == 0) return {};
+  std::string line = LastOutputLine(record);
+  if (!line.empty()) return line;
+  if (code == STILL_ACTIVE) return "The program was still running at the end of the job.";
+  return "The program ended with exit code " + std::to_string(static_cast<int>(code)) + ".";
+}
+
+std::string EarlyEndReason(HeskPortRecord& record) {
+  std::string failure = ProgramFailure(record);
+  return failure.empty() ? "The program ended before the end of the job." : failure;
 }

@@ -2,6 +2,8 @@
 // its standard input and the monitor drains its console output; the
 // follow-up program runs without pipes.
 #pragma once
+#include <string>
+
 #include "hesk_port_record.h"
 #include "port_command_line.h"
 
@@ -18,6 +20,15 @@ bool DrainChildOutput(HeskPortRecord& record);
 // in its input pipe are read off and dropped, so that a write into the pipe
 // can complete.
 bool IsChildRunning(HeskPortRecord& record);
+
+// The last line of the program's console output that is not blank (its
+// standard output and error as drained), or empty.
+std::string LastOutputLine(const HeskPortRecord& record);
+// Why the program failed its job: empty when it ended with exit code 0;
+// otherwise its last line of output, or how it ended.
+std::string ProgramFailure(HeskPortRecord& record);
+// The reason for a program that ended before the job did.
+std::string EarlyEndReason(HeskPortRecord& record);
 
 bool IsOpen(win::HANDLE h);
 // Closes an open handle and marks it invalid.

@@ -26,6 +26,8 @@ constexpr DWORD REGDB_E_KEYMISSING = 0x80040152;
 constexpr DWORD kInputIdleWait = 5000;
 constexpr DWORD kWriterStopWait = 1000;
 constexpr DWORD kEndWaitStep = 100;
+constexpr DWORD kCancelCheckInterval = 500;
+constexpr DWORD kCancelGrace = 5000;  // the processor stops itself within a page
 
 const char* OrNull(const char* text) { return text != nullptr ? text : "(null)"; }
 
@@ -206,13 +208,31 @@ void StopWriter(HeskPortRecord& record) {
 }
 
 // Waits up to `seconds` for the held process while draining its output;
-// the whole seconds waited.
+// the whole seconds waited. A job cancelled meanwhile ends the program: it
+// stops itself (and its Ghostscript) when it sees the cancel, or is ended
+// after a grace time.
 int WaitForChild(HeskPortRecord& record, DWORD seconds) {
   const DWORD start = GetTickCount();
+  DWORD lastCheck = start, deletedAt = 0;
+  bool deleted = false;
   DrainChildOutput(record);
   while (GetTickCount() - start < Milliseconds(seconds) && IsChildRunning(record)) {
     DrainChildOutput(record);
     WaitForSingleObject(record.process, kEndWaitStep);
+    if (!deleted && GetTickCount() - lastCheck >= kCancelCheckInterval) {
+      lastCheck = GetTickCount();
+      deleted = JobBeingDeleted(record);
+      if (deleted) {
+        deletedAt = lastCheck;
+        LogMessage(1, "(%s) EndDocPort: job #%d is being deleted.\r\n", record.portName, static_cast<int>(record.jobId));
+      }
+    }
+    if (deleted && GetTickCount() - deletedAt >= kCancelGrace && IsChildRunning(record)) {
+      LogMessage(2, "(%s) EndDocPort: ending process %u of the deleted job.\r\n", record.portName,
+                 static_cast<unsigned>(record.processId));
+      TerminateProcess(record.process, 1);
+      WaitForSingleObject(record.process, kCancelGrace);
+    }
   }
   DrainChildOutput(record);
   return static_cast<int>((GetTickCount() - start) / 1000);
@@ -253,7 +273,7 @@ BOOL WritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
     reported = size;
     LogMessage(0, "(%s) WritePort: Process not running -> Ignore %d bytes.\r\n", record->portName,
                static_cast<int>(size));
-    FailJob(*record);
+    FailJob(*record, EarlyEndReason(*record));
   } else {
     record->writeSucceeded = true;
     record->writtenCount = 0;
@@ -284,7 +304,7 @@ BOOL WritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
     LogMessage(0, "(%s) WritePort: %s  count=%d written=%d\r\n", record->portName, result ? "OK" : "Failed",
                static_cast<int>(size), static_cast<int>(reported));
     DrainChildOutput(*record);
-    if (!IsChildRunning(*record)) FailJob(*record);
+    if (!IsChildRunning(*record)) FailJob(*record, EarlyEndReason(*record));
     if (!result) SetLastError(record->writeError);
   }
   if (written != nullptr) *written = result ? reported : static_cast<DWORD>(record->writtenCount);
@@ -310,6 +330,8 @@ BOOL EndDocPort(HANDLE port) {
     CloseIfOpen(record->extraWrite);
     DrainChildOutput(*record);
     ClosePipes(*record);
+    // The program's result is the job's: an exit code other than 0 fails it.
+    const std::string failure = record->jobFailed ? std::string() : ProgramFailure(*record);
 
     record->followUpCommandLine = BuildCommandLine(record->config.guiAppCommand, record->config.guiAppArguments,
                                                    PortProgram::FollowUp, CommandFactsOf(*record));
@@ -323,7 +345,10 @@ BOOL EndDocPort(HANDLE port) {
                  static_cast<unsigned>(record->processId));
 
     DeleteJobTempFile(*record, "(%s) Could not remove file %s!\r\n");
-    CancelSpoolerJob(*record);
+    if (!failure.empty())
+      FailJob(*record, failure);
+    else
+      CancelSpoolerJob(*record);
   }
   CloseIfOpen(record->token);
   LogMessage(0, "(%s) EndDocPort end.\r\n\r\n", record->portName);

@@ -78,8 +78,11 @@ bool PrinterHasBidiEnabled(const std::string& printerName) {
          (reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data())->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI) != 0;
 }
 
-void FailJob(HeskPortRecord& record) {
+void FailJob(HeskPortRecord& record, const std::string& reason) {
   DeleteJobTempFile(record, "(%s) Could not remove file %s.\r\n");
+  if (!record.jobFailed)
+    LogMessage(2, "(%s) Job #%d failed: %s\r\n", record.portName, static_cast<int>(record.jobId), reason.c_str());
+  record.jobFailed = true;
   OpenedPrinter printer(record.printerName);
   if (printer.get() == nullptr) return;
   DWORD needed = 0;
@@ -89,13 +92,22 @@ void FailJob(HeskPortRecord& record) {
     return;
   }
   std::vector<BYTE> buffer(needed);
+  std::string status = reason;
   if (GetJobA(printer.get(), record.jobId, 1, buffer.data(), needed, &needed)) {
     auto& job = *reinterpret_cast<JOB_INFO_1A*>(buffer.data());
     job.Status = JOB_STATUS_ERROR;
+    job.pStatus = status.data();
     SetJobA(printer.get(), record.jobId, 1, buffer.data(), JOB_CONTROL_CANCEL);
   } else {
     SetJobA(printer.get(), record.jobId, 0, nullptr, JOB_CONTROL_CANCEL);
   }
+}
+
+bool JobBeingDeleted(const HeskPortRecord& record) {
+  OpenedPrinter printer(record.printerName);
+  if (printer.get() == nullptr) return false;
+  const auto buffer = QueryJob(printer.get(), record.jobId, 1);
+  return buffer.empty() || (reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status & JOB_STATUS_DELETING) != 0;
 }
 
 void CancelSpoolerJob(const HeskPortRecord& record) {

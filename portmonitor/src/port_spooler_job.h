@@ -20,8 +20,12 @@ SpoolerJobFacts ReadSpoolerJobFacts(const std::string& printerName, win::DWORD j
 // Whether the printer's level-2 attributes have bidirectional support on.
 bool PrinterHasBidiEnabled(const std::string& printerName);
 
-// The program ended before the job did: the temporary file goes, the job is
-// marked with the error status and cancelled.
-void FailJob(HeskPortRecord& record);
+// The program failed the job (ended before the job did, or with an exit
+// code that is not 0): the temporary file goes, the job is marked with the
+// error status and the reason as its status text, and cancelled; the
+// spooler keeps a job in error in its queue.
+void FailJob(HeskPortRecord& record, const std::string& reason);
+// Whether the job is gone or being deleted (cancelled by a user).
+bool JobBeingDeleted(const HeskPortRecord& record);
 // Cancels the job, which takes it off the queue.
 void CancelSpoolerJob(const HeskPortRecord& record);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,26 @@ class SpoolPrintTest : public testing_support::MachineRootTest {
   std::string Document(const std::string& name, const std::string& data) {
     return testing_support::WriteFile(work + "/" + name, data);
   }
+  struct JobState {
+    DWORD id = 0, status = 0;
+    std::string reason;
+  };
+  static std::vector<JobState> Jobs() {
+    std::string name = kPrinter;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) return {};
+    DWORD needed = 0, returned = 0;
+    EnumJobsA(printer, 0, 100, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed);
+    std::vector<JobState> jobs;
+    if (needed > 0 && EnumJobsA(printer, 0, 100, 1, buffer.data(), needed, &needed, &returned)) {
+      const auto* records = reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
+      for (DWORD i = 0; i < returned; ++i)
+        jobs.push_back({records[i].JobId, records[i].Status, records[i].pStatus ? records[i].pStatus : ""});
+    }
+    ClosePrinter(printer);
+    return jobs;
+  }
   static int QueuedJobs() {
     std::string name = kPrinter;
     HANDLE printer = nullptr;
@@ -104,22 +125,64 @@ TEST_F(SpoolPrintTest, NamesReachTheProgramAsPlainArgumentsAndRunNothing) {
   EXPECT_TRUE(MonitorTempFiles().empty());
 }
 
-TEST_F(SpoolPrintTest, AProgramThatDiesCancelsItsJobAndTheNextJobPrints) {
-  AddFakePort(kPort, "--die-after 5000 --");
+// A failed job is no printed job: `spool print` says why and fails, and the
+// job waits in the queue with its data until it is restarted or cancelled.
+TEST_F(SpoolPrintTest, AFailedJobWaitsInTheQueueWithItsReasonUntilRestartedOrCancelled) {
+  struct Case {
+    const char* arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--die-after 5000 --", "The program ended with exit code 3."},
+      {"--stderr \"first line\nthe reason\r\n\" --exit 4 --", "the reason"},
+  };
   const std::string data(1 << 20, 'D');
   const std::string file = Document("big.ps", data);
-  EXPECT_EQ(Wait(StartSpool({"print", "-p", kPrinter, file}, "first")), 2) << Output("first");
-  EXPECT_NE(Output("first").find("was cancelled"), std::string::npos) << Output("first");
-  EXPECT_EQ(QueuedJobs(), 0);
+  std::vector<DWORD> failed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    AddFakePort(kPort, c.arguments);
+    const std::string out = "out" + std::to_string(failed.size());
+    EXPECT_EQ(Wait(StartSpool({"print", "-p", kPrinter, file}, out)), 1) << Output(out);
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), failed.size() + 1);
+    const JobState& job = jobs.back();
+    EXPECT_EQ(job.status, JOB_STATUS_ERROR);
+    EXPECT_EQ(job.reason, c.reason);
+    EXPECT_NE(Output(out).find("job " + std::to_string(job.id) + " failed: " + c.reason), std::string::npos)
+        << Output(out);
+    EXPECT_EQ(Output(out).find("printed"), std::string::npos) << Output(out);
+    failed.push_back(job.id);
+  }
   EXPECT_TRUE(MonitorTempFiles().empty());
 
   AddFakePort(kPort, "--");
-  ASSERT_EQ(Wait(StartSpool({"print", "-p", kPrinter, file}, "second")), 0) << Output("second");
+  EXPECT_EQ(Wait(StartSpool({"restart", std::to_string(failed[0])}, "restart")), 0) << Output("restart");
+  EXPECT_NE(Output("restart").find("printed on Tovik Sparlo"), std::string::npos) << Output("restart");
   const auto runs = FakeRuns();
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].input, data.substr(0, 5000));
-  EXPECT_EQ(runs[1].input, data);
-  EXPECT_EQ(QueuedJobs(), 0);
+  EXPECT_EQ(runs[2].input, data);  // the whole job again
+  EXPECT_EQ(Wait(StartSpool({"cancel", std::to_string(failed[1])}, "cancel")), 0) << Output("cancel");
+  EXPECT_TRUE(Jobs().empty());
+  EXPECT_TRUE(MonitorTempFiles().empty());
+}
+
+// A program that never ends is ended when its job is cancelled.
+TEST_F(SpoolPrintTest, CancellingAJobEndsAProgramThatWouldNeverEnd) {
+  const std::string fifo = work + "/never";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  AddFakePort(kPort, "--close-input-and-wait \"" + fifo + "\" --");
+  SetPortNumber(kPort, "Delay", 600);
+  const pid_t spool = StartSpool({"print", "-p", kPrinter, Document("doc.ps", "%!PS")}, "print");
+  for (int i = 0; i < 3000 && FakeEvents().empty(); ++i) usleep(10000);
+  ASSERT_EQ(FakeEvents().size(), 1u);
+  const auto jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(Wait(StartSpool({"cancel", std::to_string(jobs[0].id)}, "cancel")), 0) << Output("cancel");
+  EXPECT_EQ(Wait(spool), 2) << Output("print");
+  EXPECT_NE(Output("print").find("was cancelled"), std::string::npos) << Output("print");
+  EXPECT_TRUE(Jobs().empty());
   EXPECT_TRUE(MonitorTempFiles().empty());
 }
 

@@ -46,8 +46,8 @@ bool CProcess::CreatePipes() {
 bool CProcess::StartAsProcessUser(char* commandLine, bool withPipes, STARTUPINFOA& startup) {
   HANDLE token = DuplicateProcessToken();
   if (token == INVALID_HANDLE_VALUE) return false;
-  BOOL started = CreateProcessA(nullptr, commandLine, nullptr, nullptr, withPipes ? TRUE : FALSE, 0, nullptr,
-                                nullptr, &startup, &m_processInformation);
+  BOOL started = CreateProcessA(nullptr, commandLine, nullptr, nullptr, withPipes ? TRUE : FALSE, 0, Environment(),
+                                StartFolder(), &startup, &m_processInformation);
   CloseHandle(token);
   return started != FALSE;
 }
@@ -79,7 +79,7 @@ BOOL CProcess::CreateChildProcess(const char* commandLine, bool noPipes, int sho
   }
   if (!started) {
     line = commandLine;
-    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, Environment(), StartFolder(), &startup,
                              &m_processInformation) != FALSE;
     if (!started) LogLastError(SUPPORT_SOURCE, __LINE__, 2);
   }
@@ -91,6 +91,15 @@ BOOL CProcess::CreateChildProcess(const char* commandLine, bool noPipes, int sho
   }
   return 1;
 }
+
+void CProcess::SetStartFolderAndEnvironment(std::string folder, std::string environment) {
+  m_startFolder = std::move(folder);
+  m_environment = std::move(environment);
+  if (!m_environment.empty()) m_environment.push_back('\0');  // the block's end
+}
+
+void* CProcess::Environment() { return m_environment.empty() ? nullptr : m_environment.data(); }
+const char* CProcess::StartFolder() const { return m_startFolder.empty() ? nullptr : m_startFolder.c_str(); }
 
 void CProcess::GetProcessInformation(PROCESS_INFORMATION* information) const {
   if (information != nullptr) *information = m_processInformation;

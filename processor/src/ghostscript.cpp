@@ -3,7 +3,9 @@
 #include "path_text.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 #include "processor/child_process.h"
 #include "registry_values.h"
 #include "support/registry_key.h"
@@ -17,12 +19,24 @@ namespace {
 // The data folder, the argument file's name and its terminator must fit in a path.
 constexpr size_t kMaxDataFolderLength = 248;
 
-// A path that begins like a switch or an argument file would be taken as one.
+// Ghostscript runs in a folder of its own, so a relative path is made full;
+// a full path never begins like a switch or an argument file.
 std::string InputFileArgument(const std::string& input) {
   if (input == "-_" || input == "-") return input;
-  if (!input.empty() && (input.front() == '-' || input.front() == '@'))
-    return QuoteCommandLineArgument(std::string(".") + kPathSeparator + input);
-  return QuoteCommandLineArgument(input);
+  if (!input.empty() && input.front() == kPathSeparator) return QuoteCommandLineArgument(input);
+  char folder[MAX_PATH] = "";
+  const DWORD length = GetCurrentDirectoryA(sizeof folder, folder);
+  std::string full = length > 0 && length < sizeof folder ? folder : ".";
+  if (full.back() != kPathSeparator) full += kPathSeparator;
+  return QuoteCommandLineArgument(full + input);
+}
+
+// The output path in double quotes; a "%" of the folder is doubled, or
+// Ghostscript would read it as the place of the page number.
+std::string OutputFileArgument(const std::string& folder, const std::string& pattern) {
+  std::string path;
+  for (char c : folder) path += c == '%' ? std::string("%%") : std::string(1, c);
+  return QuotedCommandLineArgument(path + pattern);
 }
 
 }  // namespace
@@ -80,7 +94,7 @@ std::string CGhostscript::ArgumentFileText() const {
 
 std::string CGhostscript::BuildCommandLine(const std::string& argumentFile, const std::string& dataFolder) const {
   const bool toStdout = GSOutputMethod == STDOUT;
-  std::string outputFile = toStdout ? "-" : "\"" + dataFolder + GSOutputFile + "\"";
+  std::string outputFile = toStdout ? "-" : OutputFileArgument(dataFolder, GSOutputFile);
   std::string stdoutSwitch = toStdout ? "-sstdout=%stderr" : "";
   return "\"" + GSPath + GSExecutable + "\" " + QuoteCommandLineArgument("@" + argumentFile) +
          " -sOutputFile=" + outputFile + "  -q " + stdoutSwitch + " -f " + InputFileArgument(GSInputFile);

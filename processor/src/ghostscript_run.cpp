@@ -2,7 +2,9 @@
 // the threads that empty its output pipes; the reader cuts the standard
 // output into page files; the writer feeds a job on standard input to it.
 #include <memory>
+#include <string>
 
+#include "ghostscript_temp_folder.h"
 #include "page_files.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -27,14 +29,29 @@ struct StdinCopyJob {
   HANDLE target;
 };
 
+constexpr DWORD kStopCheckInterval = 250;
+constexpr std::size_t kErrorOutputKept = 4096;
+
+// A pipe of Ghostscript's and where its text goes; the tail is kept for a
+// failed run's log.
+struct PipeDrain {
+  HANDLE pipe;
+  std::string* tail;
+};
+
 // Empties a pipe of Ghostscript's until its end, so that Ghostscript never
 // blocks on a full pipe that nobody reads; what it says goes to the debug log.
-DWORD DrainPipeThread(LPVOID pipe) {
+DWORD DrainPipeThread(LPVOID parameter) {
   try {
+    const auto* drain = static_cast<const PipeDrain*>(parameter);
     char block[kBlockSize];
     DWORD got = 0;
-    while (ReadFile(static_cast<HANDLE>(pipe), block, sizeof block, &got, nullptr) && got > 0)
+    while (ReadFile(drain->pipe, block, sizeof block, &got, nullptr) && got > 0) {
       LogMessage(0, "%.*s", static_cast<int>(got), block);
+      if (drain->tail == nullptr) continue;
+      drain->tail->append(block, got);
+      if (drain->tail->size() > kErrorOutputKept) drain->tail->erase(0, drain->tail->size() - kErrorOutputKept);
+    }
   } catch (...) {
     return kThreadFailed;
   }
@@ -63,9 +80,13 @@ void CGhostscript::Run(PageCallback callback) {
   m_pageCallback = std::move(callback);
   m_lastRunSucceeded = false;
   std::string commandLine;
-  if (WriteArgumentFile(GSDataDir.c_str(), commandLine)) {
+  GhostscriptTempFolder temp;
+  if (temp.Path().empty()) {
+    LogMessage(2, "[GhostScript] Could not create a temporary folder for the run.\r\n");
+  } else if (WriteArgumentFile(GSDataDir.c_str(), commandLine)) {
     delete m_process;  // left from an earlier run
     m_process = new CProcess;
+    m_process->SetStartFolderAndEnvironment(temp.Path(), temp.Environment());
     if (m_process->CreateChildProcess(commandLine.c_str(), false, CProcess::kShowHidden, true))
       m_lastRunSucceeded = WaitForRun();
     else
@@ -78,9 +99,12 @@ void CGhostscript::Run(PageCallback callback) {
 bool CGhostscript::WaitForRun() {
   HANDLE process = m_process->GetProcessHandle();
   WaitForInputIdle(process, kInputIdleTimeout);
-  HANDLE errorDrain = StartThread(DrainPipeThread, m_process->GetParentError());
+  m_errorOutput.clear();
+  PipeDrain errorPipe{m_process->GetParentError(), &m_errorOutput};
+  PipeDrain outputPipe{m_process->GetParentOutput(), nullptr};
+  HANDLE errorDrain = StartThread(DrainPipeThread, &errorPipe);
   HANDLE reader = GSOutputMethod == STDOUT ? StartThread(StdoutReaderThread, this)
-                                           : StartThread(DrainPipeThread, m_process->GetParentOutput());
+                                           : StartThread(DrainPipeThread, &outputPipe);
   // Without a thread on each of its output pipes Ghostscript could block for ever.
   if (errorDrain == nullptr || reader == nullptr) TerminateProcess(process, 1);
   if (EqualsNoCase(GSInputFile, "-_"))
@@ -88,14 +112,42 @@ bool CGhostscript::WaitForRun() {
   else
     CloseHandle(m_process->TakeParentInput());  // nothing more comes on its input
 
-  WaitForSingleObject(process, INFINITE);
+  WaitForGhostscript(process);
   // Our copies of the child's ends go, so that the pipes end with Ghostscript.
   m_process->CloseChildEnds();
   const bool readerDone = WaitAndClose(reader) == 0;
   WaitAndClose(errorDrain);
   DWORD exitCode = 1;
   GetExitCodeProcess(process, &exitCode);
+  if (exitCode != 0) LogErrorOutput();
   return readerDone && exitCode == 0;
+}
+
+void CGhostscript::WaitForGhostscript(HANDLE process) {
+  if (!StopRequested) {
+    WaitForSingleObject(process, INFINITE);
+    return;
+  }
+  while (WaitForSingleObject(process, kStopCheckInterval) == WAIT_TIMEOUT) {
+    if (!StopRequested()) continue;
+    LogMessage(2, "[GhostScript] Stopped: the job was cancelled.\r\n");
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    return;
+  }
+}
+
+// Ghostscript's own words on a failed run go into the log, line by line.
+void CGhostscript::LogErrorOutput() const {
+  std::size_t start = 0;
+  while (start < m_errorOutput.size()) {
+    std::size_t end = m_errorOutput.find('\n', start);
+    if (end == std::string::npos) end = m_errorOutput.size();
+    std::string line = m_errorOutput.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) LogMessage(2, "[GhostScript] %s\r\n", line.c_str());
+    start = end + 1;
+  }
 }
 
 void CGhostscript::StartStdinWriter() {
@@ -182,5 +234,6 @@ DWORD CGhostscript::ReadPages() {
 
 void CGhostscript::StopAndDrain() {
   TerminateProcess(m_process->GetProcessHandle(), 1);
-  DrainPipeThread(m_process->GetParentOutput());
+  PipeDrain output{m_process->GetParentOutput(), nullptr};
+  DrainPipeThread(&output);
 }

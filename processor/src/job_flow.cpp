@@ -1,11 +1,14 @@
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/gdi_dc.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/spooler.h"
 #include "platform/system.h"
 #include "processor/app_config.h"
 #include "processor/child_process.h"
@@ -116,6 +119,23 @@ void ApplyOutputFormat(RunState& run) {
   }
 }
 
+// The port a printer prints on, or empty.
+std::string PortOfPrinter(const std::string& printerName) {
+  std::string name = printerName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return {};
+  DWORD needed = 0;
+  GetPrinterA(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  std::string port;
+  if (needed > 0 && GetPrinterA(printer, 2, buffer.data(), needed, &needed)) {
+    const char* p = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data())->pPortName;
+    port = p != nullptr ? p : "";
+  }
+  ClosePrinter(printer);
+  return port;
+}
+
 // Opens both printers; false (after the message) when the job cannot be printed.
 bool OpenPrinters(RunState& run) {
   const CAppConfig& config = *run.configuration;
@@ -131,6 +151,15 @@ bool OpenPrinters(RunState& run) {
     ShowMessage(MSG_CANNOT_OPEN_TARGET_PRINTER, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
     return false;
   }
+  // A target on the virtual printer's own port would wait for ever for the
+  // port that this very job holds.
+  const std::string port = PortOfPrinter(config.TargetPrinterName);
+  if (!port.empty() && EqualsNoCase(port, PortOfPrinter(config.PrinterName))) {
+    WriteLog("The target printer %s prints on the port %s of the virtual printer %s!\r\n",
+             config.TargetPrinterName.c_str(), port.c_str(), config.PrinterName.c_str());
+    ShowMessage(MSG_PRINTER_NOT_SUPPORTED, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
+    return false;
+  }
   if (!run.targetPrinter->SupportsStretchDIB()) {
     WriteLog("Printer %s is not supported!\r\n", config.TargetPrinterName.c_str());
     ShowMessage(MSG_PRINTER_NOT_SUPPORTED, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
@@ -143,8 +172,30 @@ bool OpenPrinters(RunState& run) {
   return true;
 }
 
+// Whether the job was cancelled in the spooler (it is gone or being deleted).
+bool JobCancelled(RunState& run) {
+  if (run.cancelled) return true;
+  if (!run.jobInSpooler) return false;
+  std::string name = run.configuration->PrinterName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return false;
+  DWORD needed = 0;
+  GetJobA(printer, run.jobInfo->JobID, 1, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  const bool found = needed > 0 && GetJobA(printer, run.jobInfo->JobID, 1, buffer.data(), needed, &needed);
+  ClosePrinter(printer);
+  const bool cancelled = !found || (reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status & JOB_STATUS_DELETING);
+  if (cancelled) run.cancelled = true;
+  return cancelled;
+}
+
 void EndDocument(RunState& run) {
   if (run.documentStarted <= 0 || !run.targetPrinter || run.targetPrinter->GetDC() == nullptr) return;
+  if (run.cancelled) {
+    AbortDoc(run.targetPrinter->GetDC());  // nothing of a cancelled job reaches the printer
+    run.pagesPrinted = 0;
+    return;
+  }
   try {
     if (EndDoc(run.targetPrinter->GetDC()) <= 0) {
       WriteLog("The document could not be ended on %s.\r\n", run.targetPrinter->GetName());
@@ -172,7 +223,7 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   CPrintJobInfo& job = *run.jobInfo;
   job.ReadFromRegistry(HKEY_CURRENT_USER, kJobInfoKeyPath);
   if (GetLogThreshold() == 0) job.Dump();
-  job.ReadFromSpooler(config.PrinterName.c_str(), job.JobID);
+  run.jobInSpooler = job.ReadFromSpooler(config.PrinterName.c_str(), job.JobID) != 0;
   if (GetLogThreshold() == 0) job.Dump();
   run.checkDocument = job.PrintDocumentName == kCheckDocumentName;
 
@@ -217,9 +268,20 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
 
   run.pagesPrinted = 0;
   run.pageRecords.clear();
-  gs.Run([&run](const char* path) { OnPageReady(run, path); });
+  gs.StopRequested = [&run] { return JobCancelled(run); };
+  gs.Run([&run](const char* path) {
+    if (JobCancelled(run)) {
+      DeleteFileA(path);
+      return;
+    }
+    OnPageReady(run, path);
+  });
   const bool ghostscriptFailed = !gs.LastRunSucceeded();
   EndDocument(run);
+  if (run.cancelled) {
+    WriteLog("The print job was canceled by user.\r\n");
+    return kExitFailed;
+  }
 
   JobStatistics statistics{job.UserName, run.pagesPrinted, job.TotalPages, job.PagesPrinted, run.checkDocument};
   SaveJobStatistics(config, statistics, run.pageRecords);
@@ -270,5 +332,10 @@ int RunPrintJobProcessor(const std::vector<std::string>& arguments) {
     }
   }
   if (GetLogThreshold() == 0) DumpGlobalMemoryStatus();
+  // Whoever started the run (the port monitor) learns why it failed.
+  if (exitCode != kExitDone) {
+    const std::string reason = LastLogLine();
+    if (!reason.empty()) std::fprintf(stderr, "%s\n", reason.c_str());
+  }
   return exitCode;
 }

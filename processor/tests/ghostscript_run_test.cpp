@@ -17,6 +17,7 @@
 #include "processor_test_support.h"
 #include "support/support_log.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/registry_values.h"
 
 using namespace win;
 using namespace processor_test;
@@ -149,16 +150,49 @@ TEST_F(GhostscriptRunTest, AJobOnStandardInputReachesGhostscriptByteForByte) {
 
 TEST_F(GhostscriptRunTest, TheFileMethodLetsGhostscriptWriteTheOutputFiles) {
   InstallDebianGhostscript();
+  // Quotes and percent signs in the folder's name are the folder's, not
+  // switches or page-number places.
+  for (const std::string folder : {dataDir, root / "odd \"data\" 100%d\\/"}) {
+    SCOPED_TRACE(folder);
+    dataDir = folder;
+    std::filesystem::create_directories(dataDir);
+    auto gs = Driver();
+    gs->GSOutputMethod = CGhostscript::FILEOUT;
+    gs->GSDevice = "pdfwrite";
+    gs->GSOutputFile = "_qo_%04d.tm_.pdf";
+    gs->GSInputFile = testing_support::WriteFile(root / "job.ps", kThreePages);
+    Run(*gs);
+    EXPECT_TRUE(gs->LastRunSucceeded());
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"_qo_0001.tm_.pdf", "_qo_0002.tm_.pdf", "_qo_0003.tm_.pdf"}));
+    EXPECT_EQ(testing_support::ReadFile(dataDir + "_qo_0001.tm_.pdf").substr(0, 5), "%PDF-");
+  }
+}
+
+// -dSAFER lets a job delete files in Ghostscript's temporary folder; with the
+// machine root inside it a job could erase the registry.
+TEST_F(GhostscriptRunTest, AJobTouchesNothingOutsideItsOwnTemporaryFolder) {
+  InstallDebianGhostscript();
+  setenv("TMPDIR", root.Path().c_str(), 1);
+  setenv("TEMP", root.Path().c_str(), 1);
+  const std::string victim = testing_support::WriteFile(root / "victim.txt", "keep me");
+  testing_support::SetRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\Victim", "Value", "kept");
+  std::string hive;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "registry/users")) hive = entry.path().string();
+  ASSERT_FALSE(hive.empty());
   auto gs = Driver();
-  gs->GSOutputMethod = CGhostscript::FILEOUT;
-  gs->GSDevice = "pdfwrite";
-  gs->GSOutputFile = "_qo_%04d.tm_.pdf";
-  gs->GSInputFile = testing_support::WriteFile(root / "job.ps", kThreePages);
+  gs->GSInputFile = testing_support::WriteFile(
+      root / "job.ps", "%!PS\n(" + victim + ") deletefile\n(" + hive + ") deletefile\nshowpage\n");
   Run(*gs);
-  EXPECT_TRUE(gs->LastRunSucceeded());
-  EXPECT_TRUE(pages.empty());
-  EXPECT_EQ(DataFiles(), (std::vector<std::string>{"_qo_0001.tm_.pdf", "_qo_0002.tm_.pdf", "_qo_0003.tm_.pdf"}));
-  EXPECT_EQ(testing_support::ReadFile(dataDir + "_qo_0001.tm_.pdf").substr(0, 5), "%PDF-");
+  unsetenv("TMPDIR");
+  unsetenv("TEMP");
+  EXPECT_FALSE(gs->LastRunSucceeded());
+  EXPECT_EQ(testing_support::ReadFile(victim), "keep me");
+  EXPECT_TRUE(std::filesystem::exists(hive));
+  // Its own folder went with the run.
+  const std::string temp = root / "Users/tester/AppData/Local/Temp";
+  ASSERT_TRUE(std::filesystem::exists(temp));
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
 // From here on a fake Ghostscript.

@@ -99,6 +99,7 @@ TEST_F(GhostscriptTest, PathsReachGhostscriptAsOneArgumentEach) {
   InstallGhostscriptKey(kGhostscriptKey, "/usr/bin/gs", "/lib with blanks");
   const std::string spacedData = root / "my data/";
   std::filesystem::create_directories(spacedData);
+  const std::string cwd = std::filesystem::current_path().string();
   struct Case {
     std::string input, argument;
   };
@@ -107,8 +108,9 @@ TEST_F(GhostscriptTest, PathsReachGhostscriptAsOneArgumentEach) {
       {"/jobs/say \"hi\".ps", "/jobs/say \"hi\".ps"},
       {"/jobs/back\\slash\\", "/jobs/back\\slash\\"},
       {"/jobs/100%.ps", "/jobs/100%.ps"},
-      {"-dNOSAFER", "./-dNOSAFER"},  // a relative path is never a switch
-      {"@more-switches", "./@more-switches"},
+      {"-dNOSAFER", cwd + "/-dNOSAFER"},  // a relative path is made full, never a switch
+      {"@more-switches", cwd + "/@more-switches"},
+      {"job.ps", cwd + "/job.ps"},
       {"-_", "-_"},
   };
   CGhostscript gs(spacedData.c_str(), "");

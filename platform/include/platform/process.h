@@ -115,5 +115,8 @@ BOOL Process32Next(HANDLE snapshot, PROCESSENTRY32* entry);
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // The inverse: quotes each argument so that SplitCommandLine gives it back.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
+// One argument always in double quotes, escaped so that SplitCommandLine
+// gives it back (for a switch whose value is written quoted: -sX="...").
+std::string QuotedCommandLineArgument(std::string_view argument);
 
 }  // namespace win

@@ -55,14 +55,18 @@ BOOL GetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
 // names, the status text and the priority (as Windows, the status bits and
 // page counts are the spooler's). JOB_CONTROL_CANCEL and JOB_CONTROL_DELETE
 // remove the job; a job that is printing stops before its next block and its
-// data leaves the spool folder at once.
+// data leaves the spool folder at once (unless the port's own monitor ends
+// it). JOB_CONTROL_RESTART on a job in error makes it queued again (see
+// platform::PrintQueuedJob).
 BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);
 BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                LPDWORD returned);
 
 // Documents sent as raw data: StartDocPrinter makes the job, WritePrinter
 // spools its bytes, EndDocPrinter prints it (in this process, waiting for
-// the port), AbortPrinter drops it.
+// the port), AbortPrinter drops it. A job that fails (the port's error, or
+// JOB_STATUS_ERROR set by the port's monitor) stays queued with status
+// JOB_STATUS_ERROR, its data and the reason as its status text (pStatus).
 DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo);
 BOOL StartPagePrinter(HANDLE printer);
 BOOL EndPagePrinter(HANDLE printer);
@@ -115,6 +119,12 @@ void AddTargetPrinter(const std::string& name, const std::string& folder, int dp
 bool ReadDriverDevice(const std::string& driverName, DeviceDescription& device);
 // Stores a device description with an installed driver.
 void WriteDriverDevice(const std::string& driverName, const DeviceDescription& device);
+
+// Prints a queued job that no process is printing (one restarted with
+// JOB_CONTROL_RESTART) in this process, as EndDocPrinter does: TRUE when it
+// printed; otherwise FALSE and the last error. A job that fails stays
+// queued with JOB_STATUS_ERROR and the reason as its status text (pStatus).
+win::BOOL PrintQueuedJob(win::DWORD id);
 
 // The spool folder: <root>/Windows/System32/spool/PRINTERS.
 std::string SpoolFolder();

@@ -57,6 +57,10 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
+// The process's environment as a block (NAME=VALUE\0...\0\0), freed with
+// FreeEnvironmentStringsA.
+LPSTR GetEnvironmentStringsA();
+BOOL FreeEnvironmentStringsA(LPSTR block);
 
 // The user's locale: HKCU\Control Panel\International "Locale" (eight hex
 // digits, as Windows keeps it), default 0x0409 (English, United States).

@@ -15,7 +15,7 @@ bool Number(const std::string& text, unsigned long low, unsigned long high, unsi
 
 std::string Usage() {
   return "usage: spool print -p PRINTER [-d DOCNAME] [-u USER] [--pages N] [FILE]\n"
-         "       spool cancel ID\n"
+         "       spool cancel ID | restart ID\n"
          "       spool printers | ports | jobs [-p PRINTER]\n"
          "       spool add-printer NAME --folder DIR [--dpi N]\n";
 }
@@ -64,10 +64,10 @@ Parsed ParseArguments(const std::vector<std::string>& args) {
     if (c.printer.empty()) return {std::nullopt, "print needs -p PRINTER"};
     if (auto e = only(1, "print")) return {std::nullopt, *e};
     if (!positional.empty() && positional[0] != "-") c.file = positional[0];
-  } else if (verb == "cancel") {
-    c.action = Action::Cancel;
+  } else if (verb == "cancel" || verb == "restart") {
+    c.action = verb == "cancel" ? Action::Cancel : Action::Restart;
     if (positional.size() != 1 || !Number(positional[0], 1, 0x7FFFFFFF, c.jobId))
-      return {std::nullopt, "cancel needs one job id"};
+      return {std::nullopt, verb + " needs one job id"};
   } else if (verb == "printers" || verb == "ports" || verb == "jobs") {
     c.action = verb == "printers" ? Action::Printers : verb == "ports" ? Action::Ports : Action::Jobs;
     if (auto e = only(0, verb.c_str())) return {std::nullopt, *e};

@@ -8,7 +8,7 @@
 
 namespace spool {
 
-enum class Action { Print, Cancel, Printers, Ports, Jobs, AddPrinter };
+enum class Action { Print, Cancel, Restart, Printers, Ports, Jobs, AddPrinter };
 
 struct Command {
   Action action = Action::Printers;
@@ -17,7 +17,7 @@ struct Command {
   std::string user;      // print: the job's user (default: the current user)
   std::string file;      // print: the data (default: standard input)
   unsigned pages = 0;    // print: the job's page count, when known
-  unsigned long jobId = 0;  // cancel
+  unsigned long jobId = 0;  // cancel, restart
   std::string name;      // add-printer
   std::string folder;    // add-printer
   int dpi = 600;         // add-printer

@@ -1,6 +1,8 @@
 // spool: the spooler from the command line. `spool print` is the port thread
 // of one job: it spools the data as a job of the printer and prints it
 // through the monitor of the printer's port, in this process.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,8 +58,39 @@ Listing<PRINTER_INFO_2A> Printers() {
 
 const char* Or(const char* s) { return s != nullptr ? s : ""; }
 
+// A folder or a device is no document.
+bool IsReadableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The reason a failed job keeps in the queue (its status text), else the error's.
+std::string JobReason(HANDLE printer, DWORD job, DWORD error) {
+  DWORD needed = 0;
+  GetJobA(printer, job, 1, nullptr, 0, &needed);
+  std::vector<unsigned char> buffer(needed);
+  if (needed > 0 && GetJobA(printer, job, 1, buffer.data(), needed, &needed)) {
+    const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
+    if (info.pStatus != nullptr && *info.pStatus != '\0') return info.pStatus;
+  }
+  return Reason(error);
+}
+
+// How a job sent to its port ended: 0 printed, kCancelled, or kFailed with
+// the reason (the job then waits in the queue with status "error").
+int Outcome(HANDLE printer, DWORD job, const std::string& printerName, BOOL printed, DWORD error) {
+  if (printed) {
+    std::printf("Job %u printed on %s.\n", job, printerName.c_str());
+    return 0;
+  }
+  if (error == ERROR_PRINT_CANCELLED) return std::printf("Job %u was cancelled.\n", job), kCancelled;
+  std::fprintf(stderr, "spool: job %u failed: %s\n", job, JobReason(printer, job, error).c_str());
+  return kFailed;
+}
+
 int Print(const spool::Command& c) {
   if (!c.user.empty()) setenv("SPARLO_USER", c.user.c_str(), 1);  // the job runs as its user, as on Windows
+  if (!c.file.empty() && !IsReadableFile(c.file)) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);
   std::FILE* in = c.file.empty() ? stdin : std::fopen(c.file.c_str(), "rb");
   if (in == nullptr) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);
   std::string document = c.document;
@@ -81,15 +114,48 @@ int Print(const spool::Command& c) {
       return Failure("cannot spool job " + std::to_string(job), error);
     }
   }
+  const bool readFailed = std::ferror(in) != 0;
   if (in != stdin) std::fclose(in);
+  if (readFailed) {
+    AbortPrinter(printer);
+    ClosePrinter(printer);
+    return Failure("cannot read " + (c.file.empty() ? std::string("the standard input") : c.file), ERROR_READ_FAULT);
+  }
   for (unsigned i = 0; i < c.pages; ++i) StartPagePrinter(printer), EndPagePrinter(printer);
   const BOOL printed = EndDocPrinter(printer);
-  const DWORD error = GetLastError();
+  const int result = Outcome(printer, job, c.printer, printed, GetLastError());
   ClosePrinter(printer);
-  if (!printed && error == ERROR_PRINT_CANCELLED) return std::printf("Job %u was cancelled.\n", job), kCancelled;
-  if (!printed) return Failure("job " + std::to_string(job) + " failed", error);
-  std::printf("Job %u printed on %s.\n", job, c.printer.c_str());
-  return 0;
+  return result;
+}
+
+// A job (in error, say) printed again: it runs here, as `print` runs its job.
+int Restart(const spool::Command& c) {
+  for (const auto& p : Printers()) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterA(p.pPrinterName, &printer, nullptr)) continue;
+    const DWORD id = static_cast<DWORD>(c.jobId);
+    DWORD needed = 0;
+    GetJobA(printer, id, 1, nullptr, 0, &needed);
+    std::vector<unsigned char> buffer(needed);
+    if (needed == 0 || !GetJobA(printer, id, 1, buffer.data(), needed, &needed)) {
+      ClosePrinter(printer);
+      continue;
+    }
+    const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
+    if (info.pUserName != nullptr && *info.pUserName != '\0') setenv("SPARLO_USER", info.pUserName, 1);
+    const std::string printerName = Or(p.pPrinterName);
+    if (!SetJobA(printer, id, 0, nullptr, JOB_CONTROL_RESTART)) {
+      const DWORD error = GetLastError();
+      ClosePrinter(printer);
+      return Failure("cannot restart job " + std::to_string(id), error);
+    }
+    const BOOL printed = platform::PrintQueuedJob(id);
+    const int result = Outcome(printer, id, printerName, printed, GetLastError());
+    ClosePrinter(printer);
+    return result;
+  }
+  std::fprintf(stderr, "spool: there is no job %lu\n", c.jobId);
+  return kFailed;
 }
 
 int Cancel(const spool::Command& c) {
@@ -175,6 +241,7 @@ int main(int argc, char** argv) {
   switch (c.action) {
     case spool::Action::Print: return Print(c);
     case spool::Action::Cancel: return Cancel(c);
+    case spool::Action::Restart: return Restart(c);
     case spool::Action::Printers: return ListPrinters();
     case spool::Action::Ports: return ListPorts();
     case spool::Action::Jobs: return ListJobs(c);

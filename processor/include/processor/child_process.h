@@ -1,6 +1,8 @@
 // A child process, optionally with its standard input, output and error
 // connected to pipes whose other ends the processor keeps.
 #pragma once
+#include <string>
+
 #include "platform/process.h"
 #include "platform/types.h"
 
@@ -22,6 +24,9 @@ class CProcess {
   // success; 0 for an empty command or when this object already holds a process.
   win::BOOL CreateChildProcess(const char* commandLine, bool noPipes, int show, bool asUser);
   void GetProcessInformation(win::PROCESS_INFORMATION* information) const;
+  // The folder and environment block (NAME=VALUE\0...\0) of the next start;
+  // empty: the processor's own.
+  void SetStartFolderAndEnvironment(std::string folder, std::string environment);
   // Closes every open pipe end: error, output and input pairs, in that order.
   void ClosePipes();
 
@@ -37,6 +42,8 @@ class CProcess {
  private:
   bool CreatePipes();
   bool StartAsProcessUser(char* commandLine, bool withPipes, win::STARTUPINFOA& startup);
+  void* Environment();
+  const char* StartFolder() const;
 
   win::HANDLE m_childInput = win::INVALID_HANDLE_VALUE;
   win::HANDLE m_parentInput = win::INVALID_HANDLE_VALUE;
@@ -45,4 +52,6 @@ class CProcess {
   win::HANDLE m_parentError = win::INVALID_HANDLE_VALUE;
   win::HANDLE m_childError = win::INVALID_HANDLE_VALUE;
   win::PROCESS_INFORMATION m_processInformation{};
+  std::string m_startFolder;
+  std::string m_environment;
 };

@@ -59,6 +59,9 @@ class CGhostscript {
   // Where a job on standard input is read from: null is the processor's own
   // standard input. The run reads from its own reference to it.
   win::HANDLE JobInput = nullptr;
+  // Asked a few times a second while Ghostscript runs; true ends Ghostscript
+  // (the job was cancelled). None: the run is never stopped.
+  std::function<bool()> StopRequested;
 
  private:
   bool ReadInstallation(const char* keyPath, const char* version);
@@ -69,7 +72,11 @@ class CGhostscript {
   win::DWORD ReadPages();
   void StopAndDrain();
 
+  void WaitForGhostscript(win::HANDLE process);
+  void LogErrorOutput() const;
+
   CProcess* m_process = nullptr;
   PageCallback m_pageCallback;
   bool m_lastRunSucceeded = false;
+  std::string m_errorOutput;  // the end of what Ghostscript wrote to its standard error
 };

@@ -1,6 +1,7 @@
 // One run of the print-job processor: the state the main flow creates and
 // the page routine uses on the Ghostscript reader thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ struct RunState {
   bool targetSettingsSaved = false;
   int16_t savedOrientation = 0, savedPaperSize = 0, savedPaperLength = 0, savedPaperWidth = 0,
           savedPrintQuality = 0, savedCopies = 0;
+  // The spooler's job is watched while it prints (when it was found there):
+  // a job cancelled meanwhile stops within a page.
+  bool jobInSpooler = false;
+  std::atomic<bool> cancelled{false};
 
   RunState();
   ~RunState();

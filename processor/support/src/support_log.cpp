@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/errors.h"
@@ -21,6 +22,17 @@ int32_t g_threshold = 2;
 uint32_t g_sizeLimit = 524288;
 
 constexpr DWORD kBlockSize = 4096;
+
+std::mutex g_lastLineMutex;
+std::string g_lastLine;
+
+void KeepLastLine(const char* text) {
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.empty()) return;
+  std::lock_guard lock(g_lastLineMutex);
+  g_lastLine = line;
+}
 
 // The log is opened without sharing, so a second writer finds it held. It
 // waits for the holder (a line takes microseconds) rather than dropping its
@@ -45,14 +57,20 @@ void WriteLineV(const char* format, va_list args) {
   TrimLogFile();
   // Keep the caller's last error: logging must not change it.
   DWORD lastError = GetLastError();
+  CHeapString text;
+  try {
+    text.FormatV(format, args);
+    KeepLastLine(text.GetText() ? text.GetText() : "");
+  } catch (...) {
+    SetLastError(lastError);
+    return;
+  }
   HANDLE file = OpenLogExclusive(GENERIC_WRITE);
   if (file == INVALID_HANDLE_VALUE) {
     SetLastError(lastError);
     return;
   }
   try {
-    CHeapString text;
-    text.FormatV(format, args);
     SYSTEMTIME now{};
     GetLocalTime(&now);
     char prefix[48];
@@ -76,6 +94,11 @@ const char* GetLogFileName() { return g_logFileName; }
 void SetLogThreshold(int32_t level) { g_threshold = level; }
 int32_t GetLogThreshold() { return g_threshold; }
 void SetLogSizeLimit(uint32_t bytes) { g_sizeLimit = bytes; }
+
+std::string LastLogLine() {
+  std::lock_guard lock(g_lastLineMutex);
+  return g_lastLine;
+}
 
 void WriteLog(const char* format, ...) {
   va_list args;

@@ -22,8 +22,9 @@ struct GreyRaster {
 GreyRaster RasterisePage(const std::string& file, int dpi, int page = 1);
 // Runs a program (argv, no shell) and returns its exit status, -1 when it
 // could not be started. stdinFile: a file for its standard input, or "";
-// stdoutFile: a file that receives its standard output, or "".
+// stdoutFile: a file that receives its standard output, or ""; with
+// errorsToo its standard error goes there as well.
 int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile = "",
-               const std::string& stdoutFile = "");
+               const std::string& stdoutFile = "", bool errorsToo = false);
 
 }  // namespace testing_support

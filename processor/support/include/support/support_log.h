@@ -14,6 +14,9 @@ const char* GetLogFileName();
 void SetLogThreshold(int32_t level);
 int32_t GetLogThreshold();
 void SetLogSizeLimit(uint32_t bytes);  // 524288 unless a test changes it
+// The last line this process wrote (or meant to write) to its log, without
+// its line end; empty before the first.
+std::string LastLogLine();
 
 // One line with the date and time prefix, whatever the threshold.
 void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
