@@ -5,10 +5,14 @@
 #include <new>
 
 #include "platform/machine_root.h"
+#include "platform/text_hash.h"
 
 namespace win {
 
-std::string NamedObjectPath(const std::string& name) {
+namespace {
+
+// A name made into a safe file name (see NamedObjectPath).
+std::string SafeFileName(const std::string& name) {
   std::string safe;
   for (unsigned char c : name) {
     bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
@@ -23,13 +27,21 @@ std::string NamedObjectPath(const std::string& name) {
   // File names stop at 255 bytes; the cut name stays unique by its hash.
   constexpr size_t kLongest = 160;
   if (safe.size() > kLongest) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
     char suffix[20];
-    std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(hash));
+    std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(platform::TextHash64(name)));
     safe = safe.substr(0, kLongest) + suffix;
   }
-  return platform::RootPath("sync/" + safe, true);
+  return safe;
+}
+
+}  // namespace
+
+std::string NamedObjectPath(const std::string& name) {
+  // "Global\" names are shared by every user; others (and "Local\" ones)
+  // belong to the current user's session.
+  if (name.rfind("Global\\", 0) == 0) return platform::RootPath("sync/global/" + SafeFileName(name.substr(7)), true);
+  const std::string local = name.rfind("Local\\", 0) == 0 ? name.substr(6) : name;
+  return platform::RootPath("sync/user/" + SafeFileName(platform::CurrentUser()) + "/" + SafeFileName(local), true);
 }
 
 void SetLastErrorOfNamedObjectFailure() {

@@ -229,6 +229,23 @@ TEST_F(NamedMutex, ExistsWhileAnyProcessHasItOpen) {
   EXPECT_EQ(third.Finish(), 0u);
 }
 
+TEST_F(NamedMutex, NamesArePerUserUnlessGlobal) {
+  HANDLE mine = CreateMutexA(nullptr, TRUE, "PelnorConfig_Mutex");
+  HANDLE shared = CreateMutexA(nullptr, FALSE, "Global\\Shared");
+  HANDLE local = CreateMutexA(nullptr, FALSE, "Local\\PelnorConfig_Mutex");
+  EXPECT_EQ(local, mine);  // "Local\\" is the user's own namespace
+  setenv("SPARLO_USER", "jane", 1);
+  HANDLE janes = CreateMutexA(nullptr, TRUE, "PelnorConfig_Mutex");
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_NE(janes, mine);
+  EXPECT_EQ(TryFromOtherProcess("PelnorConfig_Mutex"), std::to_string(WAIT_TIMEOUT));  // jane's, held here
+  HANDLE sharedAgain = CreateMutexA(nullptr, FALSE, "Global\\Shared");
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(sharedAgain, shared);
+  setenv("SPARLO_USER", "tester", 1);
+  for (HANDLE h : {mine, shared, local, janes, sharedAgain}) CloseHandle(h);
+}
+
 TEST_F(NamedMutex, AWaitForAllThatTimesOutLeavesItFree) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, "WaitAll");
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);

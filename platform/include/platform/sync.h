@@ -5,7 +5,8 @@
 
 namespace win {
 
-// Named objects are visible to every process on the same machine root.
+// Named objects are visible to every process of the same user on the same
+// machine root; "Global\" names to the processes of every user.
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
