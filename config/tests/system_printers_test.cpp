@@ -1,0 +1,55 @@
+#include "system_printers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/spooler.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/registry_values.h"
+
+using namespace sparlo_config;
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\Ulmer\\Sparlo";
+
+class SelectTarget : public testing_support::MachineRootTest {
+ protected:
+  SettingsStore store{"Ulmer", "Sparlo", nullptr};
+  void Install(std::initializer_list<const char*> names, const char* defaultPrinter) {
+    for (const char* n : names) platform::AddTargetPrinter(n, root / "out/");
+    ASSERT_TRUE(win::SetDefaultPrinterA(defaultPrinter));
+  }
+};
+
+TEST_F(SelectTarget, AVanishedTargetBecomesTheFirstNonProductPrinterWhenTheDefaultIsTheProducts) {
+  Install({"Tovik Sparlo", "Lumidor Checks", "Desk Fax", "Desk", "Hall"}, "Tovik Sparlo");
+  EXPECT_EQ(InstalledPrinterNames().size(), 5u);
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Gone");
+  testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kKey, "ShowDialog", 0);
+  SelectTargetPrinter(store, {}, "Sparlo");
+  const ProductSettings s = store.ReadProductSettings();
+  EXPECT_EQ(s.TargetPrinterName, "Desk");
+  EXPECT_EQ(s.PrinterName, "Tovik Sparlo");
+  EXPECT_FALSE(s.ShowDialog);  // the values read are written back as they were
+  EXPECT_EQ(s.SavingsPercentage, 25);
+}
+
+TEST_F(SelectTarget, AVanishedTargetBecomesTheDefaultPrinterAndAStandingOneIsLeftAlone) {
+  Install({"Tovik Sparlo", "Desk", "Hall"}, "Hall");
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Gone");
+  SelectTargetPrinter(store, {}, "Sparlo");
+  EXPECT_EQ(store.ReadProductSettings().TargetPrinterName, "Hall");
+
+  // Both names stand now: nothing is written (a deleted value stays missing).
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Desk");
+  win::HKEY key = nullptr;
+  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, kKey, 0, win::KEY_ALL_ACCESS, &key), 0);
+  ASSERT_EQ(win::RegDeleteValueA(key, "AdvUsageStat"), 0);
+  win::RegCloseKey(key);
+  SelectTargetPrinter(store, {}, "Sparlo");
+  int value = 0;
+  EXPECT_FALSE(store.ReadNumber("AdvUsageStat", value));
+  EXPECT_EQ(store.ReadProductSettings().TargetPrinterName, "Desk");
+}
+
+}  // namespace
