@@ -219,8 +219,8 @@ std::optional<Reply> Ask(DWORD pid, const Request& request, UINT timeoutMs, bool
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   Socket s = Connect(SocketName(CurrentKey(), pid));
   Reply reply;
-  if (!s.Valid() || !WriteRequest(s, request, deadline)) return std::nullopt;
-  if (!ReadReply(s, reply, deadline)) {
+  if (!s.Valid()) return std::nullopt;
+  if (!WriteRequest(s, request, deadline) || !ReadReply(s, reply, deadline)) {
     if (timedOut != nullptr) *timedOut = Clock::now() >= deadline;
     return std::nullopt;
   }
