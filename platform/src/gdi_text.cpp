@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ansi_text.h"
+#include "platform/ansi_text.h"
 #include "gdi_font.h"
 #include "platform/gdi_device.h"
 
@@ -148,19 +148,7 @@ TextExtent MeasureText(const FontSpec& font, const std::string& utf8) {
 std::string ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
-    const char32_t u = platform::AnsiCodePoint(c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  for (unsigned char c : text) platform::AppendUtf8(out, platform::AnsiCodePoint(c));
   return out;
 }
 

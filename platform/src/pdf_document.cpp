@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "ansi_text.h"
+#include "platform/ansi_text.h"
 #include "hex_text.h"
 
 namespace platform::pdf {
