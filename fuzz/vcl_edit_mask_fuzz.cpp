@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const size_t split = all.find('\0');
   const std::string mask = all.substr(0, split);
   const std::string text = split == std::string::npos ? std::string() : all.substr(split + 1);
-  const vcl::EditMask m = vcl::TranslateEditMask(mask, '/', ':');
+  const vcl::QtEditMask m = vcl::TranslateEditMask(mask, '/', ':');
   vcl::MaskPlainText(m, text);
   vcl::MaskDisplayText(m, text);
   delphi::TFormatSettings settings;

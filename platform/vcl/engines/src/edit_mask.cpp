@@ -31,16 +31,16 @@ constexpr MaskCharRule kMaskTable[] = {
 // Characters Qt reads as mask commands: a literal among them is escaped.
 constexpr const char* kQtSpecial = "AaNnXx90Dd#HhBb<>!{}[]\\;";
 
-void AddLiteral(EditMask& m, char c) {
+void AddLiteral(QtEditMask& m, char c) {
   if (c != '\0' && std::strchr(kQtSpecial, c)) m.qtMask += '\\';
   m.qtMask += c;
-  m.slots += c;
+  m.places += c;
 }
 
 }  // namespace
 
-EditMask TranslateEditMask(const std::string& delphiMask, char dateSeparator, char timeSeparator) {
-  EditMask m;
+QtEditMask TranslateEditMask(const std::string& delphiMask, char dateSeparator, char timeSeparator) {
+  QtEditMask m;
   // The fields are split at unescaped semicolons.
   std::string fields[3];
   int field = 0;
@@ -91,7 +91,7 @@ EditMask TranslateEditMask(const std::string& delphiMask, char dateSeparator, ch
       continue;
     }
     m.qtMask += rule->qt;
-    if (c != '>' && c != '<') m.slots += '\0';
+    if (c != '>' && c != '<') m.places += '\0';
   }
   if (!m.qtMask.empty()) {
     m.qtMask += ';';
@@ -100,11 +100,11 @@ EditMask TranslateEditMask(const std::string& delphiMask, char dateSeparator, ch
   return m;
 }
 
-std::string MaskPlainText(const EditMask& mask, const std::string& displayText) {
+std::string MaskPlainText(const QtEditMask& mask, const std::string& displayText) {
   std::string plain;
-  const size_t n = std::min(mask.slots.size(), displayText.size());
+  const size_t n = std::min(mask.places.size(), displayText.size());
   for (size_t i = 0; i < n; ++i) {
-    if (mask.slots[i] != '\0') continue;
+    if (mask.places[i] != '\0') continue;
     const char c = displayText[i];
     plain += c == mask.blank ? ' ' : c;
   }
@@ -112,10 +112,10 @@ std::string MaskPlainText(const EditMask& mask, const std::string& displayText) 
   return plain;
 }
 
-std::string MaskDisplayText(const EditMask& mask, const std::string& plainText) {
+std::string MaskDisplayText(const QtEditMask& mask, const std::string& plainText) {
   std::string display;
   size_t next = 0;
-  for (char slot : mask.slots) {
+  for (char slot : mask.places) {
     if (slot != '\0') {
       display += slot;
     } else if (next < plainText.size()) {

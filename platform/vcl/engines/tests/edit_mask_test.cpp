@@ -24,7 +24,7 @@ TEST(EditMask, TranslatesDelphiMasksByTheTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.delphi);
-    const EditMask m = TranslateEditMask(c.delphi, '-', '.');
+    const QtEditMask m = TranslateEditMask(c.delphi, '-', '.');
     EXPECT_EQ(m.qtMask, c.qt);
     EXPECT_EQ(m.saveLiterals, c.save);
     EXPECT_EQ(m.blank, c.blank);
@@ -32,7 +32,7 @@ TEST(EditMask, TranslatesDelphiMasksByTheTable) {
 }
 
 TEST(EditMask, PlainTextReadsInputPlacesOnlyAndNeverPastTheEnd) {
-  const EditMask m = TranslateEditMask("1(000)000-0000", '/', ':');
+  const QtEditMask m = TranslateEditMask("1(000)000-0000", '/', ':');
   EXPECT_EQ(MaskPlainText(m, "1(555)123-4567"), "5551234567");
   EXPECT_EQ(MaskPlainText(m, "1(55_)___-____"), "55");
   EXPECT_EQ(MaskPlainText(m, "1(5_"), "5");  // shorter than the mask

@@ -14,22 +14,22 @@ namespace vcl {
 using delphi::Exception;
 DELPHI_EXCEPTION(EMaskRangeError, Exception)
 
-struct EditMask {
+struct QtEditMask {
   std::string qtMask;         // for QLineEdit::setInputMask, blank included
   char blank = '_';           // shown in the empty places
   bool saveLiterals = true;   // Delphi's second field
-  std::string slots;          // per display position: '\0' for input, else the literal
+  std::string places;          // per display position: '\0' for input, else the literal
 };
 
 // "mask;save;blank" in Delphi's syntax; ':' and '/' stand for the separators.
-EditMask TranslateEditMask(const std::string& delphiMask, char dateSeparator, char timeSeparator);
+QtEditMask TranslateEditMask(const std::string& delphiMask, char dateSeparator, char timeSeparator);
 
 // The typed characters of a display text, blanks read as spaces, trailing
 // spaces dropped; positions beyond the display text are never read.
-std::string MaskPlainText(const EditMask& mask, const std::string& displayText);
+std::string MaskPlainText(const QtEditMask& mask, const std::string& displayText);
 // The display text for a plain text: its characters go into the input
 // places in order, empty places show the blank.
-std::string MaskDisplayText(const EditMask& mask, const std::string& plainText);
+std::string MaskDisplayText(const QtEditMask& mask, const std::string& plainText);
 
 // Part n of a masked text: the two characters at position 3n (counted from
 // 0), blanks included, cut short at the end of the text.
