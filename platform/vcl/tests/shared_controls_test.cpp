@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "delphi/format_settings.h"
+#include "testing/machine_root_fixture.h"
+#include "vcl/calculator_form.h"
+#include "vcl/folder_browser.h"
+#include "vcl/guard.h"
+#include "vcl/mask_edit.h"
+#include "vcl/message_box.h"
+#include "vcl/number_edit.h"
+#include "vcl/spin_button.h"
+#include "vcl/testing/screenshot.h"
+#include "vcl/text.h"
+
+namespace {
+
+using namespace vcl;
+
+// Boxes are logged and answered unattended; the test reads what they said.
+struct LoggedBoxes {
+  testing_support::TempMachineRoot root;
+  LoggedBoxes() { SetAttended(false); }
+  ~LoggedBoxes() { SetAttended(true); }
+  std::string Log() const {
+    std::ifstream in(root / "msgbox/boxes.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+// Records what the exception guard shows.
+struct ShownErrors {
+  std::vector<std::string> messages;
+  TExceptionHandler previous;
+  ShownErrors() {
+    previous = SetExceptionHandler([this](const std::string& m, const std::string&) { messages.push_back(m); });
+  }
+  ~ShownErrors() { SetExceptionHandler(previous); }
+};
+
+TEST(SpinButton, RepeatsAfter400ThenEvery100AndClicksOnRelease) {
+  QWidget host;
+  CSpinButton spin(&host);
+  int ups = 0, downs = 0;
+  spin.OnUpClick = [&](CSpinButton*) { ++ups; };
+  spin.OnDownClick = [&](CSpinButton*) { ++downs; };
+  host.show();
+  CTimerSpeedButton* up = spin.UpButton();
+  QTest::mousePress(up, Qt::LeftButton);
+  EXPECT_EQ(ups, 0);
+  ASSERT_TRUE(up->RepeatActive());
+  EXPECT_EQ(up->RepeatInterval(), 400);
+  up->FireRepeat();
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(up->RepeatInterval(), 100);
+  up->FireRepeat();
+  up->FireRepeat();
+  EXPECT_EQ(ups, 3);
+  QTest::mouseRelease(up, Qt::LeftButton);
+  EXPECT_EQ(ups, 4);
+  EXPECT_FALSE(up->RepeatActive());
+  EXPECT_EQ(downs, 0);
+
+  // The keyboard moves the focus mark and clicks.
+  QApplication::setActiveWindow(&host);
+  spin.setFocus();
+  ASSERT_TRUE(spin.hasFocus());
+  QTest::keyClick(&spin, Qt::Key_Down);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(spin.FocusedButton(), spin.DownButton());
+  EXPECT_TRUE(spin.DownButton()->Flags() & CTimerSpeedButton::DrawFocus);
+  EXPECT_FALSE(up->Flags() & CTimerSpeedButton::DrawFocus);
+  QTest::keyClick(&spin, Qt::Key_Space);
+  EXPECT_EQ(downs, 2);
+}
+
+TEST(SpinButton, LayoutAndGlyphs) {
+  QWidget host;
+  CSpinButton spin(&host);
+  spin.SetBounds(0, 0, 20, 25);
+  EXPECT_EQ(spin.UpButton()->geometry(), QRect(0, 0, 20, 12));
+  EXPECT_EQ(spin.DownButton()->geometry(), QRect(0, 12, 20, 13));
+  spin.SetBounds(0, 0, 10, 25);
+  EXPECT_EQ(spin.width(), 15);
+  spin.SetDownNumGlyphs(2);
+  spin.SetDownGlyph({});
+  EXPECT_EQ(spin.DownNumGlyphs(), 1);
+  EXPECT_EQ(spin.DownButton()->arrowType(), Qt::DownArrow);
+}
+
+// A form with a number edit and a second edit to move the focus to.
+struct NumberForm {
+  QWidget window;
+  KuNumberEdit* edit;
+  QLineEdit* other = new QLineEdit(&window);
+  explicit NumberForm(bool tolerant = true) : edit(new KuNumberEdit(&window, tolerant)) {
+    edit->setGeometry(10, 10, 120, 24);
+    other->setGeometry(10, 50, 120, 24);
+    window.resize(150, 90);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+  }
+  void Leave() { other->setFocus(Qt::TabFocusReason); }
+};
+
+TEST(NumberEdit, RangeCheckOnLeavingKeepsTheFocus) {
+  LoggedBoxes boxes;
+  NumberForm f;
+  f.edit->SetMaxValue(75);
+  f.edit->SetCheckRange(CheckRange::MinMax);
+  f.edit->clear();
+  QTest::keyClicks(f.edit, "80");
+  f.Leave();
+  EXPECT_TRUE(f.edit->hasFocus());
+  EXPECT_NE(boxes.Log().find("[Error] Value is out of range [0..75]"), std::string::npos) << boxes.Log();
+
+  f.edit->SetValue(100);
+  EXPECT_EQ(f.edit->Value(), 75);
+  EXPECT_EQ(f.edit->text(), "75");
+  f.edit->SetValue(-5);
+  EXPECT_EQ(f.edit->Value(), 0);
+  f.Leave();
+  EXPECT_TRUE(f.other->hasFocus());
+
+  // At the maximum Up only beeps.
+  f.edit->SetValue(75);
+  f.edit->setFocus();
+  QTest::keyClick(f.edit, Qt::Key_Up);
+  EXPECT_EQ(f.edit->Value(), 75);
+  QTest::keyClick(f.edit, Qt::Key_Down);
+  EXPECT_EQ(f.edit->Value(), 74);
+
+  // A maximum below the minimum is refused and the old one kept.
+  f.edit->SetMinValue(10);
+  f.edit->SetMaxValue(5);
+  EXPECT_EQ(f.edit->MaxValue(), 75);
+  EXPECT_NE(boxes.Log().find("'Max value' must be greater than 'Min value'"), std::string::npos);
+}
+
+TEST(NumberEdit, EmptyCountsAsZeroAndTheToleranceIsAFlag) {
+  LoggedBoxes boxes;
+  NumberForm f;
+  f.edit->SetMaxValue(100);
+  f.edit->SetMinValue(1);
+  f.edit->SetCheckRange(CheckRange::Min);
+  f.edit->clear();
+  f.Leave();
+  EXPECT_TRUE(f.edit->hasFocus());
+  EXPECT_NE(boxes.Log().find("'Value' must be greater than or equal '1'"), std::string::npos) << boxes.Log();
+
+  for (bool tolerant : {true, false}) {
+    NumberForm g(tolerant);
+    g.edit->SetValueType(TEditValue::edvFloat);
+    g.edit->SetDecimals(7);
+    g.edit->SetMaxValue(75);
+    g.edit->SetCheckRange(CheckRange::MinMax);
+    g.edit->setText("75.0000005");
+    EXPECT_EQ(g.edit->IsValueValid(), tolerant);
+  }
+}
+
+TEST(NumberEdit, TypingAndFormatting) {
+  LoggedBoxes boxes;
+  NumberForm f;
+  f.edit->SetValueType(TEditValue::edvFloat);
+  EXPECT_EQ(f.edit->Decimals(), 2);
+  f.edit->SetValue(1.5);
+  EXPECT_EQ(f.edit->text(), "1.50");
+  f.edit->selectAll();
+  QTest::keyClicks(f.edit, "2x.5e1");
+  EXPECT_EQ(f.edit->text(), "2.5e1");  // the letter was dropped
+  EXPECT_EQ(f.edit->Value(), 25);
+
+  f.edit->SetValueType(TEditValue::edvInteger);
+  EXPECT_EQ(f.edit->Decimals(), 0);
+  f.edit->SetIncrement(2.5);
+  EXPECT_EQ(f.edit->Increment(), 2);  // halves to even
+  f.edit->setText("abc");
+  EXPECT_THROW(f.edit->Value(), delphi::EAbort);
+  EXPECT_NE(boxes.Log().find("Invalid number: 'abc'"), std::string::npos);
+
+  // The spin button steps by the increment.
+  f.edit->SetValue(3);
+  auto* spin = dynamic_cast<CSpinButton*>(f.edit->Button());
+  ASSERT_NE(spin, nullptr);
+  QTest::mouseClick(spin->UpButton(), Qt::LeftButton);
+  EXPECT_EQ(f.edit->Value(), 5);
+  vcl::testing::Screenshot(f.window, "KuNumberEdit");
+}
+
+TEST(MaskEdit, PlainTextAndValidation) {
+  KuMaskEdit edit(nullptr);
+  edit.SetEditMask("1(000)000-0000");
+  edit.SetPlainText("5551234567");
+  EXPECT_EQ(edit.MaskedText(), "1(555)123-4567");
+  EXPECT_EQ(edit.PlainText(), "5551234567");
+  EXPECT_NO_THROW(edit.ValidateEdit());
+
+  edit.SetPlainText("555");
+  EXPECT_EQ(edit.MaskedText(), "1(555)___-____");
+  EXPECT_EQ(edit.PlainText(), "555");
+  EXPECT_THROW(edit.ValidateEdit(), delphi::Exception);
+  edit.ValidateEnabled = false;
+  EXPECT_NO_THROW(edit.ValidateEdit());
+
+  // Changing the mask keeps the typed characters.
+  edit.SetEditMask("000-000");
+  EXPECT_EQ(edit.MaskedText(), "555-___");
+  edit.SetEditMask("");
+  EXPECT_EQ(edit.PlainText(), "555");
+
+  CMaskEditHandler handler;
+  EXPECT_EQ(handler.GetText(), "");
+  handler.SetText("x");  // nothing without an edit
+  handler.SetEdit(&edit);
+  edit.SetEditMask("00:00");
+  handler.SetText("12:34");
+  EXPECT_EQ(handler.GetText(), "12:34");
+}
+
+TEST(CalculatorForm, ButtonsKeysAndAnAttachedEdit) {
+  ShownErrors errors;
+  TCalculatorForm form;
+  form.show();
+  auto* display = form.findChild<QLineEdit*>("E_Display");
+  ASSERT_NE(display, nullptr);
+  for (const char* b : {"7", "+", "5", "=", "="}) QTest::mouseClick(form.ButtonOf(b), Qt::LeftButton);
+  EXPECT_EQ(display->text(), "17");
+  QTest::keyClicks(&form, "2^10=");
+  EXPECT_EQ(display->text(), "1024");
+  QTest::keyClicks(&form, "8/0");
+  QTest::keyClick(&form, Qt::Key_Return);
+  ASSERT_EQ(errors.messages.size(), 1u);
+  EXPECT_EQ(errors.messages[0], "Cannot divide by zero");
+  EXPECT_EQ(display->text(), "0");
+  QTest::keyClick(&form, Qt::Key_Backspace);
+  EXPECT_EQ(display->text(), "0");
+  vcl::testing::Screenshot(form, "TCalculatorForm");
+
+  QLineEdit edit;
+  form.SetEdit(&edit);
+  EXPECT_FALSE(form.findChild<QWidget*>("P_Display")->isVisible());
+  EXPECT_EQ(edit.text(), "0");
+  QTest::keyClicks(&form, "42");
+  EXPECT_EQ(edit.text(), "42");
+}
+
+TEST(FolderBrowser, RootTableAndFlags) {
+  EXPECT_EQ(RootFolderId(5, true), 5);
+  EXPECT_EQ(RootFolderId(18, true), 22);
+  EXPECT_EQ(RootFolderId(18, false), 11);
+  EXPECT_EQ(RootFolderId(21, false), 16);
+  EXPECT_EQ(RootFolderId(24, true), 65278);
+  EXPECT_EQ(RootFolderPath(65278), "");
+  EXPECT_EQ(BrowseFlagsOf(0), BIF_STATUSTEXT);
+  EXPECT_EQ(BrowseFlagsOf(0x41), BIF_STATUSTEXT | BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE);
+  EXPECT_EQ(BrowseFlagsOf(0x20), BIF_STATUSTEXT | BIF_BROWSEINCLUDEFILES);
+}
+
+TEST(FolderBrowser, ATypedPathThatIsNoFolderKeepsItOpen) {
+  LoggedBoxes boxes;
+  SetAttended(true);  // the test answers the browser; its error box is logged
+  std::vector<std::string> refused;
+  const std::string chosen = boxes.root / "Chosen";
+  std::filesystem::create_directories(chosen);
+  FolderBrowserSettings settings;
+  settings.options = 0x40;
+  settings.prompt = "Pick a folder";
+  settings.folder = boxes.root.Path();
+  bool sawIt = false;
+  QTimer::singleShot(0, [&] {
+    auto* form = dynamic_cast<TFolderBrowserForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->OnValidateFailed = [&](const std::string& typed) { refused.push_back(typed); };
+    auto* edit = form->findChild<QLineEdit*>("edtPath");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(FromQt(edit->text()), boxes.root.Path());
+    edit->setText("/no/such/folder");
+    QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    sawIt = form->isVisible();
+    vcl::testing::Screenshot(*form, "TFolderBrowserForm");
+    edit->setText(ToQt(chosen));
+    QTest::mouseClick(form->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(BrowseForFolder(settings));
+  EXPECT_TRUE(sawIt);
+  EXPECT_EQ(refused, std::vector<std::string>{"/no/such/folder"});
+  EXPECT_EQ(settings.folder, chosen);
+
+  QTimer::singleShot(0, [] {
+    QTest::mouseClick(QApplication::activeModalWidget()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+  });
+  EXPECT_FALSE(BrowseForFolder(settings));
+  EXPECT_EQ(settings.folder, chosen);
+}
+
+}  // namespace
