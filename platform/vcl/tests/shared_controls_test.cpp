@@ -19,6 +19,7 @@
 #include "vcl/number_edit.h"
 #include "vcl/spin_button.h"
 #include "vcl/testing/screenshot.h"
+#include "vcl/testing/shown_errors.h"
 #include "vcl/text.h"
 
 namespace {
@@ -38,15 +39,7 @@ struct LoggedBoxes {
   }
 };
 
-// Records what the exception guard shows.
-struct ShownErrors {
-  std::vector<std::string> messages;
-  TExceptionHandler previous;
-  ShownErrors() {
-    previous = SetExceptionHandler([this](const std::string& m, const std::string&) { messages.push_back(m); });
-  }
-  ~ShownErrors() { SetExceptionHandler(previous); }
-};
+using vcl::testing::ShownErrors;
 
 TEST(SpinButton, RepeatsAfter400ThenEvery100AndClicksOnRelease) {
   QWidget host;
