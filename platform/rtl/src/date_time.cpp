@@ -75,6 +75,23 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
          (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
 }
 
+void DecodeDate(TDateTime value, int& year, int& month, int& day) {
+  const Parts p = Split(value);
+  year = p.year;
+  month = p.month;
+  day = p.day;
+}
+
+int DayOfTheWeek(TDateTime value) {
+  const int w = Split(value).dayOfWeek;  // 0 = Sunday
+  return w == 0 ? 7 : w;
+}
+
+int DayOfTheYear(TDateTime value) {
+  const Parts p = Split(value);
+  return int(EncodeDateTime(p.year, p.month, p.day, 0, 0, 0) - EncodeDateTime(p.year, 1, 1, 0, 0, 0)) + 1;
+}
+
 TDateTime Now() {
   using namespace std::chrono;
   const auto now = system_clock::now();

@@ -11,6 +11,12 @@ using TDateTime = double;
 
 TDateTime Now();
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
+// The calendar date of a value (its time of day ignored).
+void DecodeDate(TDateTime value, int& year, int& month, int& day);
+// 1 Monday ... 7 Sunday.
+int DayOfTheWeek(TDateTime value);
+// 1 for 1 January.
+int DayOfTheYear(TDateTime value);
 // Format tokens: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz
 // am/pm a/p ampm, "/" and ":" as the settings' separators, quoted text.
 std::string FormatDateTime(const std::string& format, TDateTime value, const TFormatSettings& settings = FormatSettings());
