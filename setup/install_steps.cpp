@@ -17,6 +17,28 @@ namespace fs = std::filesystem;
 namespace setup {
 namespace {
 
+bool HasUserSetting(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+// The configuration program's defaults for what the user has not set, so
+// that its window and the processor agree on a fresh install.
+void WriteMissingUserDefaults() {
+  CRegistryKey settings(HKEY_CURRENT_USER);
+  settings.CreateKey(kProductKey);
+  const std::pair<const char*, DWORD> numbers[] = {{"SavingsPercentage", 25}, {"CheckPrintMode", 0}, {"ShowDialog", 1},
+                                                   {"AdvUsageStat", 0},       {"EnhancedMicrLineQuality", 0}};
+  for (const auto& [name, value] : numbers)
+    if (!HasUserSetting(name)) settings.SetDWORD(name, value);
+  const std::pair<const char*, const char*> texts[] = {{"PrintOutFormat", ""}, {"DefaultImageFormat", "jpeg"}};
+  for (const auto& [name, value] : texts)
+    if (!HasUserSetting(name)) settings.SetString(name, value);
+}
+
 // The product's files: the ones that must be there, then the optional ones.
 const std::vector<std::string> kRequiredFiles = {"PelnorRun", "libHeskPort.so", "libKobbel.so",
                                                  "libSparloPlatform.so", "libshfolder.so"};
@@ -147,6 +169,7 @@ void Install(const InstallOptions& options) {
   settings.QueryString("TargetPrinterName", current, sizeof current);
   if (current[0] == '\0') settings.SetString("TargetPrinterName", kTargetPrinterName);
   settings.SetString("PrinterName", kPrinterName);
+  WriteMissingUserDefaults();
 }
 
 void Uninstall() {

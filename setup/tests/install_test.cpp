@@ -63,6 +63,25 @@ TEST_F(InstallTest, InstallsTheVirtualPrinterAndUninstallLeavesNothing) {
   EXPECT_FALSE(fs::exists(folder));
 }
 
+TEST_F(InstallTest, MissingUserSettingsGetTheConfigurationProgramsDefaultsAndSetOnesStay) {
+  testing_support::SetRegistryNumber(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "ShowDialog", 0);
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", 0, KEY_READ, &key), ERROR_SUCCESS);
+  auto number = [&](const char* name) {
+    DWORD type = 0, value = 99, size = sizeof value;
+    RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+    return type == REG_DWORD ? long(value) : -1L;
+  };
+  EXPECT_EQ(number("SavingsPercentage"), 25);
+  EXPECT_EQ(number("ShowDialog"), 0);
+  EXPECT_EQ(number("AdvUsageStat"), 0);
+  EXPECT_EQ(number("EnhancedMicrLineQuality"), 0);
+  EXPECT_EQ(number("CheckPrintMode"), 0);
+  RegCloseKey(key);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "DefaultImageFormat"), "jpeg");
+}
+
 TEST_F(InstallTest, APostScriptJobPrintedOnTheVirtualPrinterLandsThinnedOnTheTargetPrinter) {
   ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
   std::string job = testing_support::WriteFile(root / "doc.ps",
