@@ -1,0 +1,235 @@
+// The installed system under faults and hostile jobs, through `spool print`:
+// nothing that was not printed is reported as printed, a failed job says why
+// and waits in the queue, a cancelled job stops, a job touches nothing of
+// the machine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+#include "testing/registry_values.h"
+
+using namespace win;
+namespace fs = std::filesystem;
+using testing_support::BinPath;
+
+namespace {
+
+constexpr const char* kSettingsKey = "SOFTWARE\\Ulmer\\Sparlo";
+constexpr const char* kPage =
+    "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+    "0 setgray 100 100 moveto 400 0 rlineto 0 500 rlineto -400 0 rlineto closepath fill showpage\n";
+
+class JobOutcomeTest : public testing_support::MachineRootTest {
+ public:
+  void SetUp() override {
+    ASSERT_EQ(testing_support::RunProgram({BinPath("sparlo-install")}), 0);
+    testing_support::SetRegistryNumber(HKEY_CURRENT_USER, kSettingsKey, "SavingsPercentage", 50);
+    testing_support::SetRegistryNumber(HKEY_CURRENT_USER, kSettingsKey, "ShowDialog", 0);
+  }
+
+  struct Outcome {
+    int status = -1;
+    std::string output;  // standard output and error
+    std::string job;     // the job's id, from "Job N"
+  };
+  Outcome Spool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{BinPath("spool")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string out = root / ("spool" + std::to_string(++runs) + ".out");  // calls may run side by side
+    Outcome o;
+    o.status = testing_support::RunProgram(argv, "", out, true);
+    o.output = testing_support::ReadFile(out);
+    if (o.output.rfind("Job ", 0) == 0) o.job = o.output.substr(4, o.output.find('\n') - 4);
+    return o;
+  }
+  Outcome Print(const std::string& data, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments{"print", "-p", "Tovik Sparlo", "-d", "doc"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.push_back(testing_support::WriteFile(root / "work/doc", data));
+    return Spool(arguments);
+  }
+  // `spool jobs` lines.
+  std::vector<std::string> Jobs() {
+    std::vector<std::string> lines;
+    std::string all = Spool({"jobs"}).output;
+    for (std::size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(all.substr(start, end - start));
+    return lines;
+  }
+  std::vector<fs::path> Printed() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(root / "Printers/Sparlo PDF")) files.push_back(entry.path());
+    return files;
+  }
+  std::atomic<int> runs{0};
+
+  void SetSetting(const char* name, const std::string& value) {
+    testing_support::SetRegistryString(HKEY_CURRENT_USER, kSettingsKey, name, value);
+  }
+};
+
+TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilRestartedOrCancelled) {
+  const std::string victim = testing_support::WriteFile(root / "victim.txt", "keep me");
+  const std::string hive = root / "registry/users/tester.hive";
+  ASSERT_TRUE(fs::exists(hive));
+  struct Case {
+    const char* name;
+    std::string data;
+    std::function<void()> arrange, restore;
+    std::string reason;
+    std::vector<std::string> options;
+  };
+  const auto nothing = [] {};
+  const std::vector<Case> cases = {
+      {"empty file", "", nothing, nothing, "No page of the job could be printed."},
+      {"text file", "hello, world\n", nothing, nothing, "Ghostscript could not render the job."},
+      {"picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), nothing, nothing,
+       "Ghostscript could not render the job."},
+      {"unknown target printer", kPage, [&] { SetSetting("TargetPrinterName", "Nowhere"); },
+       [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); }, "Could not open the target printer Nowhere!"},
+      {"unknown virtual printer", kPage, [&] { SetSetting("PrinterName", "Nowhere"); },
+       [&] { SetSetting("PrinterName", "Tovik Sparlo"); }, "Could not open the virtual printer Nowhere!"},
+      {"the virtual printer as its own target", kPage, [&] { SetSetting("TargetPrinterName", "Tovik Sparlo"); },
+       [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); },
+       "The target printer Tovik Sparlo prints on the port PPT1: of the virtual printer Tovik Sparlo!"},
+      {"a job that deletes files", "%!PS\n(" + victim + ") deletefile\n(" + hive + ") deletefile\nshowpage\n", nothing,
+       nothing, "Ghostscript could not render the job."},
+      {"a user without settings", kPage, nothing, nothing, "Could not open the virtual printer !", {"-u", "newcomer"}},
+  };
+  std::vector<std::string> failed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const Outcome o = Print(c.data, c.options);
+    c.restore();
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("spool: job " + o.job + " failed: " + c.reason + "\n"), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("printed on"), std::string::npos) << o.output;
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), failed.size() + 1);
+    EXPECT_EQ(jobs.back().rfind(o.job + "\tTovik Sparlo\tdoc\t", 0), 0u) << jobs.back();
+    EXPECT_NE(jobs.back().find("\terror\t"), std::string::npos) << jobs.back();
+    failed.push_back(o.job);
+  }
+  EXPECT_TRUE(Printed().empty());
+  EXPECT_EQ(testing_support::ReadFile(victim), "keep me");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  // The job that failed on the unknown target printer prints once that is mended.
+  const Outcome restarted = Spool({"restart", failed[3]});
+  EXPECT_EQ(restarted.status, 0) << restarted.output;
+  EXPECT_NE(restarted.output.find("Job " + failed[3] + " printed on Tovik Sparlo."), std::string::npos)
+      << restarted.output;
+  EXPECT_EQ(Printed().size(), 1u);
+  for (std::size_t i = 0; i < failed.size(); ++i)
+    if (i != 3) EXPECT_EQ(Spool({"cancel", failed[i]}).status, 0) << failed[i];
+  EXPECT_TRUE(Jobs().empty());
+
+  const Outcome printed = Print(kPage);
+  EXPECT_EQ(printed.status, 0) << printed.output;
+  EXPECT_NE(printed.output.find("Job " + printed.job + " printed on Tovik Sparlo."), std::string::npos);
+  EXPECT_EQ(Printed().size(), 2u);
+  EXPECT_TRUE(Jobs().empty());
+}
+
+TEST_F(JobOutcomeTest, AFolderIsRefusedLikeAMissingFile) {
+  for (const std::string& file : {root / "work", root / "missing.ps"}) {
+    fs::create_directories(root / "work");
+    const Outcome o = Spool({"print", "-p", "Tovik Sparlo", file});
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("spool: cannot open " + file), std::string::npos) << o.output;
+  }
+  EXPECT_TRUE(Jobs().empty());
+}
+
+// Cancels the job once it is printing, from beside the `spool print` that runs it.
+class CancelWhenPrinting {
+ public:
+  explicit CancelWhenPrinting(JobOutcomeTest& test) : thread_([this, &test] { Run(test); }) {}
+  ~CancelWhenPrinting() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Cancelled() {
+    if (thread_.joinable()) thread_.join();
+    return cancelled_;
+  }
+
+ private:
+  void Run(JobOutcomeTest& test);
+  bool cancelled_ = false;
+  std::thread thread_;
+};
+
+std::vector<std::string> OurProcesses() {
+  std::vector<std::string> names;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (entry.th32ProcessID != GetCurrentProcessId()) names.push_back(entry.szExeFile);
+  CloseHandle(snapshot);
+  return names;
+}
+
+TEST_F(JobOutcomeTest, ACancelledJobStopsLeavesNothingAndALoopingJobEndsToo) {
+  struct Case {
+    const char* name;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"200 pages", "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+                    "1 1 200 { pop 0 setgray 100 100 moveto 400 0 rlineto 0 500 rlineto -400 0 rlineto closepath fill "
+                    "showpage } for\n"},
+      {"a loop without end", "%!PS\n{} loop\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o;
+    {
+      CancelWhenPrinting cancel(*this);
+      o = Print(c.data);
+      ASSERT_TRUE(cancel.Cancelled());
+    }
+    EXPECT_EQ(o.status, 2) << o.output;
+    EXPECT_NE(o.output.find("Job " + o.job + " was cancelled."), std::string::npos) << o.output;
+    EXPECT_TRUE(Printed().empty());
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_TRUE(OurProcesses().empty()) << testing::PrintToString(OurProcesses());
+    EXPECT_TRUE(fs::is_empty(root / "Users/tester/AppData/Local/Temp"));
+    for (const auto& entry : fs::directory_iterator(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo"))
+      EXPECT_NE(entry.path().filename().string().rfind("_qo_", 0), 0u) << entry.path();
+    for (const auto& entry : fs::directory_iterator(root / "Windows/System32/spool/PRINTERS"))
+      EXPECT_FALSE(entry.is_regular_file() && (entry.path().extension() == ".SPL" || entry.path().extension() == ".SHD"))
+          << entry.path();
+  }
+}
+
+// Ghostscript at work on the job: then the cancel comes.
+void CancelWhenPrinting::Run(JobOutcomeTest& test) {
+  for (int i = 0; i < 3000 && !cancelled_; ++i) {
+    const auto processes = OurProcesses();
+    if (std::find(processes.begin(), processes.end(), "gs") != processes.end()) {
+      for (const std::string& line : test.Jobs())
+        if (line.find("\tprinting\t") != std::string::npos)
+          cancelled_ = test.Spool({"cancel", line.substr(0, line.find('\t'))}).status == 0;
+    }
+    if (!cancelled_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
