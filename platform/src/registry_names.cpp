@@ -41,8 +41,7 @@ std::string_view ValueName(win::LPCSTR name) {
   return view;
 }
 
-std::string UserHiveFileName(std::string_view user) {
-  if (user.empty()) return {};
+std::string UserFileStem(std::string_view user) {
   std::string folded = FoldName(user);
   bool onlyDots = folded.find_first_not_of('.') == std::string::npos;  // "." and ".." are no file names
   std::string file;
@@ -55,7 +54,12 @@ std::string UserHiveFileName(std::string_view user) {
       platform::AppendHex(file, c);
     }
   }
-  file += kHiveExtension;
+  return file;
+}
+
+std::string UserHiveFileName(std::string_view user) {
+  if (user.empty()) return {};
+  std::string file = UserFileStem(user) + std::string(kHiveExtension);
   if (file.size() > kMaxFileName) return {};
   return file;
 }

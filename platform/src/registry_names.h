@@ -32,6 +32,10 @@ std::string_view ValueName(win::LPCSTR name);
 // with every byte outside [a-z0-9._-] written as %XX, so that no user name
 // can leave the users folder. Empty when the name cannot be a file name.
 std::string UserHiveFileName(std::string_view user);
+// A user's name as one file or folder name, folded, every character but
+// a-z, 0-9, "_", "-" and "." (and a name of dots only, whole) as %XX: no
+// name can leave the folder it is named in.
+std::string UserFileStem(std::string_view user);
 std::string UserFromHiveFileName(std::string_view fileName);
 
 }  // namespace platform::registry

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kernel_object.h"
+#include "registry_names.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/registry.h"
@@ -31,7 +32,8 @@ DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size) {
   return static_cast<DWORD>(text.size());
 }
 
-std::string UserFolder() { return "Users/" + platform::CurrentUser(); }
+// The user's name escaped as the hive names are: one folder below Users.
+std::string UserFolder() { return "Users/" + platform::registry::UserFileStem(platform::CurrentUser()); }
 
 std::string FolderOf(int csidl) {
   switch (csidl) {

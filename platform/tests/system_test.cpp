@@ -33,6 +33,28 @@ TEST_F(SystemTest, SpecialFoldersLiveBelowTheMachineRoot) {
   EXPECT_LT(SHGetFolderPathA(nullptr, 0x7777, nullptr, 0, path), 0);
 }
 
+// A user's folders are one folder below Users, named as the user's hive is.
+TEST_F(SystemTest, AUserNameNeverLeadsOutOfItsOwnFolder) {
+  struct Case {
+    const char* user;
+    std::string folder;
+  } cases[] = {{"Tester", "tester"},
+               {"../../etc", "..%2F..%2Fetc"},
+               {"..", "%2E%2E"},
+               {"line\nbreak", "line%0Abreak"},
+               {"a b/c\\d", "a%20b%2Fc%5Cd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    setenv("SPARLO_USER", c.user, 1);
+    char path[MAX_PATH] = "";
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::string(path), root / ("Users/" + c.folder + "/AppData/Roaming"));
+    ASSERT_GT(GetTempPathA(sizeof path, path), 0u);
+    EXPECT_EQ(std::string(path), root / ("Users/" + c.folder + "/AppData/Local/Temp/"));
+  }
+  setenv("SPARLO_USER", "tester", 1);
+}
+
 TEST_F(SystemTest, TempNamesAreUniqueAndCreated) {
   char temp[MAX_PATH];
   DWORD n = GetTempPathA(sizeof temp, temp);

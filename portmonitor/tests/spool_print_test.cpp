@@ -113,7 +113,7 @@ TEST_F(SpoolPrintTest, NamesReachTheProgramAsPlainArgumentsAndRunNothing) {
     ASSERT_EQ(runs[i].arguments.size(), 6u) << i;
     EXPECT_EQ(std::vector<std::string>(runs[i].arguments.begin(), runs[i].arguments.begin() + 5),
               (std::vector<std::string>{"-std", "--", expectedNames[i], "mallory;id", "fixed"}));
-    EXPECT_EQ(runs[i].arguments[5].rfind("/File" + root / "Users/mallory;id/AppData/Local/Temp/$", 0), 0u)
+    EXPECT_EQ(runs[i].arguments[5].rfind("/File" + root / "Users/mallory%3Bid/AppData/Local/Temp/$", 0), 0u)
         << runs[i].arguments[5];
     EXPECT_EQ(runs[i].input, data);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -155,6 +156,16 @@ TEST_F(JobOutcomeTest, AFolderIsRefusedLikeAMissingFile) {
     EXPECT_NE(o.output.find("spool: cannot open " + file), std::string::npos) << o.output;
   }
   EXPECT_TRUE(Jobs().empty());
+}
+
+TEST_F(JobOutcomeTest, AUserNameStaysInsideTheMachineRoot) {
+  const std::string unique = fs::path(root.Path()).filename().string() + "-escaped";
+  const Outcome o = Print(kPage, {"-u", "../../" + unique});
+  EXPECT_EQ(o.status, 1) << o.output;  // a user without settings
+  EXPECT_FALSE(fs::exists(fs::path(root.Path()).parent_path() / unique));
+  std::string folded = unique;  // named as the user's hive is
+  for (char& ch : folded) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_TRUE(fs::exists(root / ("Users/..%2F..%2F" + folded)));
 }
 
 // Cancels the job once it is printing, from beside the `spool print` that runs it.
