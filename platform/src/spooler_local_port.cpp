@@ -1,7 +1,9 @@
 // The built-in monitor of folder ports: each document becomes a file in the
 // port's folder, written beside its final name and moved there at the end of
-// the document, so that a reader never sees half a file.
+// the document, so that a reader never sees half a file. A document whose
+// writing failed leaves nothing, and no document replaces a file.
 #include <fcntl.h>
+#include <stdio.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ struct FolderPort : KernelObject {
   int fd = -1;
   std::string partial;
   std::string head;  // the first bytes, to tell the format
+  DWORD failure = ERROR_SUCCESS;  // a write that failed spoils the document
 };
 
 FolderPort* PortFrom(HANDLE port) {
@@ -39,15 +42,34 @@ FolderPort* PortFrom(HANDLE port) {
 
 std::string PortsKey() { return MonitorKey(kLocalPortMonitor) + "\\Ports"; }
 
-std::string FileName(const FolderPort& p) {
+// "<job>-<document><extension>"; from the second try on " (n)" comes before
+// the extension.
+std::string FileName(const FolderPort& p, int attempt) {
   std::string name;
   for (unsigned char c : p.document) name += (c < 0x20 || c == '/' || c == '\\' || c == 0x7F) ? '_' : char(c);
   if (name.size() > 120) name.resize(120);
   if (name.empty() || name.front() == '.') name.insert(0, "document");
   const char* extension = p.head.rfind("%PDF", 0) == 0 ? ".pdf" : p.head.rfind("%!", 0) == 0 ? ".ps" : ".prn";
   const std::size_t n = std::strlen(extension);
-  if (name.size() < n || strcasecmp(name.c_str() + name.size() - n, extension) != 0) name += extension;
-  return std::to_string(p.jobId) + "-" + name;
+  if (name.size() >= n && strcasecmp(name.c_str() + name.size() - n, extension) == 0) name.resize(name.size() - n);
+  if (attempt > 1) name += " (" + std::to_string(attempt) + ")";
+  return std::to_string(p.jobId) + "-" + name + extension;
+}
+
+// Moves the finished document to its name without ever replacing a file
+// (another machine's job of the same number, say); errno on failure.
+int PlaceDocument(const FolderPort& p) {
+  constexpr int kMostNames = 1000;
+  for (int attempt = 1; attempt <= kMostNames; ++attempt) {
+    const std::string target = p.folder + FileName(p, attempt);
+    if (::renameat2(AT_FDCWD, p.partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without that rename: a new link fails on an existing name too.
+    if (::link(p.partial.c_str(), target.c_str()) == 0) return ::unlink(p.partial.c_str()), 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 BOOL EnumFolderPorts(LPSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
@@ -90,9 +112,10 @@ BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo
   p->document = info != nullptr && info->pDocName != nullptr ? info->pDocName : "";
   p->jobId = jobId;
   p->head.clear();
+  p->failure = ERROR_SUCCESS;
   MakeFolders(p->folder.substr(0, p->folder.size() - 1));
   p->partial = p->folder + "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + ".part";
-  p->fd = ::open(p->partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  p->fd = ::open(p->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (p->fd < 0) {
     SetLastErrorFromErrno(errno);
     return FALSE;
@@ -113,7 +136,7 @@ BOOL WriteFolderPort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
     ssize_t n = ::write(p->fd, buffer + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
+      p->failure = SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
       if (written != nullptr) *written = done;
       return FALSE;
     }
@@ -129,11 +152,15 @@ BOOL EndFolderDoc(HANDLE port) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  const bool closed = ::close(p->fd) == 0;
+  // The data must be on the disk before the document takes its name: a
+  // full disk shows here at the latest.
+  int error = ::fsync(p->fd) == 0 ? 0 : errno;
+  if (::close(p->fd) != 0 && error == 0) error = errno;
   p->fd = -1;
-  if (!closed || std::rename(p->partial.c_str(), (p->folder + FileName(*p)).c_str()) != 0) {
-    SetLastErrorFromErrno(errno);
-    ::unlink(p->partial.c_str());
+  if (error == 0 && p->failure == ERROR_SUCCESS) error = PlaceDocument(*p);
+  if (error != 0 || p->failure != ERROR_SUCCESS) {
+    ::unlink(p->partial.c_str());  // a spoiled document leaves nothing behind
+    SetLastError(p->failure != ERROR_SUCCESS ? p->failure : SetLastErrorFromErrno(error));
     return FALSE;
   }
   return TRUE;

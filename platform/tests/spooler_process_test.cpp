@@ -141,4 +141,28 @@ TEST_F(SpoolerProcessTest, SpoolRefusesABadCommandLineWithItsUsage) {
   EXPECT_EQ(Run({"spool", "print", "-p", "Nowhere", testing_support::WriteFile(root / "x.ps", "%!")}), 1u);
 }
 
+
+// Two machines (roots) printing into one folder: no document replaces another.
+TEST_F(SpoolerProcessTest, TwoMachinesPrintingIntoOneFolderKeepEachOthersDocuments) {
+  const std::string shared = root / "shared/", other = root / "other";
+  const std::string a = testing_support::WriteFile(root / "a.pdf", "%PDF-1.4 from A\n");
+  const std::string b = testing_support::WriteFile(root / "b.pdf", "%PDF-1.4 from B\n");
+  auto spool = [](const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{BinPath("spool")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testing_support::RunProgram(argv);
+  };
+  const std::string ownRoot = root.Path();
+  for (const auto& [machine, file] : {std::pair{ownRoot, a}, std::pair{other, b}, std::pair{ownRoot, a}}) {
+    setenv("SPARLO_ROOT", machine.c_str(), 1);
+    spool({"add-printer", "Office", "--folder", shared});
+    EXPECT_EQ(spool({"print", "-p", "Office", "-d", "Report", file}), 0);
+  }
+  setenv("SPARLO_ROOT", ownRoot.c_str(), 1);
+  EXPECT_EQ(spooler_test::FilesIn(shared),
+            (std::vector<std::string>{"1-Report (2).pdf", "1-Report.pdf", "2-Report.pdf"}));
+  EXPECT_EQ(testing_support::ReadFile(shared + "1-Report.pdf"), "%PDF-1.4 from A\n");
+  EXPECT_EQ(testing_support::ReadFile(shared + "1-Report (2).pdf"), "%PDF-1.4 from B\n");
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The spooler in one process: target printers and their PDFs, settings,
 // printer records, monitor hosting, raw jobs through a monitor, drivers.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -449,6 +451,48 @@ TEST_F(SpoolerTest, AnUnsoundDeviceDescriptionInTheRegistryIsRefused) {
     DeletePrinter(probe);
     ClosePrinter(probe);
   }
+}
+
+
+// A document that cannot be written whole leaves nothing in the folder, and
+// its job waits in error.
+TEST_F(SpoolerTest, AFullFolderLeavesNoHalfDocumentAndTheJobWaitsInError) {
+  platform::AddTargetPrinter("Target", Folder());
+  HANDLE printer = Open("Target");
+  std::string document = "Full";
+  DOC_INFO_1A doc{document.data(), nullptr, nullptr};
+  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_GT(job, 0u);
+  const std::string data = "%PDF-1.4\n" + std::string(300000, 'x');
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written));
+  // The folder takes no file above 100 KB from here on.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const BOOL printed = EndDocPrinter(printer);
+  const DWORD error = GetLastError();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(printed);
+  EXPECT_NE(error, static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(spooler_test::FilesIn(Folder()).empty());
+  DWORD needed = 0;
+  GetJobA(printer, job, 1, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetJobA(printer, job, 1, buffer.data(), needed, &needed));
+  const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
+  EXPECT_EQ(info.Status, JOB_STATUS_ERROR);
+  EXPECT_NE(info.pStatus, nullptr);
+  // Restarted with room again, it prints whole.
+  ASSERT_TRUE(SetJobA(printer, job, 0, nullptr, JOB_CONTROL_RESTART));
+  EXPECT_TRUE(platform::PrintQueuedJob(job));
+  ASSERT_EQ(spooler_test::FilesIn(Folder()), std::vector<std::string>{std::to_string(job) + "-Full.pdf"});
+  EXPECT_EQ(testing_support::ReadFile(Folder() + "/" + std::to_string(job) + "-Full.pdf"), data);
+  ClosePrinter(printer);
 }
 
 }  // namespace
