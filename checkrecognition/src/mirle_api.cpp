@@ -15,19 +15,14 @@
 #include "platform/dynlib.h"
 #include "platform/gdi_bmp.h"
 #include "platform/version.h"
+#include "platform/version_text.h"
 
 namespace {
 
 using mirle::MirleException;
 
 // This library's file, or "" when it cannot be obtained.
-std::string OwnFileName() {
-  win::HMODULE self = win::ModuleFromAddress(reinterpret_cast<const void*>(&OwnFileName));
-  if (self == nullptr) return "";
-  char path[4096];
-  const win::DWORD length = win::GetModuleFileNameA(self, path, sizeof path);
-  return length == 0 || length >= sizeof path ? "" : std::string(path, length);
-}
+std::string OwnFileName() { return platform::ModuleFileOf(reinterpret_cast<const void*>(&OwnFileName)); }
 
 std::string FolderOf(const std::string& file) {
   const auto slash = file.find_last_of('/');
@@ -41,38 +36,7 @@ const std::string& LibraryFolder() {
   return folder;
 }
 
-// Copies a text by the two-call pattern.
-void HandOutText(const std::string& text, char* buffer, int* size) {
-  if (size == nullptr) return;
-  const int needed = int(text.size()) + 1;
-  if (buffer == nullptr) {
-    *size = needed;
-    return;
-  }
-  if (*size <= 0) return;
-  const std::size_t n = std::min<std::size_t>(text.size(), std::size_t(*size) - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
-
-// "FileVersion" of the version record, read under its first translation.
-std::string FileVersionOf(const std::string& file) {
-  win::DWORD handle = 0;
-  const win::DWORD size = win::GetFileVersionInfoSizeA(file.c_str(), &handle);
-  if (size == 0) return "";
-  std::string block(size, '\0');
-  if (!win::GetFileVersionInfoA(file.c_str(), handle, size, block.data())) return "";
-  void* value = nullptr;
-  win::UINT length = 0;
-  if (!win::VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length) || length < 4) return "";
-  win::DWORD translation;
-  std::memcpy(&translation, value, sizeof translation);
-  char path[64];
-  std::snprintf(path, sizeof path, "\\StringFileInfo\\%04X%04X\\FileVersion", unsigned(win::LOWORD(translation)),
-                unsigned(win::HIWORD(translation)));
-  if (!win::VerQueryValueA(block.data(), path, &value, &length) || value == nullptr) return "";
-  return static_cast<const char*>(value);
-}
+using platform::HandOutText;
 
 }  // namespace
 
@@ -132,7 +96,7 @@ MIRLE_EXPORT void MirleGetVersion(char* buffer, int* size) {
       *size = 0;
       return;
     }
-    HandOutText(FileVersionOf(file), buffer, size);
+    HandOutText(platform::FileVersionText(file), buffer, size);
   } catch (...) {
     *size = 0;
   }

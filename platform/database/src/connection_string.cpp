@@ -106,4 +106,9 @@ std::string QuoteConnectionValue(const std::string& value) {
   return quoted;
 }
 
+std::string JetConnectionString(const std::string& dataSource, const std::string& password) {
+  return std::string(kProviderKey) + "=" + kJetProvider + ";" + kDataSourceKey + "=" + QuoteConnectionValue(dataSource) +
+         ";" + kPasswordKey + "=" + QuoteConnectionValue(password) + ";";
+}
+
 }  // namespace ado

@@ -10,8 +10,7 @@
 namespace database_test {
 
 inline std::string ConnectionStringFor(const std::string& path, const std::string& password) {
-  return std::string("Provider=") + ado::kJetProvider + ";Data Source=" + ado::QuoteConnectionValue(path) +
-         ";Jet OLEDB:Database Password=" + ado::QuoteConnectionValue(password) + ";";
+  return ado::JetConnectionString(path, password);
 }
 
 class DatabaseTest : public testing_support::MachineRootTest {

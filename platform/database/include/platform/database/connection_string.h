@@ -31,6 +31,10 @@ class TConnectionString {
 // and no single one), the enclosing quote doubled inside.
 std::string QuoteConnectionValue(const std::string& value);
 
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;Jet OLEDB:Database Password=%s;"
+// with both values quoted where they need it.
+std::string JetConnectionString(const std::string& dataSource, const std::string& password);
+
 // The keys of the desktop-database provider.
 inline constexpr const char* kProviderKey = "Provider";
 inline constexpr const char* kDataSourceKey = "Data Source";

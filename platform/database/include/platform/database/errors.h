@@ -1,14 +1,15 @@
-// The database layer's exception, as the ADO components raise it. Messages
-// never carry a connection string or a password.
+// The database layer's exception, as the ADO components raise it: a run-time
+// Exception of class EDatabaseError. Messages never carry a connection string
+// or a password.
 #pragma once
-#include <stdexcept>
-#include <string>
+#include "delphi/platform_exceptions.h"
 
 namespace ado {
 
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public delphi::Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
+  const char* ClassName() const override { return "EDatabaseError"; }
 };
 
 }  // namespace ado

@@ -1,0 +1,30 @@
+// The work behind PelnorLib's exports; errors are exceptions here.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace statslib {
+
+struct UsageJob {
+  std::string UserName;
+  std::string PrinterName;
+  std::string PrintOutFormat;
+  std::int32_t NumOfPages = 0;
+  std::int32_t SparSetting = 0;
+  std::int32_t IsCheckDocument = 0;
+};
+
+// The new job number, or 0 when nothing was written. The whole job (its
+// number, the look-ups and the row) is one transaction: two processes never
+// get the same number, and a failure leaves no row behind.
+std::int32_t SaveUsageStatistics(const std::string& connectionString, const UsageJob& job);
+
+// The page's eight ink figures in argument order.
+using PageInk = std::array<std::int32_t, 8>;
+// 0 when the row was inserted, -1 when the insert failed (a second row for
+// the same page among them).
+std::int32_t SaveUsageDetails(const std::string& connectionString, std::int32_t jobId, std::int32_t pageNo,
+                              const PageInk& ink);
+
+}  // namespace statslib

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dynlib.h"
+#include "sparlo_test_database.h"
+#include "statslib/pelnor_lib.h"
+#include "statslib/tarvo_db_client.h"
+#include "testing/machine_root_fixture.h"
+
+using statslib_test::kPassword;
+
+namespace {
+
+// The real library, loaded as PelnorRun loads it.
+class PelnorLibTest : public testing_support::MachineRootTest {
+ protected:
+  void SetUp() override {
+    statslib_test::CreateSparloDatabase(database);
+    library = win::LoadLibraryA(testing_support::BinPath("libPelnorLib.so").c_str());
+    ASSERT_NE(library, nullptr);
+    saveStatistics = reinterpret_cast<SaveUsageStatisticsProc>(win::GetProcAddress(library, "SaveUsageStatistics"));
+    saveDetails = reinterpret_cast<SaveUsageDetailsProc>(win::GetProcAddress(library, "SaveUsageDetails"));
+    getVersion = reinterpret_cast<GetVersionProc>(win::GetProcAddress(library, "GetVersion"));
+    ASSERT_TRUE(saveStatistics && saveDetails && getVersion);
+  }
+  void TearDown() override { win::FreeLibrary(library); }
+
+  int Job(const char* user, const char* printer, const char* format, const std::string& path = "",
+          const char* password = kPassword) {
+    return saveStatistics((path.empty() ? database : path).c_str(), "", password, user, printer, format, 3, 50, 0);
+  }
+  int Page(int job, int page, const std::string& path = "", const char* password = kPassword) {
+    return saveDetails((path.empty() ? database : path).c_str(), "", password, job, page, 1, 2, 3, 4, 5, 6, 7, 8);
+  }
+  // The rows of a query as "a|b|c" lines.
+  std::string Rows(const std::string& sql) {
+    statslib::CTarvoDBClient client(nullptr);
+    client.Connect(ado::JetConnectionString(database, kPassword));
+    client.OpenQuery(sql);
+    std::string text;
+    for (; !client.Query().Eof(); client.Query().Next()) {
+      for (int i = 0; i < client.Query().FieldCount(); ++i)
+        text += (i ? "|" : "") + client.Query().Fields(i).AsString();
+      text += "\n";
+    }
+    return text;
+  }
+
+  std::string database = root / "Sparlo.sdf";
+  win::HMODULE library = nullptr;
+  SaveUsageStatisticsProc saveStatistics = nullptr;
+  SaveUsageDetailsProc saveDetails = nullptr;
+  GetVersionProc getVersion = nullptr;
+};
+
+TEST_F(PelnorLibTest, JobsAreNumberedAndNamesFoundOrAdded) {
+  struct Case {
+    const char* user;
+    const char* printer;
+    const char* format;
+  } jobs[] = {
+      {"alice", "Laser 1", ""},        {"ALICE", "laser 1", ""},      {"O'Brien", "O'Brien's \"Best\"", ""},
+      {"bob", "Say \"Hi\"", ""},       {"bob", "Anything", "PDF"},    {"carol", "Whatever", "IMAGE"},
+      {"carol", "x'); DROP TABLE Users; --", "TIFF"},
+  };
+  int expected = 0;
+  for (const Case& job : jobs) EXPECT_EQ(Job(job.user, job.printer, job.format), ++expected) << job.user;
+
+  EXPECT_EQ(Rows("select UserID, UserName from Users order by UserID"), "1|alice\n2|O'Brien\n3|bob\n4|carol\n");
+  // PDF, IMAGE and any new format go to printer 1 and add no printer.
+  EXPECT_EQ(Rows("select PrinterID, PrinterName from Printer order by PrinterID"),
+            "1|PDF & Images\n2|Laser 1\n3|O'Brien's \"Best\"\n4|Say \"Hi\"\n");
+  EXPECT_EQ(Rows("select PrintOutFormatID, PrintOutFormat from PrintOutFormat order by 1"), "1|\n2|PDF\n3|IMAGE\n4|TIFF\n");
+  EXPECT_EQ(Rows("select JobID, UserID, PrinterID, PrintOutFormatID, NumOfPages, SparSetting, IsCheckDocument "
+                 "from UsageHistory order by JobID"),
+            "1|1|2|1|3|50|0\n2|1|2|1|3|50|0\n3|2|3|1|3|50|0\n4|3|4|1|3|50|0\n5|3|1|2|3|50|0\n6|4|1|3|3|50|0\n"
+            "7|4|1|4|3|50|0\n");
+  EXPECT_EQ(Rows("select count(*) from UsageHistory where PrintTime is null"), "0\n");
+}
+
+TEST_F(PelnorLibTest, EachPageGetsOneRow) {
+  ASSERT_EQ(Job("alice", "Laser 1", ""), 1);
+  EXPECT_EQ(Page(1, 1), 0);
+  EXPECT_EQ(Page(1, 2), 0);
+  EXPECT_EQ(Page(1, 1), -1);  // a second row for the same page
+  EXPECT_EQ(Rows("select * from UsageDetails order by PageNo"), "1|1|1|2|3|4|5|6|7|8\n1|2|1|2|3|4|5|6|7|8\n");
+}
+
+TEST_F(PelnorLibTest, FilesThatCannotBeOpenedGiveZeroAndStayUntouched) {
+  ASSERT_EQ(Job("alice", "Laser 1", ""), 1);
+  std::string garbage = testing_support::WriteFile(root / "garbage.sdf", std::string(3000, 'g'));
+  std::string foreign = root / "foreign.db";
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(foreign.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE UsageHistory (JobID INTEGER)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  std::string missing = root / "missing.sdf";
+  std::string before = testing_support::ReadFile(database), foreignBefore = testing_support::ReadFile(foreign);
+
+  EXPECT_EQ(Job("alice", "Laser 1", "", database, "wrong"), 0);
+  EXPECT_EQ(Page(1, 5, database, "wrong"), 0);
+  for (const std::string& path : {missing, garbage, foreign, root.Path()}) {
+    EXPECT_EQ(Job("alice", "Laser 1", "", path), 0) << path;
+    EXPECT_EQ(Page(1, 5, path), 0) << path;
+  }
+  EXPECT_EQ(saveStatistics(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 1, 1), 0);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(testing_support::ReadFile(garbage), std::string(3000, 'g'));
+  EXPECT_EQ(testing_support::ReadFile(foreign), foreignBefore);
+  EXPECT_EQ(Rows("select count(*) from UsageDetails"), "0\n");
+  EXPECT_EQ(Rows("select count(*) from UsageHistory"), "1\n");
+}
+
+TEST_F(PelnorLibTest, AFailingJobLeavesNoRowsBehind) {
+  // Without the Printer table a printed job fails after its user was added:
+  // the whole job rolls back.
+  {
+    statslib::CTarvoDBClient client(nullptr);
+    client.Connect(ado::JetConnectionString(database, kPassword));
+    client.Connection().Execute("DROP TABLE Printer");
+  }
+  EXPECT_EQ(Job("newuser", "Laser 1", ""), 0);
+  EXPECT_EQ(Rows("select count(*) from Users"), "0\n");
+  EXPECT_EQ(Rows("select count(*) from UsageHistory"), "0\n");
+  EXPECT_EQ(Job("newuser", "Laser 1", "PDF"), 1);  // PDF jobs need no printer look-up
+}
+
+TEST_F(PelnorLibTest, GetVersionFollowsTheTwoCallRule) {
+  std::int32_t size = 0;
+  getVersion(nullptr, &size);
+  ASSERT_GT(size, 1);
+  std::string full(size, 'x');
+  getVersion(full.data(), &size);
+  EXPECT_EQ(full.back(), '\0');
+  EXPECT_EQ(std::string(full.c_str()).size() + 1, static_cast<std::size_t>(size));
+  EXPECT_NE(std::string(full.c_str()).find('.'), std::string::npos);
+  // A buffer one byte short gets what fits and its zero, nothing beyond.
+  std::string shorter(size + 2, 'x');
+  std::int32_t shortSize = size - 1;
+  getVersion(shorter.data(), &shortSize);
+  EXPECT_EQ(std::string(shorter.c_str()), std::string(full.c_str()).substr(0, size - 2));
+  EXPECT_EQ(shorter[size], 'x');
+  getVersion(nullptr, nullptr);  // no size: nothing happens
+}
+
+}  // namespace
