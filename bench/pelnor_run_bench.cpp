@@ -71,6 +71,7 @@ double ChildSeconds(const rusage& usage) {
 struct ProcessTreeTime {
   double cpu = 0, user = 0, system = 0;
   long peakKb = 0;  // the largest resident size of one process of the tree
+  long faults = 0;  // page faults (minor) of the tree
   int runs = 0;
 };
 std::map<std::string, ProcessTreeTime> cpuTimes;
@@ -90,6 +91,7 @@ int RunTimed(const std::string& figure, const std::vector<std::string>& argv) {
   t.user += double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
   t.system += double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
   t.peakKb = std::max(t.peakKb, usage.ru_maxrss);
+  t.faults += usage.ru_minflt;
   ++t.runs;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -172,8 +174,8 @@ BENCHMARK(PelnorRunSeventeenPages)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void PrintCpu(const char* figure) {
   const ProcessTreeTime& t = cpuTimes.at(figure);
-  std::printf("cpu %-12s %.3f s a run (user %.3f, system %.3f), peak resident %ld kB\n", figure, t.cpu / t.runs,
-              t.user / t.runs, t.system / t.runs, t.peakKb);
+  std::printf("cpu %-12s %.3f s a run (user %.3f, system %.3f), %ld page faults a run, peak resident %ld kB\n",
+              figure, t.cpu / t.runs, t.user / t.runs, t.system / t.runs, t.faults / t.runs, t.peakKb);
 }
 
 }  // namespace

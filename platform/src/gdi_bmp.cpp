@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -120,23 +121,22 @@ std::vector<BYTE> EncodeBmp(const BITMAPINFOHEADER& header, const DWORD* masks, 
   return out;
 }
 
-HBITMAP CreateDIBSectionFromBmp(const void* data, std::size_t size) {
-  const BmpLayout layout = ParseBmp(data, size);
-  const BYTE* p = static_cast<const BYTE*>(data);
+namespace {
+
+// A section for the layout, its colour table taken from `file` (the bytes
+// of the file from its start); the pixels are the caller's to fill.
+BitmapObject* NewSection(const BmpLayout& layout, const BYTE* file) {
   BITMAPINFOHEADER header = layout.header;
   header.biSize = sizeof(BITMAPINFOHEADER);
   dib::Format format = dib::DescribeDib(header, layout.masks);
   if (format.Indexed()) {
     format.colors.resize(layout.colorCount);
-    std::memcpy(format.colors.data(), p + layout.colorOffset, 4ull * layout.colorCount);
+    std::memcpy(format.colors.data(), file + layout.colorOffset, 4ull * layout.colorCount);
   }
   BitmapObject* bitmap = gdi::NewBitmap(format, true);
   bitmap->header = header;
-  std::memcpy(bitmap->pixels.get(), p + layout.pixelOffset, layout.imageBytes);
   return bitmap;
 }
-
-namespace {
 
 [[noreturn]] void FileFailure(const std::string& what, const std::string& path) {
   int err = errno;
@@ -144,33 +144,87 @@ namespace {
   throw std::runtime_error("cannot " + what + " " + path + ": " + std::strerror(err));
 }
 
+class FileCloser {
+ public:
+  explicit FileCloser(int fd) : fd_(fd) {}
+  ~FileCloser() { ::close(fd_); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Reads until `size` bytes are in or the file ends; the bytes read.
+std::size_t ReadFully(int fd, BYTE* out, std::size_t size, const std::string& path) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, out + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FileFailure("read", path);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+// Enough for the headers and colour table of any bitmap we write or read.
+constexpr std::size_t kHeadBytes = 65536;
+
 }  // namespace
+
+HBITMAP CreateDIBSectionFromBmp(const void* data, std::size_t size) {
+  const BmpLayout layout = ParseBmp(data, size);
+  const BYTE* p = static_cast<const BYTE*>(data);
+  BitmapObject* bitmap = NewSection(layout, p);
+  std::memcpy(bitmap->pixels.get(), p + layout.pixelOffset, layout.imageBytes);
+  return bitmap;
+}
 
 HBITMAP LoadBmpFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) FileFailure("open", path);
-  std::vector<BYTE> bytes;
+  FileCloser closer(fd);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  BYTE buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      errno = err;
-      FileFailure("read", path);
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // The headers first; a well-formed file's pixel rows then go straight
+  // into the section, without a copy of the whole file.
+  std::vector<BYTE> bytes(kHeadBytes);
+  bytes.resize(ReadFully(fd, bytes.data(), bytes.size(), path));
+  try {
+    std::optional<BmpLayout> layout = regular ? ParseBmpHeader(bytes.data(), bytes.size()) : std::nullopt;
+    if (layout && layout->pixelOffset <= bytes.size() &&
+        layout->fileSize <= static_cast<unsigned long long>(st.st_size)) {
+      BitmapObject* bitmap = NewSection(*layout, bytes.data());
+      BYTE* pixels = bitmap->pixels.get();
+      const std::size_t inHead = std::min<std::size_t>(bytes.size() - layout->pixelOffset, layout->imageBytes);
+      std::memcpy(pixels, bytes.data() + layout->pixelOffset, inHead);
+      std::size_t got = inHead;
+      try {
+        got += ReadFully(fd, pixels + inHead, layout->imageBytes - inHead, path);
+      } catch (...) {
+        DeleteObject(bitmap);
+        throw;
+      }
+      if (got < layout->imageBytes) {  // the file was cut meanwhile
+        DeleteObject(bitmap);
+        throw BmpError("the file is truncated: the pixel rows end after " + Bytes(layout->pixelOffset + got));
+      }
+      return bitmap;
     }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-    // Nothing a BMP can describe is larger; stop a endless or huge input early.
-    if (bytes.size() > dib::kMaxImageBytes + 4096) {
-      ::close(fd);
-      throw BmpError(path + " is too large for a bitmap");
-    }
+  } catch (const BmpError& e) {
+    throw BmpError(path + ": " + e.what());
   }
-  ::close(fd);
+  // Anything else is read whole and judged as a whole.
+  for (;;) {
+    const std::size_t used = bytes.size();
+    // Nothing a BMP can describe is larger; stop an endless or huge input early.
+    if (used > dib::kMaxImageBytes + 4096) throw BmpError(path + " is too large for a bitmap");
+    bytes.resize(used + kHeadBytes);
+    const std::size_t n = ReadFully(fd, bytes.data() + used, kHeadBytes, path);
+    bytes.resize(used + n);
+    if (n < kHeadBytes) break;
+  }
   try {
     return CreateDIBSectionFromBmp(bytes.data(), bytes.size());
   } catch (const BmpError& e) {

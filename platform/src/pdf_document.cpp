@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/ansi_text.h"
 #include "hex_text.h"
@@ -32,7 +33,33 @@ libdeflate_compressor& Compressor() {
   return *compressor;
 }
 
+// Page-sized buffers are kept for the next page of the thread: fresh memory
+// of that size costs more to map than to fill.
+std::vector<std::string>& SpareBuffers() {
+  thread_local std::vector<std::string> spare;
+  return spare;
+}
+constexpr std::size_t kSpareBuffers = 2;
+
+std::string TakeBuffer() {
+  std::vector<std::string>& spare = SpareBuffers();
+  if (spare.empty()) return {};
+  std::string buffer = std::move(spare.back());
+  spare.pop_back();
+  buffer.clear();
+  return buffer;
+}
+
+void GiveBack(std::string&& buffer) {
+  std::vector<std::string>& spare = SpareBuffers();
+  if (spare.size() < kSpareBuffers) spare.push_back(std::move(buffer));
+}
+
 }  // namespace
+
+FlateStream::FlateStream() : in_(TakeBuffer()) {}
+
+FlateStream::~FlateStream() { GiveBack(std::move(in_)); }
 
 void FlateStream::Add(const void* data, std::size_t size) {
   in_.append(static_cast<const char*>(data), size);
@@ -40,12 +67,17 @@ void FlateStream::Add(const void* data, std::size_t size) {
 
 std::string FlateStream::Finish() {
   libdeflate_compressor& compressor = Compressor();
-  std::string out(libdeflate_zlib_compress_bound(&compressor, in_.size()), '\0');
+  std::string out = TakeBuffer();
+  out.resize(libdeflate_zlib_compress_bound(&compressor, in_.size()));
   const std::size_t size = libdeflate_zlib_compress(&compressor, in_.data(), in_.size(), out.data(), out.size());
-  if (size == 0) throw std::runtime_error("deflate failed");
-  out.resize(size);
+  if (size == 0) {
+    GiveBack(std::move(out));
+    throw std::runtime_error("deflate failed");
+  }
+  std::string compressed(out.data(), size);
+  GiveBack(std::move(out));
   in_.clear();
-  return out;
+  return compressed;
 }
 
 std::string Number(double value) {

@@ -15,6 +15,11 @@ namespace platform::pdf {
 // in one call at the end (the fast compressor works on whole buffers).
 class FlateStream {
  public:
+  FlateStream();
+  ~FlateStream();
+  FlateStream(const FlateStream&) = delete;
+  FlateStream& operator=(const FlateStream&) = delete;
+
   void Add(const void* data, std::size_t size);
   // The compressed stream (zlib format); the stream is empty again after.
   std::string Finish();

@@ -1,11 +1,15 @@
 // One Ghostscript run: the main thread waits for Ghostscript and then for
 // the threads that empty its output pipes; the reader cuts the standard
-// output into page files; the writer feeds a job on standard input to it.
+// output into page files and hands them to the page thread, which runs the
+// page routine while Ghostscript renders the next page; the writer feeds a
+// job on standard input to it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ghostscript_temp_folder.h"
 #include "page_files.h"
+#include "page_worker.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
@@ -20,6 +24,8 @@ using namespace win;
 namespace {
 
 constexpr DWORD kBlockSize = 4096;
+// Pages are megabytes: the reader takes whatever the pipe holds at once.
+constexpr DWORD kPageReadBlock = 1 << 20;
 constexpr DWORD kInputIdleTimeout = 30000;
 constexpr DWORD kThreadFailed = static_cast<DWORD>(-1);
 
@@ -209,16 +215,20 @@ DWORD CGhostscript::StdoutReaderThread(LPVOID parameter) {
 }
 
 DWORD CGhostscript::ReadPages() {
-  PageFileSink sink(GSDataDir, GSOutputFile, m_pageCallback);
+  // Declared before the sink: every page handed on is through the routine
+  // before the reader ends.
+  PageWorker worker(m_pageCallback);
+  const PageCallback handOn = [&worker](const char* path) { worker.Hand(path); };
+  PageFileSink sink(GSDataDir, GSOutputFile, handOn);
   PageStream stream(StartsWithNoCase(GSDevice, "bmp") ? PageStream::Layout::kBmpSequence
                                                       : PageStream::Layout::kSingleFile,
                     sink);
   HANDLE output = m_process->GetParentOutput();
-  BYTE block[kBlockSize];
+  std::vector<BYTE> block(kPageReadBlock);
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(output, block, sizeof block, &got, nullptr) || got == 0) break;
-    if (!stream.Write(block, got)) {
+    if (!ReadFile(output, block.data(), kPageReadBlock, &got, nullptr) || got == 0) break;
+    if (!stream.Write(block.data(), got)) {
       if (stream.GetFailure() == PageStream::Failure::kNotBmp)
         LogMessage(2, "[GhostScript] The output of page %d is not a BMP file.\r\n", stream.GetFailedPage());
       return kThreadFailed;

@@ -120,3 +120,13 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 std::string QuotedCommandLineArgument(std::string_view argument);
 
 }  // namespace win
+
+namespace platform {
+
+// Large blocks that the process frees stay mapped for its next ones, instead
+// of going back to the system at once: a program that takes page-sized
+// buffers again and again (one bitmap a printed page) would otherwise pay
+// for fresh memory every time.
+void KeepFreedMemory();
+
+}  // namespace platform

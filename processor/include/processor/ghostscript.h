@@ -17,7 +17,8 @@ class CGhostscript {
   static constexpr int32_t FILEOUT = 0;  // Ghostscript writes its output files itself
   static constexpr int32_t STDOUT = 1;   // pages come through Ghostscript's standard output
 
-  // Called on the reader thread with the path of each finished page file.
+  // Called with the path of each finished page file, on a page thread of its
+  // own while Ghostscript renders on: one page at a time, in page order.
   using PageCallback = std::function<void(const char* path)>;
 
   // Fills the fields and looks Ghostscript up in the registry; GSPath stays

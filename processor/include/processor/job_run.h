@@ -1,5 +1,5 @@
 // One run of the print-job processor: the state the main flow creates and
-// the page routine uses on the Ghostscript reader thread.
+// the page routine uses on the Ghostscript driver's page thread.
 #pragma once
 #include <atomic>
 #include <cstdint>

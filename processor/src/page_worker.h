@@ -1,0 +1,40 @@
+// The page routine on a thread of its own: the reader hands each finished
+// page file on and goes back to Ghostscript's output at once, so that the
+// next page is rendered while this one is thinned and printed. Pages go to
+// the routine one at a time, in the order they were handed on; at most
+// kPagesWaiting files wait, after that the reader waits.
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "processor/ghostscript.h"
+
+class PageWorker {
+ public:
+  static constexpr std::size_t kPagesWaiting = 2;
+
+  explicit PageWorker(const CGhostscript::PageCallback& callback);
+  // Waits until every page handed on has been through the routine.
+  ~PageWorker();
+  PageWorker(const PageWorker&) = delete;
+  PageWorker& operator=(const PageWorker&) = delete;
+
+  // Queues a page file for the routine. When the routine has failed (it
+  // threw), its exception comes out here and the file is removed.
+  void Hand(const char* path);
+
+ private:
+  void Work();
+
+  const CGhostscript::PageCallback& m_callback;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::string> m_waiting;
+  bool m_closing = false;
+  std::exception_ptr m_failure;
+  std::thread m_thread;
+};
