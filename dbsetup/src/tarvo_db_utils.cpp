@@ -1,0 +1,137 @@
+#include "dbsetup/tarvo_db_utils.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "framework7/data/db_builder.h"
+#include "framework7/data/jet_engine.h"
+
+namespace dbsetup {
+
+using namespace fw7;
+
+namespace {
+
+std::string BuildingName(const std::string& dataFile) {
+  std::filesystem::path path(dataFile);
+  return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(getpid()) + ".building"))
+      .string();
+}
+
+// The data file's structure version; a file that cannot say (no Properties
+// table, another password) raises.
+std::string DataFileVersion(CDbGateway* data) {
+  TOwned<CDbProperties> properties(New<CDbProperties>(data));
+  std::string version;
+  properties->ReadString("General", "Version", version, "1.0");
+  return version;
+}
+
+void Build(CDatabaseSchema* schema, CDbGateway* source, CDbGateway* target) {
+  TOwned<CDatabaseBuilder> builder(New<CDatabaseBuilder>(nullptr));
+  builder->Schema = schema;
+  builder->SourceGateway = source;
+  builder->TargetGateway = target;
+  builder->Options |= CExecutableComponent::NoExceptionMessage;
+  builder->Execute();
+}
+
+}  // namespace
+
+std::uint8_t CTarvoDBUtils::SetupDatabase(const std::string& templateFile, const std::string& schemaFile,
+                                          const std::string& dataFile, const std::string& userName,
+                                          const std::string& password, bool /*verbose*/) {
+  TOwned<CMsAccessDbService> service(New<CMsAccessDbService>(nullptr));
+  service->TemplateFile = templateFile;
+  TOwned<CDbGateway> schemaGateway(service->OpenDatabase(nullptr, schemaFile, password, userName));
+  TOwned<CDbGateway> dataGateway(service->OpenDatabase(nullptr, dataFile, password, userName));
+  // The schema is only read: it may lie in a read-only folder and keeps its journal.
+  CDbConnection* schemaConnection = schemaGateway->AcquireConnection(false);
+  dynamic_cast<CAdoConnection&>(*schemaConnection).Connection().SetMode(ado::TConnectMode::cmRead);
+  struct Release {
+    CDbGateway* gateway;
+    CDbConnection*& connection;
+    ~Release() { gateway->ReleaseConnection(connection); }
+  } release{schemaGateway.get(), schemaConnection};
+
+  TOwned<CDatabaseSchema> schema(New<CDatabaseSchema>(nullptr));
+  schema->Load(schemaGateway.get());
+
+  const bool exists = std::filesystem::exists(dataFile);
+  bool build = !exists;
+  if (exists) {
+    std::string schemaVersion = schema->Property("Version", "1.0");
+    try {
+      build = CompareVersionText(DataFileVersion(dataGateway.get()), schemaVersion) < 0;
+    } catch (const std::exception&) {
+      build = true;
+    }
+  }
+  if (!build) return 0;
+  if (exists) {
+    Build(schema.get(), schemaGateway.get(), dataGateway.get());
+    return 2;
+  }
+  // A new file comes to be whole or not at all.
+  const std::string building = BuildingName(dataFile);
+  std::filesystem::remove(building);
+  try {
+    service->CreateDatabase(building);
+    {
+      TOwned<CDbGateway> buildingGateway(service->OpenDatabase(nullptr, building, password, userName));
+      Build(schema.get(), schemaGateway.get(), buildingGateway.get());
+    }
+    if (::link(building.c_str(), dataFile.c_str()) != 0)
+      throw CIOException("Cannot copy file '" + building + "'\rto '" + dataFile + "'");
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(building, ignored);
+    throw;
+  }
+  std::filesystem::remove(building);
+  return 1;
+}
+
+std::string CTarvoDBUtils::BuildConnectionString(const std::string& dataSource, const std::string& userName,
+                                                 const std::string& password) {
+  TOwned<CDbConnectionInfo> info(New<CDbConnectionInfo>());
+  info->DatabaseName = dataSource;
+  info->UserName = userName;
+  info->Password = password;
+  TOwned<CAdoMsAccessConnectionStringBuilder> builder(New<CAdoMsAccessConnectionStringBuilder>(nullptr));
+  builder->ConnectionInfo = info.get();
+  std::string text;
+  builder->BuildConnectionString(text);
+  return text;
+}
+
+namespace {
+
+int InsertRow(statslib::CTarvoDBClient& client, const std::string& sql, const char* idName, int id,
+              const char* nameName, const std::string& name) {
+  try {
+    client.PrepareCommand(sql);
+    client.SetParam(idName, id);
+    client.SetParam(nameName, name);
+    return client.Execute();
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+int InsertPrinter(statslib::CTarvoDBClient& client, int printerId, const std::string& printerName) {
+  return InsertRow(client, "insert into Printer (PrinterID, PrinterName) values (:PrinterID, :PrinterName)",
+                   "PrinterID", printerId, "PrinterName", printerName);
+}
+
+int InsertPrintOutFormat(statslib::CTarvoDBClient& client, int printOutFormatId, const std::string& printOutFormat) {
+  return InsertRow(client,
+                   "insert into PrintOutFormat (PrintOutFormatID, PrintOutFormat) values (:PrintOutFormatID, "
+                   ":PrintOutFormat)",
+                   "PrintOutFormatID", printOutFormatId, "PrintOutFormat", printOutFormat);
+}
+
+}  // namespace dbsetup
