@@ -131,7 +131,9 @@ int GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, LPVOID bits, LPBIT
     WriteColors(target, info);
     if (bits == nullptr) return source.height;
     if (start >= static_cast<UINT>(source.height)) return 0;
-    const LONG count = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(source.height) - start));
+    // The caller's buffer holds as many rows as its own header says.
+    const LONG count = static_cast<LONG>(
+        std::min({lines, static_cast<UINT>(source.height) - start, static_cast<UINT>(target.height)}));
     platform::dib::RowConverter convert(source, target);
     BYTE* out = static_cast<BYTE*>(bits);
     for (LONG i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 // caller's coordinates into a Transfer; memory DCs sample it into their
 // bitmap here, printer DCs paint it into the page.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -14,22 +15,34 @@ using platform::dib::Format;
 namespace {
 
 // A source rectangle from the caller's origin and signed sizes, and a
-// destination with signed sizes: positive rectangles plus mirroring.
+// destination with signed sizes: positive rectangles plus mirroring. The
+// sums are taken in 64 bits; a rectangle whose edges do not fit in 32 bits
+// (INT_MIN sizes, origins near the limits) transfers nothing.
 Transfer MakeTransfer(const Format& f, bool originAtBottom, int xDest, int yDest, int destWidth, int destHeight,
                       int xSrc, int ySrc, int srcWidth, int srcHeight) {
+  using Wide = long long;
+  auto start = [](Wide origin, Wide size) { return size < 0 ? origin + size : origin; };
+  auto magnitude = [](Wide size) { return size < 0 ? -size : size; };
+  const Wide destX = start(xDest, destWidth), destY = start(yDest, destHeight);
+  const Wide srcX = start(xSrc, srcWidth), low = start(ySrc, srcHeight);  // low: nearer the origin
+  const Wide dw = magnitude(destWidth), dh = magnitude(destHeight), sw = magnitude(srcWidth), sh = magnitude(srcHeight);
+  // A bottom-up DIB counts ySrc from its lower-left corner.
+  const Wide srcY = originAtBottom ? Wide{f.height} - (low + sh) : low;
   Transfer t{};
+  auto fits = [](Wide from, Wide size) {
+    return from >= INT32_MIN && size <= INT32_MAX && from + size <= INT32_MAX;
+  };
+  if (!fits(destX, dw) || !fits(destY, dh) || !fits(srcX, sw) || !fits(srcY, sh)) return t;  // all sizes 0
   t.flipX = (srcWidth < 0) != (destWidth < 0);
   t.flipY = (srcHeight < 0) != (destHeight < 0);
-  t.destX = destWidth < 0 ? xDest + destWidth : xDest;
-  t.destY = destHeight < 0 ? yDest + destHeight : yDest;
-  t.destWidth = std::abs(destWidth);
-  t.destHeight = std::abs(destHeight);
-  t.srcX = srcWidth < 0 ? xSrc + srcWidth : xSrc;
-  t.srcWidth = std::abs(srcWidth);
-  t.srcHeight = std::abs(srcHeight);
-  const LONG low = srcHeight < 0 ? ySrc + srcHeight : ySrc;  // nearer the origin
-  // A bottom-up DIB counts ySrc from its lower-left corner.
-  t.srcY = originAtBottom ? f.height - (low + t.srcHeight) : low;
+  t.destX = static_cast<LONG>(destX);
+  t.destY = static_cast<LONG>(destY);
+  t.destWidth = static_cast<LONG>(dw);
+  t.destHeight = static_cast<LONG>(dh);
+  t.srcX = static_cast<LONG>(srcX);
+  t.srcY = static_cast<LONG>(srcY);
+  t.srcWidth = static_cast<LONG>(sw);
+  t.srcHeight = static_cast<LONG>(sh);
   return t;
 }
 

@@ -80,8 +80,9 @@ BOOL PackJobs(DWORD level, const std::vector<PlacedJob>& jobs, LPBYTE buffer, DW
         r.pPrintProcessor = p.String(j.processor);
         r.pParameters = p.String(j.parameters);
         r.pDriverName = p.String(j.driver);
-        DEVMODEA check;
-        r.pDevMode = ReadDevMode(j.devMode.data(), j.devMode.size(), check) ? p.DevMode(j.devMode) : nullptr;
+        // The settings as a whole DEVMODE, whatever size the record kept.
+        DEVMODEA full;
+        r.pDevMode = ReadDevMode(j.devMode.data(), j.devMode.size(), full) ? p.DevMode(DevModeBytes(full)) : nullptr;
         r.StartTime = j.startTime;
         r.UntilTime = j.untilTime;
         r.Size = j.size;

@@ -2,6 +2,9 @@
 // and transfers into memory DCs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "gdi_test_support.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
@@ -110,6 +113,20 @@ TEST(GetDIBits, ConvertsPaletteAndMaskedPixelsInEitherRowOrder) {
 
   DeleteObject(bitmap);
   DeleteObject(masked);
+  ReleaseDC(nullptr, screen);
+}
+
+// The caller's buffer holds the rows its own header describes, whatever
+// `lines` asks for.
+TEST(GetDIBits, CopiesNoMoreRowsThanTheCallersHeaderHolds) {
+  HDC screen = GetDC(nullptr);
+  Info info = MakeInfo(4, 8, 32);
+  HBITMAP bitmap = CreateDIBSection(screen, info.get(), DIB_RGB_COLORS, nullptr, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  Info two = MakeInfo(4, -2, 32);
+  std::vector<DWORD> rows(4 * 2);  // exactly two rows: a row more would overflow it
+  EXPECT_EQ(GetDIBits(screen, bitmap, 0, 8, rows.data(), two.get(), DIB_RGB_COLORS), 2);
+  DeleteObject(bitmap);
   ReleaseDC(nullptr, screen);
 }
 
@@ -230,6 +247,39 @@ TEST(MemoryDc, StretchDIBitsSamplesNearestPixelsAndCountsBottomUpRowsFromTheBott
   EXPECT_EQ(out[2], 1);
   EXPECT_EQ(StretchDIBits(dc, 0, 0, 3, 1, 0, 0, 3, 1, sourceBits, source.get(), DIB_RGB_COLORS, 0x00EE0086), GDI_ERROR);
 
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+// Coordinates at the ends of the int range transfer nothing, without
+// overflowing on the way (std::abs(INT_MIN), xSrc + srcWidth).
+TEST(MemoryDc, ExtremeCoordinatesTransferNothing) {
+  Info source = MakeInfo(3, 2, 8);
+  gdi_test::GreyTable(source);
+  const BYTE sourceBits[8] = {4, 5, 6, 0, 1, 2, 3, 0};
+  Info target = MakeInfo(4, -4, 8);
+  gdi_test::GreyTable(target);
+  BYTE* out = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, target.get(), DIB_RGB_COLORS, reinterpret_cast<void**>(&out), nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  constexpr int kMin = INT_MIN, kMax = INT_MAX;
+  const int cases[][8] = {
+      {0, 0, kMin, 4, 0, 0, 3, 2},        // destination width INT_MIN
+      {0, 0, 4, 4, 0, 0, kMin, kMin},     // source sizes INT_MIN
+      {kMax, 0, 4, 4, 0, 0, 3, 2},        // destination edge past INT_MAX
+      {0, 0, 4, 4, kMax, kMax, 3, 2},     // source edge past INT_MAX
+      {kMin, kMin, -4, -4, kMin, 0, -3, 2},  // starts below INT_MIN
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<int>(c, c + 8)));
+    std::memset(out, 0, 16);
+    EXPECT_EQ(StretchDIBits(dc, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], sourceBits, source.get(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              0);
+    EXPECT_EQ(std::count(out, out + 16, 0), 16);
+  }
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/gdi.h"
 #include "platform/spooler.h"
+#include "../src/spooler_jobs.h"  // a record as another program may have left it
 #include "spooler_test_support.h"
 #include "testing/raster.h"
 
@@ -492,6 +493,41 @@ TEST_F(SpoolerTest, AFullFolderLeavesNoHalfDocumentAndTheJobWaitsInError) {
   EXPECT_TRUE(platform::PrintQueuedJob(job));
   ASSERT_EQ(spooler_test::FilesIn(Folder()), std::vector<std::string>{std::to_string(job) + "-Full.pdf"});
   EXPECT_EQ(testing_support::ReadFile(Folder() + "/" + std::to_string(job) + "-Full.pdf"), data);
+  ClosePrinter(printer);
+}
+
+
+// A job record that keeps a short DEVMODE (an older driver's) hands out the
+// whole DEVMODE its readers expect.
+TEST_F(SpoolerTest, AShortDevModeInAJobRecordIsHandedOutWhole) {
+  platform::AddTargetPrinter("Target", Folder());
+  HANDLE printer = Open("Target");
+  std::string document = "Short";
+  DOC_INFO_1A doc{document.data(), nullptr, nullptr};
+  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_GT(job, 0u);
+  auto record = platform::spooler::ReadJob(job);
+  ASSERT_TRUE(record);
+  DEVMODEA shortMode{};
+  shortMode.dmSize = offsetof(DEVMODEA, dmFormName);  // up to dmCollate
+  shortMode.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+  shortMode.dmOrientation = DMORIENT_LANDSCAPE;
+  shortMode.dmPaperSize = DMPAPER_A4;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(&shortMode);
+  record->devMode.assign(bytes, bytes + shortMode.dmSize);
+  platform::spooler::WriteJob(*record);
+  DWORD needed = 0;
+  GetJobA(printer, job, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetJobA(printer, job, 2, buffer.data(), needed, &needed));
+  const DEVMODEA* mode = reinterpret_cast<const JOB_INFO_2A*>(buffer.data())->pDevMode;
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->dmSize, sizeof(DEVMODEA));
+  EXPECT_LE(reinterpret_cast<const BYTE*>(mode) + sizeof(DEVMODEA), buffer.data() + buffer.size());
+  EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(mode->dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(mode->dmFormName[0], '\0');
+  AbortPrinter(printer);
   ClosePrinter(printer);
 }
 

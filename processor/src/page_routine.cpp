@@ -26,8 +26,8 @@ void PrepareFirstPage(RunState& run, HBITMAP bitmap) {
   if (job.PaperSize > kLastStandardPaper) {
     BITMAP size{};
     GetObjectA(bitmap, sizeof size, &size);
-    int width = size.bmWidth * 254 / run.resolution;
-    int length = size.bmHeight * 254 / run.resolution;
+    int width = TenthsOfMillimetre(size.bmWidth, run.resolution);
+    int length = TenthsOfMillimetre(size.bmHeight, run.resolution);
     WriteLog("bmWidth: %d, bmHeight = %d, iWidth = %d , iLength = %d \r\n", static_cast<int>(size.bmWidth),
              static_cast<int>(size.bmHeight), width, length);
     job.PaperSize = FindNearestPaperSize(width, length);

@@ -1,5 +1,8 @@
 #include "support/printer.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -199,6 +202,12 @@ void CPrinter::Dump() {
     FreeDevMode(devMode);
   }
   m_metrics->Dump(m_name);
+}
+
+int TenthsOfMillimetre(long long pixels, int dpi) {
+  if (dpi <= 0) return 0;
+  const long long tenths = pixels * 254 / dpi;
+  return static_cast<int>(std::clamp<long long>(tenths, 0, INT_MAX));
 }
 
 int FindNearestPaperSize(int width, int length) {

@@ -122,6 +122,10 @@ TEST(PaperSize, NearestStandardPaper) {
     int width, length, code;
   } cases[] = {{2159, 2794, 1}, {2100, 2970, 9}, {2159, 3500, 5}, {2100, 2900, 9}, {2000, 2800, 1}, {1820, 2570, 13}};
   for (const auto& c : cases) EXPECT_EQ(FindNearestPaperSize(c.width, c.length), c.code);
+  // A page of 8.5 million dots at 300 dpi is 7.2 km, not a negative length.
+  EXPECT_EQ(TenthsOfMillimetre(2550, 300), 2159);
+  EXPECT_EQ(TenthsOfMillimetre(8500000, 300), 7196666);
+  EXPECT_EQ(TenthsOfMillimetre(2147483647, 1), 2147483647);
 }
 
 TEST(Font, FaceNamesAreCutTo31Characters) {

@@ -63,3 +63,6 @@ void FreeDevMode(win::DEVMODEA* devMode);
 // The paper code (1 Letter, 9 A4, 13 B5, 5 Legal) nearest to a page size in
 // tenths of a millimetre.
 int FindNearestPaperSize(int width, int length);
+// A length in pixels at `dpi` in tenths of a millimetre (pixels × 254 / dpi,
+// taken in 64 bits and capped at INT_MAX for very wide pages).
+int TenthsOfMillimetre(long long pixels, int dpi);
