@@ -168,6 +168,30 @@ TEST_F(SpoolPrintTest, AFailedJobWaitsInTheQueueWithItsReasonUntilRestartedOrCan
   EXPECT_TRUE(MonitorTempFiles().empty());
 }
 
+// `-o media=…` and `-o orientation-requested=…` set the job's settings,
+// which reach the program through the job facts; without them the printer's.
+TEST_F(SpoolPrintTest, PaperAndOrientationOptionsSetTheJobsSettings) {
+  const std::string file = Document("doc.ps", "%!PS");
+  const std::string facts = "SOFTWARE\\Ulmer\\HeskPort";
+  struct Case {
+    std::vector<std::string> options;
+    DWORD paper, orientation;
+  };
+  const Case cases[] = {{{"-o", "media=A3", "-o", "orientation-requested=landscape"}, 8, 2},
+                        {{"-o", "media=legal"}, 5, 1},
+                        {{}, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> arguments{"print", "-p", kPrinter};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(file);
+    ASSERT_EQ(Wait(StartSpool(arguments, "out")), 0) << Output("out");
+    EXPECT_EQ(ReadValueNumber(HKEY_CURRENT_USER, facts, "PaperSize"), c.paper);
+    EXPECT_EQ(ReadValueNumber(HKEY_CURRENT_USER, facts, "Orientation"), c.orientation);
+  }
+  EXPECT_EQ(Wait(StartSpool({"print", "-p", kPrinter, "-o", "media=Napkin", file}, "bad")), 64) << Output("bad");
+}
+
 // A program that never ends is ended when its job is cancelled.
 TEST_F(SpoolPrintTest, CancellingAJobEndsAProgramThatWouldNeverEnd) {
   const std::string fifo = work + "/never";

@@ -1,5 +1,7 @@
 #include "spool_arguments.h"
 
+#include <strings.h>
+
 #include <charconv>
 
 namespace spool {
@@ -11,10 +13,35 @@ bool Number(const std::string& text, unsigned long low, unsigned long high, unsi
   return ec == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
 }
 
+bool SameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// The job options of the usual `lp` command that set the job's settings.
+bool JobOption(const std::string& option, Command& c) {
+  const auto equals = option.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string name = option.substr(0, equals), value = option.substr(equals + 1);
+  if (name == "media") {
+    static const struct {
+      const char* name;
+      short code;
+    } papers[] = {{"Letter", 1}, {"Tabloid", 3}, {"Legal", 5}, {"Executive", 7}, {"A3", 8},
+                  {"A4", 9},     {"A5", 11},     {"B4", 12},   {"B5", 13}};
+    for (const auto& paper : papers)
+      if (SameText(value, paper.name)) return c.paperSize = paper.code, true;
+    return false;
+  }
+  if (name == "orientation-requested") {
+    if (SameText(value, "portrait") || value == "3") return c.orientation = 1, true;
+    if (SameText(value, "landscape") || value == "4") return c.orientation = 2, true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string Usage() {
-  return "usage: spool print -p PRINTER [-d DOCNAME] [-u USER] [--pages N] [FILE]\n"
+  return "usage: spool print -p PRINTER [-d DOCNAME] [-u USER] [--pages N] [-o media=A3|A4|A5|B4|B5|Letter|Legal|"
+         "Tabloid|Executive] [-o orientation-requested=portrait|landscape] [FILE]\n"
          "       spool cancel ID | restart ID\n"
          "       spool printers | ports | jobs [-p PRINTER]\n"
          "       spool add-printer NAME --folder DIR [--dpi N]\n";
@@ -49,6 +76,8 @@ Parsed ParseArguments(const std::vector<std::string>& args) {
       unsigned long pages = 0;
       if (!value(text) || !Number(text, 0, 1000000, pages)) return {std::nullopt, "--pages needs a page count"};
       c.pages = static_cast<unsigned>(pages);
+    } else if (a == "-o") {
+      if (!value(text) || !JobOption(text, c)) return {std::nullopt, "-o needs media=PAPER or orientation-requested=portrait|landscape"};
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       return {std::nullopt, "unknown option " + a};
     } else {

@@ -17,6 +17,8 @@ struct Command {
   std::string user;      // print: the job's user (default: the current user)
   std::string file;      // print: the data (default: standard input)
   unsigned pages = 0;    // print: the job's page count, when known
+  short paperSize = 0;    // print -o media=…: a DMPAPER_ code; 0: the printer's default
+  short orientation = 0;  // print -o orientation-requested=…: DMORIENT_PORTRAIT or _LANDSCAPE; 0: default
   unsigned long jobId = 0;  // cancel, restart
   std::string name;      // add-printer
   std::string folder;    // add-printer

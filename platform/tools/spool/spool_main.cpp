@@ -97,7 +97,13 @@ int Print(const spool::Command& c) {
   if (document.empty()) document = c.file.empty() ? "Standard input" : c.file.substr(c.file.find_last_of('/') + 1);
   std::string printerName = c.printer, datatype = "RAW";
   HANDLE printer = nullptr;
-  if (!OpenPrinterA(printerName.data(), &printer, nullptr)) return Failure("cannot open the printer " + c.printer);
+  // Paper and orientation asked for go into the job's settings.
+  DEVMODEA settings{};
+  settings.dmSize = sizeof settings;
+  if (c.paperSize != 0) settings.dmFields |= DM_PAPERSIZE, settings.dmPaperSize = c.paperSize;
+  if (c.orientation != 0) settings.dmFields |= DM_ORIENTATION, settings.dmOrientation = c.orientation;
+  PRINTER_DEFAULTSA defaults{nullptr, settings.dmFields != 0 ? &settings : nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterA(printerName.data(), &printer, &defaults)) return Failure("cannot open the printer " + c.printer);
   DOC_INFO_1A doc{document.data(), nullptr, datatype.data()};
   const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
   if (job == 0) return Failure("cannot start a job on " + c.printer);
