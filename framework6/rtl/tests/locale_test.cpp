@@ -45,11 +45,12 @@ TEST_F(LocalesTest, LocaleDatabaseAnswersFromThePlatform) {
   EXPECT_EQ(all.size(), 4u);
   for (CLocale* l : all) Free(l);
 
+  const delphi::TFormatSettings saved = delphi::FormatSettings();
   db->SelectFormatLocale(1031);
   EXPECT_EQ(FormatLocale(), 1031u);
   EXPECT_EQ(delphi::FormatSettings().DecimalSeparator, ',');
   EXPECT_EQ(delphi::FormatSettings().ShortDateFormat, "dd.MM.yyyy");
-  db->SelectFormatLocale(1033);
+  delphi::FormatSettings() = saved;
 }
 
 TEST_F(LocalesTest, LengthsParseAndFormatInTheirUnit) {
