@@ -239,6 +239,7 @@ DWORD CGhostscript::ReadPages() {
     LogMessage(2, "[GhostScript] The output ended inside page %d.\r\n", stream.GetFailedPage());
     return kThreadFailed;
   }
+  worker.Finish();  // the last page's routine may still fail
   return 0;
 }
 

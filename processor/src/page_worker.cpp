@@ -26,6 +26,12 @@ void PageWorker::Hand(const char* path) {
   m_changed.notify_all();
 }
 
+void PageWorker::Finish() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return (m_waiting.empty() && !m_busy) || m_failure; });
+  if (m_failure) std::rethrow_exception(m_failure);
+}
+
 void PageWorker::Work() {
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
@@ -39,6 +45,7 @@ void PageWorker::Work() {
       win::DeleteFileA(path.c_str());
       continue;
     }
+    m_busy = true;
     lock.unlock();
     std::exception_ptr failure;
     try {
@@ -47,9 +54,8 @@ void PageWorker::Work() {
       failure = std::current_exception();
     }
     lock.lock();
-    if (failure) {
-      m_failure = failure;
-      m_changed.notify_all();
-    }
+    m_busy = false;
+    if (failure) m_failure = failure;
+    m_changed.notify_all();
   }
 }

@@ -26,6 +26,9 @@ class PageWorker {
   // Queues a page file for the routine. When the routine has failed (it
   // threw), its exception comes out here and the file is removed.
   void Hand(const char* path);
+  // Waits until every page handed on has been through the routine; the
+  // routine's exception, when it failed, comes out here.
+  void Finish();
 
  private:
   void Work();
@@ -35,6 +38,7 @@ class PageWorker {
   std::condition_variable m_changed;
   std::deque<std::string> m_waiting;
   bool m_closing = false;
+  bool m_busy = false;  // a page is in the routine
   std::exception_ptr m_failure;
   std::thread m_thread;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +265,28 @@ TEST_F(FakeGhostscriptRunTest, AMisbehavingGhostscriptNeverHoldsTheRunAndLeavesN
     EXPECT_FALSE(gs->LastRunSucceeded());
     EXPECT_EQ(pages.size(), c.pages);
     EXPECT_EQ(DataFiles(), PageNames(static_cast<int>(c.pages)));
+  }
+}
+
+// The page routine runs beside the reader; when it fails (throws), no later
+// page reaches it, the run fails, and no page file stays behind, whether it
+// was waiting for the routine or still being cut.
+TEST_F(FakeGhostscriptRunTest, APageRoutineThatFailsStopsTheRunAndLeavesNoPageFile) {
+  Mode("pages");
+  setenv("FAKE_GS_PAGE_BYTES", "300000", 1);
+  for (int failing = 1; failing <= 3; ++failing) {
+    SCOPED_TRACE(failing);
+    auto gs = Driver();
+    gs->GSInputFile = testing_support::WriteFile(root / "job.ps", "");
+    std::vector<std::string> seen;
+    gs->Run([&](const char* path) {
+      seen.push_back(std::filesystem::path(path).filename().string());
+      DeleteFileA(path);
+      if (static_cast<int>(seen.size()) == failing) throw std::runtime_error("the printer is gone");
+    });
+    EXPECT_EQ(seen, PageNames(failing));
+    EXPECT_EQ(gs->LastRunSucceeded(), false);
+    EXPECT_TRUE(DataFiles().empty());
   }
 }
 
