@@ -1,18 +1,72 @@
 #include "platform/msgbox.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/machine_root.h"
 
+extern char** environ;
+
 namespace win {
 namespace {
+
+// A text as a GVariant string literal: in double quotes, with backslash,
+// quote and control characters escaped.
+std::string VariantText(const char* text) {
+  std::string out = "\"";
+  for (const char* p = text ? text : ""; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c < 0x20 ? ' ' : static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// A user at a desktop learns of the box as well: a notification through the
+// session bus (org.freedesktop.Notifications, sent by gdbus), when a bus is
+// reachable; nothing otherwise. The sender is waited for two seconds at most.
+void Notify(const char* caption, const char* text) {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (bus == nullptr || *bus == '\0') return;
+  std::vector<std::string> arguments = {"gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications",
+                                        "--object-path", "/org/freedesktop/Notifications", "--method",
+                                        "org.freedesktop.Notifications.Notify", "\"Tovik Sparlo\"", "0", "\"\"",
+                                        VariantText(caption), VariantText(text), "[]", "{}", "-1"};
+  std::vector<char*> argv;
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, "gdbus", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return;
+  for (int i = 0; i < 200; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
 
 int DefaultAnswer(UINT type) {
   static const int buttons[][3] = {
@@ -98,6 +152,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   if (answer == 0) answer = DefaultAnswer(type);
   try {
     platform::LogMessageBox(caption, text, answer);
+    Notify(caption, text);
   } catch (...) {
   }
   return answer;
