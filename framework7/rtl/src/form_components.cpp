@@ -98,7 +98,10 @@ void CDialogComponent::Initialize() {
 }
 
 void CDialogComponent::Accept() {
-  if (IButtonHost* ok = CVcl::FindBitBtn(Form(), TBitBtnKind::bkOK)) CVcl::FocusControl(ok);
+  // A field that keeps the focus after its own check (or raises) ends it here.
+  if (IButtonHost* ok = CVcl::FindBitBtn(Form(), TBitBtnKind::bkOK);
+      ok && ok->Showing() && ok->CanFocus() && !CVcl::FocusControl(ok))
+    return;
   Form().SetModalResult(mrNone);
   bool canAccept = true;
   if (OnQueryAccept) OnQueryAccept(this, canAccept);

@@ -31,9 +31,10 @@ void CVcl::SetCursor(IControlHost& control, int cursor) {
   for (IControlHost* child : control.Children()) SetCursor(*child, cursor);
 }
 
+// A bit button is a push button too (TBitBtn descends from TButton).
 IButtonHost* CVcl::FindButton(const IFormHost& form, int modalResult) {
   for (IButtonHost* b : form.Buttons())
-    if (!b->IsBitButton() && b->ModalResult() == modalResult) return b;
+    if (b->ModalResult() == modalResult) return b;
   return nullptr;
 }
 

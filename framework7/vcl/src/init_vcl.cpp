@@ -1,0 +1,36 @@
+#include "framework7/vcl/init_vcl.h"
+
+#include "framework7/rtl/component_factory.h"
+#include "framework7/rtl/dialogs.h"
+#include "framework7/vcl/vcl_dialogs.h"
+
+namespace fw7 {
+namespace {
+
+int initCount = 0;
+
+struct Row {
+  TGUID iid;
+  const TClass& (*cls)();
+};
+
+// The registration table, in its order. Each dialog class adds its row here.
+const Row rows[] = {
+    {IAlertBox::IID, &CAlertBox::ClassType},
+    {IOpenFileDialog::IID, &COpenFileDialog::ClassType},
+    {ISaveFileDialog::IID, &CSaveFileDialog::ClassType},
+};
+
+}  // namespace
+
+void CInitVcl::Initialize(TComponent* application) {
+  if (initCount++ > 0) return;
+  CDialogBox::SetApplication(application);
+  for (const Row& row : rows) CComponentFactory::Register(row.iid, row.cls());
+}
+
+void CInitVcl::Finalize() {
+  if (initCount > 0) --initCount;
+}
+
+}  // namespace fw7
