@@ -13,6 +13,19 @@
 
 namespace vcl {
 
+namespace {
+// Our control classes carry no Q_OBJECT of their own, so findChildren<TButton*>
+// would match every QPushButton (a file dialog's, a button box's) and hand it
+// out as ours; the C++ type decides instead.
+template <class T, class QtBase>
+std::vector<T*> ChildrenOf(const QObject* parent) {
+  std::vector<T*> result;
+  for (QtBase* child : parent->findChildren<QtBase*>())
+    if (T* t = dynamic_cast<T*>(child)) result.push_back(t);
+  return result;
+}
+}  // namespace
+
 int VirtualKeyOf(int key) {
   if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
@@ -43,13 +56,13 @@ void TForm::SetCaption(const std::string& caption) { setWindowTitle(ToQt(caption
 
 std::vector<delphi::IButtonHost*> TForm::Buttons() const {
   std::vector<delphi::IButtonHost*> result;
-  for (TButton* b : findChildren<TButton*>()) result.push_back(b);
+  for (TButton* b : ChildrenOf<TButton, QPushButton>(this)) result.push_back(b);
   return result;
 }
 
 std::vector<delphi::IActionHost*> TForm::Actions() const {
   std::vector<delphi::IActionHost*> result;
-  for (TAction* a : findChildren<TAction*>()) result.push_back(a);
+  for (TAction* a : ChildrenOf<TAction, QAction>(this)) result.push_back(a);
   return result;
 }
 
@@ -71,7 +84,7 @@ int TForm::ShowModal() {
 }
 
 int TForm::DefaultAnswer() const {
-  for (TButton* b : findChildren<TButton*>())
+  for (TButton* b : ChildrenOf<TButton, QPushButton>(this))
     if (b->isDefault() && b->ModalResult() != mrNone) return b->ModalResult();
   return mrCancel;
 }
@@ -82,7 +95,7 @@ int TForm::DefaultAnswer() const {
 void TForm::AnswerUnattended() {
   QCoreApplication::processEvents();
   const int answer = UnattendedAnswer(Caption(), className_, DefaultAnswer());
-  for (TButton* b : findChildren<TButton*>())
+  for (TButton* b : ChildrenOf<TButton, QPushButton>(this))
     if (b->ModalResult() == answer && b->isEnabled()) {
       b->click();
       break;

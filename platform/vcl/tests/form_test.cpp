@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -157,6 +159,16 @@ TEST(Form, UnattendedFormsTakeTheScriptedOrDefaultAnswerAndAreLogged) {
   SetAttended(true);
   EXPECT_EQ(testing_support::ReadFile(root / "msgbox/boxes.log"),
             "[Sample] form TSampleForm -> 1\n[Sample] form TSampleForm -> 2\n[Question] Sure? -> 6\n");
+}
+
+TEST(Form, PlainQtButtonsAndActionsAreNeverTakenForOurs) {
+  SampleForm form;
+  new QPushButton("plain", &form);
+  new QAction("plain", &form);
+  auto* ours = new TAction(&form, "actHelp", "Help");
+  EXPECT_EQ(form.Buttons().size(), 2u);
+  ASSERT_EQ(form.Actions().size(), 1u);
+  EXPECT_EQ(form.Actions()[0], static_cast<delphi::IActionHost*>(ours));
 }
 
 TEST(Text, Utf8PassesAndOtherBytesAreWindows1252) {
