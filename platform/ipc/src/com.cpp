@@ -123,7 +123,7 @@ class FrameReader {
 class LocalServerObject final : public IDispatch {
  public:
   LocalServerObject(HANDLE process, HANDLE toServer, HANDLE fromServer)
-      : process_(process), toServer_(toServer), fromServer_(fromServer), timeout_(replyTimeout.load()),
+      : process_(process), toServer_(toServer), fromServer_(fromServer),
         reader_(std::make_unique<FrameReader>(fromServer)) {}
 
   // Sends the creation frame and waits for the server's answer.
@@ -173,7 +173,7 @@ class LocalServerObject final : public IDispatch {
   HRESULT Transfer(const std::string& request, ipc::ReplyMessage& reply) {
     if (!WriteFrame(toServer_, request)) return RPC_E_DISCONNECTED;
     std::string payload;
-    if (HRESULT hr = reader_->Next(payload, timeout_); hr != S_OK) return hr;
+    if (HRESULT hr = reader_->Next(payload, replyTimeout.load()); hr != S_OK) return hr;
     auto decoded = ipc::DecodeReply(payload);
     if (!decoded) return RPC_E_INVALID_DATA;
     reply = std::move(*decoded);
@@ -182,7 +182,6 @@ class LocalServerObject final : public IDispatch {
 
   std::atomic<ULONG> references_{1};
   HANDLE process_, toServer_, fromServer_;
-  DWORD timeout_;
   std::unique_ptr<FrameReader> reader_;
   HRESULT broken_ = S_OK;
 };

@@ -101,15 +101,15 @@ TEST_F(IpcTest, UnregisteredClassesAndBrokenServersAreErrors) {
     const char* mode;
     HRESULT first;
   } cases[] = {{"die-on-call", RPC_E_DISCONNECTED}, {"garble", RPC_E_INVALID_DATA}, {"silent", RPC_E_TIMEOUT}};
-  CoSetReplyTimeout(300);
   for (const auto& c : cases) {
     Register(c.mode);
     ASSERT_EQ(Create(&object), S_OK) << c.mode;
+    CoSetReplyTimeout(300);  // silence is an error long before 120 s here
     EXPECT_EQ(Call(object, "Add", {LONG(1), LONG(2)}), c.first) << c.mode;
     EXPECT_EQ(Call(object, "Add", {LONG(1), LONG(2)}), c.first) << c.mode;  // broken for good
+    CoSetReplyTimeout(120000);
     object->Release();
   }
-  CoSetReplyTimeout(120000);
   EXPECT_EQ(ErrorText(static_cast<DWORD>(CO_E_CLASSSTRING)), "Invalid class string\r\n");
 }
 

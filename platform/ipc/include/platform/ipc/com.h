@@ -81,8 +81,8 @@ HRESULT CoGetObject(LPCSTR name, BIND_OPTS3* options, const IID& iid, void** obj
 // output with `object` until the client goes; 0 then, 1 on a broken client.
 int CoServeLocalServer(IDispatch* object);
 
-// The reply timeout of every object created afterwards (120 000 ms unless
-// changed); tests shorten it.
+// How long a call waits for the server's reply (120 000 ms unless changed);
+// tests shorten it.
 void CoSetReplyTimeout(DWORD milliseconds);
 
 }  // namespace win
