@@ -67,11 +67,12 @@ TEST_F(AppUtilsFiles, DecryptFileFollowsTheTwoCallRule) {
 
 TEST_F(AppUtilsFiles, FailuresAnswerZeroWithAMessageAndNeverRaise) {
   const std::string plain = WriteFile(root / "plain.txt", "HomePageUrl=https://x.test/\r\n");
+  const std::string missing = root / "missing.ssf";
   unsigned size = 0;
   struct Case {
     const char* file;
     unsigned* size;
-  } cases[] = {{plain.c_str(), &size}, {(root / "missing.ssf").c_str(), &size}, {encrypted.c_str(), nullptr},
+  } cases[] = {{plain.c_str(), &size}, {missing.c_str(), &size}, {encrypted.c_str(), nullptr},
                {nullptr, &size}};
   for (const auto& c : cases) {
     EXPECT_EQ(DecryptFile(c.file, nullptr, c.size), 0) << (c.file ? c.file : "null");
@@ -79,7 +80,7 @@ TEST_F(AppUtilsFiles, FailuresAnswerZeroWithAMessageAndNeverRaise) {
   }
   EXPECT_EQ(IsEncryptedFile(plain.c_str()), 0);
   EXPECT_EQ(LastError(), "");
-  EXPECT_EQ(IsEncryptedFile((root / "missing.ssf").c_str()), 0);
+  EXPECT_EQ(IsEncryptedFile(missing.c_str()), 0);
   EXPECT_NE(LastError(), "");
   SuppressExceptions();
   EXPECT_EQ(DecryptFile(plain.c_str(), nullptr, &size), 0);
