@@ -42,7 +42,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-san
 
 echo "== fuzz targets =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPARLO_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs"
+# Only the fuzz targets (named after their sources) and what they link: the
+# programs and the widget layer are built and tested above already.
+fuzz_targets=$(for f in fuzz/*_fuzz.cpp; do basename "$f" .cpp; done)
+# shellcheck disable=SC2086
+cmake --build build-fuzz -j"$jobs" --target $fuzz_targets
 for target in build-fuzz/fuzz/*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
