@@ -1,0 +1,141 @@
+// PelnorDBSetup run as the configuration program and the installer run it:
+// a program of its own in a fresh machine root.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dbsetup/schema_files.h"
+#include "dbsetup/tarvo_db_utils.h"
+#include "framework7/product/tarvo_utils.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+#include "testing/registry_values.h"
+
+namespace fs = std::filesystem;
+using testing_support::BinPath;
+using testing_support::RunProgram;
+
+namespace {
+
+class PelnorDBSetupTest : public testing_support::MachineRootTest {
+ protected:
+  void SetUp() override {
+    fs::create_directories(installFolder);
+    for (const char* name : {"Sparlo.tdf", "Sparlo.sch"}) fs::copy_file(BinPath(name), installFolder + name, fs::copy_options::overwrite_existing);
+    testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo", "InstallDir", installFolder);
+  }
+  int Run(const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> argv{BinPath("PelnorDBSetup")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProgram(argv);
+  }
+  // Every row of every table the programs use, in order.
+  std::string AllRows() {
+    statslib::CTarvoDBClient client(nullptr);
+    client.Connect(dbsetup::CTarvoDBUtils::BuildConnectionString(dataFile, "", dbsetup::kDefaultDatabasePassword));
+    std::string text;
+    for (const char* table : {"Users", "Printer", "PrintOutFormat", "UsageHistory", "UsageDetails", "Properties"}) {
+      client.OpenQuery(std::string("select * from ") + table + " order by 1, 2");
+      text += std::string(table) + ":\n";
+      for (; !client.Query().Eof(); client.Query().Next()) {
+        for (int i = 0; i < client.Query().FieldCount(); ++i)
+          text += (i ? "|" : "") + client.Query().Fields(i).AsString();
+        text += "\n";
+      }
+    }
+    return text;
+  }
+  std::vector<std::string> DataFolderFiles() {
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(dataFolder)) names.push_back(entry.path().filename());
+    return names;
+  }
+  std::string UserLog() {
+    const std::string log = fw7::CTarvoUtils::GetUserAppDataFolder("Ulmer", "Sparlo") + "Sparlo.log";
+    return fs::exists(log) ? testing_support::ReadFile(log) : "";
+  }
+
+  std::string installFolder = root / "Program Files/Tovik Sparlo/";
+  std::string dataFolder = fw7::CTarvoUtils::GetCommonDocumentsFolder("Ulmer", "Sparlo");
+  std::string dataFile = dataFolder + "Sparlo.sdf";
+};
+
+TEST_F(PelnorDBSetupTest, FirstRunCreatesTheDatabaseWithItsDefaultRowsAndASecondChangesNothing) {
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(DataFolderFiles(), std::vector<std::string>{"Sparlo.sdf"});
+  const std::string rows = AllRows();
+  EXPECT_NE(rows.find("Printer:\n1|PDF & Images\nPrintOutFormat:\n1|\n2|PDF\n3|IMAGE\nUsageHistory:\n"),
+            std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find("General|Version|1.1|"), std::string::npos) << rows;
+
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(AllRows(), rows);
+  EXPECT_EQ(UserLog(), "");
+}
+
+// The template comes from the installation folder; without an InstallDir
+// setting, that is the program's own folder (build/bin holds both files).
+TEST_F(PelnorDBSetupTest, WithoutAnInstallFolderTheProgramsOwnFolderHoldsTheFiles) {
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo", "InstallDir", "");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(fs::exists(dataFile));
+}
+
+TEST_F(PelnorDBSetupTest, FailuresLogOneLineForTheUserAndLeaveNoDataFile) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"missing template", [&] { fs::remove(installFolder + "Sparlo.tdf"); }},
+      {"missing schema", [&] { fs::remove(installFolder + "Sparlo.sch"); }},
+      {"wrong password setting",
+       [&] {
+         testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo", "DatabasePassword",
+                                            "Other secret");
+       }},
+      {"template that is no database", [&] { testing_support::WriteFile(installFolder + "Sparlo.tdf", "garbage"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fs::remove(fw7::CTarvoUtils::GetUserAppDataFolder("Ulmer", "Sparlo") + "Sparlo.log");
+    c.arrange();
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(DataFolderFiles().empty());
+    const std::string log = UserLog();
+    EXPECT_NE(log.find("\tDatabase setup failed!\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "one line: " << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+    fs::remove_all(installFolder);
+    testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo", "DatabasePassword", "");
+  }
+}
+
+// Only "/verbose" as it stands shows the window. Without a display any
+// window would stop the program, so the capital switch must run without one;
+// the offscreen window of "/verbose" is logged as a form no one answered.
+TEST_F(PelnorDBSetupTest, OnlyTheExactVerboseSwitchShowsTheWindow) {
+  const char* saved = getenv("QT_QPA_PLATFORM");
+  const std::string platform = saved ? saved : "";
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(Run({"/VERBOSE"}), 0);
+  EXPECT_TRUE(fs::exists(dataFile));
+  const std::string boxes = root / "msgbox/boxes.log";
+  EXPECT_FALSE(fs::exists(boxes));
+
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EXPECT_EQ(Run({"/verbose", "ignored"}), 0);
+  ASSERT_TRUE(fs::exists(boxes));
+  EXPECT_NE(testing_support::ReadFile(boxes).find("Sparlo Database Setup"), std::string::npos);
+  if (saved) setenv("QT_QPA_PLATFORM", platform.c_str(), 1); else unsetenv("QT_QPA_PLATFORM");
+}
+
+}  // namespace
