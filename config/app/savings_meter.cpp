@@ -6,30 +6,32 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework7/product/pelnor_defs.h"
+
 namespace sparlo_config {
 
-const DocumentCategory kDocumentCategories[7] = {{"Photos", 0, 27, 218},    {"Graphics", 10, 35, 135},
-                                                 {"Checks", 25, 87, 60},    {"Letters", 35, 192, 12},
-                                                 {"Memos", 50, 333, 43},    {"Web Pages", 65, 405, 135},
-                                                 {"Emails", 75, 416, 205}};
-
 namespace {
+
+using fw7::pelnor::DocumentCategories;
+using fw7::pelnor::TDocumentCategory;
 
 // The needle turns about this point of the face.
 constexpr QPointF kPivot(228, 194);
 constexpr double kNeedleLength = 104;
-constexpr int kIconSize = 34;
+// Icons are centred on their positions; Letters sits 12 pixels below the
+// face's top edge, so an icon is at most 24 pixels high.
+constexpr int kIconSize = 24;
 constexpr int kSlideWidth = 561, kSlideHeight = 32;
 
 // Screen direction (degrees, counter-clockwise, y up) the needle points at,
 // without the wrap of its angle at 360: 184 at 0 %, 338 at 75 %.
 double NeedleDirection(int position) { return 544 - position * 206.0 / (kGaugeMaximum - kGaugeMinimum); }
 
-QRectF IconRect(const DocumentCategory& c) {
-  return QRectF(c.x - kIconSize / 2.0, c.y - kIconSize / 2.0, kIconSize, kIconSize);
+QRectF IconRect(const TDocumentCategory& c) {
+  return QRectF(c.X - kIconSize / 2.0, c.Y - kIconSize / 2.0, kIconSize, kIconSize);
 }
 
-void DrawIcon(QPainter& p, const DocumentCategory& c, bool active) {
+void DrawIcon(QPainter& p, const TDocumentCategory& c, bool active) {
   const QRectF r = IconRect(c);
   p.setPen(QPen(active ? QColor(20, 90, 160) : QColor(150, 150, 150), 2));
   p.setBrush(active ? QColor(60, 150, 230) : QColor(225, 225, 225));
@@ -37,9 +39,9 @@ void DrawIcon(QPainter& p, const DocumentCategory& c, bool active) {
   p.setPen(active ? Qt::white : QColor(110, 110, 110));
   QFont f = p.font();
   f.setBold(true);
-  f.setPointSize(12);
+  f.setPointSize(10);
   p.setFont(f);
-  p.drawText(r, Qt::AlignCenter, QString(QChar(c.name[0])));
+  p.drawText(r, Qt::AlignCenter, QString(QChar(c.Name[0])));
 }
 
 }  // namespace
@@ -76,7 +78,7 @@ void TMeterView::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(kPivot + dir * (radius - 36) - QPointF(16, 8), QSizeF(32, 16)), Qt::AlignCenter,
                QString::number(level));
   }
-  for (int i = 0; i < 7; ++i) DrawIcon(p, kDocumentCategories[i], i == hovered_);
+  for (int i = 0; i < 7; ++i) DrawIcon(p, DocumentCategories[i], i == hovered_);
   // The needle: drawn pointing left from its pivot, turned by its angle.
   p.save();
   p.translate(kPivot);
@@ -109,7 +111,7 @@ bool TMeterView::OnNeedle(QPointF pt) const {
 
 int TMeterView::CategoryAt(QPointF p) const {
   for (int i = 0; i < 7; ++i)
-    if (IconRect(kDocumentCategories[i]).contains(p)) return i;
+    if (IconRect(DocumentCategories[i]).contains(p)) return i;
   return -1;
 }
 
@@ -139,7 +141,7 @@ void TMeterView::mouseReleaseEvent(QMouseEvent* e) {
     return;
   }
   const int category = CategoryAt(e->position());
-  if (category >= 0) gauge_.setValue(kDocumentCategories[category].preset);
+  if (category >= 0) gauge_.setValue(DocumentCategories[category].Preset);
 }
 
 void TMeterView::leaveEvent(QEvent*) {
@@ -224,8 +226,19 @@ TSavingsMeter::TSavingsMeter(QWidget* parent)
   MeterView->move(57, 20);
   SlideView->move(1, 305);
   CurrentSavingsLabel->setGeometry(0, 337, 40, 16);
+  // The gauge holds the level; the meter and the slide bar are its faces, so
+  // it is not shown as a third one.
   TrackBarInkLevel->setGeometry(120, 365, 300, 24);
-  TrackBarCurrentPositionLabel->setGeometry(430, 365, 50, 24);
+  TrackBarInkLevel->hide();
+  // The level, large, under the needle's pivot.
+  TrackBarCurrentPositionLabel->setGeometry(245, 262, 80, 26);
+  TrackBarCurrentPositionLabel->setAlignment(Qt::AlignCenter);
+  QFont big = TrackBarCurrentPositionLabel->font();
+  big.setPointSize(14);
+  big.setBold(true);
+  TrackBarCurrentPositionLabel->setFont(big);
+  TrackBarCurrentPositionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  TrackBarCurrentPositionLabel->raise();
   TrackBarInkLevel->setRange(kGaugeMinimum, kGaugeMaximum);
   TrackBarInkLevel->setValue(25);
   QObject::connect(TrackBarInkLevel, &QSlider::valueChanged, [this] { AdaptToLevel(); });

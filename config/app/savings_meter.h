@@ -69,12 +69,5 @@ struct TSavingsMeter {
   void AdaptToLevel();
 };
 
-// The preset of each category icon, and where it sits on the meter face.
-struct DocumentCategory {
-  const char* name;
-  int preset;
-  int x, y;
-};
-extern const DocumentCategory kDocumentCategories[7];
 
 }  // namespace sparlo_config

@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "framework7/product/pelnor_defs.h"
+
 namespace sparlo_config {
 
-struct TPrinterItem {
-  std::string Name;
-  bool IsSupportedModel = false;
-  bool IsProductPrinter = false;
-  bool IsDefault = false;
-};
-using TPrinterList = std::vector<TPrinterItem>;
-using TOEMPrinterList = std::vector<std::string>;
+using fw7::pelnor::TOEMPrinterList;
+using fw7::pelnor::TPrinterItem;
+using fw7::pelnor::TPrinterList;
 
 // Neither the check-printing product's printers nor fax printers are offered.
 bool IsOfferedPrinterName(const std::string& name);
