@@ -1,35 +1,20 @@
 #include "framework7/vcl/vcl_properties.h"
 
-#include "delphi/conversions.h"
-#include "delphi/format.h"
-#include "delphi/text_utils.h"
 #include "framework7/rtl/vcl_environment.h"
 #include "framework7/vcl/forms.h"
 
 namespace fw7 {
 
-// Each of the first three comma-terminated parts gives Left, Top, Right (0
-// when not a number); the parts stop at the first missing comma; whatever is
-// left, when not empty, gives Bottom.
 void CVclProperties::ReadRect(CProperties& store, const std::string& section, const std::string& key, TRect& rect,
                               const TRect& defaultRect) {
-  rect = defaultRect;
-  std::string rest;
-  store.ReadString(section, key, rest);
-  int* members[] = {&rect.Left, &rect.Top, &rect.Right};
-  for (int* member : members) {
-    const auto comma = rest.find(',');
-    if (comma == std::string::npos) break;
-    *member = StrToIntDef(Trim(rest.substr(0, comma)), 0);
-    rest.erase(0, comma + 1);
-  }
-  rest = Trim(rest);
-  if (!rest.empty()) rect.Bottom = StrToIntDef(rest, 0);
+  std::string text;
+  store.ReadString(section, key, text);
+  rect = vcl::ReadRectText(text, defaultRect);
 }
 
 void CVclProperties::WriteRect(CProperties& store, const std::string& section, const std::string& key,
                                const TRect& rect) {
-  store.WriteString(section, key, Format("%d, %d, %d, %d", rect.Left, rect.Top, rect.Right, rect.Bottom));
+  store.WriteString(section, key, vcl::RectText(rect));
 }
 
 void CVclProperties::ReadFormPlacement(CProperties& store, const std::string& section, CForm& form,

@@ -2,15 +2,11 @@
 // restored rectangle, the show state and the minimized and maximized
 // positions. Setting it never leaves the window off every screen.
 #pragma once
+#include "vcl/engines/rect_text.h"
 
 namespace vcl {
 
 class TForm;
-
-struct TRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  bool operator==(const TRect&) const = default;
-};
 
 struct TWindowPlacement {
   int flags = 0;
