@@ -43,9 +43,7 @@ echo "Thinned output (PDF documents of the target printer \"Sparlo PDF\"):"
 ls -1 "$output" | sed "s|^|  $output/|"
 log="$SPARLO_ROOT/Users/$SPARLO_USER/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"
 echo "Processor log: $log"
-if [ -e "$bin/libPelnorLib.so" ]; then
-  echo "Usage statistics: $SPARLO_ROOT/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf"
-else
-  echo "Usage statistics: not recorded; the statistics library is not part of this build yet."
-fi
+database="$SPARLO_ROOT/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf"
+echo -n "Usage statistics: "
+"$bin/sparlo-demo-statistics" "$database" || status=1
 exit $status

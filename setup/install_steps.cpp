@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/dynlib.h"
+#include "platform/handle.h"
 #include "platform/machine_root.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
@@ -43,7 +45,9 @@ void WriteMissingUserDefaults() {
 const std::vector<std::string> kRequiredFiles = {"PelnorRun", "libHeskPort.so", "libKobbel.so",
                                                  "libSparloPlatform.so", "libshfolder.so"};
 const std::vector<std::string> kOptionalFiles = {"PelnorPrint", "PelnorPSKill", "libMirleLite.so", "libWendLib.so",
-                                                 "PRAVEN.DAT", "libPelnorLib.so", "Sample.bmp", "reg.ini"};
+                                                 "PRAVEN.DAT", "libPelnorLib.so", "libTarvoAppUtils.so",
+                                                 "PelnorDBSetup", "Sparlo.tdf", "Sparlo.sch", "Sample.bmp",
+                                                 "reg.ini"};
 
 // The printer setup library's exports, called by name as any installer would.
 class Kobbel {
@@ -125,6 +129,44 @@ void DeleteIfEmpty(HKEY root, const char* path) {
   if (subKeys == 0 && values == 0) RegDeleteKeyA(root, path);
 }
 
+// Creates or upgrades the usage-statistics database, as the product's
+// installer runs the set-up program once; it reports its own failures in the
+// user's product log.
+void RunDatabaseSetup(const std::string& folder) {
+  const std::string program = folder + "PelnorDBSetup";
+  if (!fs::exists(program)) return;
+  std::string commandLine = QuotedCommandLineArgument(program);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      folder.c_str(), &startup, &process))
+    throw std::runtime_error("cannot start " + program);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+// The usage statistics outlive the product, as printed documents do: the
+// database (with its write-ahead log) stays, everything else of the folder goes.
+void RemoveDataFolderKeepingStatistics(const std::string& data) {
+  std::error_code ignored;
+  if (!fs::is_directory(data, ignored)) return;
+  bool kept = false;
+  for (const auto& entry : fs::directory_iterator(data, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Sparlo.sdf" || name == "Sparlo.sdf-wal") {
+      kept = true;
+      continue;
+    }
+    fs::remove_all(entry.path(), ignored);
+  }
+  if (!kept) {
+    fs::remove(data, ignored);
+    fs::remove(fs::path(data).parent_path(), ignored);  // the vendor's folder, when it was the last
+  }
+}
+
 std::string UserDataFolder(int csidl) {
   char path[MAX_PATH] = "";
   if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
@@ -170,6 +212,7 @@ void Install(const InstallOptions& options) {
   if (current[0] == '\0') settings.SetString("TargetPrinterName", kTargetPrinterName);
   settings.SetString("PrinterName", kPrinterName);
   WriteMissingUserDefaults();
+  RunDatabaseSetup(folder);
 }
 
 void Uninstall() {
@@ -199,10 +242,9 @@ void Uninstall() {
   DeleteIfEmpty(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL");
   std::error_code ignored;
   fs::remove_all(folder, ignored);
-  for (int csidl : {CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_COMMON_DOCUMENTS}) {
-    std::string data = UserDataFolder(csidl);
-    if (!data.empty()) fs::remove_all(data, ignored);
-  }
+  if (std::string data = UserDataFolder(CSIDL_APPDATA); !data.empty()) fs::remove_all(data, ignored);
+  for (int csidl : {CSIDL_COMMON_APPDATA, CSIDL_COMMON_DOCUMENTS})
+    if (std::string data = UserDataFolder(csidl); !data.empty()) RemoveDataFolderKeepingStatistics(data);
 }
 
 }  // namespace setup

@@ -1,0 +1,128 @@
+// The usage statistics of an installed system: sparlo-install creates the
+// database with the set-up program, jobs printed through the spooler land in
+// it through the real statistics library, and --uninstall keeps it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/database/connection.h"
+#include "platform/database/connection_string.h"
+#include "platform/database/query.h"
+#include "platform/dynlib.h"
+#include "platform/system.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+#include "testing/registry_values.h"
+
+namespace fs = std::filesystem;
+using testing_support::BinPath;
+using testing_support::RunProgram;
+
+namespace {
+
+constexpr const char* kSettings = "SOFTWARE\\Ulmer\\Sparlo";
+
+std::string CommonDocumentsFolder() {
+  char path[win::MAX_PATH] = "";
+  win::SHGetFolderPathA(nullptr, win::CSIDL_COMMON_DOCUMENTS, nullptr, win::SHGFP_TYPE_CURRENT, path);
+  return std::string(path) + "/Ulmer/Sparlo/";
+}
+
+// The rows of a query, "|" between fields, one line each.
+std::string Rows(const std::string& dataFile, const std::string& sql) {
+  ado::TADOConnection connection;
+  connection.SetConnectionString(ado::JetConnectionString(dataFile, "4rTq8Wn"));
+  connection.SetMode(ado::TConnectMode::cmRead);
+  connection.Open();
+  ado::TADOQuery query;
+  query.SetConnection(&connection);
+  query.SetSQL(sql);
+  query.Open();
+  std::string text;
+  for (; !query.Eof(); query.Next()) {
+    for (int i = 0; i < query.FieldCount(); ++i) text += (i ? "|" : "") + query.Fields(i).AsString();
+    text += "\n";
+  }
+  return text;
+}
+
+// A PostScript document of `pages` pages, each with a black box.
+std::string WriteDocument(const std::string& path, int pages) {
+  std::string text = "%!PS\n<< /PageSize [612 792] >> setpagedevice\n";
+  for (int i = 0; i < pages; ++i) text += "0 setgray 100 100 moveto 200 0 rlineto 0 200 rlineto -200 0 rlineto fill showpage\n";
+  return testing_support::WriteFile(path, text);
+}
+
+// The printing user's name holds an apostrophe, as names do.
+class StatisticsTest : public ::testing::Test {
+ protected:
+  testing_support::TempMachineRoot root{"O'Brien"};
+  void SetUp() override {
+    ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+    testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "ShowDialog", 0);
+    testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "SavingsPercentage", 50);
+  }
+  int Print(const std::string& file) {
+    return RunProgram({BinPath("spool"), "print", "-p", "Tovik Sparlo", "-d", "doc", file});
+  }
+  std::string dataFile = CommonDocumentsFolder() + "Sparlo.sdf";
+  std::string installFolder = root / "Program Files/Tovik Sparlo/";
+};
+
+TEST_F(StatisticsTest, InstallCreatesTheDatabaseAndUninstallKeepsItForTheNextInstall) {
+  for (const char* name : {"libPelnorLib.so", "libTarvoAppUtils.so", "PelnorDBSetup", "Sparlo.tdf", "Sparlo.sch"})
+    EXPECT_TRUE(fs::exists(installFolder + name)) << name;
+  ASSERT_TRUE(fs::exists(dataFile));
+  EXPECT_EQ(Rows(dataFile, "select PrinterID, PrinterName from Printer"), "1|PDF & Images\n");
+  ASSERT_EQ(Print(WriteDocument(root / "one.ps", 1)), 0);
+  testing_support::WriteFile(CommonDocumentsFolder() + "Sparlo.log", "a log line\r\n");
+
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+  EXPECT_FALSE(fs::exists(installFolder));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(CommonDocumentsFolder())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"Sparlo.sdf"});
+
+  // Installed again, the set-up program finds the database current.
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  EXPECT_EQ(Rows(dataFile, "select JobID, NumOfPages from UsageHistory"), "1|1\n");
+}
+
+TEST_F(StatisticsTest, AJobLandsWithItsPagesOnlyWhenAdvancedStatisticsAreOn) {
+  const std::string document = WriteDocument(root / "doc.ps", 2);
+  testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "AdvUsageStat", 1);
+  ASSERT_EQ(Print(document), 0);
+  testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "AdvUsageStat", 0);
+  ASSERT_EQ(Print(document), 0);
+
+  EXPECT_EQ(Rows(dataFile,
+                 "select h.JobID, u.UserName, p.PrinterName, h.SparSetting, h.PrintOutFormatID, h.NumOfPages, "
+                 "h.IsCheckDocument from UsageHistory h join Users u on u.UserID = h.UserID "
+                 "join Printer p on p.PrinterID = h.PrinterID order by h.JobID"),
+            "1|O'Brien|Sparlo PDF|50|1|2|0\n"
+            "2|O'Brien|Sparlo PDF|50|1|2|0\n");
+  EXPECT_EQ(Rows(dataFile, "select JobID, PageNo from UsageDetails order by JobID, PageNo"), "1|1\n1|2\n");
+  // The thinned pages carry less black than the originals.
+  EXPECT_EQ(Rows(dataFile, "select count(*) from UsageDetails where ActualKeyInkUsage < OriginalKeyInkUsage "
+                           "and ActualKeyInkUsage > 0"),
+            "2\n");
+}
+
+TEST_F(StatisticsTest, JobsPrintedAtOnceAreAllRecorded) {
+  testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "AdvUsageStat", 1);
+  const std::string document = WriteDocument(root / "doc.ps", 1);
+  constexpr int kJobs = 3;
+  std::vector<int> results(kJobs, -1);
+  std::vector<std::thread> jobs;
+  for (int i = 0; i < kJobs; ++i) jobs.emplace_back([&, i] { results[i] = Print(document); });
+  for (auto& job : jobs) job.join();
+  EXPECT_EQ(results, std::vector<int>(kJobs, 0));
+  EXPECT_EQ(Rows(dataFile, "select JobID, UserID from UsageHistory order by JobID"), "1|1\n2|1\n3|1\n");
+  EXPECT_EQ(Rows(dataFile, "select UserID, UserName from Users"), "1|O'Brien\n");
+  EXPECT_EQ(Rows(dataFile, "select count(*) from UsageDetails where PageNo = 1"), "3\n");
+}
+
+}  // namespace
