@@ -1,6 +1,8 @@
 // Eight processes write jobs at once beside a reader that keeps reading:
 // every job gets its own number and every name one row.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,16 +23,16 @@ namespace {
 constexpr int kWriters = 8;
 constexpr int kJobsEach = 50;
 
-pid_t StartWriter(const std::string& database, int writer, const std::string& output) {
+pid_t StartWriter(const std::string& database, int writer, const std::string& output, int jobs = kJobsEach) {
   std::string program = testing_support::BinPath("statslib_job_writer");
   std::string library = testing_support::BinPath("libPelnorLib.so");
-  std::string index = std::to_string(writer), jobs = std::to_string(kJobsEach);
+  std::string index = std::to_string(writer), jobCount = std::to_string(jobs);
   pid_t pid = fork();
   if (pid == 0) {
     int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
-    execl(program.c_str(), program.c_str(), library.c_str(), database.c_str(), kPassword, index.c_str(), jobs.c_str(),
-          static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), library.c_str(), database.c_str(), kPassword, index.c_str(),
+          jobCount.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
@@ -91,6 +93,39 @@ TEST_F(ConcurrencyTest, EightWritersGetDistinctJobNumbers) {
   EXPECT_EQ(Count(client, "select count(*) from Users"), 7);
   EXPECT_EQ(Count(client, "select count(*) from Printer"), 1 + 5);
   EXPECT_EQ(Count(client, "select count(*) from PrintOutFormat"), 3);
+}
+
+// A writer killed at whatever point it has reached (SIGKILL: no clean-up)
+// loses none of the jobs it was told were recorded, and the next writer
+// carries on numbering after them.
+TEST_F(ConcurrencyTest, AKilledWriterLosesNothingCommitted) {
+  std::string database = root / "Sparlo.sdf";
+  statslib_test::CreateSparloDatabase(database);
+  const std::string fifo = root / "jobs.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t writer = StartWriter(database, 0, fifo, 1000);
+  FILE* jobs = fopen(fifo.c_str(), "r");
+  ASSERT_NE(jobs, nullptr);
+  std::vector<int> seen;
+  for (int job; seen.size() < 5 && fscanf(jobs, "%d", &job) == 1;) seen.push_back(job);
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  fclose(jobs);
+  ASSERT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+
+  statslib::CTarvoDBClient client(nullptr);
+  client.Connect(ado::JetConnectionString(database, kPassword));
+  const std::int64_t recorded = Count(client, "select max(JobID) from UsageHistory");
+  EXPECT_GE(recorded, 5);
+  EXPECT_EQ(Count(client, "select count(*) from UsageHistory"), recorded);
+  EXPECT_EQ(Count(client, "select count(*) from UsageHistory where JobID <= 5"), 5);
+  client.Disconnect();
+
+  pid_t next = StartWriter(database, 1, root / "next", 1);
+  int status = 0;
+  waitpid(next, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(std::stoll(testing_support::ReadFile(root / "next")), recorded + 1);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
       return save(database, "", password, user.c_str(), printer.c_str(), format, 2, 25, 0);
     });
     std::printf("%d\n", job);
+    std::fflush(stdout);  // a reader may stop the writer once it has seen a number
     if (job <= 0) ++failures;
     for (int page = 1; page <= 2; ++page) {
       int result = WithExport<SaveUsageDetailsProc>(library, "SaveUsageDetails", [&](auto save) {
