@@ -1,12 +1,17 @@
 #include "vcl/form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QThread>
 #include <QScreen>
 #include <QTimer>
 
+#include "vcl/application.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
 #include "vcl/text.h"
@@ -23,6 +28,10 @@ std::vector<T*> ChildrenOf(const QObject* parent) {
   for (QtBase* child : parent->findChildren<QtBase*>())
     if (T* t = dynamic_cast<T*>(child)) result.push_back(t);
   return result;
+}
+std::vector<TForm*>& Forms() {
+  static std::vector<TForm*> forms;
+  return forms;
 }
 }  // namespace
 
@@ -46,9 +55,58 @@ TForm::TForm(const std::string& className, const std::string& caption)
   setWindowTitle(ToQt(caption));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   qApp->installEventFilter(this);
+  Forms().push_back(this);
+  // Only a running application answers other processes (on its GUI thread).
+  if (TApplication::Instance()) {
+    handle_ = win::RegisterTopLevelWindow(className, caption, [form = QPointer<TForm>(this)](HWND, UINT m, WPARAM w,
+                                                                                              LPARAM l) -> LRESULT {
+      // A message sent from another thread waits for the GUI thread, as on Windows.
+      LRESULT result = 0;
+      if (QThread::currentThread() == qApp->thread())
+        result = form ? form->Perform(m, w, l) : 0;
+      else
+        QMetaObject::invokeMethod(
+            qApp, [&] { result = form ? form->Perform(m, w, l) : 0; }, Qt::BlockingQueuedConnection);
+      return result;
+    });
+  }
 }
 
-TForm::~TForm() { qApp->removeEventFilter(this); }
+TForm::~TForm() {
+  if (handle_) win::DestroyWindow(handle_);
+  std::erase(Forms(), this);
+  qApp->removeEventFilter(this);
+}
+
+std::vector<TForm*> TForm::AllForms() { return Forms(); }
+
+bool TForm::Alive(const TForm* form) { return std::find(Forms().begin(), Forms().end(), form) != Forms().end(); }
+
+LRESULT TForm::Perform(UINT message, WPARAM wParam, LPARAM lParam) {
+  TMessage m{message, wParam, lParam, 0};
+  Guard([&] {
+    if (!onMessage_ || !onMessage_(m)) WndProc(m);
+  });
+  return m.Result;
+}
+
+void TForm::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case win::WM_CLOSE:
+      close();
+      break;
+    case win::WM_QUERYENDSESSION:
+      message.Result = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange && handle_) win::SetWindowTextA(handle_, Caption().c_str());
+}
 
 std::string TForm::Caption() const { return FromQt(windowTitle()); }
 
@@ -75,7 +133,7 @@ int TForm::ShowModal() {
   activateWindow();
   if (Unattended()) AnswerUnattended();
   QEventLoop loop;
-  while (modalResult_ == mrNone && isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  while (modalResult_ == mrNone && isVisible() && !ApplicationTerminated()) loop.processEvents(QEventLoop::WaitForMoreEvents);
   const int result = modalResult_ == mrNone ? mrCancel : modalResult_;
   hide();
   setWindowModality(Qt::NonModal);

@@ -11,6 +11,7 @@
 
 #include "delphi/form_host.h"
 #include "vcl/controls.h"
+#include "vcl/messages.h"
 
 class QTimer;
 
@@ -61,13 +62,27 @@ class TForm : public TControlOf<QDialog>, public virtual delphi::IFormHost {
   TWindowState WindowState() const;
   void SetWindowState(TWindowState state);
 
+  // Window messages. A form of a running application is a top-level window
+  // that other processes find by its class name (FindWindow) and send
+  // numeric messages to; they arrive here on the GUI thread.
+  HWND Handle() const { return handle_; }
+  LRESULT Perform(UINT message, WPARAM wParam, LPARAM lParam);
+  // Sees each message first; true when it handled it (its Result is the answer).
+  void SetMessageHandler(std::function<bool(TMessage&)> handler) { onMessage_ = std::move(handler); }
+  // Every form that exists, oldest first; whether one still exists.
+  static std::vector<TForm*> AllForms();
+  static bool Alive(const TForm* form);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void reject() override {}  // Escape is the key-down handler's to handle
+  // WM_CLOSE closes the form; WM_QUERYENDSESSION agrees.
+  virtual void WndProc(TMessage& message);
 
  private:
   void RunTick();
@@ -85,6 +100,8 @@ class TForm : public TControlOf<QDialog>, public virtual delphi::IFormHost {
   std::function<void()> tick_;
   std::function<void()> onShow_, onHide_, onClose_;
   std::function<void(int)> onKeyDown_;
+  std::function<bool(TMessage&)> onMessage_;
+  HWND handle_ = nullptr;
 };
 
 // The Windows virtual-key code of a Qt key (0 when it has none).
