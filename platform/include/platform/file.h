@@ -65,6 +65,10 @@ BOOL RemoveDirectoryA(LPCSTR path);
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL MoveFileA(LPCSTR from, LPCSTR to);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+// With MOVEFILE_REPLACE_EXISTING an existing target is replaced in one step
+// (readers see the old file or the new one, never a part).
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;

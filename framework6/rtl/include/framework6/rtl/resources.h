@@ -22,6 +22,12 @@ inline constexpr const char* SFileVersionOlder = "File version '%s' is older tha
 inline constexpr const char* SAssertionFailure = "Assertion failure";
 inline constexpr const char* SRandomRange = "Range must not be 0";
 inline constexpr const char* SDebugReferenceListing = "-> Debug Reference Listing:";
+inline constexpr const char* SSafeModeExpected = "SafeMode = %d expected.";
+inline constexpr const char* SRecursiveDataOutput = "Recursive data output";
+inline constexpr const char* SRecursiveDataInput = "Recursive data input";
+inline constexpr const char* SInvalidStreamLength = "Invalid length %d in the data stream";
+inline constexpr const char* SBlockTooLarge = "Block of %d bytes is longer than 65535 bytes";
+inline constexpr const char* SInvalidOrdinal = "Invalid value %d for property '%s'";
 inline constexpr const char* SWarning = "Warning";
 inline constexpr const char* SError = "Error";
 
