@@ -21,6 +21,26 @@ std::string DisplayText(TObject* obj) {
   return std::string(obj->ClassName()) + "@" + hex;
 }
 
+namespace {
+
+// The identity rules every base class shares: equal only to itself, hashed
+// by its address, shown by its display text.
+bool SameObject(const TObject* self, IObject* other) { return other && other->GetObject() == self; }
+std::intptr_t AddressHash(const TObject* self) { return reinterpret_cast<std::intptr_t>(self); }
+
+// A clone: the new object takes the source's state; it is freed when that fails.
+TObject* AssignedCopy(TPersistent* copy, const TPersistent* source) {
+  try {
+    copy->Assign(source);
+  } catch (...) {
+    Free(copy);
+    throw;
+  }
+  return copy;
+}
+
+}  // namespace
+
 void InvalidObjectReference(const TObject& obj) {
   delphi::AssertionFailed(delphi::Format(res::SInvalidObjectReference, std::string(obj.ClassName())), "KuSystem");
 }
@@ -52,8 +72,8 @@ void* CObject::FindInterface(const TGUID& iid) {
   return CInterfacedObject::FindInterface(iid);
 }
 
-bool CObject::Equals(IObject* other) { return other && other->GetObject() == this; }
-std::intptr_t CObject::HashCode() { return reinterpret_cast<std::intptr_t>(static_cast<TObject*>(this)); }
+bool CObject::Equals(IObject* other) { return SameObject(this, other); }
+std::intptr_t CObject::HashCode() { return AddressHash(this); }
 std::string CObject::ToString() { return DisplayText(this); }
 
 // CInterfacedPersistent
@@ -104,19 +124,10 @@ void* CCloneablePersistent::FindInterface(const TGUID& iid) {
   return CInterfacedPersistent::FindInterface(iid);
 }
 
-TObject* CCloneablePersistent::Clone() {
-  CCloneablePersistent* copy = Create();
-  try {
-    copy->Assign(this);
-  } catch (...) {
-    Free(copy);
-    throw;
-  }
-  return copy;
-}
+TObject* CCloneablePersistent::Clone() { return AssignedCopy(Create(), this); }
 
-bool CCloneablePersistent::Equals(IObject* other) { return other && other->GetObject() == this; }
-std::intptr_t CCloneablePersistent::HashCode() { return reinterpret_cast<std::intptr_t>(static_cast<TObject*>(this)); }
+bool CCloneablePersistent::Equals(IObject* other) { return SameObject(this, other); }
+std::intptr_t CCloneablePersistent::HashCode() { return AddressHash(this); }
 std::string CCloneablePersistent::ToString() { return DisplayText(this); }
 
 // CInterfacedComponent
@@ -172,19 +183,10 @@ void* CComponent::FindInterface(const TGUID& iid) {
   return TComponent::FindInterface(iid);
 }
 
-TObject* CComponent::Clone() {
-  TComponent* copy = GetClass().CreateComponent(Owner());
-  try {
-    copy->Assign(this);
-  } catch (...) {
-    Free(copy);
-    throw;
-  }
-  return copy;
-}
+TObject* CComponent::Clone() { return AssignedCopy(GetClass().CreateComponent(Owner()), this); }
 
-bool CComponent::Equals(IObject* other) { return other && other->GetObject() == this; }
-std::intptr_t CComponent::HashCode() { return reinterpret_cast<std::intptr_t>(static_cast<TObject*>(this)); }
+bool CComponent::Equals(IObject* other) { return SameObject(this, other); }
+std::intptr_t CComponent::HashCode() { return AddressHash(this); }
 std::string CComponent::ToString() { return DisplayText(this); }
 
 }  // namespace fw6
