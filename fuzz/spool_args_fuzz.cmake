@@ -1,1 +1,1 @@
-set(FUZZ_LIBS SparloSpoolCommandLine)
+set(FUZZ_LIBS SparloSpoolCommandLine SparloPlatform)

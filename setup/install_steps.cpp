@@ -199,7 +199,11 @@ void Install(const InstallOptions& options) {
   if (!kobbel.Call("IsPrinterDriverInstalled", kDriverName)) {
     kobbel.Must("InstallPrinterDriver3", kDriverName, "HeskDrv.dll", "HeskDrv.ppd", "HeskUI.dll", "", "",
                 DWORD(3));
-    platform::WriteDriverDevice(kDriverName, platform::GenericPdfDevice(600));
+    // The virtual printer takes every paper a job may come on, as a PostScript
+    // driver lists them; its page is the job's page.
+    platform::DeviceDescription device = platform::GenericPdfDevice(600);
+    device.papers = platform::KnownPapers();
+    platform::WriteDriverDevice(kDriverName, device);
   }
   if (!kobbel.Call("IsKobbeled", kPrinterName)) kobbel.Must("InstallPrinter", kPrinterName, kPortName, kDriverName);
 

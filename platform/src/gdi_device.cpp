@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/gdi_dc.h"
 
@@ -21,6 +22,20 @@ const PaperSize kStandardPapers[] = {
     {DMPAPER_A4, "A4", 2100, 2970},
     {DMPAPER_B5, "B5 (JIS)", 1820, 2570},
 };
+
+const PaperSize kKnownPapers[] = {
+    {DMPAPER_LETTER, "Letter", 2159, 2794},   {DMPAPER_TABLOID, "Tabloid", 2794, 4318},
+    {DMPAPER_LEGAL, "Legal", 2159, 3556},     {DMPAPER_EXECUTIVE, "Executive", 1842, 2667},
+    {DMPAPER_A3, "A3", 2970, 4200},           {DMPAPER_A4, "A4", 2100, 2970},
+    {DMPAPER_A5, "A5", 1480, 2100},           {DMPAPER_B4, "B4 (JIS)", 2570, 3640},
+    {DMPAPER_B5, "B5 (JIS)", 1820, 2570},
+};
+
+// "B5" names "B5 (JIS)": a paper is known by its name up to a note in brackets.
+bool NamesPaper(const std::string& text, const std::string& name) {
+  const std::string shortName = name.substr(0, name.find(" ("));
+  return strcasecmp(text.c_str(), name.c_str()) == 0 || strcasecmp(text.c_str(), shortName.c_str()) == 0;
+}
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -46,6 +61,14 @@ int ChooseResolution(const DeviceDescription& device, SHORT quality) {
 const PaperSize* StandardPaper(SHORT code) {
   for (const auto& p : kStandardPapers)
     if (p.code == code) return &p;
+  return nullptr;
+}
+
+std::vector<PaperSize> KnownPapers() { return {std::begin(kKnownPapers), std::end(kKnownPapers)}; }
+
+const PaperSize* PaperNamed(const std::string& name) {
+  for (const auto& p : kKnownPapers)
+    if (NamesPaper(name, p.name)) return &p;
   return nullptr;
 }
 

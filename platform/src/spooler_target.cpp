@@ -92,7 +92,8 @@ namespace platform {
 
 using namespace win;
 
-void AddTargetPrinter(const std::string& name, const std::string& folder, int dpi) {
+void AddTargetPrinter(const std::string& name, const std::string& folder, int dpi,
+                      const std::vector<PaperSize>& papers) {
   auto fail = [&](const std::string& what) {
     throw std::runtime_error(what + ": " + ErrorText(GetLastError()).substr(0, ErrorText(GetLastError()).find('\r')));
   };
@@ -100,6 +101,10 @@ void AddTargetPrinter(const std::string& name, const std::string& folder, int dp
   if (port.empty() || port.back() != '/') port += '/';
   if (!MakeFolders(port.substr(0, port.size() - 1))) throw std::runtime_error("cannot create the folder " + port);
   DeviceDescription device = GenericPdfDevice(dpi);
+  if (!papers.empty()) {
+    device.papers = papers;
+    device.devMode.dmPaperSize = papers.front().code;
+  }
   if (std::string why = CheckDeviceDescription(device); !why.empty()) throw std::runtime_error(why);
   if (!spooler::FindDriver(kGenericPdfDriver)) {
     std::string driverName = kGenericPdfDriver, file = "SparloPdf.dll", data = "SparloPdf.dat", ui = "SparloPdfUI.dll";

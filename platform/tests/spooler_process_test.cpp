@@ -130,6 +130,9 @@ TEST_F(SpoolerProcessTest, SpoolRefusesABadCommandLineWithItsUsage) {
       {"spool", "cancel", "0"},                            // no job is 0
       {"spool", "add-printer", "Target"},                  // no folder
       {"spool", "add-printer", "Target", "--folder", "/tmp/x", "--dpi", "5"},
+      {"spool", "add-printer", "Target", "--folder", "/tmp/x", "--papers", "A3,Napkin"},  // unknown paper
+      {"spool", "add-printer", "Target", "--folder", "/tmp/x", "--papers", "A3,a3"},      // twice
+      {"spool", "add-printer", "Target", "--folder", "/tmp/x", "--papers", "A3,"},
       {"spool", "printers", "extra"},
       {"spool", "print", "-p", "Target", "--colour", "file.ps"},
   };

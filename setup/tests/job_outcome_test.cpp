@@ -243,4 +243,51 @@ void CancelWhenPrinting::Run(JobOutcomeTest& test) {
   }
 }
 
+// A job's paper and orientation reach a target printer that offers them: the
+// page comes out on that paper at the size it was laid out, and a landscape
+// page (laid on the sheet turned, as a driver sends it) keeps its proportions.
+TEST_F(JobOutcomeTest, PaperAndOrientationOptionsPrintOnThatPaperAtTheSameScale) {
+  testing_support::SetRegistryNumber(HKEY_CURRENT_USER, kSettingsKey, "SavingsPercentage", 0);  // solid ink
+  const fs::path folder = root / "Printers/Office A3";
+  ASSERT_EQ(Spool({"add-printer", "Office A3", "--folder", folder, "--dpi", "300", "--papers", "Letter,A3"}).status, 0);
+  SetSetting("TargetPrinterName", "Office A3");
+  // A page of W × H points with a box of w × h points at (72, 72); turned
+  // pages are drawn in landscape co-ordinates on the portrait sheet.
+  auto document = [](int width, int height, bool turned, int w, int h) {
+    return "%!PS\n<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) + "] >> setpagedevice\n" +
+           (turned ? std::to_string(width) + " 0 translate 90 rotate\n" : "") + "0 setgray 72 72 moveto " +
+           std::to_string(w) + " 0 rlineto 0 " + std::to_string(h) + " rlineto " + std::to_string(-w) +
+           " 0 rlineto closepath fill showpage\n";
+  };
+  struct Case {
+    const char* name;
+    std::string data;
+    std::vector<std::string> options;
+    int pageWidth, pageHeight;  // points
+    int left, top, width, height;  // the box as printed, points from the top left corner
+  };
+  const Case cases[] = {
+      {"A3", document(842, 1191, false, 600, 1000), {"-o", "media=A3"}, 842, 1191, 72, 119, 600, 1000},
+      {"A3 landscape", document(842, 1191, true, 1000, 600),
+       {"-o", "media=A3", "-o", "orientation-requested=landscape"}, 842, 1191, 170, 119, 600, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = Print(c.data, c.options);
+    ASSERT_EQ(o.status, 0) << o.output;
+    const fs::path pdf = folder / (std::to_string(std::stoi(o.job) + 1) + "-doc.pdf");
+    const testing_support::GreyRaster page = testing_support::RasterisePage(pdf, 72);
+    ASSERT_EQ(page.width, c.pageWidth);
+    ASSERT_EQ(page.height, c.pageHeight);
+    int left = page.width, top = page.height, right = 0, bottom = 0;
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x)
+        if (page.At(x, y) == 0) left = std::min(left, x), top = std::min(top, y), right = x + 1, bottom = y + 1;
+    EXPECT_NEAR(left, c.left, 1);
+    EXPECT_NEAR(top, c.top, 1);
+    EXPECT_NEAR(right - left, c.width, 1);
+    EXPECT_NEAR(bottom - top, c.height, 1);
+  }
+}
+
 }  // namespace

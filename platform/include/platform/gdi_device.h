@@ -41,6 +41,12 @@ DeviceDescription GenericPdfDevice(int dpi = 600);
 // A4 2100 × 2970, B5 1820 × 2570); null when the code is none of them.
 const PaperSize* StandardPaper(win::SHORT code);
 
+// The papers a printer's driver can list (the four above, Tabloid, Executive,
+// A3, A5 and B4); the paper of a name from that list ("A3", "b5" or
+// "B5 (JIS)"), null for any other name.
+std::vector<PaperSize> KnownPapers();
+const PaperSize* PaperNamed(const std::string& name);
+
 // Checks a description (resolutions and papers present and positive, margins
 // that leave a printable area); a text that says what is wrong, else empty.
 std::string CheckDeviceDescription(const DeviceDescription& device);

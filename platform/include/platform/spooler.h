@@ -111,8 +111,10 @@ constexpr const char* kGenericPdfDriver = "Sparlo Generic PDF";
 
 // Installs the generic PDF driver (when missing) and adds a printer on the
 // folder port `folder` (created when missing) whose device has `dpi` dots per
-// inch. Throws std::runtime_error with the reason.
-void AddTargetPrinter(const std::string& name, const std::string& folder, int dpi = 600);
+// inch and offers `papers` (the first is the default; none: the generic
+// driver's four). Throws std::runtime_error with the reason.
+void AddTargetPrinter(const std::string& name, const std::string& folder, int dpi = 600,
+                      const std::vector<PaperSize>& papers = {});
 
 // The device description stored with a driver (the generic PDF device when
 // the driver stores none); false when there is no such driver.

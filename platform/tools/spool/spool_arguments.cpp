@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace spool {
@@ -13,6 +14,21 @@ bool Number(const std::string& text, unsigned long low, unsigned long high, unsi
   return ec == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
 }
 
+// "A3,A4": the papers a printer offers, each once.
+bool PaperList(const std::string& text, std::vector<platform::PaperSize>& papers) {
+  papers.clear();
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const platform::PaperSize* paper = platform::PaperNamed(text.substr(start, comma - start));
+    if (paper == nullptr) return false;
+    for (const auto& p : papers)
+      if (p.code == paper->code) return false;
+    papers.push_back(*paper);
+    start = comma + 1;
+  }
+  return !papers.empty();
+}
+
 bool SameText(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // The job options of the usual `lp` command that set the job's settings.
@@ -21,14 +37,9 @@ bool JobOption(const std::string& option, Command& c) {
   if (equals == std::string::npos) return false;
   const std::string name = option.substr(0, equals), value = option.substr(equals + 1);
   if (name == "media") {
-    static const struct {
-      const char* name;
-      short code;
-    } papers[] = {{"Letter", 1}, {"Tabloid", 3}, {"Legal", 5}, {"Executive", 7}, {"A3", 8},
-                  {"A4", 9},     {"A5", 11},     {"B4", 12},   {"B5", 13}};
-    for (const auto& paper : papers)
-      if (SameText(value, paper.name)) return c.paperSize = paper.code, true;
-    return false;
+    const platform::PaperSize* paper = platform::PaperNamed(value);
+    if (paper != nullptr) c.paperSize = paper->code;
+    return paper != nullptr;
   }
   if (name == "orientation-requested") {
     if (SameText(value, "portrait") || value == "3") return c.orientation = 1, true;
@@ -44,7 +55,7 @@ std::string Usage() {
          "Tabloid|Executive] [-o orientation-requested=portrait|landscape] [FILE]\n"
          "       spool cancel ID | restart ID\n"
          "       spool printers | ports | jobs [-p PRINTER]\n"
-         "       spool add-printer NAME --folder DIR [--dpi N]\n";
+         "       spool add-printer NAME --folder DIR [--dpi N] [--papers PAPER,...]\n";
 }
 
 Parsed ParseArguments(const std::vector<std::string>& args) {
@@ -72,6 +83,9 @@ Parsed ParseArguments(const std::vector<std::string>& args) {
       unsigned long dpi = 0;
       if (!value(text) || !Number(text, 72, 4800, dpi)) return {std::nullopt, "--dpi needs a number from 72 to 4800"};
       c.dpi = static_cast<int>(dpi);
+    } else if (a == "--papers") {
+      if (!value(text) || !PaperList(text, c.papers))
+        return {std::nullopt, "--papers needs papers such as A4,A3 (each once, the first is the default)"};
     } else if (a == "--pages") {
       unsigned long pages = 0;
       if (!value(text) || !Number(text, 0, 1000000, pages)) return {std::nullopt, "--pages needs a page count"};

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi_device.h"
+
 namespace spool {
 
 enum class Action { Print, Cancel, Restart, Printers, Ports, Jobs, AddPrinter };
@@ -23,6 +25,7 @@ struct Command {
   std::string name;      // add-printer
   std::string folder;    // add-printer
   int dpi = 600;         // add-printer
+  std::vector<platform::PaperSize> papers;  // add-printer --papers; empty: the driver's own
 };
 
 struct Parsed {

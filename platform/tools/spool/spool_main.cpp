@@ -226,7 +226,7 @@ int ListJobs(const spool::Command& c) {
 
 int AddPrinter(const spool::Command& c) {
   try {
-    platform::AddTargetPrinter(c.name, c.folder, c.dpi);
+    platform::AddTargetPrinter(c.name, c.folder, c.dpi, c.papers);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "spool: %s\n", e.what());
     return kFailed;
