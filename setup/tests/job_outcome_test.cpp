@@ -277,7 +277,7 @@ TEST_F(JobOutcomeTest, PaperAndOrientationOptionsPrintOnThatPaperAtTheSameScale)
     ASSERT_EQ(o.status, 0) << o.output;
     const fs::path pdf = folder / (std::to_string(std::stoi(o.job) + 1) + "-doc.pdf");
     const testing_support::GreyRaster page = testing_support::RasterisePage(pdf, 72);
-    ASSERT_EQ(page.width, c.pageWidth);
+    ASSERT_EQ(page.width, c.pageWidth) << pdf << "\n" << o.output;
     ASSERT_EQ(page.height, c.pageHeight);
     int left = page.width, top = page.height, right = 0, bottom = 0;
     for (int y = 0; y < page.height; ++y)
