@@ -86,6 +86,28 @@ TEST_F(PelnorDBSetupTest, WithoutAnInstallFolderTheProgramsOwnFolderHoldsTheFile
   EXPECT_TRUE(fs::exists(dataFile));
 }
 
+// A "reg.ini" beside the program names the vendor and product: their
+// folders, their InstallDir and their password setting.
+TEST_F(PelnorDBSetupTest, RegIniChoosesTheFoldersAndThePasswordSetting) {
+  const std::string programFolder = root / "Program Files/Acme/";
+  fs::create_directories(programFolder);
+  fs::copy_file(BinPath("PelnorDBSetup"), programFolder + "PelnorDBSetup");
+  testing_support::WriteFile(programFolder + "reg.ini", "[Registration]\r\nPath=SOFTWARE\\Acme\\Saver\r\n");
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Acme\\Saver", "InstallDir", installFolder);
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Acme\\Saver", "DatabasePassword",
+                                     "Other secret");
+  ASSERT_EQ(RunProgram({programFolder + "PelnorDBSetup"}), 0);
+  const std::string acmeLog = fw7::CTarvoUtils::GetUserAppDataFolder("Acme", "Saver") + "Saver.log";
+  ASSERT_TRUE(fs::exists(acmeLog));
+  EXPECT_NE(testing_support::ReadFile(acmeLog).find("Database setup failed!"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(fw7::CTarvoUtils::GetCommonDocumentsFolder("Acme", "Saver")));
+
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Acme\\Saver", "DatabasePassword", "");
+  ASSERT_EQ(RunProgram({programFolder + "PelnorDBSetup"}), 0);
+  EXPECT_TRUE(fs::exists(fw7::CTarvoUtils::GetCommonDocumentsFolder("Acme", "Saver") + "Sparlo.sdf"));
+  EXPECT_FALSE(fs::exists(dataFile));
+}
+
 TEST_F(PelnorDBSetupTest, FailuresLogOneLineForTheUserAndLeaveNoDataFile) {
   struct Case {
     const char* what;
@@ -132,7 +154,14 @@ TEST_F(PelnorDBSetupTest, OnlyTheExactVerboseSwitchShowsTheWindow) {
   EXPECT_FALSE(fs::exists(boxes));
 
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string runtime = root / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const char* savedRuntime = getenv("XDG_RUNTIME_DIR");
+  const std::string oldRuntime = savedRuntime ? savedRuntime : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   EXPECT_EQ(Run({"/verbose", "ignored"}), 0);
+  if (savedRuntime) setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
   ASSERT_TRUE(fs::exists(boxes));
   EXPECT_NE(testing_support::ReadFile(boxes).find("Sparlo Database Setup"), std::string::npos);
   if (saved) setenv("QT_QPA_PLATFORM", platform.c_str(), 1); else unsetenv("QT_QPA_PLATFORM");
