@@ -2,6 +2,7 @@
 
 #include "framework7/rtl/component_factory.h"
 #include "framework7/rtl/dialogs.h"
+#include "framework7/vcl/print_dialog.h"
 #include "framework7/vcl/vcl_dialogs.h"
 
 namespace fw7 {
@@ -19,6 +20,7 @@ const Row rows[] = {
     {IAlertBox::IID, &CAlertBox::ClassType},
     {IOpenFileDialog::IID, &COpenFileDialog::ClassType},
     {ISaveFileDialog::IID, &CSaveFileDialog::ClassType},
+    {IPrintDialog::IID, &CPrintDialog::ClassType},
 };
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -13,8 +18,12 @@
 #include "framework7/rtl/exceptions.h"
 #include "framework7/rtl/memory_service.h"
 #include "framework7/vcl/init_vcl.h"
+#include "framework7/vcl/print_dialog.h"
 #include "framework7/vcl/vcl_dialogs.h"
+#include "platform/spooler.h"
 #include "testing/machine_root_fixture.h"
+#include "vcl/form.h"
+#include "vcl/print_dialog.h"
 #include "vcl/testing/screenshot.h"
 
 namespace {
@@ -39,7 +48,8 @@ TEST_F(Registered, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesIt) {
     const char* cls;
   } rows[] = {{&CComponentFactory::Create<IAlertBox>, "CAlertBox"},
               {&CComponentFactory::Create<IOpenFileDialog>, "COpenFileDialog"},
-              {&CComponentFactory::Create<ISaveFileDialog>, "CSaveFileDialog"}};
+              {&CComponentFactory::Create<ISaveFileDialog>, "CSaveFileDialog"},
+              {&CComponentFactory::Create<IPrintDialog>, "CPrintDialog"}};
   CDialogBox::GetDefaultCaption();  // made once and kept: not the dialogs'
   const int guarded = CMemoryService::Count();
   const auto windows = QApplication::topLevelWidgets().size();
@@ -138,6 +148,89 @@ TEST_F(FileDialogs, SeveralFilesWithBitZeroAndFilterIndexCountsFromZero) {
     saveDialog.reject();
   });
   EXPECT_FALSE(save->Execute());
+}
+
+// Our own form over the spooler's printers, driven while it runs.
+struct PrintDialogs : Registered {
+  template <class W>
+  static W& Control(vcl::TPrintDialog& d, const char* name) {
+    return *d.Form()->findChild<W*>(name);
+  }
+};
+
+TEST_F(PrintDialogs, ListsTheSpoolersPrintersCountsPagesFromZeroAndRefusesPagesOutOfRange) {
+  platform::AddTargetPrinter("Office Laser", root / "out/laser");
+  platform::AddTargetPrinter("Draft Printer", root / "out/draft");
+  ASSERT_TRUE(win::SetDefaultPrinterA("Draft Printer"));
+  auto print = CComponentFactory::Create<IPrintDialog>(application);
+  auto& dialog = dynamic_cast<CPrintDialog*>(print.Get())->Dialog();
+  EXPECT_EQ(print->GetOptions(), 0b100);
+  print->SetOptions(print->GetOptions() | 0b10);
+  print->SetMinPage(0);
+  print->SetMaxPage(4);
+  print->SetFromPage(1);
+  print->SetToPage(2);
+  print->SetPrintRange(2);
+  print->SetCopies(2);
+  EXPECT_EQ(dialog.MinPage, 1);  // the platform dialog counts from 1
+  EXPECT_EQ(dialog.ToPage, 3);
+  EXPECT_EQ(print->GetCaption(), "");  // no window yet
+  print->SetCaption("Never shown");
+  EXPECT_THROW(print->SetBounds(1, 2, 3, 4), CNotImplementedException);
+
+  bool refused = false;
+  Later([&] {
+    auto& printers = Control<QComboBox>(dialog, "PrinterCombo");
+    EXPECT_EQ(printers.count(), 2);
+    EXPECT_EQ(printers.currentText(), "Draft Printer");
+    EXPECT_TRUE(Control<QRadioButton>(dialog, "PagesRadio").isChecked());
+    EXPECT_EQ(Control<QSpinBox>(dialog, "FromEdit").value(), 2);
+    EXPECT_TRUE(Control<QRadioButton>(dialog, "SelectionRadio").isEnabled());
+    EXPECT_FALSE(Control<QWidget>(dialog, "PrintToFileCheck").isVisible());
+    EXPECT_EQ(print->GetCaption(), "Print");
+    print->SetCaption("Print report");
+    printers.setCurrentText("Office Laser");
+    vcl::testing::Screenshot(*dialog.Form(), "IPrintDialog");
+    Control<QSpinBox>(dialog, "ToEdit").setValue(9);  // past the last page
+    Later([&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        refused = box->text().contains("between 1 and 5");
+        box->accept();
+      }
+      Later([&] {
+        EXPECT_TRUE(dialog.Form()->isVisible());
+        Control<QSpinBox>(dialog, "ToEdit").setValue(5);
+        Control<QPushButton>(dialog, "OKBtn").click();
+      });
+    });
+    Control<QPushButton>(dialog, "OKBtn").click();
+  });
+  ASSERT_TRUE(print->Execute());
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(dialog.PrinterName, "Office Laser");
+  EXPECT_EQ(print->GetPrintRange(), 2);
+  EXPECT_EQ(print->GetFromPage(), 1);
+  EXPECT_EQ(print->GetToPage(), 4);
+  EXPECT_EQ(print->GetCopies(), 2);
+  EXPECT_EQ(print->GetCaption(), "");
+}
+
+TEST_F(PrintDialogs, OptionsAreOnlyAddedAndWithoutPrintersOnlyCancelRemains) {
+  auto print = CComponentFactory::Create<IPrintDialog>(application);
+  auto& dialog = dynamic_cast<CPrintDialog*>(print.Get())->Dialog();
+  dialog.Options = vcl::poPrintToFile;
+  print->SetOptions(0);
+  print->SetPrintRange(1);  // selection, which the options do not offer
+  Later([&] {
+    EXPECT_TRUE(Control<QWidget>(dialog, "PrintToFileCheck").isVisible());
+    EXPECT_TRUE(Control<QLabel>(dialog, "NoPrinterLabel").isVisible());
+    EXPECT_FALSE(Control<QPushButton>(dialog, "OKBtn").isEnabled());
+    EXPECT_TRUE(Control<QRadioButton>(dialog, "AllRadio").isChecked());
+    Control<QPushButton>(dialog, "CancelBtn").click();
+  });
+  EXPECT_FALSE(print->Execute());
+  EXPECT_EQ(dialog.Options, vcl::poPrintToFile);
+  EXPECT_EQ(print->GetPrintRange(), 1);  // a cancelled dialog changes nothing
 }
 
 }  // namespace
