@@ -3,6 +3,8 @@
 #include <array>
 #include <sstream>
 
+#include "framework7/product/pelnor_defs.h"
+
 namespace sparlo_config {
 
 namespace {
@@ -52,14 +54,7 @@ std::string ProductLinks::Value(const std::string& name) const {
 
 ProductLinks DefaultProductLinks() {
   ProductLinks links;
-  links.values = {{"HomePageUrl", "https://www.ulmer.example/"},
-                  {"ContactEmail", "service@ulmer.example"},
-                  {"ServiceEmail", "service@ulmer.example"},
-                  {"TechSupportUrl", "https://support.ulmer.example/"},
-                  {"ResourcesUrl", "https://www.ulmer.example/company/"},
-                  {"UpdateUrl", "https://www.ulmer.example/updates/Sparlo/4.0"},
-                  {"DownloadUrl", "https://www.ulmer.example/updates/Sparlo/4.0/Download/"},
-                  {"CopyRight", "Copyright \xA9 Ulmer. All rights reserved."}};
+  links.values = fw7::pelnor::DefaultLinkValues();
   return links;
 }
 

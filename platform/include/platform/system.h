@@ -94,6 +94,10 @@ struct MEMORYSTATUS {
 };
 void GlobalMemoryStatus(MEMORYSTATUS* status);
 
+// Whether the current user is one of the machine's administrators: the users
+// listed in HKLM\SOFTWARE\Tovik\Platform "Administrators" (REG_MULTI_SZ).
+BOOL IsUserAnAdmin();
+
 void GetLocalTime(SYSTEMTIME* time);
 void GetSystemTime(SYSTEMTIME* time);
 

@@ -1,0 +1,523 @@
+#include "main_form.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include "framework7/product/tarvo_utils.h"
+#include "localization.h"
+#include "platform/errors.h"
+#include "platform/handle.h"
+#include "platform/msgbox.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+#include "preferences_dialog.h"
+#include "program_start.h"
+#include "registry_key.h"
+#include "start_mode.h"
+#include "system_printers.h"
+#include "vcl/guard.h"
+#include "vcl/message_box.h"
+#include "vcl/text.h"
+
+namespace sparlo_config {
+
+using fw7::pelnor::FullProductName;
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return s;
+}
+
+// The product logo, drawn in code.
+QPixmap DrawLogo(const QSize& size) {
+  QPixmap logo(size);
+  logo.fill(Qt::transparent);
+  QPainter p(&logo);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 150, 60));
+  p.drawEllipse(QRectF(2, 4, size.height() - 8, size.height() - 8));
+  p.setBrush(QColor(255, 255, 255));
+  p.drawEllipse(QRectF(size.height() / 2.0 - 3, size.height() / 2.0 - 3, 6, 6));
+  QFont f("Liberation Sans");
+  f.setPointSize(13);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(QColor(30, 60, 40));
+  p.drawText(QRectF(size.height(), 0, size.width() - size.height(), size.height()), Qt::AlignVCenter | Qt::AlignLeft,
+             vcl::ToQt(FullProductName));
+  return logo;
+}
+
+vcl::TButton* Button(QWidget* parent, const char* name, int captionId, QRect geometry, int modalResult = vcl::mrNone) {
+  auto* button = new vcl::TButton(parent, name, GetLocalizedCaption(captionId), modalResult);
+  button->setGeometry(geometry);
+  return button;
+}
+
+int Ask(int messageId) {
+  return vcl::MessageBox(GetLocalizedMessage(messageId), FullProductName, win::MB_YESNO | win::MB_ICONQUESTION);
+}
+
+void Inform(const std::string& text) { vcl::MessageBox(text, FullProductName, win::MB_OK | win::MB_ICONINFORMATION); }
+
+// The hourglass while a command runs.
+struct HourGlass {
+  HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~HourGlass() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TPelnorConfigMainForm::TPelnorConfigMainForm(TConfigProgram& program)
+    : vcl::TForm(kMainFormClass, FullProductName), Meter(this), program_(program) {
+  const fw7::pelnor::TProgramFiles& files = program_.Files;
+  setFixedSize(564, 461);
+  if (files.DialogMode) setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+  LoadProductSettingsFile(files.BrandingFile, program_.Models, [this](const std::string& l) { program_.Log(l); });
+
+  LogoView = new QLabel(this);
+  LogoView->setObjectName("LogoView");
+  LogoView->setGeometry(8, 6, 180, 30);
+  LogoView->setPixmap(DrawLogo(LogoView->size()));
+  LabelTargetPrinter = new QLabel(this);
+  LabelTargetPrinter->setObjectName("LabelTargetPrinter");
+  LabelTargetPrinter->setGeometry(12, 366, 90, 24);
+  ComboBoxPrinters = new QComboBox(this);
+  ComboBoxPrinters->setObjectName("ComboBoxPrinters");
+  ComboBoxPrinters->setGeometry(104, 366, 290, 24);
+  btnPrintSamplePage = Button(this, "btnPrintSamplePage", 7, {402, 365, 150, 26});
+  groupBoxPrintToFile = new QGroupBox(this);
+  groupBoxPrintToFile->setObjectName("groupBoxPrintToFile");
+  groupBoxPrintToFile->setGeometry(12, 398, 200, 54);
+  checkBoxPrintToPdf = new QCheckBox("PDF", groupBoxPrintToFile);
+  checkBoxPrintToPdf->setObjectName("checkBoxPrintToPdf");
+  checkBoxPrintToPdf->setGeometry(14, 22, 70, 22);
+  checkBoxPrintToImage = new QCheckBox(groupBoxPrintToFile);
+  checkBoxPrintToImage->setObjectName("checkBoxPrintToImage");
+  checkBoxPrintToImage->setGeometry(100, 22, 80, 22);
+  BitBtnHelp = Button(this, "BitBtnHelp", 8, {230, 400, 70, 26});
+  BitBtnResources = Button(this, "BitBtnResources", 9, {306, 400, 110, 26});
+  btnAdvanced = Button(this, "btnAdvanced", 10, {422, 400, 130, 26});
+  btnOK = Button(this, "btnOK", 11, {394, 430, 76, 26}, vcl::mrOk);
+  btnCancel = Button(this, "btnCancel", 12, {476, 430, 76, 26});
+  btnOK->setDefault(true);
+  CreateMenu();
+
+  btnOK->SetClickHandler([this] { btnOKClick(); });
+  btnCancel->SetClickHandler([this] { close(); });
+  btnAdvanced->SetClickHandler([this] { PopupAdvancedMenu(); });
+  BitBtnResources->SetClickHandler([this] { OpenLink("ResourcesUrl"); });
+  BitBtnHelp->SetClickHandler([this] { OpenLink("HelpFile"); });
+  btnPrintSamplePage->SetClickHandler([this] { PrintSamplePage(); });
+  QObject::connect(checkBoxPrintToPdf, &QCheckBox::clicked, [this] { vcl::Guard([this] { CheckBoxClicked(checkBoxPrintToPdf); }); });
+  QObject::connect(checkBoxPrintToImage, &QCheckBox::clicked,
+                   [this] { vcl::Guard([this] { CheckBoxClicked(checkBoxPrintToImage); }); });
+  SetShowHandler([this] { FormShow(); });
+  SetCloseHandler([this] { FormClose(); });
+
+  InitSupportedModelList(program_.Models);
+  if (files.StartedHidden) AddToShellTray();
+  Meter.TrackBarInkLevel->setValue(25);
+  SetLocalizedCaptions();
+  preferences_ = std::make_unique<TPelnorPreferencesDialog>(program_);
+
+  // Other instances find the resident window by its class; the dialog of one
+  // job is nobody's to signal.
+  if (!files.DialogMode) {
+    win::SetWindowMessageDispatcher([](std::function<void()> task) {
+      QMetaObject::invokeMethod(qApp, [task = std::move(task)] { vcl::Guard(task); }, Qt::QueuedConnection);
+    });
+    window_ = win::RegisterTopLevelWindow(kMainFormClass, FullProductName,
+                                          [this](win::HWND, win::UINT m, win::WPARAM w, win::LPARAM l) { return WindowProc(m, w, l); });
+  }
+}
+
+TPelnorConfigMainForm::~TPelnorConfigMainForm() {
+  if (window_) win::DestroyWindow(window_);
+  RemoveFromShellTray();
+}
+
+void TPelnorConfigMainForm::SetLocalizedCaptions() {
+  LabelTargetPrinter->setText(vcl::ToQt(GetLocalizedCaption(4)));
+  groupBoxPrintToFile->setTitle(vcl::ToQt(GetLocalizedCaption(5)));
+  checkBoxPrintToImage->setText(vcl::ToQt(GetLocalizedCaption(6)));
+}
+
+void TPelnorConfigMainForm::CreateMenu() {
+  popupMenu_ = new QMenu(this);
+  popupMenu_->setObjectName("PelnorConfigPopupMenu");
+  auto item = [this](QMenu* menu, const char* name, const std::string& caption, std::function<void()> command) {
+    auto* action = new vcl::TAction(this, name, caption);
+    action->SetExecuteHandler(std::move(command));
+    menu->addAction(action);
+    items_[name] = action;
+    return action;
+  };
+  item(popupMenu_, "popupMenuConfigure", GetLocalizedCaption(13), [this] { ShowControlCenter(); });
+  item(popupMenu_, "popupMenuUsageStatistics", GetLocalizedCaption(14), [this] { ViewUsageStatistics(); });
+  popupMenu_->addSeparator();
+  item(popupMenu_, "popupMenuLatestUpdate", GetLocalizedCaption(19), [this] { program_.Log("Updater failed!"); });
+  QMenu* trouble = popupMenu_->addMenu(vcl::ToQt(GetLocalizedCaption(20)));
+  trouble->setObjectName("popupMenuTroubleshooting");
+  item(trouble, "popupMenuTroubleshootingSendLogData", GetLocalizedCaption(21), [this] { SendLogData(); });
+  item(trouble, "popupMenuTroubleshootingTechnicalSupport", GetLocalizedCaption(22),
+       [this] { OpenLink("TechSupportUrl"); });
+  item(trouble, "popupMenuTroubleshootingCancelPrintJob", GetLocalizedCaption(23), [this] { CancelCurrentPrintJob(); });
+  QMenu* level = trouble->addMenu("Set Log Level");
+  level->setObjectName("popupMenuSetLogLevel");
+  item(level, "popupMenuSetLogLevelLogDebug", "LOG_DEBUG", [this] { SetLogLevel("LOG_DEBUG"); })->setCheckable(true);
+  item(level, "popupMenuSetLogLevelLogError", "LOG_ERROR", [this] { SetLogLevel("LOG_ERROR"); })->setCheckable(true);
+  QMenu* processor = trouble->addMenu("Set Print Processor");
+  processor->setObjectName("popupMenuSetPrintProcessor");
+  item(processor, "popupMenuSetPrintProcessorDefault", "Default", [this] { SetPrintProcessorVersion("DEFAULT"); })
+      ->setCheckable(true);
+  item(processor, "popupMenuSetPrintProcessor705", "7.05", [this] { SetPrintProcessorVersion("7.05"); })->setCheckable(true);
+  item(processor, "popupMenuSetPrintProcessor854", "8.54", [this] { SetPrintProcessorVersion("8.54"); })->setCheckable(true);
+  popupMenu_->addSeparator();
+  item(popupMenu_, "popupMenuPreferences", GetLocalizedCaption(24), [this] { ShowPreferences(); });
+  popupMenu_->addSeparator();
+  item(popupMenu_, "popupMenuHelp", GetLocalizedCaption(8), [this] { OpenLink("HelpFile"); });
+  item(popupMenu_, "popupMenuAbout", GetLocalizedCaption(25), [this] { ShowAbout(); });
+  popupMenu_->addSeparator();
+  item(popupMenu_, "popupMenuExit", GetLocalizedCaption(26), [this] { Exit(); });
+}
+
+vcl::TAction* TPelnorConfigMainForm::MenuItem(const std::string& name) const {
+  auto it = items_.find(name);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+QPoint TPelnorConfigMainForm::AdvancedMenuPosition() const {
+  return QPoint(geometry().left() + width() / 4, geometry().top() + height() / 2);
+}
+
+void TPelnorConfigMainForm::PopupAdvancedMenu() { popupMenu_->popup(AdvancedMenuPosition()); }
+
+// ---- showing, loading and saving
+
+void TPelnorConfigMainForm::FormShow() {
+  okPressed_ = false;
+  program_.Store().WritePrintJobCancellation(0);
+  if (program_.Files.DialogMode) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (isVisible()) btnOK->setFocus();
+  } else if (isVisible()) {
+    btnAdvanced->setFocus();
+  }
+  LoadSettings();
+  const bool debug = GetLogLevel() == "LOG_DEBUG";
+  MenuItem("popupMenuSetLogLevelLogDebug")->setChecked(debug);
+  MenuItem("popupMenuSetLogLevelLogError")->setChecked(!debug);
+  const std::string version = GetPrintProcessorVersion();
+  MenuItem("popupMenuSetPrintProcessor705")->setChecked(version == "7.05");
+  MenuItem("popupMenuSetPrintProcessor854")->setChecked(version == "8.54");
+  MenuItem("popupMenuSetPrintProcessorDefault")->setChecked(version != "7.05" && version != "8.54");
+}
+
+void TPelnorConfigMainForm::LoadSettings() {
+  loaded_ = program_.Store().ReadProductSettings();
+  Meter.TrackBarInkLevel->setValue(loaded_.SavingsPercentage);
+  const std::string format = Upper(loaded_.PrintOutFormat);
+  checkBoxPrintToPdf->setChecked(format == "PDF");
+  checkBoxPrintToImage->setChecked(format == "IMAGE");
+  FillPrinterBox();
+  AdaptMeterControl();
+}
+
+void TPelnorConfigMainForm::FillPrinterBox() {
+  const TPrinterList list = BuildPrinterList(program_.Models, program_.Names.Product);
+  ComboBoxPrinters->clear();
+  int selected = -1;
+  for (const TPrinterItem& printer : list) {
+    if (printer.IsProductPrinter) continue;
+    if (printer.Name == loaded_.TargetPrinterName && selected < 0) selected = ComboBoxPrinters->count();
+    ComboBoxPrinters->addItem(vcl::ToQt(printer.Name));
+  }
+  if (selected >= 0) {
+    ComboBoxPrinters->setCurrentIndex(selected);
+    return;
+  }
+  if (ComboBoxPrinters->count() > 0) {
+    std::string choice = FirstSupportedPrinter(list);
+    if (choice.empty()) choice = CurrentPrinterOf(list);
+    const int index = ComboBoxPrinters->findText(vcl::ToQt(choice), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ComboBoxPrinters->setCurrentIndex(index < 0 ? 0 : index);
+  }
+  const std::string text = vcl::FromQt(ComboBoxPrinters->currentText());
+  if (text != loaded_.TargetPrinterName) {
+    loaded_.TargetPrinterName = text;
+    SaveSettings();
+  }
+}
+
+std::string TPelnorConfigMainForm::ChosenFormat() const {
+  if (checkBoxPrintToPdf->isChecked()) return "PDF";
+  if (checkBoxPrintToImage->isChecked()) return "IMAGE";
+  return "";
+}
+
+void TPelnorConfigMainForm::SaveSettings() {
+  ProductSettings s = loaded_;
+  s.PrintOutFormat = ChosenFormat();
+  s.TargetPrinterName = vcl::FromQt(ComboBoxPrinters->currentText());
+  s.SavingsPercentage = Meter.TrackBarInkLevel->value();
+  program_.Store().WriteProductSettings(s);
+}
+
+bool TPelnorConfigMainForm::IsModified() const {
+  return Meter.TrackBarInkLevel->value() != loaded_.SavingsPercentage ||
+         vcl::FromQt(ComboBoxPrinters->currentText()) != loaded_.TargetPrinterName ||
+         Upper(loaded_.PrintOutFormat) != ChosenFormat();
+}
+
+void TPelnorConfigMainForm::AdaptMeterControl() {
+  ComboBoxPrinters->setEnabled(!checkBoxPrintToPdf->isChecked() && !checkBoxPrintToImage->isChecked());
+}
+
+void TPelnorConfigMainForm::CheckBoxClicked(QCheckBox* clicked) {
+  QCheckBox* other = clicked == checkBoxPrintToPdf ? checkBoxPrintToImage : checkBoxPrintToPdf;
+  if (clicked->isChecked() && other->isChecked()) other->setChecked(false);
+  AdaptMeterControl();
+}
+
+// ---- OK, Cancel and closing
+
+void TPelnorConfigMainForm::btnOKClick() {
+  okPressed_ = true;
+  if (IsModified()) SaveSettings();
+  if (program_.Files.StartedHidden)
+    hide();
+  else
+    close();
+}
+
+void TPelnorConfigMainForm::FormClose() {
+  if (program_.Files.DialogMode) {
+    if (okPressed_) {
+      Terminate();
+    } else if (Ask(4) == win::IDYES) {
+      program_.Store().WritePrintJobCancellation(1);
+      Terminate();
+    }
+    return;
+  }
+  if (IsModified() && !okPressed_ && Ask(6) == win::IDNO) return;
+  if (program_.Files.StartedHidden)
+    hide();
+  else
+    Terminate();
+}
+
+bool TPelnorConfigMainForm::RunDialog() {
+  // A modal answer that pressed no button (an unattended Cancel) still goes
+  // through the close rule; "No" shows the window again.
+  while (!terminated_) {
+    ShowModal();
+    if (!terminated_) FormClose();
+  }
+  return true;
+}
+
+void TPelnorConfigMainForm::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  QApplication::restoreOverrideCursor();
+  if (program_.Files.StartedHidden) RemoveFromShellTray();
+  QCoreApplication::processEvents();
+  SetModalResult(vcl::mrCancel);
+  hide();
+  QCoreApplication::quit();
+}
+
+// ---- messages from other instances and the session
+
+win::LRESULT TPelnorConfigMainForm::WindowProc(win::UINT message, win::WPARAM, win::LPARAM) {
+  switch (message) {
+    case kMessageTerminate: Terminate(); return 1;
+    case kMessageShowWindow: ShowFromOutside(); return 1;
+    case win::WM_QUERYENDSESSION:
+      if (program_.Files.DialogMode) program_.Store().WritePrintJobCancellation(1);
+      return 1;
+    case win::WM_ENDSESSION: Terminate(); return 1;
+    default: return 0;
+  }
+}
+
+void TPelnorConfigMainForm::ShowFromOutside() {
+  show();
+  SetWindowState(vcl::TWindowState::wsNormal);
+  raise();
+  activateWindow();
+}
+
+// ---- log level and Ghostscript version
+
+void TPelnorConfigMainForm::SetLogLevel(const std::string& name) {
+  const bool debug = name == "LOG_DEBUG";
+  MenuItem("popupMenuSetLogLevelLogDebug")->setChecked(debug);
+  MenuItem("popupMenuSetLogLevelLogError")->setChecked(!debug);
+  const SettingsStore store = program_.Store();
+  if (!store.WriteNumber(program_.ProductKey(), "LogLevel", debug ? 0 : 1))
+    program_.Log("Write LogLevel to the registry raised exception.");
+  if (!store.WriteNumber("SOFTWARE\\" + program_.Names.Vendor + "\\HeskPort", "LogLevel", debug ? 0 : 1))
+    program_.Log("Write Hesk LogLevel to the registry raised exception.");
+}
+
+std::string TPelnorConfigMainForm::GetLogLevel() {
+  int level = 1;
+  if (!program_.Store().ReadNumber("LogLevel", level)) {
+    SetLogLevel("LOG_ERROR");
+    return "LOG_ERROR";
+  }
+  return level == 0 ? "LOG_DEBUG" : "LOG_ERROR";
+}
+
+void TPelnorConfigMainForm::SetPrintProcessorVersion(const std::string& version) {
+  const std::string stored = version == "7.05" || version == "8.54" ? version : "Default";
+  MenuItem("popupMenuSetPrintProcessor705")->setChecked(stored == "7.05");
+  MenuItem("popupMenuSetPrintProcessor854")->setChecked(stored == "8.54");
+  MenuItem("popupMenuSetPrintProcessorDefault")->setChecked(stored == "Default");
+  if (!program_.Store().WriteText("GSVersion", stored)) program_.Log("Write GSVersion to the registry raised exception.");
+}
+
+std::string TPelnorConfigMainForm::GetPrintProcessorVersion() {
+  std::string version;
+  if (!program_.Store().ReadText("GSVersion", version)) return "DEFAULT";
+  return version;
+}
+
+// ---- tray
+
+void TPelnorConfigMainForm::AddToShellTray() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    program_.Log("No system tray: the program runs without its tray icon.");
+    return;
+  }
+  trayIcon_ = new QSystemTrayIcon(this);
+  trayIcon_->setObjectName("TrayIcon");
+  QPixmap icon(32, 32);
+  icon.fill(Qt::transparent);
+  {
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(40, 150, 60));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(2, 2, 28, 28);
+  }
+  trayIcon_->setIcon(QIcon(icon));
+  trayIcon_->setToolTip(vcl::ToQt(FullProductName));
+  trayIcon_->setContextMenu(popupMenu_);
+  QObject::connect(trayIcon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) vcl::Guard([this] { TrayActivated(); });
+  });
+  trayIcon_->show();
+}
+
+void TPelnorConfigMainForm::RemoveFromShellTray() {
+  if (!trayIcon_) return;
+  trayIcon_->hide();
+  delete trayIcon_;
+  trayIcon_ = nullptr;
+}
+
+void TPelnorConfigMainForm::TrayActivated() {
+  ShowFromOutside();
+  if (preferences_ && preferences_->isVisible()) {
+    preferences_->raise();
+    preferences_->activateWindow();
+  }
+}
+
+// ---- commands
+
+bool TPelnorConfigMainForm::RunProgram(const std::string& name, const std::vector<std::string>& arguments, bool wait) {
+  const std::string program = program_.Files.ProgramFolder + name;
+  const std::string parameters = arguments.empty() ? std::string() : win::JoinCommandLine(arguments);
+  // The window keeps repainting while a program is waited for.
+  if (StartProgram(program, parameters, !wait, wait, [] { QCoreApplication::processEvents(); })) return true;
+  program_.Log("Could not start " + program);
+  return false;
+}
+
+void TPelnorConfigMainForm::ShowControlCenter() { ShowFromOutside(); }
+
+void TPelnorConfigMainForm::ViewUsageStatistics() {
+  HourGlass busy;
+  RunProgram("PelnorStat", {}, false);
+}
+
+void TPelnorConfigMainForm::CancelCurrentPrintJob() {
+  HourGlass busy;
+  RunProgram("PelnorPSKill", {"-default"}, true);
+}
+
+void TPelnorConfigMainForm::ShowPreferences() {
+  if (preferences_->isVisible()) return;
+  vcl::Guard([this] {
+    if (isVisible()) {
+      QRect frame = preferences_->frameGeometry();
+      frame.moveCenter(frameGeometry().center());
+      preferences_->move(frame.topLeft());
+    } else {
+      preferences_->CenterOnOwner();
+    }
+    preferences_->ShowModal();
+  });
+}
+
+void TPelnorConfigMainForm::ShowAbout() {
+  const auto& links = fw7::pelnor::LinkValues();
+  auto link = [&](const char* key) {
+    auto it = links.find(key);
+    return it == links.end() ? std::string() : it->second;
+  };
+  Inform(FullProductName + "\r\n" + link("CopyRight") + "\r\n" + link("HomePageUrl") + "\r\n" + link("ContactEmail") +
+         "\r\n" + link("TechSupportUrl"));
+}
+
+void TPelnorConfigMainForm::Exit() {
+  if (!program_.Files.StartedHidden) {
+    close();
+    return;
+  }
+  if (Ask(11) == win::IDYES) Terminate();
+}
+
+void TPelnorConfigMainForm::OpenLink(const std::string& name) {
+  if (name == "HelpFile") {
+    // Help opens the help file through the shell when one is there.
+    win::ShellExecuteA(nullptr, "open", program_.Files.HelpFile.c_str(), nullptr, nullptr, 1);
+    return;
+  }
+  HourGlass busy;
+  const auto& links = fw7::pelnor::LinkValues();
+  if (auto it = links.find(name); it != links.end())
+    win::ShellExecuteA(nullptr, "open", it->second.c_str(), nullptr, nullptr, 1);
+}
+
+void TPelnorConfigMainForm::PrintSamplePage() {
+  const std::string printer = vcl::FromQt(ComboBoxPrinters->currentText().trimmed());
+  if (printer.empty()) {
+    vcl::MessageBox(GetLocalizedMessage(18), FullProductName, win::MB_OK);
+    return;
+  }
+  HourGlass busy;
+  RunProgram("PelnorPrint", {"-sample", printer}, true);
+}
+
+void TPelnorConfigMainForm::SendLogData() {
+  if (program_.Files.UserLogFile.empty()) {
+    Inform(GetLocalizedMessage(7));
+    return;
+  }
+  program_.Log("Send Log Data is not available yet.");
+}
+
+}  // namespace sparlo_config

@@ -1,0 +1,116 @@
+// The configuration program's one main window: the savings level on the
+// meter, the target printer, printing to a PDF or image file, the buttons and
+// the popup menu of commands. It serves the tray mode (shown and hidden on
+// demand) and the dialog mode (one modal window before a print job).
+#pragma once
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "config_program.h"
+#include "platform/window.h"
+#include "savings_meter.h"
+#include "settings_store.h"
+#include "vcl/form.h"
+
+class QSystemTrayIcon;
+
+namespace sparlo_config {
+
+class TPelnorPreferencesDialog;
+
+class TPelnorConfigMainForm : public vcl::TForm {
+ public:
+  explicit TPelnorConfigMainForm(TConfigProgram& program);
+  ~TPelnorConfigMainForm() override;
+
+  // Tray mode: shows the window unless started hidden. Dialog mode: shows it
+  // modally until the user ends it; true when the job may print.
+  bool RunDialog();
+
+  void LoadSettings();
+  void SaveSettings();
+  bool IsModified() const;
+  void AdaptMeterControl();
+  // Ends the program (WM_USER+2, the session end, Exit, the dialog's close).
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // The window procedure's messages: WM_USER+2 and +3, the session end.
+  win::LRESULT WindowProc(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+  // WM_USER+3: show, restore, bring to the front.
+  void ShowFromOutside();
+
+  void SetLogLevel(const std::string& name);
+  std::string GetLogLevel();
+  void SetPrintProcessorVersion(const std::string& version);
+  std::string GetPrintProcessorVersion();
+
+  // The popup menu and its named items.
+  QMenu* PelnorConfigPopupMenu() const { return popupMenu_; }
+  vcl::TAction* MenuItem(const std::string& name) const;
+  // Where Advanced... opens the menu, in screen coordinates.
+  QPoint AdvancedMenuPosition() const;
+  void PopupAdvancedMenu();
+  // Tray activation (any click shows the window; Linux trays send no double click).
+  void TrayActivated();
+  bool HasTrayIcon() const { return trayIcon_ != nullptr; }
+
+  TPelnorPreferencesDialog* Preferences() const { return preferences_.get(); }
+
+  QLabel* LogoView;
+  QLabel* LabelTargetPrinter;
+  QComboBox* ComboBoxPrinters;
+  vcl::TButton* btnPrintSamplePage;
+  QGroupBox* groupBoxPrintToFile;
+  QCheckBox* checkBoxPrintToPdf;
+  QCheckBox* checkBoxPrintToImage;
+  TSavingsMeter Meter;
+  vcl::TButton* BitBtnHelp;
+  vcl::TButton* BitBtnResources;
+  vcl::TButton* btnAdvanced;
+  vcl::TButton* btnOK;
+  vcl::TButton* btnCancel;
+
+ private:
+  void CreateMenu();
+  void SetLocalizedCaptions();
+  void FormShow();
+  void FormClose();
+  void btnOKClick();
+  void FillPrinterBox();
+  void CheckBoxClicked(QCheckBox* clicked);
+  std::string ChosenFormat() const;
+  void AddToShellTray();
+  void RemoveFromShellTray();
+  // Starts a program of the program folder; waits when asked, serving events.
+  bool RunProgram(const std::string& name, const std::vector<std::string>& arguments, bool wait);
+
+  // Commands of the popup menu and buttons.
+  void ShowControlCenter();
+  void ViewUsageStatistics();
+  void CancelCurrentPrintJob();
+  void ShowPreferences();
+  void ShowAbout();
+  void Exit();
+  void OpenLink(const std::string& name);
+  void PrintSamplePage();
+  void SendLogData();
+
+  TConfigProgram& program_;
+  ProductSettings loaded_;
+  bool okPressed_ = false;
+  bool terminated_ = false;
+  win::HWND window_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
+  std::map<std::string, vcl::TAction*> items_;
+  QSystemTrayIcon* trayIcon_ = nullptr;
+  std::unique_ptr<TPelnorPreferencesDialog> preferences_;
+};
+
+}  // namespace sparlo_config

@@ -1,0 +1,91 @@
+// Sparlo [/hide | /autostart | /dialog | /uninstall]: the configuration
+// program. Only the first argument counts, compared exactly.
+#include <QApplication>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "config_program.h"
+#include "framework7/product/tarvo_utils.h"
+#include "main_form.h"
+#include "platform/dynlib.h"
+#include "platform/handle.h"
+#include "platform/system.h"
+#include "program_start.h"
+#include "start_mode.h"
+#include "system_printers.h"
+#include "vcl/application.h"
+
+using namespace sparlo_config;
+
+namespace {
+
+std::string ExecutablePath() {
+  char path[4096] = {};
+  win::GetModuleFileNameA(nullptr, path, sizeof path);
+  return path;
+}
+
+// Qt would abort with a core without a display; a named platform (the tests'
+// offscreen one) needs none.
+bool HasDisplay() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+int Run(int argc, char** argv, TConfigProgram& program) {
+  const TStartMode mode = StartModeOf(argc, argv);
+  FormProgramFiles(ExecutablePath(), mode, program.Names, program.Files);
+  const Log log = [&program](const std::string& line) { program.Log(line); };
+  RefreshShippedCopies(program.Files, program.Names.Product, log);
+  if (!HasDisplay()) {
+    program.Log("No display: Sparlo ends at once; print jobs use the stored settings.");
+    return 1;
+  }
+  if (mode == TStartMode::Dialog) {
+    std::error_code error;
+    if (!std::filesystem::exists(program.Files.DatabaseFile, error)) RunDatabaseSetup(program.Files.ProgramFolder);
+    SelectTargetPrinter(program.Store(), program.Models, program.Names.Product);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromStdString(fw7::pelnor::FullProductName));
+    vcl::SetFormFont();
+    TPelnorConfigMainForm form(program);
+    form.RunDialog();
+    return 0;
+  }
+  RunDatabaseSetup(program.Files.ProgramFolder);
+  win::HANDLE mutex = ClaimSingleInstance(mode, log);
+  if (mutex == nullptr) return 0;
+  SelectTargetPrinter(program.Store(), program.Models, program.Names.Product);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromStdString(fw7::pelnor::FullProductName));
+  QApplication::setQuitOnLastWindowClosed(false);
+  vcl::SetFormFont();
+  // Only an administrator may change what starts with the system.
+  if (mode == TStartMode::Autostart && win::IsUserAnAdmin())
+    fw7::CTarvoUtils::AddAutoRun(program.Names.Product, program.Files.ExePath, false, "/hide");
+  int result = 0;
+  {
+    TPelnorConfigMainForm form(program);
+    if (!program.Files.StartedHidden) form.show();
+    if (!form.Terminated()) result = QApplication::exec();
+  }
+  win::CloseHandle(mutex);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TConfigProgram program;
+  try {
+    return Run(argc, argv, program);
+  } catch (const std::exception& e) {
+    program.Log(std::string("Sparlo ended by an error: ") + e.what());
+  } catch (...) {
+    program.Log("Sparlo ended by an unknown error.");
+  }
+  return 2;
+}

@@ -1,0 +1,287 @@
+// The main window and the preferences in-process, in a machine root of their
+// own; message boxes take their answers from <root>/msgbox/answers.
+#include "main_form.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QTest>
+#include <filesystem>
+
+#include "framework7/product/tarvo_utils.h"
+#include "platform/spooler.h"
+#include "preferences_dialog.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/registry_values.h"
+#include "vcl/message_box.h"
+#include "vcl/testing/screenshot.h"
+
+using namespace sparlo_config;
+using testing_support::ReadFile;
+using testing_support::SetRegistryNumber;
+using testing_support::SetRegistryString;
+using testing_support::WriteFile;
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\Ulmer\\Sparlo";
+
+class MainFormTest : public testing_support::MachineRootTest {
+ protected:
+  TConfigProgram program;
+  std::unique_ptr<TPelnorConfigMainForm> form;
+
+  MainFormTest() {
+    vcl::SetAttended(false);
+    for (const char* name : {"Tovik Sparlo", "Lumidor Checks", "Hall Fax", "Desk", "Hall"})
+      platform::AddTargetPrinter(name, root / "out/");
+    win::SetDefaultPrinterA("Hall");
+    program.Files = {};
+    program.Files.ExePath = root / "bin/Sparlo";
+    program.Files.ProgramFolder = root / "bin/";
+    program.Files.UserLogFile = root / "Sparlo.log";
+  }
+  ~MainFormTest() override { vcl::SetAttended(true); }
+
+  void Create(bool dialogMode, bool hidden = false) {
+    program.Files.DialogMode = dialogMode;
+    program.Files.StartedHidden = hidden;
+    form = std::make_unique<TPelnorConfigMainForm>(program);
+  }
+  void Answers(const std::string& lines) { WriteFile(root / "msgbox/answers", lines); }
+  std::string Boxes() { return std::filesystem::exists(root / "msgbox/boxes.log") ? ReadFile(root / "msgbox/boxes.log") : ""; }
+  ProductSettings Stored() { return program.Store().ReadProductSettings(); }
+  int StoredNumber(const char* name) {
+    int value = -1;
+    program.Store().ReadNumber(name, value);
+    return value;
+  }
+  // A program of the program folder that records its arguments, one a line.
+  void RecordingProgram(const std::string& name) {
+    const std::string path = WriteFile(root / ("bin/" + name),
+                                       "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n");
+    chmod(path.c_str(), 0755);
+  }
+  std::string Recorded(const std::string& name) {
+    const std::string path = root / ("bin/" + name + ".args");
+    return std::filesystem::exists(path) ? ReadFile(path) : "<not run>";
+  }
+};
+
+TEST_F(MainFormTest, LoadingShowsTheStoredSettingsAndOffersOnlyTargetPrinters) {
+  SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Desk");
+  SetRegistryString(win::HKEY_CURRENT_USER, kKey, "PrintOutFormat", "pdf");
+  Create(false);
+  form->show();
+  EXPECT_EQ(form->Meter.TrackBarInkLevel->value(), 25);  // no stored level
+  EXPECT_TRUE(form->checkBoxPrintToPdf->isChecked());
+  EXPECT_FALSE(form->ComboBoxPrinters->isEnabled());
+  QStringList offered;
+  for (int i = 0; i < form->ComboBoxPrinters->count(); ++i) offered << form->ComboBoxPrinters->itemText(i);
+  EXPECT_EQ(offered, (QStringList{"Desk", "Hall"}));
+  EXPECT_EQ(form->ComboBoxPrinters->currentText(), "Desk");
+  EXPECT_EQ(StoredNumber("PrintJobCancellation"), 0);
+  vcl::testing::Screenshot(*form, "config_main_pdf");
+  // Image unchecks PDF; the printers stay off while a file is the target.
+  QTest::mouseClick(form->checkBoxPrintToImage, Qt::LeftButton, {}, {5, 10});
+  EXPECT_FALSE(form->checkBoxPrintToPdf->isChecked());
+  EXPECT_FALSE(form->ComboBoxPrinters->isEnabled());
+  QTest::mouseClick(form->checkBoxPrintToImage, Qt::LeftButton, {}, {5, 10});
+  EXPECT_TRUE(form->ComboBoxPrinters->isEnabled());
+}
+
+TEST_F(MainFormTest, AStoredTargetThatIsGoneIsReplacedAndWrittenAtOnce) {
+  SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Gone");
+  SetRegistryNumber(win::HKEY_CURRENT_USER, kKey, "ShowDialog", 0);
+  Create(false);
+  form->show();
+  EXPECT_EQ(form->ComboBoxPrinters->currentText(), "Hall");  // the default printer
+  EXPECT_EQ(Stored().TargetPrinterName, "Hall");
+  EXPECT_FALSE(Stored().ShowDialog);
+}
+
+TEST_F(MainFormTest, DialogOkStoresLevelTargetAndFormatAndEndsTheProgram) {
+  Create(true);
+  form->show();
+  form->Meter.TrackBarInkLevel->setValue(40);
+  form->checkBoxPrintToPdf->click();
+  form->btnOK->click();
+  EXPECT_TRUE(form->Terminated());
+  const ProductSettings s = Stored();
+  EXPECT_EQ(s.SavingsPercentage, 40);
+  EXPECT_EQ(s.PrintOutFormat, "PDF");
+  EXPECT_EQ(s.TargetPrinterName, "Hall");
+  EXPECT_EQ(StoredNumber("PrintJobCancellation"), 0);
+}
+
+TEST_F(MainFormTest, DialogCancelAsksAndOnlyYesCancelsTheJob) {
+  Create(true);
+  form->show();
+  Answers("IDNO\n");
+  form->btnCancel->click();
+  EXPECT_FALSE(form->Terminated());
+  EXPECT_EQ(StoredNumber("PrintJobCancellation"), 0);
+  Answers("IDYES\n");
+  form->close();
+  EXPECT_TRUE(form->Terminated());
+  EXPECT_EQ(StoredNumber("PrintJobCancellation"), 1);
+  EXPECT_NE(Boxes().find("Do you really want to cancel the print job? -> 7"), std::string::npos);
+  // The session end cancels the job as well.
+  program.Store().WritePrintJobCancellation(0);
+  EXPECT_EQ(form->WindowProc(win::WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_EQ(StoredNumber("PrintJobCancellation"), 1);
+}
+
+TEST_F(MainFormTest, TrayCloseWithUnsavedChangesAsksAndHidesWithoutStoring) {
+  SetRegistryNumber(win::HKEY_CURRENT_USER, kKey, "SavingsPercentage", 30);
+  Create(false, true);
+  form->show();
+  form->Meter.TrackBarInkLevel->setValue(60);
+  Answers("IDNO\n");
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  Answers("IDYES\n");
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->Terminated());
+  EXPECT_EQ(Stored().SavingsPercentage, 30);
+  EXPECT_NE(Boxes().find("New settings are not in effect"), std::string::npos);
+  // WM_USER+3 shows it again; WM_USER+2 ends the program.
+  form->WindowProc(kMessageShowWindow, 0, 0);
+  EXPECT_TRUE(form->isVisible());
+  form->WindowProc(kMessageTerminate, 0, 0);
+  EXPECT_TRUE(form->Terminated());
+}
+
+TEST_F(MainFormTest, LogLevelAndGhostscriptVersionGoToTheirKeys) {
+  Create(false);
+  form->show();  // a missing LogLevel is stored as LOG_ERROR in both places
+  int hesk = -1;
+  EXPECT_EQ(StoredNumber("LogLevel"), 1);
+  form->MenuItem("popupMenuSetLogLevelLogDebug")->trigger();
+  EXPECT_EQ(StoredNumber("LogLevel"), 0);
+  win::HKEY key = nullptr;
+  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\HeskPort", 0, win::KEY_READ, &key), 0);
+  win::DWORD size = sizeof hesk;
+  win::RegQueryValueExA(key, "LogLevel", nullptr, nullptr, reinterpret_cast<win::BYTE*>(&hesk), &size);
+  win::RegCloseKey(key);
+  EXPECT_EQ(hesk, 0);
+  EXPECT_EQ(form->GetLogLevel(), "LOG_DEBUG");
+  EXPECT_TRUE(form->MenuItem("popupMenuSetLogLevelLogDebug")->isChecked());
+  EXPECT_FALSE(form->MenuItem("popupMenuSetLogLevelLogError")->isChecked());
+  EXPECT_EQ(form->GetPrintProcessorVersion(), "DEFAULT");
+  form->MenuItem("popupMenuSetPrintProcessor854")->trigger();
+  EXPECT_EQ(form->GetPrintProcessorVersion(), "8.54");
+  form->MenuItem("popupMenuSetPrintProcessorDefault")->trigger();
+  EXPECT_EQ(form->GetPrintProcessorVersion(), "Default");
+}
+
+TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
+  for (const char* name : {"PelnorStat", "PelnorPrint", "PelnorPSKill"}) RecordingProgram(name);
+  platform::AddTargetPrinter("Desk \"2\"", root / "out/");
+  SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Desk \"2\"");
+  Create(false);
+  form->show();
+  form->MenuItem("popupMenuTroubleshootingCancelPrintJob")->trigger();
+  EXPECT_EQ(Recorded("PelnorPSKill"), "-default\n");
+  form->btnPrintSamplePage->click();
+  EXPECT_EQ(Recorded("PelnorPrint"), "-sample\nDesk \"2\"\n");
+  form->MenuItem("popupMenuUsageStatistics")->trigger();
+  // Not waited for: the recording shows up once the program has run.
+  for (int i = 0; i < 500 && Recorded("PelnorStat") == "<not run>"; ++i) QTest::qWait(10);
+  EXPECT_EQ(Recorded("PelnorStat"), "");
+}
+
+TEST_F(MainFormTest, ExitAsksOnlyInAHiddenInstance) {
+  Create(false, true);
+  Answers("IDNO\n");
+  form->MenuItem("popupMenuExit")->trigger();
+  EXPECT_FALSE(form->Terminated());
+  Answers("IDYES\n");
+  form->MenuItem("popupMenuExit")->trigger();
+  EXPECT_TRUE(form->Terminated());
+  EXPECT_NE(Boxes().find("Do you really want to exit the program?"), std::string::npos);
+  // Offscreen there is no tray: logged, and the program runs on.
+  EXPECT_FALSE(form->HasTrayIcon());
+  EXPECT_NE(ReadFile(program.Files.UserLogFile).find("No system tray"), std::string::npos);
+}
+
+TEST_F(MainFormTest, Screenshots) {
+  Create(false);
+  form->show();
+  for (int level : {0, 25, 75}) {
+    form->Meter.TrackBarInkLevel->setValue(level);
+    vcl::testing::Screenshot(*form, "config_main_" + std::to_string(level));
+  }
+  form->PelnorConfigPopupMenu()->popup(form->AdvancedMenuPosition());
+  vcl::testing::Screenshot(*form->PelnorConfigPopupMenu(), "config_advanced_menu");
+  form->PelnorConfigPopupMenu()->hide();
+}
+
+class PreferencesTest : public MainFormTest {
+ protected:
+  std::unique_ptr<TPelnorPreferencesDialog> dialog;
+  void Show() {
+    dialog = std::make_unique<TPelnorPreferencesDialog>(program);
+    dialog->show();
+  }
+  void MakeAdministrator() {
+    SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
+                      std::string("root\0OFFICE\\TESTER\0", 19), win::REG_MULTI_SZ);
+  }
+};
+
+TEST_F(PreferencesTest, Bmp256ShowsAndSavesAsBmp256AndResetTurnsAdvancedStatisticsOff) {
+  SetRegistryString(win::HKEY_CURRENT_USER, kKey, "DefaultImageFormat", "bmp");
+  SetRegistryNumber(win::HKEY_CURRENT_USER, kKey, "AdvUsageStat", 1);
+  Show();
+  EXPECT_TRUE(dialog->RadioButtonBmp256->isChecked());
+  EXPECT_TRUE(dialog->CheckBoxAdvancedStatistics->isChecked());
+  EXPECT_FALSE(dialog->CheckBoxAdvancedStatistics->isVisible());
+  vcl::testing::Screenshot(*dialog, "config_preferences");
+  dialog->CheckBoxEnhanceCheckPrintQuality->click();
+  dialog->ButtonOk->click();
+  EXPECT_EQ(Stored().DefaultImageFormat, "bmp256");
+  EXPECT_EQ(Stored().EnhancedMicrLineQuality, 1);
+  EXPECT_EQ(Stored().AdvUsageStat, 1);
+  dialog->show();
+  dialog->ButtonResetDefault->click();
+  dialog->ButtonOk->click();
+  EXPECT_EQ(Stored().AdvUsageStat, 0);
+  EXPECT_EQ(Stored().EnhancedMicrLineQuality, 0);
+}
+
+TEST_F(PreferencesTest, OnlyAnAdministratorChangesTheRunValue) {
+  Show();
+  EXPECT_FALSE(dialog->CheckBoxAutoStart->isEnabled());
+  dialog->ButtonResetDefault->click();  // checks autostart, which does not count
+  dialog->ButtonOk->click();
+  EXPECT_FALSE(fw7::CTarvoUtils::IsAutoRun("Sparlo", program.Files.ExePath, false));
+  MakeAdministrator();
+  dialog->show();
+  ASSERT_TRUE(dialog->CheckBoxAutoStart->isEnabled());
+  dialog->CheckBoxAutoStart->setChecked(true);
+  dialog->ButtonOk->click();
+  EXPECT_TRUE(fw7::CTarvoUtils::IsAutoRun("Sparlo", program.Files.ExePath, false));
+}
+
+TEST_F(PreferencesTest, ClosingWithChangesAsksAndYesDropsThem) {
+  Show();
+  dialog->CheckBoxShowDialog->click();
+  Answers("IDNO\n");
+  dialog->close();
+  EXPECT_TRUE(dialog->isVisible());
+  Answers("IDYES\n");
+  dialog->close();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(dialog->CheckBoxShowDialog->isChecked());
+  EXPECT_TRUE(Stored().ShowDialog);
+  // The hidden key boxes keep one of CTRL and SHIFT checked.
+  dialog->CheckBoxControlKey->setChecked(true);
+  dialog->CheckBoxShiftKey->setChecked(true);
+  dialog->CheckBoxControlKey->setChecked(false);
+  dialog->CheckBoxShiftKey->setChecked(false);
+  EXPECT_TRUE(dialog->CheckBoxControlKey->isChecked());
+}
+
+}  // namespace

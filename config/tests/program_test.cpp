@@ -1,0 +1,129 @@
+// The built program Sparlo in a machine root of its own, offscreen: message
+// boxes and the modal window take their answers from <root>/msgbox/answers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/errors.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "settings_store.h"
+#include "start_mode.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+#include "testing/registry_values.h"
+
+using testing_support::BinPath;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+namespace {
+
+class SparloProgram : public testing_support::MachineRootTest {
+ protected:
+  std::string runtime = root / "run";
+  SparloProgram() {
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  }
+  int Run(const std::string& argument) {
+    std::vector<std::string> argv{BinPath("Sparlo")};
+    if (!argument.empty()) argv.push_back(argument);
+    return testing_support::RunProgram(argv);
+  }
+  win::HANDLE Start(const std::string& argument) {
+    std::string commandLine = win::JoinCommandLine({BinPath("Sparlo"), argument});
+    win::STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    win::PROCESS_INFORMATION process{};
+    if (!win::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, false, 0, nullptr, nullptr, &startup, &process))
+      return nullptr;
+    win::CloseHandle(process.hThread);
+    return process.hProcess;
+  }
+  // The resident instance's window, once it has registered it.
+  bool WaitForMainWindow(win::HANDLE process) {
+    for (int i = 0; i < 3000; ++i) {
+      if (win::FindWindowA(sparlo_config::kMainFormClass, nullptr)) return true;
+      if (win::WaitForSingleObject(process, 10) == win::WAIT_OBJECT_0) return false;
+    }
+    return false;
+  }
+  int Stored(const char* name) {
+    int value = -1;
+    sparlo_config::SettingsStore("Ulmer", "Sparlo", nullptr).ReadNumber(name, value);
+    return value;
+  }
+  std::string RunValue() {
+    win::HKEY key = nullptr;
+    if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, win::KEY_READ,
+                           &key) != win::ERROR_SUCCESS)
+      return "";
+    char data[1024] = {};
+    win::DWORD size = sizeof data - 1;
+    win::RegQueryValueExA(key, "Sparlo", nullptr, nullptr, reinterpret_cast<win::BYTE*>(data), &size);
+    win::RegCloseKey(key);
+    return data;
+  }
+  std::string UserLog() {
+    for (auto& entry : std::filesystem::recursive_directory_iterator(root.Path()))
+      if (entry.path().filename() == "Sparlo.log" && entry.path().string().find("AppData") != std::string::npos)
+        return ReadFile(entry.path());
+    return "";
+  }
+};
+
+TEST_F(SparloProgram, TheJobDialogCancelledWithYesCancelsTheJob) {
+  WriteFile(root / "msgbox/answers", "IDCANCEL\nIDYES\n");
+  EXPECT_EQ(Run("/dialog"), 0);
+  EXPECT_EQ(Stored("PrintJobCancellation"), 1);
+  // OK (the unattended default) leaves the job to print.
+  EXPECT_EQ(Run("/dialog"), 0);
+  EXPECT_EQ(Stored("PrintJobCancellation"), 0);
+}
+
+TEST_F(SparloProgram, WithoutADisplayItEndsAtOnceWithALogLine) {
+  const std::string platform = getenv("QT_QPA_PLATFORM");
+  unsetenv("QT_QPA_PLATFORM");
+  const char* display = getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(Run("/dialog"), 1);
+  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
+  EXPECT_NE(UserLog().find("No display"), std::string::npos);
+  EXPECT_EQ(Stored("PrintJobCancellation"), -1);
+}
+
+TEST_F(SparloProgram, ALaterStartSignalsTheResidentInstanceAndOnlyAdministratorsWriteTheRunValue) {
+  EXPECT_EQ(Run("/uninstall"), 0);  // nothing running: nothing starts
+  win::HANDLE first = Start("/autostart");
+  ASSERT_TRUE(WaitForMainWindow(first));
+  EXPECT_EQ(RunValue(), "");  // not an administrator
+  EXPECT_EQ(Run(""), 0);      // shows the first and ends
+  WriteFile(root / "msgbox/answers", "IDOK\n");
+  EXPECT_EQ(Run("/dialog"), 0);  // beside the resident one
+  EXPECT_EQ(Run("/uninstall"), 0);
+  EXPECT_EQ(win::WaitForSingleObject(first, 30000), win::WAIT_OBJECT_0);
+  win::CloseHandle(first);
+  EXPECT_EQ(UserLog().find("FindWindow"), std::string::npos);
+
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
+                                     std::string("tester\0", 8), win::REG_MULTI_SZ);
+  first = Start("/autostart");
+  ASSERT_TRUE(WaitForMainWindow(first));
+  EXPECT_EQ(RunValue(), "\"" + BinPath("Sparlo") + "\" /hide");
+  EXPECT_EQ(Run("/uninstall"), 0);
+  EXPECT_EQ(win::WaitForSingleObject(first, 30000), win::WAIT_OBJECT_0);
+  win::CloseHandle(first);
+}
+
+}  // namespace
