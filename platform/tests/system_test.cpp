@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/guid.h"
+#include "platform/registry.h"
 #include "testing/machine_root_fixture.h"
 
 using namespace win;
@@ -82,6 +83,26 @@ TEST_F(SystemTest, UserNameUsesTheTwoCallConvention) {
   size = sizeof name;
   ASSERT_TRUE(GetUserNameA(name, &size));
   EXPECT_STREQ(name, "tester");
+}
+
+TEST_F(SystemTest, AdministratorsAreTheUsersOfThePlatformList) {
+  EXPECT_FALSE(IsUserAnAdmin());  // no list
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  auto set = [&](DWORD type, const std::string& value) {
+    ASSERT_EQ(RegSetValueExA(key, "Administrators", 0, type, reinterpret_cast<const BYTE*>(value.data()),
+                             DWORD(value.size())),
+              ERROR_SUCCESS);
+  };
+  set(REG_MULTI_SZ, std::string("alice\0tester2\0\0", 15));
+  EXPECT_FALSE(IsUserAnAdmin());
+  set(REG_MULTI_SZ, std::string("alice\0TESTER\0\0", 14));
+  EXPECT_TRUE(IsUserAnAdmin());
+  set(REG_SZ, "tester");  // not a list
+  EXPECT_FALSE(IsUserAnAdmin());
+  RegCloseKey(key);
 }
 
 TEST_F(SystemTest, ExpandEnvironmentStringsKeepsUnknownNames) {

@@ -1,0 +1,150 @@
+#include "vcl/chart.h"
+
+#include <algorithm>
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "vcl/text.h"
+
+namespace vcl {
+
+namespace {
+
+// Qt Charts reads its texts as rich text; ours are plain.
+QString Plain(const std::string& text) { return ToQt(text).toHtmlEscaped(); }
+
+}  // namespace
+
+void TChartSeries::AddXY(double x, double y, const std::string& label) { points_.push_back({x, y, label}); }
+
+void TChartSeries::Clear() { points_.clear(); }
+
+TChart::TChart(QWidget* parent, const std::string& name) : TControlOf<QWidget>(parent) {
+  setObjectName(QString::fromStdString(name));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  view_ = new QChartView(new QChart, this);
+  view_->setRenderHint(QPainter::Antialiasing);
+  view_->chart()->legend()->setAlignment(Qt::AlignRight);
+  footLabel_ = new QLabel(this);
+  footLabel_->setTextFormat(Qt::PlainText);
+  footLabel_->setAlignment(Qt::AlignCenter);
+  footLabel_->setAutoFillBackground(true);
+  footLabel_->setPalette(QPalette(Qt::white));
+  footLabel_->hide();
+  layout->addWidget(view_, 1);
+  layout->addWidget(footLabel_);
+  SetAllowZoom(false);
+  Refresh();
+}
+
+TChart::~TChart() = default;
+
+void TChart::SetTitle(const std::string& title) {
+  title_ = title;
+  Refresh();
+}
+
+void TChart::SetFoot(const std::vector<std::string>& lines) {
+  foot_ = lines;
+  QStringList texts;
+  for (const std::string& line : lines) texts << ToQt(line);
+  footLabel_->setText(texts.join('\n'));
+  footLabel_->setVisible(!lines.empty());
+}
+
+void TChart::SetLeftAxisTitle(const std::string& title) {
+  leftTitle_ = title;
+  Refresh();
+}
+
+void TChart::SetAllowZoom(bool allow) {
+  allowZoom_ = allow;
+  view_->setRubberBand(allow ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
+}
+
+TChartSeries& TChart::AddSeries(const std::string& title, bool marksVisible) {
+  series_.push_back(std::make_unique<TChartSeries>(title, marksVisible));
+  return *series_.back();
+}
+
+std::vector<double> TChart::Positions() const {
+  std::vector<double> xs;
+  for (const auto& s : series_)
+    for (int i = 0; i < s->Count(); ++i) xs.push_back(s->XValue(i));
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  return xs;
+}
+
+std::vector<std::string> TChart::Labels() const {
+  std::vector<std::string> labels;
+  for (double x : Positions()) {
+    std::string label;
+    if (!series_.empty())
+      for (int i = 0; i < series_[0]->Count(); ++i)
+        if (series_[0]->XValue(i) == x) label = series_[0]->XLabel(i);
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+void TChart::Refresh() {
+  // The chart is built anew from the series: a handful of bars, drawn on
+  // demand, so nothing is kept in step piece by piece.
+  QChart* chart = view_->chart();
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;
+  }
+  chart->setTitle(Plain(title_));
+
+  const std::vector<double> xs = Positions();
+  auto* bars = new QBarSeries;
+  double top = 0;
+  for (const auto& s : series_) {
+    auto* set = new QBarSet(Plain(s->Title()));
+    for (double x : xs) {
+      double y = 0;
+      for (int i = 0; i < s->Count(); ++i)
+        if (s->XValue(i) == x) y += s->YValue(i);
+      *set << y;
+      top = std::max(top, y);
+    }
+    set->setLabelColor(s->MarksVisible() ? Qt::black : Qt::transparent);
+    bars->append(set);
+  }
+  bars->setLabelsVisible(true);
+  bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+  chart->addSeries(bars);
+
+  auto* bottom = new QBarCategoryAxis;
+  QStringList categories;
+  for (const std::string& label : Labels()) categories << Plain(label);
+  // A category axis needs distinct names; equal labels get invisible padding.
+  for (int i = 0; i < categories.size(); ++i)
+    while (categories.indexOf(categories[i]) != i) categories[i] += QChar(0x200B);
+  bottom->append(categories);
+  chart->addAxis(bottom, Qt::AlignBottom);
+  bars->attachAxis(bottom);
+
+  auto* left = new QValueAxis;
+  left->setTitleText(Plain(leftTitle_));
+  left->setLabelFormat("%d");
+  left->setRange(0, top > 0 ? top * 1.15 : 1);
+  left->applyNiceNumbers();
+  chart->addAxis(left, Qt::AlignLeft);
+  bars->attachAxis(left);
+  chart->legend()->setVisible(series_.size() > 1);
+}
+
+}  // namespace vcl

@@ -1,0 +1,38 @@
+#include "pelnor_chart.h"
+
+#include "dbsetup/tarvo_db_utils.h"
+#include "framework7/data/db_date_time.h"
+#include "statslib/tarvo_db_client.h"
+#include "usage_queries.h"
+
+namespace statsviewer {
+
+bool CPelnorChart::LoadData() {
+  Data.clear();
+  statslib::CTarvoDBClient client(nullptr);
+  bool loaded = true;
+  try {
+    client.Connect(dbsetup::CTarvoDBUtils::BuildConnectionString(DatabaseFile, "", DatabasePassword));
+    client.OpenQuery(HistoryQuery(WindowStart, WindowEnd, ExtraFilter));
+    Data = EmptyChartData(BinUnit, BinInterval, WindowStart, WindowEnd);
+    ado::TADOQuery& q = client.Query();
+    for (; !q.Eof(); q.Next()) {
+      UsageRow row;
+      if (!fw7::TryDbTextToDateTime(q.FieldByName("PrintTime").AsString(), row.PrintTime)) continue;
+      row.PrintOutFormatID = int(q.FieldByName("PrintOutFormatID").AsInteger());
+      row.NumOfPages = int(q.FieldByName("NumOfPages").AsInteger());
+      row.SparSetting = int(q.FieldByName("SparSetting").AsInteger());
+      row.IsCheckDocument = int(q.FieldByName("IsCheckDocument").AsInteger());
+      AddUsageRow(Data, BinUnit, WindowStart, row);
+    }
+  } catch (...) {
+    loaded = false;
+  }
+  try {
+    client.Disconnect();
+  } catch (...) {
+  }
+  return loaded;
+}
+
+}  // namespace statsviewer
