@@ -124,7 +124,8 @@ std::vector<BYTE> EncodeBmp(const BITMAPINFOHEADER& header, const DWORD* masks, 
 namespace {
 
 // A section for the layout, its colour table taken from `file` (the bytes
-// of the file from its start); the pixels are the caller's to fill.
+// of the file from its start); the caller fills all of the layout's image
+// bytes (the pixels are zeroed only when the section holds more).
 BitmapObject* NewSection(const BmpLayout& layout, const BYTE* file) {
   BITMAPINFOHEADER header = layout.header;
   header.biSize = sizeof(BITMAPINFOHEADER);
@@ -133,7 +134,8 @@ BitmapObject* NewSection(const BmpLayout& layout, const BYTE* file) {
     format.colors.resize(layout.colorCount);
     std::memcpy(format.colors.data(), file + layout.colorOffset, 4ull * layout.colorCount);
   }
-  BitmapObject* bitmap = gdi::NewBitmap(format, true);
+  // Zeroing 8 MB that the caller overwrites at once costs as much as the read.
+  BitmapObject* bitmap = gdi::NewBitmap(format, true, layout.imageBytes < format.ImageBytes());
   bitmap->header = header;
   return bitmap;
 }

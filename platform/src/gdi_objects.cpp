@@ -25,12 +25,12 @@ void RegisterObject(GdiObject* object) { Table().Add(object); }
 bool UnregisterObject(GdiObject* object) { return Table().Remove(object); }
 bool IsLive(const GdiObject* object) { return Table().Contains(object); }
 
-BitmapObject* NewBitmap(const platform::dib::Format& format, bool dibSection) {
+BitmapObject* NewBitmap(const platform::dib::Format& format, bool dibSection, bool zeroed) {
   auto bitmap = std::make_unique<BitmapObject>();
   bitmap->format = format;
   bitmap->header = platform::dib::HeaderOf(format);
   bitmap->dibSection = dibSection;
-  bitmap->pixels.reset(new BYTE[format.ImageBytes()]());
+  bitmap->pixels.reset(zeroed ? new BYTE[format.ImageBytes()]() : new BYTE[format.ImageBytes()]);
   return Register(std::move(bitmap));
 }
 

@@ -59,8 +59,9 @@ T* Register(std::unique_ptr<T> object) {
   return object.release();
 }
 
-// A bitmap with zeroed pixels in `format` (DibError when too large).
-BitmapObject* NewBitmap(const platform::dib::Format& format, bool dibSection);
+// A bitmap with zeroed pixels in `format` (DibError when too large). A caller
+// that fills every pixel at once may skip the zeroing (`zeroed` false).
+BitmapObject* NewBitmap(const platform::dib::Format& format, bool dibSection, bool zeroed = true);
 
 // The stock font of GetStockObject (null for other values).
 FontObject* StockFont(int which);

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "hex_text.h"
 
 namespace platform::gdi_pdf {
@@ -33,6 +37,78 @@ std::string Entries(LONG width, LONG height, const std::string& colorSpace, int 
 
 const BYTE* Row(const dib::Format& format, const BYTE* bits, LONG y) {
   return bits + static_cast<std::size_t>(format.MemoryRow(y)) * format.stride;
+}
+
+// A byte with its bits in the opposite order: a compare mask holds the first
+// pixel in its lowest bit, a PDF sample row in the highest.
+constexpr std::array<BYTE, 256> kReversed = [] {
+  std::array<BYTE, 256> table{};
+  for (int i = 0; i < 256; ++i)
+    for (int bit = 0; bit < 8; ++bit)
+      if (i & (1 << bit)) table[i] |= static_cast<BYTE>(0x80 >> bit);
+  return table;
+}();
+
+// A text page has two colours: ink and paper. Such a page goes out in one
+// pass, packed to one bit a pixel while its colours are checked, exactly as
+// the general packing below would put it (entries in index order). False as
+// soon as a third colour shows; nothing is then added to `samples`.
+bool TwoColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1,
+                   pdf::FlateStream& samples, pdf::Image& image) {
+  const LONG width = x1 - x0, height = y1 - y0;
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::vector<BYTE> packed(rowBytes * static_cast<std::size_t>(height));
+  const BYTE first = Row(format, bits, y0)[x0];
+  int second = -1;  // a bit is 1 where a pixel has this colour
+  for (LONG y = y0; y < y1; ++y) {
+    const BYTE* row = Row(format, bits, y) + x0;
+    BYTE* out = packed.data() + static_cast<std::size_t>(y - y0) * rowBytes;
+    LONG i = 0;
+#if defined(__SSE2__)
+    const __m128i isFirst = _mm_set1_epi8(static_cast<char>(first));
+    __m128i isSecond = _mm_set1_epi8(static_cast<char>(second < 0 ? first : second));
+    for (; i + 16 <= width; i += 16) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      const __m128i a = _mm_cmpeq_epi8(pixels, isFirst);
+      __m128i b = _mm_cmpeq_epi8(pixels, isSecond);
+      if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0xFFFF) {
+        if (second >= 0) return false;
+        second = row[i + __builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(a)) & 0xFFFFu)];
+        isSecond = _mm_set1_epi8(static_cast<char>(second));
+        b = _mm_cmpeq_epi8(pixels, isSecond);
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0xFFFF) return false;
+      }
+      if (second < 0) continue;  // all the first colour: zero bits
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(b));
+      out[i / 8] = kReversed[mask & 0xFF];
+      out[i / 8 + 1] = kReversed[mask >> 8];
+    }
+#endif
+    for (; i < width; ++i) {
+      const BYTE pixel = row[i];
+      if (pixel == first) continue;
+      if (second < 0) second = pixel;
+      if (pixel != second) return false;
+      out[i / 8] |= static_cast<BYTE>(0x80 >> (i % 8));
+    }
+  }
+  std::vector<BYTE> used{first};
+  if (second >= 0) used.push_back(static_cast<BYTE>(second));
+  if (second >= 0 && second < first) {
+    // The lower entry comes first in the table: the bits mark the first colour.
+    std::swap(used[0], used[1]);
+    const BYTE lastByte = static_cast<BYTE>(0xFF << (rowBytes * 8 - static_cast<std::size_t>(width)));
+    for (std::size_t r = 0; r < static_cast<std::size_t>(height); ++r) {
+      BYTE* out = packed.data() + r * rowBytes;
+      for (std::size_t k = 0; k < rowBytes; ++k) out[k] = static_cast<BYTE>(~out[k]);
+      out[rowBytes - 1] &= lastByte;
+    }
+  }
+  std::vector<RGBQUAD> colors;
+  for (BYTE index : used) colors.push_back(index < format.colors.size() ? format.colors[index] : RGBQUAD{0, 0, 0, 0});
+  samples.Add(packed.data(), packed.size());
+  image.entries = Entries(width, height, IndexedColorSpace(colors, 1), 1);
+  return true;
 }
 
 // 8-bit indices that use at most 16 entries go as an image of only those
@@ -78,7 +154,9 @@ pdf::Image DibImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y
   const LONG width = x1 - x0;
   pdf::FlateStream samples;
   pdf::Image image;
-  if (format.Indexed() && format.bitCount == 8 && FewColorImage(format, bits, x0, y0, x1, y1, samples, image)) {
+  if (format.Indexed() && format.bitCount == 8 &&
+      (TwoColorImage(format, bits, x0, y0, x1, y1, samples, image) ||
+       FewColorImage(format, bits, x0, y0, x1, y1, samples, image))) {
     image.samples = samples.Finish();
     return image;
   }

@@ -2,6 +2,8 @@
 // bitmap transfers (checked through Ghostscript), escapes and text.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <random>
 
@@ -252,6 +254,49 @@ TEST_F(PrinterDcTest, AnEightBitPageOfFewColoursPrintsExactlyWithFewerBits) {
         wrong += page.At(offset + left + x, offset + top + y) != bits[(kHeight - 1 - y) * stride + kSrcX + x];
     EXPECT_EQ(wrong, 0);
     EXPECT_NE(testing_support::ReadFile(Pdf("few")).find(c.bitsPerComponent), std::string::npos);
+  }
+}
+
+// Two-colour pages are packed in one pass, 16 pixels at a time: the second
+// colour may first show in a block or in the row's tail, may have the lower
+// index (the bits turn over, the row's padding stays clear), and a third
+// colour late in a row still gives the general packing.
+TEST_F(PrinterDcTest, ATwoColourPageIsPackedExactlyWhereverItsColoursShow) {
+  struct Case {
+    const char* name;
+    std::function<BYTE(int x, int y)> pixel;
+    const char* bitsPerComponent;
+  };
+  const Case cases[] = {
+      {"lower index later, in a block and the tail", [](int x, int) -> BYTE { return x > 30 ? 0 : 215; }, "/BitsPerComponent 1"},
+      {"second colour only in the tail", [](int x, int y) -> BYTE { return x >= 40 && y % 3 == 0 ? 215 : 4; }, "/BitsPerComponent 1"},
+      {"a third colour at the last pixel", [](int x, int y) -> BYTE { return x == 44 && y == 5 ? 9 : x % 2 ? 0 : 215; }, "/BitsPerComponent 2"},
+  };
+  constexpr int kWidth = 45, kHeight = 21, kSrcX = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Info info = MakeInfo(kWidth, kHeight, 8);
+    gdi_test::GreyTable(info);
+    const DWORD stride = DibRowBytes(kWidth, 8);
+    std::vector<BYTE> bits(stride * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) bits[y * stride + x] = c.pixel(x, y);
+    const int left = 40, top = 60, width = kWidth - kSrcX;
+    int offset = 0;
+    testing_support::GreyRaster page = PrintOnePage(
+        "two",
+        [&](HDC dc) {
+          EXPECT_EQ(StretchDIBits(dc, left, top, width, kHeight, kSrcX, 0, width, kHeight, bits.data(), info.get(),
+                                  DIB_RGB_COLORS, SRCCOPY),
+                    kHeight);
+        },
+        offset);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < width; ++x)
+        wrong += page.At(offset + left + x, offset + top + y) != bits[(kHeight - 1 - y) * stride + kSrcX + x];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(testing_support::ReadFile(Pdf("two")).find(c.bitsPerComponent), std::string::npos);
   }
 }
 
