@@ -98,11 +98,13 @@ void CDialogComponent::Initialize() {
 }
 
 void CDialogComponent::Accept() {
+  // The OK button's click has already handed its result to the form: only
+  // an accepted dialog closes with it.
+  Form().SetModalResult(mrNone);
   // A field that keeps the focus after its own check (or raises) ends it here.
   if (IButtonHost* ok = CVcl::FindBitBtn(Form(), TBitBtnKind::bkOK);
       ok && ok->Showing() && ok->CanFocus() && !CVcl::FocusControl(ok))
     return;
-  Form().SetModalResult(mrNone);
   bool canAccept = true;
   if (OnQueryAccept) OnQueryAccept(this, canAccept);
   if (!canAccept) return;

@@ -2,7 +2,11 @@
 
 #include "framework7/rtl/component_factory.h"
 #include "framework7/rtl/dialogs.h"
+#include "framework7/vcl/async_message_box.h"
+#include "framework7/vcl/browse_folder.h"
+#include "framework7/vcl/message_form.h"
 #include "framework7/vcl/print_dialog.h"
+#include "framework7/vcl/typing_confirm.h"
 #include "framework7/vcl/vcl_dialogs.h"
 
 namespace fw7 {
@@ -17,7 +21,11 @@ struct Row {
 
 // The registration table, in its order. Each dialog class adds its row here.
 const Row rows[] = {
+    {IMessageBox::IID, &kufmessage::CMessageBox::ClassType},
+    {IAsyncMessageBox::IID, &CASyncMessageBox::ClassType},
     {IAlertBox::IID, &CAlertBox::ClassType},
+    {ITypingConfirmBox::IID, &CTypingConfirmBox::ClassType},
+    {IBrowseFolderDialog::IID, &CBrowseFolderDialog::ClassType},
     {IOpenFileDialog::IID, &COpenFileDialog::ClassType},
     {ISaveFileDialog::IID, &CSaveFileDialog::ClassType},
     {IPrintDialog::IID, &CPrintDialog::ClassType},

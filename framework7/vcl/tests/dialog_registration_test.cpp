@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "dialog_test_support.h"
 #include "framework7/rtl/component_factory.h"
 #include "framework7/rtl/exceptions.h"
 #include "framework7/rtl/memory_service.h"
@@ -30,23 +31,18 @@ namespace {
 
 using namespace fw7;
 
-void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
-
-struct Registered : testing_support::MachineRootTest {
-  CComponent* application = New<CComponent>(nullptr);
-  Registered() { CInitVcl::Initialize(application); }
-  ~Registered() override {
-    CInitVcl::Finalize();
-    CDialogBox::SetApplication(nullptr);
-    Free(application);
-  }
-};
+using test::Later;
+using test::Registered;
 
 TEST_F(Registered, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesIt) {
   const struct {
     std::function<IPtr<IDialog>(TComponent*)> create;
     const char* cls;
-  } rows[] = {{&CComponentFactory::Create<IAlertBox>, "CAlertBox"},
+  } rows[] = {{&CComponentFactory::Create<IMessageBox>, "CMessageBox"},
+              {&CComponentFactory::Create<IAsyncMessageBox>, "CASyncMessageBox"},
+              {&CComponentFactory::Create<IAlertBox>, "CAlertBox"},
+              {&CComponentFactory::Create<ITypingConfirmBox>, "CTypingConfirmBox"},
+              {&CComponentFactory::Create<IBrowseFolderDialog>, "CBrowseFolderDialog"},
               {&CComponentFactory::Create<IOpenFileDialog>, "COpenFileDialog"},
               {&CComponentFactory::Create<ISaveFileDialog>, "CSaveFileDialog"},
               {&CComponentFactory::Create<IPrintDialog>, "CPrintDialog"}};

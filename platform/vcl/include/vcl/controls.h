@@ -31,7 +31,11 @@ class TControlOf : public W, public virtual delphi::IControlHost {
   bool Showing() const override { return W::isVisible(); }
   bool CanFocus() const override { return W::isEnabled() && W::isVisible() && W::focusPolicy() != Qt::NoFocus; }
   void SetFocus() override { W::setFocus(Qt::OtherFocusReason); }
-  bool Focused() const override { return W::hasFocus(); }
+  // In a window that is not active (offscreen, or a click by the program) the
+  // focus goes to the control as soon as the window becomes active.
+  bool Focused() const override {
+    return W::hasFocus() || (!W::isActiveWindow() && W::window()->focusWidget() == this);
+  }
   void SetCursor(int cursor) override {
     if (cursor == crDefault)
       W::unsetCursor();

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "dialog_test_support.h"
+#include "framework7/vcl/async_message_box.h"
+#include "framework7/vcl/typing_confirm.h"
+#include "vcl/testing/screenshot.h"
+
+namespace fw7 {
+namespace {
+
+using test::Later;
+
+struct MessageBoxes : test::Registered {};
+
+TEST_F(MessageBoxes, AsyncBoxShutsOtherWindowsOutUntilClose) {
+  QWidget main;
+  main.show();
+  auto box = Create<IAsyncMessageBox>();
+  auto& impl = dynamic_cast<CASyncMessageBox*>(box.Get())->Box();
+  box->Show("Working...");
+  EXPECT_TRUE(impl.Form().isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), &impl.Form());
+  ASSERT_EQ(impl.TaskWindows().Disabled().size(), 1u);
+  EXPECT_EQ(impl.TaskWindows().Disabled()[0], &main);
+  vcl::testing::Screenshot(impl.Form(), "IAsyncMessageBox");
+  box->Show("Almost done");  // only the text changes
+  EXPECT_EQ(impl.Form().Text(), "Almost done");
+  EXPECT_EQ(impl.TaskWindows().Disabled().size(), 1u);
+  box->Close();
+  EXPECT_FALSE(impl.Form().isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(impl.TaskWindows().Disabled().empty());
+  EXPECT_EQ(box->GetCaption(), CDialogBox::GetDefaultCaption());
+
+  box->Show("Again");  // a new first Show after Close
+  EXPECT_EQ(QApplication::activeModalWidget(), &impl.Form());
+  box.Reset();  // destruction closes
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MessageBoxes, TypingConfirmTakesTheWordInAnyCaseAndWarnsOtherwise) {
+  auto box = Create<ITypingConfirmBox>();
+  TTypingConfirmForm& form = dynamic_cast<CTypingConfirmBox*>(box.Get())->Form();
+  auto* ok = form.findChild<QPushButton*>("btnOK");
+  std::string warning;
+  test::Active(form, [&] {
+    EXPECT_EQ(vcl::FromQt(form.findChild<QLabel*>("lblConfirm")->text()), "&Type \"DELETE\" to confirm");
+    form.Edit().setText("remove");
+    Later([&] {
+      warning = test::AnswerMessage();
+      test::Active(form, [&] {
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        vcl::testing::Screenshot(form, "ITypingConfirmBox");
+        form.Edit().setText("delete");
+        ok->click();
+      });
+    });
+    ok->click();
+  });
+  EXPECT_TRUE(box->Execute("All records will be removed.", "DELETE"));
+  EXPECT_EQ(warning, "Please type 'DELETE' or click Cancel.");
+
+  Later([&] { QTest::keyClick(&form, Qt::Key_Escape); });
+  EXPECT_FALSE(box->Execute("Again?", "yes"));
+}
+
+}  // namespace
+}  // namespace fw7
