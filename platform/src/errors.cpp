@@ -13,6 +13,17 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 const std::unordered_map<DWORD, const char*>& Texts() {
   static const std::unordered_map<DWORD, const char*> texts = {
       {ERROR_SUCCESS, "The operation completed successfully."},
+      // The CryptoAPI's codes (HRESULTs).
+      {0x80090002, "Bad Hash."},
+      {0x80090003, "Bad Key."},
+      {0x80090004, "Bad Length."},
+      {0x80090005, "Bad Data."},
+      {0x80090008, "Invalid algorithm specified."},
+      {0x80090009, "Invalid flags specified."},
+      {0x8009000A, "Invalid type specified."},
+      {0x80090016, "Keyset does not exist"},
+      {0x80090019, "The keyset is not defined."},
+      {0x8009001E, "Provider DLL could not be found."},
       {ERROR_INVALID_FUNCTION, "Incorrect function."},
       {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
       {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},

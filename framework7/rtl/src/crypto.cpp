@@ -17,26 +17,9 @@ using Constants = fwformats::SimpleCipherConstants;
 
 // CApplicationKey
 
-namespace {
-std::string*& ConfiguredKey() {
-  static std::string* key = nullptr;
-  return key;
-}
-}  // namespace
-
-std::string CApplicationKey::Get() {
-  return ConfiguredKey() ? *ConfiguredKey() : std::string(Constants::kDefaultApplicationKey);
-}
-
-void CApplicationKey::Set(const std::string& key) {
-  Reset();
-  ConfiguredKey() = new std::string(key);
-}
-
-void CApplicationKey::Reset() {
-  delete ConfiguredKey();
-  ConfiguredKey() = nullptr;
-}
+std::string CApplicationKey::Get() { return fwformats::ApplicationKey(); }
+void CApplicationKey::Set(const std::string& key) { fwformats::SetApplicationKey(key); }
+void CApplicationKey::Reset() { fwformats::ResetApplicationKey(); }
 
 // Contexts
 

@@ -6,10 +6,15 @@ namespace fwformats {
 
 EncryptedFileContents ParseEncryptedFile(std::string_view file) {
   if (file.size() > kMaxEncryptedFileSize) throw FormatError(FormatErrorKind::FileInvalidSize);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  return ParseEncryptedFile(file, FileHeaderEnd(DecodeFileHeader(bytes, file.size()).headerSize));
+}
+
+EncryptedFileContents ParseEncryptedFile(std::string_view file, std::size_t at) {
+  if (file.size() > kMaxEncryptedFileSize) throw FormatError(FormatErrorKind::FileInvalidSize);
   EncryptedFileContents contents;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
   contents.header = DecodeFileHeader(bytes, file.size());
-  const std::size_t at = FileHeaderEnd(contents.header.headerSize);
   if (file.size() < at + 4) throw FormatError(FormatErrorKind::FileInvalidSize);
   const std::uint32_t n = std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
                           std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;

@@ -11,6 +11,25 @@ namespace fwformats {
 
 using C = SimpleCipherConstants;
 
+namespace {
+std::string*& ConfiguredKey() {
+  static std::string* key = nullptr;
+  return key;
+}
+}  // namespace
+
+std::string ApplicationKey() { return ConfiguredKey() ? *ConfiguredKey() : std::string(C::kDefaultApplicationKey); }
+
+void SetApplicationKey(std::string_view key) {
+  ResetApplicationKey();
+  ConfiguredKey() = new std::string(key);
+}
+
+void ResetApplicationKey() {
+  delete ConfiguredKey();
+  ConfiguredKey() = nullptr;
+}
+
 std::string CipherKeyText(std::string_view key) {
   const std::string_view t = C::kKeyTemplate;
   const auto at = t.find("%s");

@@ -29,6 +29,7 @@ FW6_EXCEPTION(CStackEmptyException, CSystemException)
 FW6_EXCEPTION(CSerializeException, CRuntimeException)
 FW6_EXCEPTION(CExecuteException, CRuntimeException)
 FW6_EXCEPTION(CInputException, CRuntimeException)
+FW6_EXCEPTION(CCryptoException, CRuntimeException)
 
 #undef FW6_EXCEPTION
 

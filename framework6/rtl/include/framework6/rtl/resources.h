@@ -28,6 +28,37 @@ inline constexpr const char* SRecursiveDataInput = "Recursive data input";
 inline constexpr const char* SInvalidStreamLength = "Invalid length %d in the data stream";
 inline constexpr const char* SBlockTooLarge = "Block of %d bytes is longer than 65535 bytes";
 inline constexpr const char* SInvalidOrdinal = "Invalid value %d for property '%s'";
+inline constexpr const char* SInvalidFileSize = "Invalid file size: '%s'";
+inline constexpr const char* SInvalidBase64EncodingValue = "Invalid base 64 encoding value: '%d'";
+inline constexpr const char* SInvalidBase64DecodingValue = "Invalid base 64 decoding value: '%s'";
+inline constexpr const char* SBufferOverflow = "Buffer overflow.";
+inline constexpr const char* SPasswordTooShort = "Password must be at least %d characters.";
+inline constexpr const char* SOutputBufferTooSmall = "Output buffer too small";
+inline constexpr const char* SInvalidBufferSize = "Invalid buffer size";
+inline constexpr const char* SInvalidEncryptedPassword = "Invalid encrypted password!";
+
+// CryptoAPI context.
+inline constexpr const char* SUnableToAcquireContext = "Unable to acquire context.";
+inline constexpr const char* SProviderNotFound = "Cryptographic Service Provider not found.";
+inline constexpr const char* SInstallEncryptionPack =
+    "Please install Internet Explorer High Encryption Pack using the following link:";
+// Where the enhanced provider comes from on this platform.
+inline constexpr const char* SEncryptionPackSource = "the Debian package libssl3 (OpenSSL's legacy provider)";
+inline constexpr const char* SUnableToCreateHash = "Unable to create hash object.";
+inline constexpr const char* SUnableToHashPassword = "Unable to hash password data.";
+inline constexpr const char* SUnableToDeriveKey = "Unable to derive password hash key.";
+inline constexpr const char* SUnableToDestroyOldKey = "Unable to destroy old password key.";
+inline constexpr const char* SUnableToDestroyHash = "Unable to destroy hash object.";
+inline constexpr const char* SUnableToDetermineSize = "Unable to determine buffer size.";
+inline constexpr const char* SUnableToEncrypt = "Unable to encrypt data.";
+inline constexpr const char* SUnableToDecrypt = "Unable to decrypt data. Possibly incorrect password.";
+inline constexpr const char* SUnableToDestroyKey = "Unable to destroy password key.";
+inline constexpr const char* SUnableToReleaseContext = "Unable to release context.";
+inline constexpr const char* SUnknown = "Unknown";
+inline constexpr const char* SUnknownVersion = "??.??";
+inline constexpr const char* SConfirmation = "Confirmation";
+inline constexpr const char* SSaveFileMismatch =
+    "DoSaveFile(): Number of descriptions mismatches number of extensions";
 inline constexpr const char* SWarning = "Warning";
 inline constexpr const char* SError = "Error";
 

@@ -26,6 +26,9 @@ struct EncryptedFileContents {
 // length field reaches past the file's end, raises FileInvalidSize. The
 // signature is left for the caller to check.
 EncryptedFileContents ParseEncryptedFile(std::string_view file);
+// The same with the length field at a fixed offset (framework-6 reads it at
+// 62, after the 62 header bytes it always reads).
+EncryptedFileContents ParseEncryptedFile(std::string_view file, std::size_t lengthOffset);
 
 // The file for a header and payload; the header's stored size is written as 62.
 std::string BuildEncryptedFile(FileHeaderRecord header, std::string_view payload);

@@ -32,6 +32,13 @@ struct SimpleCipherConstants {
 // The key embedded into the template.
 std::string CipherKeyText(std::string_view key);
 
+// The application key both framework generations encipher their texts with:
+// a setting the program may change (from its configuration), by default
+// kDefaultApplicationKey.
+std::string ApplicationKey();
+void SetApplicationKey(std::string_view key);
+void ResetApplicationKey();
+
 // The key stream and check value of one key.
 class SimpleCipherKey {
  public:

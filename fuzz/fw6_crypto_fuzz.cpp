@@ -1,0 +1,48 @@
+// The framework-6 cipher front on any bytes: the enciphered text file for
+// each extension, deciphering with both ciphers and Base64 decoding raise
+// only the framework's exceptions.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "framework6/rtl/base64_coding.h"
+#include "framework6/rtl/cryptography.h"
+#include "framework6/rtl/string_list.h"
+
+using namespace fw6;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool initialized = (InitCrypto(), true);
+  (void)initialized;
+  static const std::string base =
+      (std::filesystem::temp_directory_path() / ("fw6_crypto_fuzz_" + std::to_string(getpid()))).string();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  TOwned<CStringList> lines(New<CStringList>());
+  for (const char* extension : {".ssf", ".sef", ".sse", ".tx_", ".dat"}) {
+    const std::string file = base + extension;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    try {
+      CCryptography::LoadEncryptedTextFile(file, *lines);
+    } catch (const Exception&) {
+    }
+    std::filesystem::remove(file);
+  }
+  for (bool simple : {true, false}) {
+    std::string text = bytes;
+    try {
+      CCryptography::DecryptText(text, "", simple);
+    } catch (const Exception&) {
+    }
+  }
+  TOwned<CBase64Decoder> decoder(New<CBase64Decoder>(nullptr));
+  decoder->Lines()->SetText(bytes);
+  try {
+    decoder->Execute();
+  } catch (const Exception&) {
+  }
+  return 0;
+}
