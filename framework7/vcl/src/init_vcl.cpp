@@ -2,10 +2,13 @@
 
 #include "framework7/rtl/component_factory.h"
 #include "framework7/rtl/dialogs.h"
+#include "framework7/vcl/about_dialog.h"
 #include "framework7/vcl/async_message_box.h"
 #include "framework7/vcl/browse_folder.h"
 #include "framework7/vcl/message_form.h"
+#include "framework7/vcl/password_dialog.h"
 #include "framework7/vcl/print_dialog.h"
+#include "framework7/vcl/select_dialogs.h"
 #include "framework7/vcl/typing_confirm.h"
 #include "framework7/vcl/vcl_dialogs.h"
 
@@ -29,6 +32,10 @@ const Row rows[] = {
     {IOpenFileDialog::IID, &COpenFileDialog::ClassType},
     {ISaveFileDialog::IID, &CSaveFileDialog::ClassType},
     {IPrintDialog::IID, &CPrintDialog::ClassType},
+    {IAboutDialog::IID, &CAboutDialog::ClassType},
+    {IRadioSelectDialog::IID, &CRadioSelectDialog::ClassType},
+    {IListSelectDialog::IID, &CListSelectDialog::ClassType},
+    {IPasswordDialog::IID, &CPasswordDialog::ClassType},
 };
 
 }  // namespace

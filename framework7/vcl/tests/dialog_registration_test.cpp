@@ -45,7 +45,11 @@ TEST_F(Registered, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesIt) {
               {&CComponentFactory::Create<IBrowseFolderDialog>, "CBrowseFolderDialog"},
               {&CComponentFactory::Create<IOpenFileDialog>, "COpenFileDialog"},
               {&CComponentFactory::Create<ISaveFileDialog>, "CSaveFileDialog"},
-              {&CComponentFactory::Create<IPrintDialog>, "CPrintDialog"}};
+              {&CComponentFactory::Create<IPrintDialog>, "CPrintDialog"},
+              {&CComponentFactory::Create<IAboutDialog>, "CAboutDialog"},
+              {&CComponentFactory::Create<IRadioSelectDialog>, "CRadioSelectDialog"},
+              {&CComponentFactory::Create<IListSelectDialog>, "CListSelectDialog"},
+              {&CComponentFactory::Create<IPasswordDialog>, "CPasswordDialog"}};
   CDialogBox::GetDefaultCaption();  // made once and kept: not the dialogs'
   const int guarded = CMemoryService::Count();
   const auto windows = QApplication::topLevelWidgets().size();
