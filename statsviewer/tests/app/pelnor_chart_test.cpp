@@ -9,15 +9,10 @@
 
 using namespace statsviewer;
 using statsviewer_test::At;
+using statsviewer_test::Values;
 using statsviewer_test::Job;
 
 namespace {
-
-std::vector<double> Values(vcl::TChartSeries& s) {
-  std::vector<double> v;
-  for (int i = 0; i < s.Count(); ++i) v.push_back(s.YValue(i));
-  return v;
-}
 
 class PelnorChartTest : public testing_support::MachineRootTest {
  protected:

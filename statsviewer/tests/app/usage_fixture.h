@@ -8,6 +8,7 @@
 #include "framework7/data/db_date_time.h"
 #include "statslib/tarvo_db_client.h"
 #include "testing/machine_root_fixture.h"
+#include "vcl/chart.h"
 
 namespace statsviewer_test {
 
@@ -62,6 +63,13 @@ class UsageDatabase {
 
 inline delphi::TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
   return delphi::EncodeDateTime(y, m, d, h, n, s);
+}
+
+// The y values of a chart series in order.
+inline std::vector<double> Values(vcl::TChartSeries& s) {
+  std::vector<double> v;
+  for (int i = 0; i < s.Count(); ++i) v.push_back(s.YValue(i));
+  return v;
 }
 
 }  // namespace statsviewer_test

@@ -1,6 +1,7 @@
 #include "vcl/chart.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "vcl/text.h"
+#include "vcl/ui_script_driver.h"
 
 namespace vcl {
 
@@ -19,6 +21,28 @@ namespace {
 
 // Qt Charts reads its texts as rich text; ours are plain.
 QString Plain(const std::string& text) { return ToQt(text).toHtmlEscaped(); }
+
+// The UI script's dump of a chart: "series.<title>=v0 v1 ..." and "labels=a|b".
+const bool kChartDumpAdded = [] {
+  AddUiDumpFields([](QWidget& widget, std::vector<std::pair<std::string, std::string>>& fields) {
+    auto* chart = dynamic_cast<TChart*>(&widget);
+    if (chart == nullptr) return false;
+    for (int s = 0; s < chart->SeriesCount(); ++s) {
+      std::string values;
+      for (int i = 0; i < chart->Series(s).Count(); ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%g", i ? " " : "", chart->Series(s).YValue(i));
+        values += number;
+      }
+      fields.emplace_back("series." + chart->Series(s).Title(), values);
+    }
+    std::string labels;
+    for (const std::string& label : chart->Labels()) labels += (labels.empty() ? "" : "|") + label;
+    fields.emplace_back("labels", labels);
+    return true;
+  });
+  return true;
+}();
 
 }  // namespace
 
@@ -33,7 +57,19 @@ TChart::TChart(QWidget* parent, const std::string& name) : TControlOf<QWidget>(p
   layout->setSpacing(0);
   view_ = new QChartView(new QChart, this);
   view_->setRenderHint(QPainter::Antialiasing);
-  view_->chart()->legend()->setAlignment(Qt::AlignRight);
+  QChart* chart = view_->chart();
+  chart->legend()->setAlignment(Qt::AlignRight);
+  bars_ = new QBarSeries;
+  bars_->setLabelsVisible(true);
+  bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+  chart->addSeries(bars_);
+  bottom_ = new QBarCategoryAxis;
+  chart->addAxis(bottom_, Qt::AlignBottom);
+  bars_->attachAxis(bottom_);
+  left_ = new QValueAxis;
+  left_->setLabelFormat("%d");
+  chart->addAxis(left_, Qt::AlignLeft);
+  bars_->attachAxis(left_);
   footLabel_ = new QLabel(this);
   footLabel_->setTextFormat(Qt::PlainText);
   footLabel_->setAlignment(Qt::AlignCenter);
@@ -98,18 +134,12 @@ std::vector<std::string> TChart::Labels() const {
 }
 
 void TChart::Refresh() {
-  // The chart is built anew from the series: a handful of bars, drawn on
-  // demand, so nothing is kept in step piece by piece.
+  // One bar series and two axes live as long as the chart; the sets and the
+  // categories are made anew from the series, a handful of bars each time.
   QChart* chart = view_->chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
   chart->setTitle(Plain(title_));
-
   const std::vector<double> xs = Positions();
-  auto* bars = new QBarSeries;
+  bars_->clear();
   double top = 0;
   for (const auto& s : series_) {
     auto* set = new QBarSet(Plain(s->Title()));
@@ -121,29 +151,20 @@ void TChart::Refresh() {
       top = std::max(top, y);
     }
     set->setLabelColor(s->MarksVisible() ? Qt::black : Qt::transparent);
-    bars->append(set);
+    bars_->append(set);
   }
-  bars->setLabelsVisible(true);
-  bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-  chart->addSeries(bars);
 
-  auto* bottom = new QBarCategoryAxis;
   QStringList categories;
   for (const std::string& label : Labels()) categories << Plain(label);
   // A category axis needs distinct names; equal labels get invisible padding.
   for (int i = 0; i < categories.size(); ++i)
     while (categories.indexOf(categories[i]) != i) categories[i] += QChar(0x200B);
-  bottom->append(categories);
-  chart->addAxis(bottom, Qt::AlignBottom);
-  bars->attachAxis(bottom);
+  bottom_->clear();
+  bottom_->append(categories);
 
-  auto* left = new QValueAxis;
-  left->setTitleText(Plain(leftTitle_));
-  left->setLabelFormat("%d");
-  left->setRange(0, top > 0 ? top * 1.15 : 1);
-  left->applyNiceNumbers();
-  chart->addAxis(left, Qt::AlignLeft);
-  bars->attachAxis(left);
+  left_->setTitleText(Plain(leftTitle_));
+  left_->setRange(0, top > 0 ? top * 1.15 : 1);
+  left_->applyNiceNumbers();
   chart->legend()->setVisible(series_.size() > 1);
 }
 

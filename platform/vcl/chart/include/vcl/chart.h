@@ -12,9 +12,11 @@
 
 #include "vcl/controls.h"
 
-class QChart;
+class QBarCategoryAxis;
+class QBarSeries;
 class QChartView;
 class QLabel;
+class QValueAxis;
 
 namespace vcl {
 
@@ -72,6 +74,9 @@ class TChart : public TControlOf<QWidget> {
   bool allowZoom_ = true;
   std::vector<std::unique_ptr<TChartSeries>> series_;
   QChartView* view_;
+  QBarSeries* bars_;
+  QBarCategoryAxis* bottom_;
+  QValueAxis* left_;
   QLabel* footLabel_;
   std::string leftTitle_;
 };

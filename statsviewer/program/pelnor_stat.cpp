@@ -1,0 +1,41 @@
+// PelnorStat: the usage statistics viewer. It takes no arguments.
+#include <QApplication>
+#include <exception>
+#include <string>
+
+#include "framework7/product/tarvo_log.h"
+#include "main_form.h"
+#include "platform/dynlib.h"
+#include "stat_program.h"
+#include "vcl/application.h"
+#include "vcl/text.h"
+
+int main(int argc, char** argv) {
+  char exePath[4096] = {};
+  win::GetModuleFileNameA(nullptr, exePath, sizeof exePath);
+  statsviewer::TStatProgram program;
+  try {
+    program = statsviewer::FormStatProgram(exePath);
+    if (!vcl::HasDisplay("PelnorStat")) {
+      fw7::CTarvoLog::Write(program.UserLogFile, "(PelnorStat) No display: the viewer ends at once.", true);
+      return vcl::kNoDisplayExitCode;
+    }
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("Tovik Sparlo Statistics");
+    vcl::SetFormFont();
+    vcl::TApplication application;  // also runs a UI script when one is asked for
+    int result = 0;
+    {
+      statsviewer::TPelnorStatMainForm form(program);
+      form.show();
+      result = QApplication::exec();
+      form.FormClose();
+    }
+    return result;
+  } catch (const std::exception& e) {
+    fw7::CTarvoLog::Write(program.UserLogFile, std::string("(PelnorStat) ") + e.what(), true);
+  } catch (...) {
+    fw7::CTarvoLog::Write(program.UserLogFile, "(PelnorStat) An unknown error ended the viewer.", true);
+  }
+  return 1;
+}

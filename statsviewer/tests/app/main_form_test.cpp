@@ -1,0 +1,231 @@
+#include "main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QDateEdit>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "usage_fixture.h"
+#include "vcl/chart.h"
+#include "vcl/message_box.h"
+#include "vcl/testing/screenshot.h"
+
+using namespace statsviewer;
+using statsviewer_test::At;
+using statsviewer_test::Values;
+
+namespace {
+
+std::vector<std::string> Items(QComboBox* box) {
+  std::vector<std::string> items;
+  for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
+  return items;
+}
+
+std::vector<double> Printed(TPelnorStatMainForm& form) {
+  return Values(form.chartPageCounterGroupByPrintOutFormat->Series(0));
+}
+
+void SetAdministrators(const std::string& names) {
+  win::HKEY key = nullptr;
+  ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", 0, nullptr, 0,
+                                 win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            win::ERROR_SUCCESS);
+  const std::string value = names + '\0' + '\0';
+  win::RegSetValueExA(key, "Administrators", 0, win::REG_MULTI_SZ, reinterpret_cast<const win::BYTE*>(value.data()),
+                      win::DWORD(value.size()));
+  win::RegCloseKey(key);
+}
+
+TStatProgram ProgramIn(const testing_support::TempMachineRoot& root) {
+  TStatProgram program;
+  program.DatabaseFile = root / "Sparlo.sdf";
+  program.DatabasePassword = dbsetup::kDefaultDatabasePassword;
+  program.PositionFile = root / "PelnorStat.ini";
+  return program;
+}
+
+// Two users (the running user "tester" stored as DOMAIN\tester), three
+// printers and jobs from 2024 to the picked Wednesday, 18 March 2026.
+class MainFormTest : public testing_support::MachineRootTest {
+ protected:
+  MainFormTest() {
+    db.AddUser(1, "jane");
+    db.AddUser(2, "DOMAIN\\tester");
+    db.AddPrinter(2, "Laser");
+    db.AddPrinter(3, "Ink <b>Jet</b>");
+    db.AddJob({2, 2, 1, 4, 50, 0, At(2026, 3, 16, 9)});
+    db.AddJob({2, 2, 1, 3, 40, 1, At(2026, 3, 18, 8)});
+    db.AddJob({2, 1, 2, 5, 25, 0, At(2026, 3, 17, 12)});
+    db.AddJob({1, 3, 1, 6, 25, 0, At(2026, 2, 20, 15)});
+    db.AddJob({1, 1, 3, 2, 25, 0, At(2025, 7, 1, 10)});
+    db.AddJob({1, 3, 1, 2, 75, 0, At(2024, 5, 5, 7, 30)});
+  }
+  // The window on its history page with the picked day and time.
+  std::unique_ptr<TPelnorStatMainForm> HistoryForm() {
+    auto form = std::make_unique<TPelnorStatMainForm>(program);
+    form->resize(900, 620);
+    form->DateTimePicker2->setTime(QTime(10, 0));
+    form->DateTimePicker1->setDate(QDate(2026, 3, 18));
+    form->show();
+    form->BitBtnMoreDetails->click();
+    return form;
+  }
+
+  statsviewer_test::UsageDatabase db{root / "Sparlo.sdf"};
+  TStatProgram program = ProgramIn(root);
+};
+
+TEST_F(MainFormTest, AnAdministratorsSummaryCountsEveryUser) {
+  SetAdministrators("tester");
+  TPelnorStatMainForm form(program);
+  form.resize(760, 560);
+  form.show();
+  EXPECT_EQ(form.windowTitle().toStdString(), "Tovik Sparlo Usage Statistics");
+  EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheetSummary);
+  EXPECT_FALSE(form.BitBtnSummary->isVisible());
+  EXPECT_EQ(Values(form.chartUsageSummary->Series(0)), (std::vector<double>{15, 3, 5, 2}));
+  EXPECT_EQ(form.chartUsageSummary->Labels(), (std::vector<std::string>{"Total Printed Pages", "Total Printed Check Pages",
+                                                                         "Total PDF Pages", "Total Generated Images"}));
+  EXPECT_EQ(form.LabelAverageInkSavings->text().toStdString(), "Total Average Ink Savings: 41.33 %");
+  EXPECT_EQ(form.chartUsageSummary->Foot(),
+            (std::vector<std::string>{"",
+                                      "First Print Time: " + delphi::DateTimeToStr(At(2024, 5, 5, 7, 30)) +
+                                          ", Last Print Time: " + delphi::DateTimeToStr(At(2026, 3, 18, 8)),
+                                      ""}));
+  vcl::testing::Screenshot(form, "statsviewer_summary");
+}
+
+TEST_F(MainFormTest, OtherUsersSeeTheirOwnRowsButEveryonesPrintTimes) {
+  TPelnorStatMainForm form(program);
+  form.show();
+  EXPECT_EQ(Values(form.chartUsageSummary->Series(0)), (std::vector<double>{7, 3, 5, 0}));
+  EXPECT_EQ(form.LabelAverageInkSavings->text().toStdString(), "Total Average Ink Savings: 45.71 %");
+  EXPECT_NE(form.chartUsageSummary->Foot().at(1).find(delphi::DateTimeToStr(At(2024, 5, 5, 7, 30))),
+            std::string::npos);
+
+  auto history = HistoryForm();
+  // DOMAIN\tester is the running user tester; jane is not offered.
+  EXPECT_EQ(Items(history->cbUsers), (std::vector<std::string>{"DOMAIN\\tester"}));
+  EXPECT_EQ(Items(history->cbPrinters), (std::vector<std::string>{"All", "Ink <b>Jet</b>", "Laser", "PDF & Images"}));
+  EXPECT_EQ(history->HistoryChart().ExtraFilter, " and  (UserID = 2) ");
+  history->SelectView("Monthly");
+  EXPECT_EQ(Printed(*history), (std::vector<double>{0, 0, 0, 0, 0, 7}));  // jane's February job is not hers
+}
+
+TEST(MainFormUnknownUser, AUserWithoutRowsSeesNothing) {
+  testing_support::TempMachineRoot root("nobody");
+  statsviewer_test::UsageDatabase db(root / "Sparlo.sdf");
+  db.AddUser(1, "jane");
+  db.AddJob({1, 1, 1, 4, 50, 0, At(2026, 3, 16, 9)});
+  const TStatProgram program = ProgramIn(root);
+  TPelnorStatMainForm form(program);
+  form.DateTimePicker1->setDate(QDate(2026, 3, 18));
+  form.show();
+  EXPECT_EQ(Values(form.chartUsageSummary->Series(0)), (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(form.LabelAverageInkSavings->text().toStdString(), "Total Average Ink Savings: ");
+  form.ShowPage(1);
+  EXPECT_EQ(form.cbUsers->count(), 0);
+  EXPECT_EQ(form.HistoryChart().ExtraFilter, " and  (UserID = 0) ");
+  EXPECT_EQ(Printed(form), std::vector<double>(7, 0));
+}
+
+TEST_F(MainFormTest, TheFourViewsCoverTheirWindowsAroundThePickedDay) {
+  SetAdministrators("tester");
+  auto form = HistoryForm();
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheetUsageDetails);
+  EXPECT_TRUE(form->BitBtnSummary->isVisible());
+  EXPECT_FALSE(form->BitBtnMoreDetails->isVisible());
+  EXPECT_EQ(Items(form->cbUsers), (std::vector<std::string>{"All", "DOMAIN\\tester", "jane"}));
+  EXPECT_EQ(form->cbUsers->currentText().toStdString(), "All");
+  auto title = [&] { return form->labelUsageStatistics->text().toStdString(); };
+
+  // Daily: the picked day and the six before it.
+  EXPECT_EQ(form->BinUnit(), TBinUnit::Day);
+  EXPECT_EQ(title(), "Usage History from " + delphi::DateToStr(At(2026, 3, 12)) + " to " +
+                         delphi::DateToStr(At(2026, 3, 18)));
+  EXPECT_EQ(Printed(*form), (std::vector<double>{0, 0, 0, 0, 4, 0, 3}));
+  EXPECT_EQ(form->chartPageCounterGroupByPrintOutFormat->Labels().back(), "Wed, 03/18");
+  EXPECT_EQ(Values(form->chartAverageInkSavings->Series(0)), (std::vector<double>{0, 0, 0, 0, 50, 0, 40}));
+  vcl::testing::Screenshot(*form, "statsviewer_daily");
+
+  // Weekly on a Wednesday: six Sunday-to-Saturday weeks, the last holding it.
+  form->SelectView("Weekly");
+  EXPECT_EQ(title(), "Usage History from " + delphi::DateToStr(At(2026, 2, 8)) + " to " +
+                         delphi::DateToStr(At(2026, 3, 21)));
+  EXPECT_EQ(Printed(*form), (std::vector<double>{0, 6, 0, 0, 0, 7}));
+  EXPECT_EQ(Values(form->chartPageCounterGroupByPrintOutFormat->Series(2)), (std::vector<double>{0, 0, 0, 0, 0, 5}));
+  EXPECT_EQ(form->chartPageCounterGroupByPrintOutFormat->Labels().back(), "03/15 - 03/21");
+  vcl::testing::Screenshot(*form, "statsviewer_weekly");
+
+  form->SelectView("Monthly");
+  EXPECT_EQ(form->chartPageCounterGroupByPrintOutFormat->Labels(),
+            (std::vector<std::string>{"Oct", "Nov", "Dec", "Jan", "Feb", "Mar"}));
+  EXPECT_EQ(Printed(*form), (std::vector<double>{0, 0, 0, 0, 6, 7}));
+  vcl::testing::Screenshot(*form, "statsviewer_monthly");
+
+  // Yearly: the picked year and the two before it.
+  form->SelectView("Yearly");
+  EXPECT_EQ(form->chartPageCounterGroupByPrintOutFormat->Labels(), (std::vector<std::string>{"2024", "2025", "2026"}));
+  EXPECT_EQ(Printed(*form), (std::vector<double>{2, 0, 13}));
+  EXPECT_EQ(Values(form->chartPageCounterGroupByPrintOutFormat->Series(3)), (std::vector<double>{0, 2, 0}));
+  vcl::testing::Screenshot(*form, "statsviewer_yearly");
+
+  // A user and a printer narrow the history; the choice survives a reload.
+  form->cbUsers->setCurrentText("jane");
+  form->cbPrinters->setCurrentText("Ink <b>Jet</b>");
+  EXPECT_EQ(form->HistoryChart().ExtraFilter, " and  (UserID = 1)  and  (PrinterID = 3) ");
+  EXPECT_EQ(Printed(*form), (std::vector<double>{2, 0, 6}));
+  form->BitBtnSummary->click();
+  form->BitBtnMoreDetails->click();
+  EXPECT_EQ(form->cbUsers->currentText().toStdString(), "jane");
+  EXPECT_EQ(form->cbPrinters->currentText().toStdString(), "Ink <b>Jet</b>");
+}
+
+TEST_F(MainFormTest, ADatabaseThatCannotBeReadSaysSoOncePerRoutine) {
+  SetAdministrators("tester");
+  program.DatabasePassword = "not the password";
+  vcl::SetAttended(false);
+  {
+    TPelnorStatMainForm form(program);
+    form.show();
+    EXPECT_EQ(Values(form.chartUsageSummary->Series(0)), std::vector<double>{});
+    form.ShowPage(1);  // users and printers each fail; the history chart stays empty
+    EXPECT_EQ(Items(form.cbUsers), (std::vector<std::string>{"All"}));
+    EXPECT_EQ(Printed(form), std::vector<double>{});
+  }
+  vcl::SetAttended(true);
+  const std::string boxes = testing_support::ReadFile(root / "msgbox/boxes.log");
+  std::size_t count = 0;
+  for (std::size_t at = boxes.find("Database operations failed!"); at != std::string::npos;
+       at = boxes.find("Database operations failed!", at + 1))
+    ++count;
+  EXPECT_EQ(count, 3u);
+  EXPECT_NE(boxes.find("Sparlo"), std::string::npos);
+}
+
+TEST_F(MainFormTest, TheWindowKeepsItsPlaceOnScreen) {
+  testing_support::WriteFile(program.PositionFile, "[Position]\nLeft=40\nTop=30\nWidth=5000\nHeight=500\n");
+  {
+    TPelnorStatMainForm form(program);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(form.geometry(), QRect(40, 30, screen.width() - 40, std::min(500, screen.height() - 30)));
+    form.setGeometry(50, 60, 700, 480);
+    form.FormClose();
+  }
+  TPelnorStatMainForm again(program);
+  EXPECT_EQ(again.geometry(), QRect(50, 60, 700, 480));
+  testing_support::WriteFile(program.PositionFile, "[Position]\nLeft=0\nTop=30\nWidth=700\nHeight=500\n");
+  TPelnorStatMainForm designed(program);  // a value of 0 keeps the designed place
+  EXPECT_EQ(designed.size(), QSize(760, 560));
+}
+
+}  // namespace
