@@ -56,6 +56,12 @@ bool SetFileTimeFromStat(const struct stat& st, FILETIME& ft) {
   return true;
 }
 
+// FILE_ATTRIBUTE_REPARSE_POINT when the path itself is a symbolic link.
+DWORD LinkAttribute(const char* path) {
+  struct stat st {};
+  return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+}
+
 DWORD AttributesFromStat(const struct stat& st) {
   DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if ((st.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
@@ -277,10 +283,12 @@ BOOL PeekNamedPipe(HANDLE pipe, LPVOID, DWORD, LPDWORD read, LPDWORD available, 
 DWORD GetFileAttributesA(LPCSTR fileName) {
   struct stat st {};
   if (fileName == nullptr || ::stat(fileName, &st) != 0) {
+    // A dangling link still exists, as a reparse point.
+    if (fileName && ::lstat(fileName, &st) == 0 && S_ISLNK(st.st_mode)) return FILE_ATTRIBUTE_REPARSE_POINT;
     SetLastError(fileName && errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesFromStat(st);
+  return AttributesFromStat(st) | LinkAttribute(fileName);
 }
 
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
@@ -331,6 +339,11 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileA(from, to);
   if (from == nullptr || to == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat st {};
+  if (::lstat(to, &st) == 0 && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   if (::rename(from, to) != 0) {
@@ -433,13 +446,13 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     struct stat st {};
     std::string path = folder + "/" + name;
     if (::stat(path.c_str(), &st) == 0) {
-      found.dwFileAttributes = AttributesFromStat(st);
+      found.dwFileAttributes = AttributesFromStat(st) | LinkAttribute(path.c_str());
       SetFileTimeFromStat(st, found.ftLastWriteTime);
       found.ftCreationTime = found.ftLastAccessTime = found.ftLastWriteTime;
       found.nFileSizeHigh = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(ULONGLONG(st.st_size) >> 32);
       found.nFileSizeLow = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(st.st_size);
     } else {
-      found.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+      found.dwFileAttributes = FILE_ATTRIBUTE_NORMAL | LinkAttribute(path.c_str());
     }
     std::memcpy(found.cFileName, name.c_str(), name.size() + 1);
     find->entries.push_back(found);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -145,4 +146,52 @@ TEST_F(FileTest, AppendAccessWritesAtTheEndWhereverTheOtherHandleIs) {
   CloseHandle(first);
   CloseHandle(second);
   EXPECT_EQ(testing_support::ReadFile(path), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(FileTest, TimesRoundTripAndCreationTimeIsIgnoredWhenSet) {
+  const std::string path = testing_support::WriteFile(root / "t.bin", "x");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // 2001-02-03 and 2010-11-12, with sub-second parts.
+  const FILETIME access{0x12345670, 0x01C08D6A}, write{0x7654321F, 0x01CB82A1}, creation{1, 1};
+  ASSERT_TRUE(SetFileTime(file, &creation, &access, &write));
+  FILETIME gotCreation{}, gotAccess{}, gotWrite{};
+  ASSERT_TRUE(GetFileTime(file, &gotCreation, &gotAccess, &gotWrite));
+  EXPECT_EQ(gotAccess.dwLowDateTime, access.dwLowDateTime);
+  EXPECT_EQ(gotAccess.dwHighDateTime, access.dwHighDateTime);
+  EXPECT_EQ(gotWrite.dwLowDateTime, write.dwLowDateTime);
+  EXPECT_EQ(gotWrite.dwHighDateTime, write.dwHighDateTime);
+  EXPECT_NE(gotCreation.dwHighDateTime, creation.dwHighDateTime);
+  // A null time leaves that time as it is.
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &access));
+  ASSERT_TRUE(GetFileTime(file, nullptr, &gotAccess, &gotWrite));
+  EXPECT_EQ(gotAccess.dwLowDateTime, access.dwLowDateTime);
+  EXPECT_EQ(gotWrite.dwLowDateTime, access.dwLowDateTime);
+  CloseHandle(file);
+}
+
+TEST_F(FileTest, ReplaceByRenameSwapsTheLinkNotItsTarget) {
+  const std::string target = testing_support::WriteFile(root / "outside.txt", "keep");
+  const std::string link = root / "link.txt";
+  std::filesystem::create_symlink(target, link);
+  EXPECT_EQ(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  const std::string fresh = testing_support::WriteFile(root / "fresh.txt", "new");
+  EXPECT_FALSE(MoveFileA(fresh.c_str(), link.c_str()));
+  ASSERT_TRUE(MoveFileExA(fresh.c_str(), link.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(testing_support::ReadFile(link), "new");
+  EXPECT_EQ(testing_support::ReadFile(target), "keep");
+  CreateDirectoryA((root / "dir").c_str(), nullptr);
+  EXPECT_FALSE(MoveFileExA(target.c_str(), (root / "dir").c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+TEST_F(FileTest, ExecutableBitFollowsReadPermissions) {
+  const std::string path = testing_support::WriteFile(root / "prog", "#!/bin/sh\n");
+  EXPECT_FALSE(IsFileExecutable(path.c_str()));
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_TRUE(SetFileExecutable(file));
+  CloseHandle(file);
+  EXPECT_TRUE(IsFileExecutable(path.c_str()));
+  EXPECT_FALSE(IsFileExecutable(root.Path().c_str()));
 }

@@ -30,6 +30,7 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // a symbolic link (with the attributes of its target)
 constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
@@ -67,8 +68,19 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 // With MOVEFILE_REPLACE_EXISTING an existing target is replaced in one step
-// (readers see the old file or the new one, never a part).
+// (readers see the old file or the new one, never a part); a link at the
+// target is replaced itself, never followed.
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+
+// The creation time is the file's birth time where the file system keeps one,
+// else its last-write time. It cannot be set here: SetFileTime ignores it.
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+
+// Programs are files with the executable bit here (Windows has no such bit):
+// whether a file has it, and giving it to an open file (for whoever may read it).
+bool IsFileExecutable(LPCSTR fileName);
+BOOL SetFileExecutable(HANDLE file);
 
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;

@@ -1,0 +1,26 @@
+// The archive reader: unpacks an update archive into a folder. Every bound
+// and entry name is checked before the first file is written; each file is
+// written to a temporary file beside its target and renamed into place, so a
+// damaged stream never leaves a damaged file and nothing is written outside
+// the destination or through a link.
+#pragma once
+#include <string>
+
+#include "archive/archive_component.h"
+#include "archive/rumbo_archive.h"
+
+namespace rumbo {
+
+class CKeltExtracter : public CArchiveComponent {
+ public:
+  CRumboArchive Archive;   // Folder: the destination; FileName: the archive
+  std::string ToolFolder;  // where an archive name without a folder is looked for
+
+ protected:
+  void DoExecute() override;
+
+ private:
+  void Unpack(delphi::TStream& archive, const CRumboArchiveEntry& entry);
+};
+
+}  // namespace rumbo

@@ -1,0 +1,93 @@
+#include "file_io.h"
+
+#include "archive_texts.h"
+#include "delphi/format.h"
+#include "framework6/rtl/exceptions.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/system.h"
+
+namespace rumbo {
+
+namespace {
+
+std::uint64_t FromFileTime(const win::FILETIME& time) {
+  return std::uint64_t(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
+win::FILETIME ToFileTime(std::uint64_t time) {
+  return {static_cast<win::DWORD>(time), static_cast<win::DWORD>(time >> 32)};
+}
+
+[[noreturn]] void Fail(const char* text, const std::string& fileName) {
+  throw fw6::CIOException(delphi::Format(text, fileName));
+}
+
+}  // namespace
+
+FileContents ReadWholeFile(const std::string& fileName, std::int64_t maxSize) {
+  win::HANDLE file = win::CreateFileA(fileName.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+                                      nullptr, win::OPEN_EXISTING, 0, nullptr);
+  if (file == win::INVALID_HANDLE_VALUE) Fail(texts::SCannotRead, fileName);
+  FileContents contents;
+  win::FILETIME creation{}, access{}, write{};
+  win::DWORD high = 0;
+  const win::DWORD low = win::GetFileSize(file, &high);
+  const std::int64_t size = std::int64_t(high) << 32 | low;
+  bool ok = win::GetFileTime(file, &creation, &access, &write) && size <= maxSize;
+  if (ok) {
+    contents.bytes.resize(std::size_t(size));
+    win::DWORD read = 0;
+    ok = win::ReadFile(file, contents.bytes.data(), win::DWORD(size), &read, nullptr) && read == size;
+  }
+  win::CloseHandle(file);
+  if (size > maxSize) Fail(texts::STooLarge, fileName);
+  if (!ok) Fail(texts::SCannotRead, fileName);
+  contents.creationTime = FromFileTime(creation);
+  contents.lastAccessTime = FromFileTime(access);
+  contents.lastWriteTime = FromFileTime(write);
+  return contents;
+}
+
+ReplacementFile::ReplacementFile(const std::string& target) : target_(target) {
+  const std::string folder = target.substr(0, target.find_last_of('/'));
+  char name[win::MAX_PATH * 4] = {};
+  if (folder.size() + 16 >= sizeof name || win::GetTempFileNameA(folder.c_str(), "kel", 0, name) == 0)
+    Fail(texts::SCannotWrite, target);
+  temporary_ = name;
+  handle_ = win::CreateFileA(name, win::GENERIC_WRITE, 0, nullptr, win::TRUNCATE_EXISTING, 0, nullptr);
+  if (handle_ == win::INVALID_HANDLE_VALUE) {
+    win::DeleteFileA(name);
+    Fail(texts::SCannotWrite, target);
+  }
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (handle_ != win::INVALID_HANDLE_VALUE) win::CloseHandle(handle_);
+  if (!temporary_.empty()) win::DeleteFileA(temporary_.c_str());
+}
+
+void ReplacementFile::Write(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const win::DWORD piece = length > (1u << 30) ? (1u << 30) : win::DWORD(length);
+    win::DWORD written = 0;
+    if (!win::WriteFile(handle_, bytes, piece, &written, nullptr) || written != piece) Fail(texts::SCannotWrite, target_);
+    bytes += piece;
+    length -= piece;
+  }
+}
+
+void ReplacementFile::Commit(std::uint64_t lastAccessTime, std::uint64_t lastWriteTime, bool executable) {
+  const win::FILETIME access = ToFileTime(lastAccessTime), write = ToFileTime(lastWriteTime);
+  // A time of zero is "not recorded": the file keeps the time of its writing.
+  if (!win::SetFileTime(handle_, nullptr, lastAccessTime ? &access : nullptr, lastWriteTime ? &write : nullptr) ||
+      (executable && !win::SetFileExecutable(handle_)))
+    Fail(texts::SCannotWrite, target_);
+  const bool closed = win::CloseHandle(handle_);
+  handle_ = win::INVALID_HANDLE_VALUE;
+  if (!closed || !win::MoveFileExA(temporary_.c_str(), target_.c_str(), win::MOVEFILE_REPLACE_EXISTING))
+    Fail(texts::SCannotWrite, target_);
+  temporary_.clear();
+}
+
+}  // namespace rumbo

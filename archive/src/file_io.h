@@ -1,0 +1,41 @@
+// Whole files in and out through the platform's file calls.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+namespace rumbo {
+
+struct FileContents {
+  std::string bytes;
+  std::uint64_t creationTime = 0;  // Windows FILETIMEs
+  std::uint64_t lastAccessTime = 0;
+  std::uint64_t lastWriteTime = 0;
+};
+
+// The file opened for reading (others may read and write); CIOException when
+// it cannot be read or is larger than `maxSize`.
+FileContents ReadWholeFile(const std::string& fileName, std::int64_t maxSize);
+
+// A new file beside `target` that becomes `target` by Commit (one rename);
+// removed when not committed.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(const std::string& target);
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  void Write(const char* bytes, std::size_t length);
+  // The times (the creation time cannot be set), the executable bit when
+  // asked for, then the rename over the target.
+  void Commit(std::uint64_t lastAccessTime, std::uint64_t lastWriteTime, bool executable);
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  win::HANDLE handle_;
+};
+
+}  // namespace rumbo

@@ -1,0 +1,2 @@
+find_package(ZLIB REQUIRED)
+set(BENCH_LIBS sparlo_archive ZLIB::ZLIB)
