@@ -18,6 +18,7 @@
 #include "registry_key.h"
 #include "start_mode.h"
 #include "system_printers.h"
+#include "vcl/application.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
 #include "vcl/text.h"
@@ -79,7 +80,12 @@ TPelnorConfigMainForm::TPelnorConfigMainForm(TConfigProgram& program)
     : vcl::TForm(kMainFormClass, FullProductName), Meter(this), program_(program) {
   const fw7::pelnor::TProgramFiles& files = program_.Files;
   setFixedSize(564, 461);
-  if (files.DialogMode) setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+  // The job's dialog stays on top; flags change only before the first show,
+  // since changing them hides a shown window.
+  if (files.DialogMode) {
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  }
   LoadProductSettingsFile(files.BrandingFile, program_.Models, [this](const std::string& l) { program_.Log(l); });
 
   LogoView = new QLabel(this);
@@ -128,19 +134,13 @@ TPelnorConfigMainForm::TPelnorConfigMainForm(TConfigProgram& program)
   SetLocalizedCaptions();
   preferences_ = std::make_unique<TPelnorPreferencesDialog>(program_);
 
-  // Other instances find the resident window by its class; the dialog of one
-  // job is nobody's to signal.
-  if (!files.DialogMode) {
-    win::SetWindowMessageDispatcher([](std::function<void()> task) {
-      QMetaObject::invokeMethod(qApp, [task = std::move(task)] { vcl::Guard(task); }, Qt::QueuedConnection);
-    });
-    window_ = win::RegisterTopLevelWindow(kMainFormClass, FullProductName,
-                                          [this](win::HWND, win::UINT m, win::WPARAM w, win::LPARAM l) { return WindowProc(m, w, l); });
-  }
+  SetMessageHandler([this](vcl::TMessage& m) { return MainFormMessage(m); });
+  if (auto* application = vcl::TApplication::Instance())
+    hook_ = application->HookMainWindow([this](vcl::TMessage& m) { return ApplicationHook(m); });
 }
 
 TPelnorConfigMainForm::~TPelnorConfigMainForm() {
-  if (window_) win::DestroyWindow(window_);
+  if (auto* application = vcl::TApplication::Instance(); application && hook_) application->UnhookMainWindow(hook_);
   RemoveFromShellTray();
 }
 
@@ -206,7 +206,6 @@ void TPelnorConfigMainForm::FormShow() {
   okPressed_ = false;
   program_.Store().WritePrintJobCancellation(0);
   if (program_.Files.DialogMode) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (isVisible()) btnOK->setFocus();
   } else if (isVisible()) {
     btnAdvanced->setFocus();
@@ -318,9 +317,9 @@ void TPelnorConfigMainForm::FormClose() {
 bool TPelnorConfigMainForm::RunDialog() {
   // A modal answer that pressed no button (an unattended Cancel) still goes
   // through the close rule; "No" shows the window again.
-  while (!terminated_) {
+  while (!terminated_ && !vcl::ApplicationTerminated()) {
     ShowModal();
-    if (!terminated_) FormClose();
+    if (!terminated_ && !vcl::ApplicationTerminated()) FormClose();
   }
   return true;
 }
@@ -333,21 +332,36 @@ void TPelnorConfigMainForm::Terminate() {
   QCoreApplication::processEvents();
   SetModalResult(vcl::mrCancel);
   hide();
-  QCoreApplication::quit();
+  if (auto* application = vcl::TApplication::Instance())
+    application->Terminate();
+  else
+    QCoreApplication::quit();
 }
 
 // ---- messages from other instances and the session
 
-win::LRESULT TPelnorConfigMainForm::WindowProc(win::UINT message, win::WPARAM, win::LPARAM) {
-  switch (message) {
-    case kMessageTerminate: Terminate(); return 1;
-    case kMessageShowWindow: ShowFromOutside(); return 1;
-    case win::WM_QUERYENDSESSION:
-      if (program_.Files.DialogMode) program_.Store().WritePrintJobCancellation(1);
-      return 1;
-    case win::WM_ENDSESSION: Terminate(); return 1;
-    default: return 0;
+bool TPelnorConfigMainForm::MainFormMessage(vcl::TMessage& message) {
+  if (message.Msg == kMessageTerminate)
+    Terminate();
+  else if (message.Msg == kMessageShowWindow)
+    ShowFromOutside();
+  else
+    return false;
+  message.Result = 1;
+  return true;
+}
+
+bool TPelnorConfigMainForm::ApplicationHook(vcl::TMessage& message) {
+  if (message.Msg == win::WM_QUERYENDSESSION) {
+    // The waiting print job is dropped when the session ends under the dialog.
+    if (program_.Files.DialogMode) program_.Store().WritePrintJobCancellation(1);
+  } else if (message.Msg == win::WM_ENDSESSION) {
+    Terminate();
+  } else {
+    return false;
   }
+  message.Result = 1;
+  return true;
 }
 
 void TPelnorConfigMainForm::ShowFromOutside() {

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "config_program.h"
-#include "platform/window.h"
 #include "savings_meter.h"
 #include "settings_store.h"
 #include "vcl/form.h"
+#include "vcl/messages.h"
 
 class QSystemTrayIcon;
 
@@ -41,8 +41,10 @@ class TPelnorConfigMainForm : public vcl::TForm {
   // Ends the program (WM_USER+2, the session end, Exit, the dialog's close).
   void Terminate();
   bool Terminated() const { return terminated_; }
-  // The window procedure's messages: WM_USER+2 and +3, the session end.
-  win::LRESULT WindowProc(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+  // Messages of other instances: WM_USER+2 ends the program, WM_USER+3 shows it.
+  bool MainFormMessage(vcl::TMessage& message);
+  // The hook on the application window: the end of the session.
+  bool ApplicationHook(vcl::TMessage& message);
   // WM_USER+3: show, restore, bring to the front.
   void ShowFromOutside();
 
@@ -106,7 +108,7 @@ class TPelnorConfigMainForm : public vcl::TForm {
   ProductSettings loaded_;
   bool okPressed_ = false;
   bool terminated_ = false;
-  win::HWND window_ = nullptr;
+  int hook_ = 0;
   QMenu* popupMenu_ = nullptr;
   std::map<std::string, vcl::TAction*> items_;
   QSystemTrayIcon* trayIcon_ = nullptr;

@@ -1,7 +1,6 @@
 // Sparlo [/hide | /autostart | /dialog | /uninstall]: the configuration
 // program. Only the first argument counts, compared exactly.
 #include <QApplication>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -27,30 +26,22 @@ std::string ExecutablePath() {
   return path;
 }
 
-// Qt would abort with a core without a display; a named platform (the tests'
-// offscreen one) needs none.
-bool HasDisplay() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-    if (const char* value = std::getenv(name); value && *value) return true;
-  return false;
-}
-
 int Run(int argc, char** argv, TConfigProgram& program) {
   const TStartMode mode = StartModeOf(argc, argv);
   FormProgramFiles(ExecutablePath(), mode, program.Names, program.Files);
   const Log log = [&program](const std::string& line) { program.Log(line); };
   RefreshShippedCopies(program.Files, program.Names.Product, log);
-  if (!HasDisplay()) {
+  if (!vcl::HasDisplay("Sparlo")) {
     program.Log("No display: Sparlo ends at once; print jobs use the stored settings.");
-    return 1;
+    return vcl::kNoDisplayExitCode;
   }
   if (mode == TStartMode::Dialog) {
     std::error_code error;
     if (!std::filesystem::exists(program.Files.DatabaseFile, error)) RunDatabaseSetup(program.Files.ProgramFolder);
     SelectTargetPrinter(program.Store(), program.Models, program.Names.Product);
-    QApplication application(argc, argv);
+    QApplication qt(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(fw7::pelnor::FullProductName));
-    vcl::SetFormFont();
+    vcl::TApplication application;
     TPelnorConfigMainForm form(program);
     form.RunDialog();
     return 0;
@@ -59,10 +50,10 @@ int Run(int argc, char** argv, TConfigProgram& program) {
   win::HANDLE mutex = ClaimSingleInstance(mode, log);
   if (mutex == nullptr) return 0;
   SelectTargetPrinter(program.Store(), program.Models, program.Names.Product);
-  QApplication application(argc, argv);
+  QApplication qt(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(fw7::pelnor::FullProductName));
   QApplication::setQuitOnLastWindowClosed(false);
-  vcl::SetFormFont();
+  vcl::TApplication application;
   // Only an administrator may change what starts with the system.
   if (mode == TStartMode::Autostart && win::IsUserAnAdmin())
     fw7::CTarvoUtils::AddAutoRun(program.Names.Product, program.Files.ExePath, false, "/hide");

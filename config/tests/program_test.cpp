@@ -1,10 +1,12 @@
 // The built program Sparlo in a machine root of its own, offscreen: message
 // boxes and the modal window take their answers from <root>/msgbox/answers.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/errors.h"
@@ -38,7 +40,7 @@ class SparloProgram : public testing_support::MachineRootTest {
     if (!argument.empty()) argv.push_back(argument);
     return testing_support::RunProgram(argv);
   }
-  win::HANDLE Start(const std::string& argument) {
+  win::HANDLE Start(const std::string& argument, win::PROCESS_INFORMATION* started = nullptr) {
     std::string commandLine = win::JoinCommandLine({BinPath("Sparlo"), argument});
     win::STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -46,15 +48,27 @@ class SparloProgram : public testing_support::MachineRootTest {
     if (!win::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, false, 0, nullptr, nullptr, &startup, &process))
       return nullptr;
     win::CloseHandle(process.hThread);
+    if (started) *started = process;
     return process.hProcess;
   }
-  // The resident instance's window, once it has registered it.
-  bool WaitForMainWindow(win::HANDLE process) {
+  // Ends a started program the test left running (after a failed assertion).
+  struct Started {
+    win::HANDLE process;
+    ~Started() {
+      if (win::WaitForSingleObject(process, 0) != win::WAIT_OBJECT_0) win::TerminateProcess(process, 1);
+      win::CloseHandle(process);
+    }
+  };
+  // Waits while the program runs until `ready` holds (at most 30 seconds).
+  bool WaitFor(win::HANDLE process, const std::function<bool()>& ready) {
     for (int i = 0; i < 3000; ++i) {
-      if (win::FindWindowA(sparlo_config::kMainFormClass, nullptr)) return true;
+      if (ready()) return true;
       if (win::WaitForSingleObject(process, 10) == win::WAIT_OBJECT_0) return false;
     }
     return false;
+  }
+  bool WaitForMainWindow(win::HANDLE process) {
+    return WaitFor(process, [] { return win::FindWindowA(sparlo_config::kMainFormClass, nullptr) != nullptr; });
   }
   int Stored(const char* name) {
     int value = -1;
@@ -89,6 +103,36 @@ TEST_F(SparloProgram, TheJobDialogCancelledWithYesCancelsTheJob) {
   EXPECT_EQ(Stored("PrintJobCancellation"), 0);
 }
 
+TEST_F(SparloProgram, TheJobDialogDrivenByAScriptStoresWhatOkAccepts) {
+  const std::string script = WriteFile(root / "ok.script",
+                                       "wait TPelnorConfigMainForm\n"
+                                       "set TrackBarInkLevel 50\n"
+                                       "click checkBoxPrintToPdf\n"
+                                       "click btnOK\n");
+  setenv("SPARLO_UI_SCRIPT", script.c_str(), 1);
+  const int status = Run("/dialog");
+  unsetenv("SPARLO_UI_SCRIPT");
+  EXPECT_EQ(status, 0);
+  const sparlo_config::ProductSettings s = sparlo_config::SettingsStore("Ulmer", "Sparlo", nullptr).ReadProductSettings();
+  EXPECT_EQ(s.SavingsPercentage, 50);
+  EXPECT_EQ(s.PrintOutFormat, "PDF");
+  EXPECT_EQ(Stored("PrintJobCancellation"), 0);
+}
+
+TEST_F(SparloProgram, SigtermUnderTheJobDialogCancelsTheJob) {
+  // The script only waits for the window, which then stays open.
+  const std::string script = WriteFile(root / "wait.script", "wait TPelnorConfigMainForm\n");
+  setenv("SPARLO_UI_SCRIPT", script.c_str(), 1);
+  win::PROCESS_INFORMATION process{};
+  Started dialog{Start("/dialog", &process)};
+  unsetenv("SPARLO_UI_SCRIPT");
+  // Showing the window stores 0.
+  ASSERT_TRUE(WaitFor(dialog.process, [this] { return Stored("PrintJobCancellation") == 0; }));
+  ::kill(pid_t(process.dwProcessId), SIGTERM);
+  EXPECT_EQ(win::WaitForSingleObject(dialog.process, 30000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(Stored("PrintJobCancellation"), 1);
+}
+
 TEST_F(SparloProgram, WithoutADisplayItEndsAtOnceWithALogLine) {
   const std::string platform = getenv("QT_QPA_PLATFORM");
   unsetenv("QT_QPA_PLATFORM");
@@ -96,7 +140,7 @@ TEST_F(SparloProgram, WithoutADisplayItEndsAtOnceWithALogLine) {
   const std::string savedDisplay = display ? display : "";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  EXPECT_EQ(Run("/dialog"), 1);
+  EXPECT_EQ(Run("/dialog"), 2);
   setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
   EXPECT_NE(UserLog().find("No display"), std::string::npos);
@@ -105,25 +149,23 @@ TEST_F(SparloProgram, WithoutADisplayItEndsAtOnceWithALogLine) {
 
 TEST_F(SparloProgram, ALaterStartSignalsTheResidentInstanceAndOnlyAdministratorsWriteTheRunValue) {
   EXPECT_EQ(Run("/uninstall"), 0);  // nothing running: nothing starts
-  win::HANDLE first = Start("/autostart");
-  ASSERT_TRUE(WaitForMainWindow(first));
+  Started first{Start("/autostart")};
+  ASSERT_TRUE(WaitForMainWindow(first.process));
   EXPECT_EQ(RunValue(), "");  // not an administrator
   EXPECT_EQ(Run(""), 0);      // shows the first and ends
   WriteFile(root / "msgbox/answers", "IDOK\n");
   EXPECT_EQ(Run("/dialog"), 0);  // beside the resident one
   EXPECT_EQ(Run("/uninstall"), 0);
-  EXPECT_EQ(win::WaitForSingleObject(first, 30000), win::WAIT_OBJECT_0);
-  win::CloseHandle(first);
+  EXPECT_EQ(win::WaitForSingleObject(first.process, 30000), win::WAIT_OBJECT_0);
   EXPECT_EQ(UserLog().find("FindWindow"), std::string::npos);
 
   testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
                                      std::string("tester\0", 8), win::REG_MULTI_SZ);
-  first = Start("/autostart");
-  ASSERT_TRUE(WaitForMainWindow(first));
+  Started second{Start("/autostart")};
+  ASSERT_TRUE(WaitForMainWindow(second.process));
   EXPECT_EQ(RunValue(), "\"" + BinPath("Sparlo") + "\" /hide");
   EXPECT_EQ(Run("/uninstall"), 0);
-  EXPECT_EQ(win::WaitForSingleObject(first, 30000), win::WAIT_OBJECT_0);
-  win::CloseHandle(first);
+  EXPECT_EQ(win::WaitForSingleObject(second.process, 30000), win::WAIT_OBJECT_0);
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ TEST_F(MainFormTest, DialogCancelAsksAndOnlyYesCancelsTheJob) {
   EXPECT_NE(Boxes().find("Do you really want to cancel the print job? -> 7"), std::string::npos);
   // The session end cancels the job as well.
   program.Store().WritePrintJobCancellation(0);
-  EXPECT_EQ(form->WindowProc(win::WM_QUERYENDSESSION, 0, 0), 1);
+  vcl::TMessage query{win::WM_QUERYENDSESSION, 0, 0, 0};
+  EXPECT_TRUE(form->ApplicationHook(query));
+  EXPECT_EQ(query.Result, 1);
   EXPECT_EQ(StoredNumber("PrintJobCancellation"), 1);
 }
 
@@ -147,9 +149,9 @@ TEST_F(MainFormTest, TrayCloseWithUnsavedChangesAsksAndHidesWithoutStoring) {
   EXPECT_EQ(Stored().SavingsPercentage, 30);
   EXPECT_NE(Boxes().find("New settings are not in effect"), std::string::npos);
   // WM_USER+3 shows it again; WM_USER+2 ends the program.
-  form->WindowProc(kMessageShowWindow, 0, 0);
+  form->Perform(kMessageShowWindow, 0, 0);
   EXPECT_TRUE(form->isVisible());
-  form->WindowProc(kMessageTerminate, 0, 0);
+  form->Perform(kMessageTerminate, 0, 0);
   EXPECT_TRUE(form->Terminated());
 }
 
