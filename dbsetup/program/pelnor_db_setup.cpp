@@ -10,14 +10,18 @@
 #include "vcl/application.h"
 
 int main(int argc, char** argv) {
-  const bool verbose = argc > 1 && std::strcmp(argv[1], "/verbose") == 0;
-  // Without the window the program needs no display at all.
-  std::unique_ptr<QApplication> application;
+  // Without the window the program needs no display at all; asked for a
+  // window where none can be shown, it does the work without one.
+  const bool verbose =
+      argc > 1 && std::strcmp(argv[1], "/verbose") == 0 && vcl::HasDisplay("PelnorDBSetup");
+  std::unique_ptr<QApplication> qtApplication;
+  std::unique_ptr<vcl::TApplication> application;
   std::unique_ptr<dbsetup::TPelnorDBSetupMainForm> mainForm;
   if (verbose) {
-    application = std::make_unique<QApplication>(argc, argv);
+    qtApplication = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName("Tovik Sparlo Database Setup");
     vcl::SetFormFont();
+    application = std::make_unique<vcl::TApplication>();
     mainForm = std::make_unique<dbsetup::TPelnorDBSetupMainForm>();
   }
   dbsetup::SetupUsageDatabase();

@@ -2,8 +2,9 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QSessionManager>
 #include <cstdio>
+
+#include "vcl/application.h"
 
 namespace dbsetup {
 
@@ -26,15 +27,25 @@ TPelnorDBSetupMainForm::TPelnorDBSetupMainForm()
     std::fprintf(stderr, "PelnorDBSetup: %s\n", message.c_str());
     SetModalResult(vcl::mrCancel);
   });
-  // The session may end at any time (nothing to save); when it ends, so does
-  // the window.
-  sessionEnd_ = QObject::connect(qApp, &QGuiApplication::commitDataRequest, this,
-                                 [this](QSessionManager&) { SetModalResult(vcl::mrCancel); });
+  // The session may end at any time (nothing to save); its end ends the program.
+  if (auto* application = vcl::TApplication::Instance())
+    mainWindowHook_ = application->HookMainWindow([](vcl::TMessage& message) {
+      if (message.Msg == win::WM_QUERYENDSESSION) {
+        message.Result = 1;
+        return true;
+      }
+      if (message.Msg == win::WM_ENDSESSION) {
+        vcl::TApplication::Instance()->Terminate();
+        return true;
+      }
+      return false;
+    });
   SetShowHandler([this] { WriteLines(); });
 }
 
 TPelnorDBSetupMainForm::~TPelnorDBSetupMainForm() {
-  QObject::disconnect(sessionEnd_);
+  if (auto* application = vcl::TApplication::Instance(); application && mainWindowHook_)
+    application->UnhookMainWindow(mainWindowHook_);
   vcl::SetExceptionHandler(previousHandler_);
 }
 

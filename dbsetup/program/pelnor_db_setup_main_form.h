@@ -1,7 +1,6 @@
 // The window of the database set-up program, shown after the work only when
 // the program is started with "/verbose": two lines of text, nothing more.
 #pragma once
-#include <QMetaObject>
 #include <QPlainTextEdit>
 
 #include "vcl/form.h"
@@ -21,7 +20,7 @@ class TPelnorDBSetupMainForm : public vcl::TForm {
  private:
   void WriteLines();
   vcl::TExceptionHandler previousHandler_;
-  QMetaObject::Connection sessionEnd_;
+  int mainWindowHook_ = 0;
 };
 
 }  // namespace dbsetup

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <memory>
 
 #include "pelnor_db_setup_main_form.h"
+#include "testing/machine_root_fixture.h"
+#include "vcl/application.h"
 #include "vcl/testing/screenshot.h"
 #include "vcl/testing/shown_errors.h"
 
@@ -45,6 +48,25 @@ TEST(PelnorDBSetupMainForm, AnErrorEndsTheWindowWithoutABoxAndTheHandlerIsRestor
   }
   vcl::ShowException("later", "Exception");
   EXPECT_EQ(shown.messages, std::vector<std::string>{"later"});
+}
+
+// The window lets the session end and ends the program with it, even when
+// the session goes on; once the window is gone, so is its hook.
+TEST(PelnorDBSetupMainForm, TheSessionMayEndAndItsEndEndsTheProgram) {
+  testing_support::TempMachineRoot root;
+  {
+    vcl::TApplication application;
+    auto form = std::make_unique<TPelnorDBSetupMainForm>();
+    EXPECT_TRUE(application.QueryEndSession());
+    form.reset();
+    application.EndSession(false);
+    EXPECT_FALSE(application.Terminated());
+  }
+  vcl::TApplication application;
+  TPelnorDBSetupMainForm form;
+  application.EndSession(false);
+  EXPECT_TRUE(application.Terminated());
+  EXPECT_EQ(form.ShowModal(), vcl::mrCancel);
 }
 
 }  // namespace

@@ -139,9 +139,9 @@ TEST_F(PelnorDBSetupTest, FailuresLogOneLineForTheUserAndLeaveNoDataFile) {
   }
 }
 
-// Only "/verbose" as it stands shows the window. Without a display any
-// window would stop the program, so the capital switch must run without one;
-// the offscreen window of "/verbose" is logged as a form no one answered.
+// Only "/verbose" as it stands shows the window: the capital switch makes no
+// window (and needs no display); the offscreen window of "/verbose" is logged
+// as a form no one answered.
 TEST_F(PelnorDBSetupTest, OnlyTheExactVerboseSwitchShowsTheWindow) {
   const char* saved = getenv("QT_QPA_PLATFORM");
   const std::string platform = saved ? saved : "";
@@ -149,6 +149,10 @@ TEST_F(PelnorDBSetupTest, OnlyTheExactVerboseSwitchShowsTheWindow) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   EXPECT_EQ(Run({"/VERBOSE"}), 0);
+  EXPECT_TRUE(fs::exists(dataFile));
+  // Asked for the window with no display to show it on, the work is done all the same.
+  fs::remove(dataFile);
+  EXPECT_EQ(Run({"/verbose"}), 0);
   EXPECT_TRUE(fs::exists(dataFile));
   const std::string boxes = root / "msgbox/boxes.log";
   EXPECT_FALSE(fs::exists(boxes));
