@@ -17,6 +17,7 @@
 #include "program_start.h"
 #include "registry_key.h"
 #include "start_mode.h"
+#include "support_report.h"
 #include "system_printers.h"
 #include "vcl/application.h"
 #include "vcl/guard.h"
@@ -527,11 +528,19 @@ void TPelnorConfigMainForm::PrintSamplePage() {
 }
 
 void TPelnorConfigMainForm::SendLogData() {
-  if (program_.Files.UserLogFile.empty()) {
+  const std::string& log = program_.Files.UserLogFile;
+  if (log.empty()) {
     Inform(GetLocalizedMessage(7));
     return;
   }
-  program_.Log("Send Log Data is not available yet.");
+  HourGlass busy;
+  WriteSupportReport(program_);
+  const auto& links = fw7::pelnor::LinkValues();
+  const auto mail = links.find("ServiceEmail");
+  Inform(GetLocalizedMessage(8) + "\n\r" + log + "\n\r" + GetLocalizedMessage(9) + "\n\r" +
+         (mail == links.end() ? std::string() : mail->second));
+  // The log opens in the desktop's text viewer.
+  if (Ask(10) == win::IDYES) win::ShellExecuteA(nullptr, "open", log.c_str(), nullptr, nullptr, 1);
 }
 
 }  // namespace sparlo_config
