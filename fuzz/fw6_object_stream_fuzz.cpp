@@ -1,11 +1,14 @@
 // The framework-6 binary object stream over any bytes: values, blocks and an
 // object with every property kind are read, and only the stream's own errors
-// (or the platform's list-index error for an unknown property name) come out.
+// (or the platform's list-index error for an unknown property name) come out;
+// a buffer's raw form allocates no more than the data holds.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "../framework6/rtl/tests/every_kind_object.h"
+#include "framework6/rtl/buffer.h"
 #include "framework6/rtl/exceptions.h"
 #include "framework6/rtl/serialization.h"
 #include "framework6/rtl/string_list.h"
@@ -49,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in->ReadObject(obj.get());
   } catch (const CSerializeException&) {
   } catch (const delphi::EListError&) {
+  }
+  // A buffer's raw form: its stored size never allocates beyond the data.
+  try {
+    delphi::TMemoryStream stream(bytes);
+    TOwned<CObjectInput> in(New<CObjectInput>(&stream));
+    TOwned<CBuffer> buffer(New<CBuffer>());
+    in->ReadObject(buffer.get());
+    if (std::size_t(buffer->Size()) > bytes.size()) std::abort();
+  } catch (const CSerializeException&) {
   }
   return 0;
 }

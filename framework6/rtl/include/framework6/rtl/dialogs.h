@@ -1,0 +1,172 @@
+// The dialog abstraction and the dialogs facade (unit KuDialogs). Framework-6
+// code never names a dialog form: it asks the object manager for an
+// interface by identifier, and the dialog registration binds each identifier
+// to a dialog class. CDialogs shows the common dialogs in one call each.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework6/rtl/file_utils.h"
+#include "framework6/rtl/object.h"
+
+namespace fw6 {
+
+class IDialog : public virtual IInterface {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C72-0FC5-11D4-B7D0-00105A20EB56}");
+  virtual std::string GetCaption() = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetBounds(int left, int top, int width, int height) = 0;
+
+ protected:
+  ~IDialog() = default;
+};
+
+// Message-box option bits; the lowest set icon bit picks the icon.
+enum TMessageBoxOption : int {
+  mboInformation = 1,
+  mboConfirmation = 2,
+  mboError = 4,
+  mboWarning = 8,
+  mboShowAgain = 16,  // shows the do-not-show-again box
+};
+enum TMessageBoxButtons : int { mbbOk = 0, mbbYesNo = 2, mbbYesNoCancel = 3 };
+inline constexpr int mrYes = 6;
+
+class IMessageBox : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C73-0FC5-11D4-B7D0-00105A20EB56}");
+  virtual int GetOptions() = 0;
+  virtual void SetOptions(int options) = 0;
+  virtual int GetButtons() = 0;
+  virtual void SetButtons(int buttons) = 0;
+  virtual bool GetShowAgain() = 0;
+  // The modal result.
+  virtual int Show(const std::string& text) = 0;
+
+ protected:
+  ~IMessageBox() = default;
+};
+
+class IAsyncMessageBox : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C74-0FC5-11D4-B7D0-00105A20EB56}");
+  virtual void Show(const std::string& text) = 0;
+  virtual void Hide() = 0;
+
+ protected:
+  ~IAsyncMessageBox() = default;
+};
+
+class ISaveFileDialog : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C7E-0FC5-11D4-B7D0-00105A20EB56}");
+  virtual CFileFilter* GetFilter() = 0;
+  virtual void SetDefaultExt(const std::string& ext) = 0;
+  virtual int GetFilterIndex() = 0;
+  virtual void SetFilterIndex(int index) = 0;
+  virtual std::string GetFileName() = 0;
+  virtual void SetFileName(const std::string& fileName) = 0;
+  virtual void SetInitialDir(const std::string& folder) = 0;
+  virtual bool Execute() = 0;
+
+ protected:
+  ~ISaveFileDialog() = default;
+};
+
+class IAboutDialog : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C80-0FC5-11D4-B7D0-00105A20EB56}");
+  virtual void Execute() = 0;
+
+ protected:
+  ~IAboutDialog() = default;
+};
+
+class ITextPrintDialog : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C86-0FC5-11D4-B7D0-00105A20EB56}");
+  virtual void SetMode(int mode) = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void Print() = 0;
+  virtual void Preview() = 0;
+
+ protected:
+  ~ITextPrintDialog() = default;
+};
+
+// Declared here; their operations come with their dialogs.
+class IOptionList : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{FE7467B1-89CF-11D4-B806-00105A20EB56}");
+
+ protected:
+  ~IOptionList() = default;
+};
+
+class IForgetPassword : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{6B7899F1-8103-11D4-B805-00105A20EB56}");
+
+ protected:
+  ~IForgetPassword() = default;
+};
+
+// The base of the dialog classes: reference counted, so it lives as long as
+// the interface reference the object manager handed out.
+class CAbstractDialog : public CInterfacedComponent, public virtual IDialog {
+  DELPHI_CLASS(CAbstractDialog, CInterfacedComponent)
+
+ public:
+  using CInterfacedComponent::CInterfacedComponent;
+  void* FindInterface(const TGUID& iid) override;
+  // CUnsupportedOperationException for "SetBounds()".
+  void SetBounds(int left, int top, int width, int height) override;
+
+ protected:
+  bool IsRefCounted() const override { return true; }
+};
+
+class CDialogs {
+ public:
+  // The title set, else the product name of the module's version record.
+  static std::string GetTitle();
+  // Returns the previous title.
+  static std::string SetTitle(const std::string& title);
+  static TComponent* GetApplication();
+  static TComponent* SetApplication(TComponent* application);
+
+  // showAgain null: the do-not-show-again box is never shown.
+  static int MessageBox(const std::string& text, const std::string& caption, bool* showAgain, int options,
+                        int buttons);
+  static int Message(const std::string& text, int buttons);
+  // An error box captioned "Error".
+  static void ShowMessage(const std::string& text);
+  static void Warning(const std::string& text);
+  // True only for Yes.
+  static bool Confirm(const std::string& text);
+  static int ConfirmWithCancel(const std::string& text);
+  // The box is shown and handed over; the caller hides it.
+  static void AsyncMessage(const std::string& text, const std::string& caption, IPtr<IAsyncMessageBox>& box);
+  // The two lists must be as long as each other (an assertion, before any
+  // dialog exists). filterIndex and fileName may be null.
+  static bool SaveFile(const std::vector<std::string>& descriptions, int* filterIndex, const std::string& initialDir,
+                       std::string* fileName, const std::string& defaultExt, const std::vector<std::string>& extensions);
+  static void About();
+  // Raise CInterfaceNotSupportedException unless a program binds ITextPrintDialog.
+  static void PrintText(const std::string& text, int mode, const std::string& caption);
+  static void PreviewText(const std::string& text, const std::string& caption);
+
+ protected:
+  static bool DoSaveFile(const std::vector<std::string>& descriptions, int* filterIndex, const std::string& initialDir,
+                         std::string* fileName, const std::string& defaultExt,
+                         const std::vector<std::string>& extensions);
+
+ private:
+  static void SimpleBox(const std::string& text, const std::string& caption, int kind);
+  template <class I>
+  static IPtr<I> Create();
+};
+
+}  // namespace fw6
