@@ -41,6 +41,7 @@ bool SameText(std::string_view a, std::string_view b) {
 
 // Where the body goes while the transfer runs.
 struct Sink {
+  Sink(const HttpRequest& r, const HttpListener& l) : request(r), listener(l) {}
   const HttpRequest& request;
   const HttpListener& listener;
   HttpResponse response;
@@ -164,7 +165,7 @@ HttpResponse Transfer(const HttpRequest& request, const HttpListener& listener) 
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) throw WebError(WebError::Kind::Transport, 0, "Out of memory");
   CURL* c = curl.get();
-  Sink sink{request, listener, {}};
+  Sink sink(request, listener);
   char errorText[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());

@@ -1,0 +1,75 @@
+// RumboUpdate: with an update location and a program path, updates that
+// program; with -Embedding, serves the query object to one client; with
+// /regserver or /unregserver, writes or removes its registration. Exit code
+// 0 when done (or nothing was offered), 1 when the update failed.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "delphi/format.h"
+#include "framework6/rtl/event_log.h"
+#include "framework6/rtl/file_service.h"
+#include "framework6/rtl/init.h"
+#include "framework6/rtl/logger.h"
+#include "framework6/rtl/system.h"
+#include "platform/dynlib.h"
+#include "updater/app_updater.h"
+#include "updater/query_server.h"
+#include "updater/updater_command_line.h"
+
+namespace {
+
+std::string OwnPath() {
+  char path[4096] = {};
+  const win::DWORD length = win::GetModuleFileNameA(nullptr, path, sizeof path);
+  return std::string(path, length < sizeof path ? length : 0);
+}
+
+void LogLine(const std::string& text) {
+  if (auto* log = fw6::CSystem::EventLog()) log->Write(text, fw6::etPlain, 0, "RumboUpdate");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  fw6::CFrameworkSession session;
+  try {
+    // The log lives in the update program's folder under the common data folder.
+    auto* files = fw6::CSystem::FileService();
+    fw6::CFileEventLog::SetLogFileName(files->ForceFolder(files->GetCommonDataFolder() + "RumboUpdate/") +
+                                       "RumboUpdate.log");
+    const rumbo::UpdaterCommandLine line = rumbo::ParseUpdaterCommandLine(arguments);
+    std::string joined;
+    for (const auto& a : arguments) joined += (joined.empty() ? "" : " ") + a;
+    LogLine("Init");
+    LogLine("Args: " + joined);
+    int exitCode = 0;
+    switch (line.mode) {
+      case rumbo::UpdaterCommandLine::Mode::Register: rumbo::RegisterQueryServer(OwnPath()); break;
+      case rumbo::UpdaterCommandLine::Mode::Unregister: rumbo::UnregisterQueryServer(OwnPath()); break;
+      case rumbo::UpdaterCommandLine::Mode::Embedding: exitCode = rumbo::ServeQueries(OwnPath()); break;
+      case rumbo::UpdaterCommandLine::Mode::Nothing: break;
+      case rumbo::UpdaterCommandLine::Mode::Update: {
+        rumbo::CRumboAppUpdater updater;
+        updater.Location = line.location;
+        updater.SetAppExeName(line.program);
+        updater.WindowClass = line.windowClass;
+        updater.AutoRestart = line.autoRestart;
+        updater.OnLog = LogLine;
+        updater.OnError = [](const std::string& text, int code) {
+          if (auto* log = fw6::CSystem::EventLog()) log->Write(text, fw6::etError, code, "RumboUpdate");
+        };
+        exitCode = updater.Run() ? 0 : 1;
+        break;
+      }
+    }
+    LogLine("Exit");
+    LogLine("------------");
+    return exitCode;
+  } catch (const std::exception& error) {
+    if (auto* log = fw6::CSystem::EventLog())
+      log->Write(error.what(), fw6::etError, -1, "RumboUpdate");
+    return 1;
+  }
+}

@@ -1,0 +1,258 @@
+#include "updater/app_updater.h"
+
+#include <chrono>
+#include <thread>
+
+#include "delphi/format.h"
+#include "delphi/platform_exceptions.h"
+#include "framework6/rtl/exceptions.h"
+#include "framework6/rtl/file_service.h"
+#include "framework6/rtl/system.h"
+#include "framework6/rtl/version.h"
+#include "platform/dynlib.h"
+#include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/web/http.h"
+#include "platform/window.h"
+#include "updater_texts.h"
+
+namespace rumbo {
+
+namespace {
+
+using delphi::Format;
+
+// Ends a run after its error was notified.
+struct UpdateAborted {};
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ReadWhole(const std::string& fileName) {
+  win::HANDLE file = win::CreateFileA(fileName.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ, nullptr,
+                                      win::OPEN_EXISTING, 0, nullptr);
+  if (file == win::INVALID_HANDLE_VALUE) throw fw6::CIOException(Format(texts::SFileNotFound, fileName));
+  std::string text;
+  char buffer[1 << 16];
+  win::DWORD read = 0;
+  // A manifest is a few lines: more than 1 MB is not one.
+  while (win::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0 && text.size() < (1u << 20))
+    text.append(buffer, read);
+  win::CloseHandle(file);
+  return text;
+}
+
+std::string OwnFolder() {
+  char path[4096] = {};
+  const win::DWORD length = win::GetModuleFileNameA(nullptr, path, sizeof path);
+  return FolderOf(std::string(path, length < sizeof path ? length : 0));
+}
+
+// HKLM\SOFTWARE\Ulmer\RumboUpdate "InitialWaitSeconds": how long the program
+// is given to close by itself before its window is looked for (10 s).
+unsigned ConfiguredInitialWait() {
+  win::HKEY key = nullptr;
+  win::DWORD seconds = 10, size = sizeof seconds, type = 0;
+  if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\RumboUpdate", 0, win::KEY_READ, &key) == 0) {
+    if (win::RegQueryValueExA(key, "InitialWaitSeconds", nullptr, &type, reinterpret_cast<win::LPBYTE>(&seconds), &size) != 0 ||
+        type != win::REG_DWORD || seconds > 3600)
+      seconds = 10;
+    win::RegCloseKey(key);
+  }
+  return seconds * 1000;
+}
+
+}  // namespace
+
+CRumboAppUpdater::CRumboAppUpdater() : ToolFolder(OwnFolder()), InitialWait(ConfiguredInitialWait()) {}
+
+void CRumboAppUpdater::Status(const std::string& text) {
+  CArchiveComponent::Status(text);
+  Log(Format(texts::SStatusLog, text));
+}
+
+void CRumboAppUpdater::Log(const std::string& line) {
+  if (OnLog) OnLog(line);
+}
+
+void CRumboAppUpdater::Error(const std::string& text, int code) {
+  failed_ = true;
+  if (OnError) OnError(text, code);
+  Log(Format(texts::SErrorLog, code, text));
+}
+
+void CRumboAppUpdater::SetAppExeName(const std::string& path) {
+  AppExePath = path;
+  ExeFileName = FileNameOf(path);
+  auto info = fw6::MakeOwned<fw6::CVersionInfo>();
+  fw6::CSystem::FileService()->ReadVersionInfo(path, *info);
+  AppVersion = info->FileVersion()->ToString();
+}
+
+std::string CRumboAppUpdater::GetArchiveFolder() const {
+  auto* files = fw6::CSystem::FileService();
+  return files->ForceFolder(files->GetCommonDataFolder() + "RumboUpdate/Archives/");
+}
+
+void CRumboAppUpdater::DownloadFile(const std::string& name, int timeoutSeconds) {
+  const std::string remote = Location + (!Location.empty() && Location.back() == '/' ? "" : "/") + name;
+  const std::string local = GetArchiveFolder() + name;
+  Log(Format(texts::SDownloadFileLog, web::RedactedLocation(remote), local));
+  win::DeleteFileA(local.c_str());
+  try {
+    if (!web::LocationScheme(Location).empty()) {
+      web::HttpRequest request;
+      request.url = remote;
+      request.localFile = local;
+      request.timeoutSeconds = timeoutSeconds;
+      web::HttpListener listener;
+      listener.aborted = [this] { return Aborted(); };
+      try {
+        web::Transfer(request, listener);
+      } catch (const web::WebError& error) {
+        if (error.kind() == web::WebError::Kind::Status) {
+          if (OnShowHtml) OnShowHtml(error.what());
+          Log(Format(texts::SHttpErrorLog, error.what()));
+        }
+        throw;
+      }
+    } else if (Location.find("://") != std::string::npos) {
+      // Only web addresses and folders are update locations (no FTP transfer is registered).
+      throw fw6::CIOException(Format(texts::SCannotDownload, remote));
+    } else if (!win::CopyFileA(remote.c_str(), local.c_str(), win::FALSE)) {
+      win::DeleteFileA(local.c_str());
+      throw fw6::CIOException(Format(texts::SFileNotFound, remote));
+    }
+  } catch (const std::exception& error) {
+    Error(Format(texts::SCannotDownload, name), -1);
+    Log(error.what());
+    throw UpdateAborted{};
+  }
+}
+
+void CRumboAppUpdater::Check() {
+  Status(Format(texts::SDownloading, kManifestName));
+  DownloadFile(kManifestName, 120);
+  const std::string signatureName = std::string(kManifestName) + kSignatureSuffix;
+  DownloadFile(signatureName, 120);
+  const std::string folder = GetArchiveFolder();
+  const std::string manifest = ReadWhole(folder + kManifestName);
+  try {
+    CheckManifestSignature(manifest, ReadWhole(folder + signatureName), ConfiguredUpdateKeys());
+    Offer = ReadUpdateOffer(manifest, ExeFileName);
+  } catch (const std::exception& error) {
+    Error(error.what(), -1);
+    throw UpdateAborted{};
+  }
+}
+
+bool CRumboAppUpdater::TryCheck() {
+  try {
+    Check();
+    return true;
+  } catch (const UpdateAborted&) {
+    return false;
+  }
+}
+
+bool CRumboAppUpdater::IsUpdateAvailable() const {
+  if (Offer.archive.empty()) return false;
+  auto offered = fw6::MakeOwned<fw6::CLongVersion>();
+  auto installed = fw6::MakeOwned<fw6::CLongVersion>();
+  offered->SetText(Offer.version);
+  installed->SetText(AppVersion);
+  return offered->Compare(installed.get()) > 0;
+}
+
+bool CRumboAppUpdater::Run() {
+  failed_ = false;
+  try {
+    Check();
+    if (IsUpdateAvailable()) Execute();
+  } catch (const UpdateAborted&) {
+    failed_ = true;
+  }
+  return !failed_;
+}
+
+bool CRumboAppUpdater::WaitAborting(unsigned milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!Aborted() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::min(std::chrono::milliseconds(50), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                             end - std::chrono::steady_clock::now())));
+  return !Aborted();
+}
+
+void CRumboAppUpdater::WaitForProgram() {
+  Status(Format(texts::SWaitingToClose, ExeFileName));
+  if (!WaitAborting(InitialWait) || WindowClass.empty()) return;
+  while (!Aborted()) {
+    win::HWND window = win::FindWindowA(WindowClass.c_str(), nullptr);
+    if (window == nullptr || !win::IsWindow(window)) return;
+    win::DWORD processId = 0;
+    win::GetWindowThreadProcessId(window, &processId);
+    win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, processId);
+    win::SendMessageA(window, win::WM_CLOSE, 0, 0);
+    if (process == nullptr) continue;
+    // Waits in slices so that an abort ends the wait within a moment.
+    bool ended = false;
+    for (unsigned waited = 0; !ended && !Aborted() && waited < CloseWait; waited += 200)
+      ended = win::WaitForSingleObject(process, 200) == win::WAIT_OBJECT_0;
+    win::CloseHandle(process);
+    if (!ended && !Aborted()) {
+      Error(Format(texts::SWaitingToClose, ExeFileName), -1);
+      throw UpdateAborted{};
+    }
+  }
+}
+
+void CRumboAppUpdater::Unpack(const std::string& archive) {
+  Status(Format(texts::SExtractingArchive, Offer.archive));
+  const std::string kelt = ToolFolder + "Kelt";
+  if (win::GetFileAttributesA(kelt.c_str()) == win::INVALID_FILE_ATTRIBUTES) {
+    Error(Format(texts::SFileNotFound, kelt), -1);
+    throw UpdateAborted{};
+  }
+  std::string commandLine = win::JoinCommandLine({kelt, "-x", FolderOf(AppExePath), archive});
+  win::STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  win::PROCESS_INFORMATION process{};
+  win::DWORD exitCode = 1;
+  if (win::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+    win::WaitForSingleObject(process.hProcess, win::INFINITE);
+    win::GetExitCodeProcess(process.hProcess, &exitCode);
+    win::CloseHandle(process.hThread);
+    win::CloseHandle(process.hProcess);
+  }
+  // A failed unpack is reported; the program is still started again.
+  if (exitCode != 0) Error(Format(texts::SUnpackFailed, Offer.archive, int(exitCode)), -1);
+}
+
+void CRumboAppUpdater::DoExecute() {
+  WaitForProgram();
+  if (Aborted()) return;
+  Status(Format(texts::SDownloadingArchive, Offer.archive));
+  const std::string archive = GetArchiveFolder() + Offer.archive;
+  DownloadFile(Offer.archive, 0);
+  try {
+    CheckArchiveDigest(archive, Offer.sha256);
+  } catch (const std::exception& error) {
+    Error(error.what(), -1);
+    throw UpdateAborted{};
+  }
+  if (Aborted()) return;
+  Unpack(archive);
+  if (Aborted() || !AutoRestart) return;
+  Status(Format(texts::SLaunching, AppExePath));
+  win::ShellExecuteA(nullptr, "open", AppExePath.c_str(), nullptr, nullptr, 1);
+}
+
+}  // namespace rumbo

@@ -1,0 +1,228 @@
+// RumboUpdate end to end against loopback locations: a signed manifest and
+// its archive replace an installed program; every failure leaves it as it was.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "loopback_server.h"
+#include "platform/crypt/bytes.h"
+#include "platform/crypt/digest.h"
+#include "platform/ipc/com.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+#include "testing/registry_values.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::BinPath;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::WriteFile;
+
+std::string TestProgram(const std::string& name) { return std::string(TEST_PROGRAMS) + "/" + name; }
+
+std::string Sha256Hex(const std::string& file) {
+  return cryptography::HexUpper(cryptography::ComputeDigest(cryptography::DigestAlgorithm::Sha256, ReadFile(file)));
+}
+
+class RumboUpdateTest : public testing_support::MachineRootTest {
+ protected:
+  void SetUp() override {
+    EXPECT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "ed25519", "-out", root / "release.key"}), 0);
+    EXPECT_EQ(RunProgram({"openssl", "pkey", "-in", root / "release.key", "-pubout", "-outform", "DER", "-out",
+                          root / "release.der"}),
+              0);
+    EXPECT_EQ(RunProgram({"openssl", "base64", "-A", "-in", root / "release.der", "-out", root / "release.b64"}), 0);
+    testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, kKey, "UpdatePublicKey", ReadFile(root / "release.b64"));
+    testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, kKey, "InitialWaitSeconds", 0);
+    // The installed program at 1.0.0.9 beside a file of the user's.
+    fs::create_directories(root / "app");
+    fs::copy_file(TestProgram("rumbo_test_app_9"), app);
+    WriteFile(root / "app/keep.txt", "mine");
+    // The release: the program at 1.0.0.10 and a new data file, packed.
+    fs::create_directories(root / "release");
+    fs::copy_file(TestProgram("rumbo_test_app_10"), root / "release/Sparlo");
+    WriteFile(root / "release/data/new.txt", "added");
+    fs::create_directories(www);
+    EXPECT_EQ(RunProgram({BinPath("Kelt"), root / "release", www + "/sparlo.rar"}, "", root / "kelt.out", true), 0);
+    Publish("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.10\r\nSHA256=" + Sha256Hex(www + "/sparlo.rar") + "\r\n");
+  }
+
+  // Writes the manifest and signs it.
+  void Publish(const std::string& manifest) {
+    WriteFile(www + "/rumboInfo.ini", manifest);
+    EXPECT_EQ(RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", root / "release.key", "-in",
+                          www + "/rumboInfo.ini", "-out", www + "/rumboInfo.ini.sig"}),
+              0);
+  }
+
+  int Update(const std::string& location, const std::string& restart = "/AutoRestart=0") {
+    return RunProgram({BinPath("RumboUpdate"), "\"" + location + "\"", "\"" + app + "\"", restart}, "",
+                      root / "update.out", true);
+  }
+
+  std::string Log() {
+    for (const auto& e : fs::recursive_directory_iterator(root.Path()))
+      if (e.path().filename() == "RumboUpdate.log") return ReadFile(e.path());
+    return {};
+  }
+  std::string ArchiveFolder() {
+    for (const auto& e : fs::recursive_directory_iterator(root.Path()))
+      if (e.is_directory() && e.path().filename() == "Archives" && e.path().parent_path().filename() == "RumboUpdate")
+        return e.path();
+    return {};
+  }
+  bool Updated() { return ReadFile(app) == ReadFile(TestProgram("rumbo_test_app_10")); }
+  bool Untouched() {
+    return ReadFile(app) == ReadFile(TestProgram("rumbo_test_app_9")) && !fs::exists(root / "app/data/new.txt") &&
+           ReadFile(root / "app/keep.txt") == "mine";
+  }
+
+  static constexpr const char* kKey = "SOFTWARE\\Ulmer\\RumboUpdate";
+  const std::string app = root / "app/Sparlo";
+  const std::string www = root / "www";
+};
+
+TEST_F(RumboUpdateTest, SignedReleaseReplacesTheProgramOverHttpAndFromAFolder) {
+  web_testing::LoopbackServer server(www);
+  ASSERT_EQ(Update(server.Url("/files")), 0) << ReadFile(root / "update.out") << Log();
+  EXPECT_TRUE(Updated());
+  EXPECT_EQ(ReadFile(root / "app/data/new.txt"), "added");
+  EXPECT_EQ(ReadFile(root / "app/keep.txt"), "mine");
+  EXPECT_TRUE(fs::exists(ArchiveFolder() + "/sparlo.rar"));
+  EXPECT_TRUE(fs::exists(ArchiveFolder() + "/rumboInfo.ini"));
+  EXPECT_EQ(Log().find("Launching"), std::string::npos);
+  // Now at 1.0.0.10: nothing more is offered.
+  ASSERT_EQ(Update(server.Url("/files")), 0);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Extracting archive"), log.rfind("Extracting archive"));
+
+  // The same release from a folder location, over a fresh 1.0.0.9.
+  fs::remove_all(root / "app/data");
+  fs::copy_file(TestProgram("rumbo_test_app_9"), app, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(Update(www), 0) << Log();
+  EXPECT_TRUE(Updated());
+}
+
+TEST_F(RumboUpdateTest, TheProgramIsStartedAgainUnlessToldNot) {
+  ::mkfifo((root / "restarted").c_str(), 0600);
+  const int marker = ::open((root / "restarted").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_EQ(Update(www, "/AutoRestart=1"), 0) << Log();
+  EXPECT_TRUE(Updated());
+  // The restarted program writes its path into the pipe; the poll's limit only guards against a hang.
+  pollfd wait{marker, POLLIN, 0};
+  ASSERT_EQ(::poll(&wait, 1, 60000), 1);
+  char text[4096] = {};
+  EXPECT_GT(::read(marker, text, sizeof text - 1), 0);
+  EXPECT_EQ(std::string(text), app + "\n");
+  ::close(marker);
+}
+
+TEST_F(RumboUpdateTest, EveryFailureExitsOneAndLeavesTheProgramAsItWas) {
+  web_testing::LoopbackServer server(www);
+  const std::string good = ReadFile(www + "/rumboInfo.ini");
+  const std::string digest = Sha256Hex(www + "/sparlo.rar");
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string location;
+    const char* logged;
+  };
+  const std::string http = server.Url("/files");
+  std::vector<Case> cases = {
+      {"manifest 404", [] {}, server.Url("/files/nowhere"), "Cannot download file 'rumboInfo.ini'"},
+      {"server down", [] {}, "http://127.0.0.1:9/files", "Cannot download file 'rumboInfo.ini'"},
+      {"signature of other bytes", [&] { WriteFile(www + "/rumboInfo.ini", good + "\r\n"); }, http, "does not match any update key"},
+      {"signature missing", [&] { fs::remove(www + "/rumboInfo.ini.sig"); }, http, "rumboInfo.ini.sig"},
+      {"no key", [&] { testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, kKey, "UpdatePublicKey", ""); }, http,
+       "No update key is configured"},
+      {"digest missing", [&] { Publish("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.10\r\n"); }, http,
+       "SHA-256 of"},
+      {"digest different",
+       [&] { Publish("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.10\r\nSHA256=" + std::string(64, '0') + "\r\n"); },
+       http, "SHA-256 of"},
+      {"archive with a folder", [&] { Publish("[Sparlo]\r\nArchive=../sparlo.rar\r\nVersion=1.0.0.10\r\nSHA256=" + digest + "\r\n"); },
+       http, "not a plain file name"},
+      {"kelt fails",
+       [&] {
+         std::string bytes = ReadFile(www + "/sparlo.rar");
+         bytes[70] ^= 0x5A;  // inside the first stream
+         WriteFile(www + "/sparlo.rar", bytes);
+         Publish("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.10\r\nSHA256=" + Sha256Hex(www + "/sparlo.rar") + "\r\n");
+       },
+       http, "Unpacking 'sparlo.rar' failed"},
+  };
+  const std::string signature = ReadFile(www + "/rumboInfo.ini.sig"), archive = ReadFile(www + "/sparlo.rar");
+  const std::string key = ReadFile(root / "release.b64");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    EXPECT_EQ(Update(c.location), 1) << Log();
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    if (std::string(c.what) != "kelt fails") EXPECT_TRUE(Untouched());
+    // Back to the good release.
+    WriteFile(www + "/rumboInfo.ini", good);
+    WriteFile(www + "/rumboInfo.ini.sig", signature);
+    WriteFile(www + "/sparlo.rar", archive);
+    testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, kKey, "UpdatePublicKey", key);
+  }
+}
+
+TEST_F(RumboUpdateTest, NothingOfferedEndsWell) {
+  for (const std::string manifest : {"[Other]\r\nArchive=sparlo.rar\r\nVersion=9.0.0.0\r\n",
+                                     "[Sparlo]\r\nArchive=\r\nVersion=9.0.0.0\r\n",
+                                     "[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.9\r\n"}) {
+    Publish(manifest);
+    EXPECT_EQ(Update(www), 0) << manifest << Log();
+    EXPECT_TRUE(Untouched());
+  }
+}
+
+TEST_F(RumboUpdateTest, HttpsWorksWithTheConfiguredAuthorityOnly) {
+  fs::create_directories(root / "tls");
+  const auto certificates = web_testing::MakeTestCertificates(root / "tls");
+  web_testing::LoopbackServer server(www, certificates.certFile, certificates.keyFile);
+  EXPECT_EQ(Update(server.Url("/files")), 1);
+  EXPECT_TRUE(Untouched());
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "CAFile", certificates.caFile);
+  EXPECT_EQ(Update(server.Url("/files")), 0) << Log();
+  EXPECT_TRUE(Updated());
+}
+
+TEST_F(RumboUpdateTest, QueryServerAnswersThroughTheComStandIn) {
+  ASSERT_EQ(RunProgram({BinPath("RumboUpdate"), "/regserver"}), 0);
+  EXPECT_EQ(RunProgram({BinPath("reg"), "query", "HKCR\\AppID\\{8D862980-D381-4846-A472-45FF6831BC2D}"}, "",
+                       root / "reg.out", true),
+            0);
+  EXPECT_NE(ReadFile(root / "reg.out").find("LaunchPermission"), std::string::npos) << ReadFile(root / "reg.out");
+  win::CLSID clsid{};
+  ASSERT_EQ(win::CLSIDFromProgID("RumboUpdate.Query", &clsid), win::S_OK);
+  win::IDispatch* query = nullptr;
+  ASSERT_EQ(win::CoCreateInstance(clsid, nullptr, win::CLSCTX_LOCAL_SERVER, win::IID_IDispatch,
+                                  reinterpret_cast<void**>(&query)),
+            win::S_OK);
+  win::VARIANT result;
+  win::EXCEPINFO error;
+  ASSERT_EQ(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {www, app}, &result, &error), win::S_OK)
+      << error.bstrDescription;
+  EXPECT_EQ(std::get<bool>(result), true);
+  EXPECT_EQ(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {std::string("http://127.0.0.1:9/x"), app}, &result,
+                          &error),
+            win::DISP_E_EXCEPTION);
+  EXPECT_NE(error.bstrDescription.find("Cannot download file"), std::string::npos);
+  ASSERT_EQ(query->Invoke("RumboUpdateExeName", win::DISPATCH_PROPERTYGET, {}, &result, &error), win::S_OK);
+  EXPECT_EQ(fs::canonical(std::get<std::string>(result)), fs::canonical(BinPath("RumboUpdate")));
+  query->Release();
+
+  ASSERT_EQ(RunProgram({BinPath("RumboUpdate"), "/unregserver"}), 0);
+  EXPECT_NE(win::CLSIDFromProgID("RumboUpdate.Query", &clsid), win::S_OK);
+}
+
+}  // namespace
