@@ -4,6 +4,7 @@
 #include "framework7/rtl/dialogs.h"
 #include "framework7/vcl/about_dialog.h"
 #include "framework7/vcl/async_message_box.h"
+#include "framework7/vcl/async_progress.h"
 #include "framework7/vcl/browse_folder.h"
 #include "framework7/vcl/message_form.h"
 #include "framework7/vcl/password_dialog.h"
@@ -36,6 +37,7 @@ const Row rows[] = {
     {IRadioSelectDialog::IID, &CRadioSelectDialog::ClassType},
     {IListSelectDialog::IID, &CListSelectDialog::ClassType},
     {IPasswordDialog::IID, &CPasswordDialog::ClassType},
+    {IAsyncProgressBox::IID, &CAsyncProgressBox::ClassType},
 };
 
 }  // namespace

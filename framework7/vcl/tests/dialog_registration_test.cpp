@@ -49,7 +49,8 @@ TEST_F(Registered, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesIt) {
               {&CComponentFactory::Create<IAboutDialog>, "CAboutDialog"},
               {&CComponentFactory::Create<IRadioSelectDialog>, "CRadioSelectDialog"},
               {&CComponentFactory::Create<IListSelectDialog>, "CListSelectDialog"},
-              {&CComponentFactory::Create<IPasswordDialog>, "CPasswordDialog"}};
+              {&CComponentFactory::Create<IPasswordDialog>, "CPasswordDialog"},
+              {&CComponentFactory::Create<IAsyncProgressBox>, "CAsyncProgressBox"}};
   CDialogBox::GetDefaultCaption();  // made once and kept: not the dialogs'
   const int guarded = CMemoryService::Count();
   const auto windows = QApplication::topLevelWidgets().size();

@@ -72,3 +72,49 @@ TEST_F(MessageBoxes, TypingConfirmTakesTheWordInAnyCaseAndWarnsOtherwise) {
 
 }  // namespace
 }  // namespace fw7
+
+#include <QProgressBar>
+
+#include "framework7/vcl/async_progress.h"
+
+namespace fw7 {
+namespace {
+
+TEST_F(MessageBoxes, AsyncProgressShowsPercentsAndCancelHoldsUntilWrittenFalse) {
+  QWidget main;
+  main.show();
+  auto box = Create<IAsyncProgressBox>();
+  auto* impl = dynamic_cast<CAsyncProgressBox*>(box.Get());
+  TAsyncProgressForm& form = impl->Form();
+  box->SetStatus("Copying");
+  EXPECT_TRUE(box->Update(5));  // Min 0, Max 0: the bar stays
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), &form);
+  EXPECT_EQ(impl->TaskWindows().Disabled().size(), 1u);
+  EXPECT_EQ(form.Bar().value(), 0);
+  EXPECT_EQ(form.ProgressText(), "");
+  box->SetMin(10);
+  box->SetMax(20);
+  EXPECT_TRUE(box->Update(15));
+  EXPECT_EQ(form.Bar().value(), 50);
+  EXPECT_EQ(form.ProgressText(), "50%");
+  vcl::testing::Screenshot(form, "IAsyncProgressBox");
+
+  EXPECT_FALSE(box->GetCancelDisabled());
+  form.CancelButton().click();
+  EXPECT_TRUE(form.isVisible());  // stays until Close
+  EXPECT_FALSE(box->Update(16));
+  box->Close();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(box->Update(17));  // a new first Update still reports the cancel
+  box->SetCanceled(false);
+  EXPECT_TRUE(box->Update(18));
+  box->SetCancelDisabled(true);
+  EXPECT_TRUE(box->GetCancelDisabled());
+  box.Reset();  // destruction closes
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace fw7

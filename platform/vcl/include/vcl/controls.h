@@ -18,6 +18,7 @@ namespace vcl {
 // The cursors the run time sets.
 inline constexpr int crDefault = 0;
 inline constexpr int crHourGlass = -11;
+inline constexpr int crAppStart = -19;  // arrow with hourglass
 
 // IControlHost over any widget class W.
 template <class W>
@@ -40,7 +41,7 @@ class TControlOf : public W, public virtual delphi::IControlHost {
     if (cursor == crDefault)
       W::unsetCursor();
     else
-      W::setCursor(cursor == crHourGlass ? Qt::WaitCursor : Qt::ArrowCursor);
+      W::setCursor(cursor == crHourGlass ? Qt::WaitCursor : cursor == crAppStart ? Qt::BusyCursor : Qt::ArrowCursor);
   }
   std::vector<delphi::IControlHost*> Children() const override {
     std::vector<delphi::IControlHost*> result;
