@@ -17,6 +17,8 @@
 #include "program_start.h"
 #include "registry_key.h"
 #include "start_mode.h"
+#include "branding_download.h"
+#include "framework7/product/app_updater.h"
 #include "support_report.h"
 #include "system_printers.h"
 #include "vcl/application.h"
@@ -120,7 +122,7 @@ TPelnorConfigMainForm::TPelnorConfigMainForm(TConfigProgram& program)
   btnOK->SetClickHandler([this] { btnOKClick(); });
   btnCancel->SetClickHandler([this] { close(); });
   btnAdvanced->SetClickHandler([this] { PopupAdvancedMenu(); });
-  BitBtnResources->SetClickHandler([this] { OpenLink("ResourcesUrl"); });
+  BitBtnResources->SetClickHandler([this] { ResourcesClick(); });
   BitBtnHelp->SetClickHandler([this] { OpenLink("HelpFile"); });
   btnPrintSamplePage->SetClickHandler([this] { PrintSamplePage(); });
   QObject::connect(checkBoxPrintToPdf, &QCheckBox::clicked, [this] { vcl::Guard([this] { CheckBoxClicked(checkBoxPrintToPdf); }); });
@@ -164,12 +166,18 @@ void TPelnorConfigMainForm::CreateMenu() {
   item(popupMenu_, "popupMenuConfigure", GetLocalizedCaption(13), [this] { ShowControlCenter(); });
   item(popupMenu_, "popupMenuUsageStatistics", GetLocalizedCaption(14), [this] { ViewUsageStatistics(); });
   popupMenu_->addSeparator();
-  item(popupMenu_, "popupMenuLatestUpdate", GetLocalizedCaption(19), [this] { program_.Log("Updater failed!"); });
+  item(popupMenu_, "popupMenuLatestUpdate", GetLocalizedCaption(19), [this] {
+    HourGlass busy;
+    CheckForUpdates(false);
+  });
   QMenu* trouble = popupMenu_->addMenu(vcl::ToQt(GetLocalizedCaption(20)));
   trouble->setObjectName("popupMenuTroubleshooting");
   item(trouble, "popupMenuTroubleshootingSendLogData", GetLocalizedCaption(21), [this] { SendLogData(); });
   item(trouble, "popupMenuTroubleshootingTechnicalSupport", GetLocalizedCaption(22),
-       [this] { OpenLink("TechSupportUrl"); });
+       [this] {
+         OpenLink("TechSupportUrl");
+         CheckForUpdates(true);
+       });
   item(trouble, "popupMenuTroubleshootingCancelPrintJob", GetLocalizedCaption(23), [this] { CancelCurrentPrintJob(); });
   QMenu* level = trouble->addMenu("Set Log Level");
   level->setObjectName("popupMenuSetLogLevel");
@@ -299,6 +307,10 @@ void TPelnorConfigMainForm::btnOKClick() {
 }
 
 void TPelnorConfigMainForm::FormClose() {
+  if (updateStarted_) {  // the update program takes over
+    hide();
+    return;
+  }
   if (program_.Files.DialogMode) {
     if (okPressed_) {
       Terminate();
@@ -525,6 +537,39 @@ void TPelnorConfigMainForm::PrintSamplePage() {
   }
   HourGlass busy;
   RunProgram("PelnorPrint", {"-sample", printer}, true);
+}
+
+static std::string LinkValue(const std::string& name) {
+  const auto& links = fw7::pelnor::LinkValues();
+  const auto it = links.find(name);
+  return it == links.end() ? std::string() : it->second;
+}
+
+void TPelnorConfigMainForm::CheckForUpdates(bool silent) {
+  const Log log = [this](const std::string& line) { program_.Log(line); };
+  if (DownloadProductSettingsFile(program_, LinkValue("DownloadUrl")))
+    LoadProductSettingsFile(program_.Files.BrandingFile, program_.Models, log);
+  try {
+    fw7::TOwned<fw7::KuAppUpdater> updater(fw7::New<fw7::KuAppUpdater>(nullptr));
+    updater->AutoRestartApp = 1;
+    updater->Url = LinkValue("UpdateUrl");
+    if (updater->IsUpdateAvailable())
+      updateStarted_ = updater->CheckAndAsk();
+    else if (!silent)
+      Inform(GetLocalizedMessage(14) + "\n\r" + GetLocalizedMessage(15));
+  } catch (const std::exception&) {
+    program_.Log("Updater failed!");
+  }
+}
+
+void TPelnorConfigMainForm::ResourcesClick() {
+  OpenLink("ResourcesUrl");
+  if (fw7::CTarvoUtils::GetWindowsVersion() < 600) {
+    CheckForUpdates(true);
+  } else if (DownloadProductSettingsFile(program_, LinkValue("DownloadUrl"))) {
+    LoadProductSettingsFile(program_.Files.BrandingFile, program_.Models,
+                            [this](const std::string& line) { program_.Log(line); });
+  }
 }
 
 void TPelnorConfigMainForm::SendLogData() {

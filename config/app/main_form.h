@@ -48,6 +48,11 @@ class TPelnorConfigMainForm : public vcl::TForm {
   // WM_USER+3: show, restore, bring to the front.
   void ShowFromOutside();
 
+  // Refreshes the branding file, then asks the update service; not silent,
+  // "no update" is said in a box.
+  void CheckForUpdates(bool silent);
+  void ResourcesClick();
+
   void SetLogLevel(const std::string& name);
   std::string GetLogLevel();
   void SetPrintProcessorVersion(const std::string& version);
@@ -107,6 +112,7 @@ class TPelnorConfigMainForm : public vcl::TForm {
   TConfigProgram& program_;
   ProductSettings loaded_;
   bool okPressed_ = false;
+  bool updateStarted_ = false;
   bool terminated_ = false;
   int hook_ = 0;
   QMenu* popupMenu_ = nullptr;

@@ -194,6 +194,13 @@ TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
   EXPECT_EQ(Recorded("PelnorStat"), "");
 }
 
+TEST_F(MainFormTest, AnUpdateCheckWithoutTheUpdateServiceIsLoggedAndShowsNothing) {
+  Create(false);
+  form->MenuItem("popupMenuLatestUpdate")->trigger();
+  EXPECT_NE(ReadFile(program.Files.UserLogFile).find("Updater failed!"), std::string::npos);
+  EXPECT_EQ(Boxes(), "");
+}
+
 TEST_F(MainFormTest, ExitAsksOnlyInAHiddenInstance) {
   Create(false, true);
   Answers("IDNO\n");
