@@ -17,6 +17,9 @@ function(sparlo_add_test name)
   endif()
   cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(SPARLO_BUILD_FUZZERS)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} sparlo_testing GTest::gtest)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
@@ -28,9 +31,10 @@ function(sparlo_add_test name)
     DISCOVERY_TIMEOUT 120)
 endfunction()
 
-# sparlo_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with SPARLO_FUZZ.
+# sparlo_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built only
+# with SPARLO_FUZZ or in a clang sanitizer build.
 function(sparlo_add_fuzzer name)
-  if(NOT SPARLO_FUZZ)
+  if(NOT SPARLO_BUILD_FUZZERS)
     return()
   endif()
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})

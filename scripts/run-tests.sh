@@ -28,26 +28,32 @@ run_ctest() {
   rm -f "$log"
 }
 
+# lld links much faster than the default linker; line tables are all the
+# debug information a failing test's backtrace needs.
+lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+
 echo "== build =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lld[@]}" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests =="
 run_ctest build
 
-echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer =="
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPARLO_SANITIZE=ON >/dev/null
+# One clang build serves the sanitizers and the fuzz targets: the tests run
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
+# beside them link the same libraries.
+echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets =="
+CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPARLO_SANITIZE=ON "${lld[@]}" \
+  -DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
 cmake --build build-san -j"$jobs"
 echo "== tests under the sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-san
 
 echo "== fuzz targets =="
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPARLO_FUZZ=ON >/dev/null
-# Only the fuzz targets (named after their sources) and what they link: the
-# programs and the widget layer are built and tested above already.
-fuzz_targets=$(for f in fuzz/*_fuzz.cpp; do basename "$f" .cpp; done)
-# shellcheck disable=SC2086
-cmake --build build-fuzz -j"$jobs" --target $fuzz_targets
-for target in build-fuzz/fuzz/*; do
+for target in build-san/fuzz/*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=fuzz/corpus/$name

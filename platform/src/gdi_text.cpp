@@ -314,7 +314,12 @@ std::string ResolvedFontFamily(const char* faceName) {
 
 }  // namespace platform
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPARLO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SPARLO_ADDRESS_SANITIZER)
 // fontconfig loses a block while it parses its configuration on first use;
 // that is not ours to fix, and without this every test that measures text
 // fails the leak check.

@@ -104,7 +104,9 @@ TEST_F(IpcTest, UnregisteredClassesAndBrokenServersAreErrors) {
   for (const auto& c : cases) {
     Register(c.mode);
     ASSERT_EQ(Create(&object), S_OK) << c.mode;
-    CoSetReplyTimeout(300);  // silence is an error long before 120 s here
+    // Silence is an error long before 120 s here; the others keep the full
+    // patience, as a dying server may take its time to close its end.
+    if (std::string(c.mode) == "silent") CoSetReplyTimeout(300);
     EXPECT_EQ(Call(object, "Add", {LONG(1), LONG(2)}), c.first) << c.mode;
     EXPECT_EQ(Call(object, "Add", {LONG(1), LONG(2)}), c.first) << c.mode;  // broken for good
     CoSetReplyTimeout(120000);
