@@ -2,14 +2,10 @@
 // Exception of class EDatabaseError. Messages never carry a connection string
 // or a password.
 #pragma once
-#include "delphi/platform_exceptions.h"
+#include "delphi/variant.h"
 
 namespace ado {
 
-class EDatabaseError : public delphi::Exception {
- public:
-  using Exception::Exception;
-  const char* ClassName() const override { return "EDatabaseError"; }
-};
+using delphi::EDatabaseError;
 
 }  // namespace ado
