@@ -154,7 +154,8 @@ void TApplication::UnhookMainWindow(int id) {
 // The hooks first, then every form; a query stops at the first refusal.
 LRESULT TApplication::SendToAll(TMessage message, bool stopAtZero) {
   const auto hooks = hooks_;  // a hook may unhook itself
-  for (const auto& [id, hook] : hooks) {
+  for (const auto& entry : hooks) {
+    const auto& hook = entry.second;
     TMessage m = message;
     bool handled = false;
     Guard([&] { handled = hook(m); });
