@@ -85,7 +85,7 @@ void CBase64Decoder::DoExecute() {
   std::vector<std::uint8_t> bytes;
   auto keep = [&] {
     // The capacity always holds what the text can decode to.
-    std::memcpy(output_, bytes.data(), std::min(bytes.size(), capacity));
+    if (!bytes.empty()) std::memcpy(output_, bytes.data(), std::min(bytes.size(), capacity));
     outputSize_ = static_cast<std::int32_t>(std::min(bytes.size(), capacity));
   };
   try {
