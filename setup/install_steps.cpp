@@ -47,7 +47,8 @@ const std::vector<std::string> kRequiredFiles = {"PelnorRun", "libHeskPort.so", 
 const std::vector<std::string> kOptionalFiles = {"PelnorPrint", "PelnorPSKill", "libMirleLite.so", "libWendLib.so",
                                                  "PRAVEN.DAT", "libPelnorLib.so", "libTarvoAppUtils.so",
                                                  "PelnorDBSetup", "Sparlo.tdf", "Sparlo.sch", "Sample.bmp",
-                                                 "reg.ini"};
+                                                 "reg.ini", "libSparloWindow.so", "Sparlo", "Sparlo.ssf",
+                                                 "PelnorStat", "Kelt", "RumboUpdate"};
 
 // The printer setup library's exports, called by name as any installer would.
 class Kobbel {

@@ -73,7 +73,8 @@ class StatisticsTest : public ::testing::Test {
 };
 
 TEST_F(StatisticsTest, InstallCreatesTheDatabaseAndUninstallKeepsItForTheNextInstall) {
-  for (const char* name : {"libPelnorLib.so", "libTarvoAppUtils.so", "PelnorDBSetup", "Sparlo.tdf", "Sparlo.sch"})
+  for (const char* name : {"libPelnorLib.so", "libTarvoAppUtils.so", "PelnorDBSetup", "Sparlo.tdf", "Sparlo.sch",
+                           "libSparloWindow.so", "Sparlo", "Sparlo.ssf", "PelnorStat", "Kelt", "RumboUpdate"})
     EXPECT_TRUE(fs::exists(installFolder + name)) << name;
   ASSERT_TRUE(fs::exists(dataFile));
   EXPECT_EQ(Rows(dataFile, "select PrinterID, PrinterName from Printer"), "1|PDF & Images\n");
