@@ -53,21 +53,36 @@ echo "== tests under the sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-san
 
 echo "== fuzz targets =="
-for target in build-san/fuzz/*; do
-  [ -f "$target" ] && [ -x "$target" ] || continue
+# Each target runs for a few seconds over a copy of its seeds, as many at once
+# as there are cores; the results are reported in name order.
+results=$(mktemp -d)
+fuzz_one() {
+  local target=$1 name work
   name=$(basename "$target")
-  corpus=fuzz/corpus/$name
   work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name"/. "$work"/
   if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -artifact_prefix="$work/" "$work" >"$work.log" 2>&1; then
-    echo "fuzz $name: ok ($(grep -Eo '#[0-9]+' "$work.log" | tail -n 1 | tr -d '#') runs)"
-    passed=$((passed + 1))
+    echo "fuzz $name: ok ($(grep -Eo '#[0-9]+' "$work.log" | tail -n 1 | tr -d '#') runs)" >"$results/$name.ok"
   else
-    echo "fuzz $name: FAILED"; tail -n 40 "$work.log"
-    failed=$((failed + 1))
+    { echo "fuzz $name: FAILED"; tail -n 40 "$work.log"; } >"$results/$name.failed"
   fi
   rm -rf "$work" "$work.log"
+}
+for target in build-san/fuzz/*; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  fuzz_one "$target" &
 done
+wait
+for result in "$results"/*; do
+  [ -e "$result" ] || continue
+  cat "$result"
+  case $result in
+    *.ok) passed=$((passed + 1)) ;;
+    *) failed=$((failed + 1)) ;;
+  esac
+done
+rm -rf "$results"
 
 echo
 if compgen -G "build/screenshots/*.png" >/dev/null; then
