@@ -684,16 +684,25 @@ TEST(RegistryDamage, ADamagedHiveGivesAClearErrorAndStaysAsItIs) {
       {"foreign database", [&](const std::string& hive) { patch(hive, 68, "ABCD"); }, ERROR_BADDB},
       {"newer layout", [&](const std::string& hive) { patch(hive, 60, std::string("\0\0\0\x63", 4)); }, ERROR_BADDB},
   };
+  // One hive of some size, written by child processes, serves every case as a copy.
+  std::string written;
+  {
+    TempMachineRoot source;
+    const std::string hive = source / "registry/HKLM.hive";
+    std::string blob;
+    for (int i = 0; i < 40000; ++i) blob += "0123456789abcdef"[i % 16];
+    ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Big", "/v", "Blob", "/t", "REG_BINARY", "/d", blob}).exitCode, 0);
+    for (int i = 0; i < 50; ++i)
+      ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Key" + std::to_string(i), "/v", "n", "/d", "v"}).exitCode, 0);
+    ASSERT_FALSE(std::filesystem::exists(hive + "-wal")) << "the writer closes the hive at exit";
+    written = ReadFile(hive);
+  }
   for (const auto& c : cases) {
     TempMachineRoot root;
     std::string hive = root / "registry/HKLM.hive";
     if (std::string(c.name) != "garbage") {
-      std::string blob;
-      for (int i = 0; i < 40000; ++i) blob += "0123456789abcdef"[i % 16];
-      ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Big", "/v", "Blob", "/t", "REG_BINARY", "/d", blob}).exitCode, 0);
-      for (int i = 0; i < 50; ++i)
-        ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Key" + std::to_string(i), "/v", "n", "/d", "v"}).exitCode, 0);
-      ASSERT_FALSE(std::filesystem::exists(hive + "-wal")) << "the writer closes the hive at exit";
+      std::filesystem::create_directories(root / "registry");
+      testing_support::WriteFile(hive, written);
     }
     c.damage(hive);
     const std::string before = ReadFile(hive);
