@@ -497,6 +497,8 @@ void CMLObjectInput::ReadObject(int mode, TObject* obj) {
   if (!obj || !current_) return;
   if (objects_->IndexOf(obj) >= 0) delphi::AssertionFailed(res::SRecursiveDataInput, kUnit);
   InObject(*this, obj, [&] {
+    // A subclass's begin object may find no element for the object.
+    if (!current_) return;
     const TClass& cls = obj->GetClass();
     const CStringList* attributes = current_->Attributes();
     for (int i = 0; i < attributes->Count(); ++i) {
