@@ -40,6 +40,36 @@ class PrinterDcTest : public MachineRootTest {
     DeleteDC(dc);
     return testing_support::RasterisePage(pdf, 300);
   }
+
+  // Prints a 45x21 grey-table 8-bit picture, from its fourth column on, and
+  // expects every pixel back where it was drawn and the PDF image to carry
+  // `bitsPerComponent`.
+  void ExpectGreyPictureExact(const std::string& name, const std::function<BYTE(int x, int y)>& pixel,
+                              const char* bitsPerComponent) {
+    constexpr int kWidth = 45, kHeight = 21, kSrcX = 3;
+    Info info = MakeInfo(kWidth, kHeight, 8);
+    gdi_test::GreyTable(info);
+    const DWORD stride = DibRowBytes(kWidth, 8);
+    std::vector<BYTE> bits(stride * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) bits[y * stride + x] = pixel(x, y);
+    const int left = 40, top = 60, width = kWidth - kSrcX;
+    int offset = 0;
+    testing_support::GreyRaster page = PrintOnePage(
+        name,
+        [&](HDC dc) {
+          EXPECT_EQ(StretchDIBits(dc, left, top, width, kHeight, kSrcX, 0, width, kHeight, bits.data(), info.get(),
+                                  DIB_RGB_COLORS, SRCCOPY),
+                    kHeight);
+        },
+        offset);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < width; ++x)
+        wrong += page.At(offset + left + x, offset + top + y) != bits[(kHeight - 1 - y) * stride + kSrcX + x];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(testing_support::ReadFile(Pdf(name)).find(bitsPerComponent), std::string::npos);
+  }
 };
 
 TEST_F(PrinterDcTest, CapabilitiesFollowPaperOrientationAndResolution) {
@@ -228,32 +258,10 @@ TEST_F(PrinterDcTest, AnEightBitPageOfFewColoursPrintsExactlyWithFewerBits) {
                         {{3, 9, 200}, "/BitsPerComponent 2"},
                         {{1, 2, 3, 4, 5, 250}, "/BitsPerComponent 4"},
                         {many, "/BitsPerComponent 8"}};
-  constexpr int kWidth = 45, kHeight = 21, kSrcX = 3;
   std::mt19937 random(5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bitsPerComponent);
-    Info info = MakeInfo(kWidth, kHeight, 8);
-    gdi_test::GreyTable(info);
-    const DWORD stride = DibRowBytes(kWidth, 8);
-    std::vector<BYTE> bits(stride * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) bits[y * stride + x] = c.indices[random() % c.indices.size()];
-    const int left = 40, top = 60, width = kWidth - kSrcX;
-    int offset = 0;
-    testing_support::GreyRaster page = PrintOnePage(
-        "few",
-        [&](HDC dc) {
-          EXPECT_EQ(StretchDIBits(dc, left, top, width, kHeight, kSrcX, 0, width, kHeight, bits.data(), info.get(),
-                                  DIB_RGB_COLORS, SRCCOPY),
-                    kHeight);
-        },
-        offset);
-    int wrong = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < width; ++x)
-        wrong += page.At(offset + left + x, offset + top + y) != bits[(kHeight - 1 - y) * stride + kSrcX + x];
-    EXPECT_EQ(wrong, 0);
-    EXPECT_NE(testing_support::ReadFile(Pdf("few")).find(c.bitsPerComponent), std::string::npos);
+    ExpectGreyPictureExact("few", [&](int, int) { return c.indices[random() % c.indices.size()]; }, c.bitsPerComponent);
   }
 }
 
@@ -272,31 +280,9 @@ TEST_F(PrinterDcTest, ATwoColourPageIsPackedExactlyWhereverItsColoursShow) {
       {"second colour only in the tail", [](int x, int y) -> BYTE { return x >= 40 && y % 3 == 0 ? 215 : 4; }, "/BitsPerComponent 1"},
       {"a third colour at the last pixel", [](int x, int y) -> BYTE { return x == 44 && y == 5 ? 9 : x % 2 ? 0 : 215; }, "/BitsPerComponent 2"},
   };
-  constexpr int kWidth = 45, kHeight = 21, kSrcX = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Info info = MakeInfo(kWidth, kHeight, 8);
-    gdi_test::GreyTable(info);
-    const DWORD stride = DibRowBytes(kWidth, 8);
-    std::vector<BYTE> bits(stride * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) bits[y * stride + x] = c.pixel(x, y);
-    const int left = 40, top = 60, width = kWidth - kSrcX;
-    int offset = 0;
-    testing_support::GreyRaster page = PrintOnePage(
-        "two",
-        [&](HDC dc) {
-          EXPECT_EQ(StretchDIBits(dc, left, top, width, kHeight, kSrcX, 0, width, kHeight, bits.data(), info.get(),
-                                  DIB_RGB_COLORS, SRCCOPY),
-                    kHeight);
-        },
-        offset);
-    int wrong = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < width; ++x)
-        wrong += page.At(offset + left + x, offset + top + y) != bits[(kHeight - 1 - y) * stride + kSrcX + x];
-    EXPECT_EQ(wrong, 0);
-    EXPECT_NE(testing_support::ReadFile(Pdf("two")).find(c.bitsPerComponent), std::string::npos);
+    ExpectGreyPictureExact("two", c.pixel, c.bitsPerComponent);
   }
 }
 
