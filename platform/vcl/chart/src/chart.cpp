@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QLabel>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -59,11 +60,16 @@ TChart::TChart(QWidget* parent, const std::string& name) : TControlOf<QWidget>(p
   view_->setRenderHint(QPainter::Antialiasing);
   QChart* chart = view_->chart();
   chart->legend()->setAlignment(Qt::AlignRight);
+  // Compact like a desktop chart: a short chart (the average savings one) keeps room for its plot.
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->setMargins(QMargins(6, 4, 6, 4));
+  chart->setBackgroundRoundness(0);
   bars_ = new QBarSeries;
   bars_->setLabelsVisible(true);
   bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   chart->addSeries(bars_);
   bottom_ = new QBarCategoryAxis;
+  bottom_->setTruncateLabels(false);  // "Total Printed Check Pages" must be read whole
   chart->addAxis(bottom_, Qt::AlignBottom);
   bars_->attachAxis(bottom_);
   left_ = new QValueAxis;
