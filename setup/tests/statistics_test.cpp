@@ -8,46 +8,21 @@
 #include <thread>
 #include <vector>
 
-#include "platform/database/connection.h"
-#include "platform/database/connection_string.h"
-#include "platform/database/query.h"
 #include "platform/dynlib.h"
-#include "platform/system.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
+#include "usage_rows.h"
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
 using testing_support::RunProgram;
+using setup_tests::CommonDocumentsFolder;
+using setup_tests::Rows;
 
 namespace {
 
 constexpr const char* kSettings = "SOFTWARE\\Ulmer\\Sparlo";
-
-std::string CommonDocumentsFolder() {
-  char path[win::MAX_PATH] = "";
-  win::SHGetFolderPathA(nullptr, win::CSIDL_COMMON_DOCUMENTS, nullptr, win::SHGFP_TYPE_CURRENT, path);
-  return std::string(path) + "/Ulmer/Sparlo/";
-}
-
-// The rows of a query, "|" between fields, one line each.
-std::string Rows(const std::string& dataFile, const std::string& sql) {
-  ado::TADOConnection connection;
-  connection.SetConnectionString(ado::JetConnectionString(dataFile, "4rTq8Wn"));
-  connection.SetMode(ado::TConnectMode::cmRead);
-  connection.Open();
-  ado::TADOQuery query;
-  query.SetConnection(&connection);
-  query.SetSQL(sql);
-  query.Open();
-  std::string text;
-  for (; !query.Eof(); query.Next()) {
-    for (int i = 0; i < query.FieldCount(); ++i) text += (i ? "|" : "") + query.Fields(i).AsString();
-    text += "\n";
-  }
-  return text;
-}
 
 // A PostScript document of `pages` pages, each with a black box.
 std::string WriteDocument(const std::string& path, int pages) {
