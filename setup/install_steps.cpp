@@ -217,6 +217,8 @@ void Install(const InstallOptions& options) {
   if (current[0] == '\0') settings.SetString("TargetPrinterName", kTargetPrinterName);
   settings.SetString("PrinterName", kPrinterName);
   WriteMissingUserDefaults();
+  // The updater installs only releases signed by one of the build's keys.
+  if (*SPARLO_UPDATE_PUBLIC_KEY) SetString(HKEY_LOCAL_MACHINE, kUpdaterKey, "UpdatePublicKey", SPARLO_UPDATE_PUBLIC_KEY);
   RunDatabaseSetup(folder);
 }
 
@@ -240,6 +242,7 @@ void Uninstall() {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     DeleteTree(root, kProductKey);
     DeleteTree(root, kJobInfoKey);
+    DeleteTree(root, kUpdaterKey);
     DeleteIfEmpty(root, "SOFTWARE\\Ulmer");
   }
   DeleteTree(HKEY_LOCAL_MACHINE, kGhostscriptKey);

@@ -8,6 +8,7 @@ namespace setup {
 // The names the installation uses.
 constexpr const char* kProductKey = "SOFTWARE\\Ulmer\\Sparlo";
 constexpr const char* kJobInfoKey = "SOFTWARE\\Ulmer\\HeskPort";
+constexpr const char* kUpdaterKey = "SOFTWARE\\Ulmer\\RumboUpdate";
 constexpr const char* kGhostscriptKey = "SOFTWARE\\GPL\\Ghostscript\\8.54";
 constexpr const char* kMonitorName = "Hesk Port";
 constexpr const char* kPortName = "PPT1:";

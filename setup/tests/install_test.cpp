@@ -49,6 +49,8 @@ TEST_F(InstallTest, InstallsTheVirtualPrinterAndUninstallLeavesNothing) {
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Tovik Sparlo"));
   EXPECT_TRUE(fs::exists(folder + "PelnorRun"));
   EXPECT_TRUE(fs::exists(folder + "libHeskPort.so"));
+  // The updater trusts the release keys the build was given (none by default).
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\RumboUpdate", "UpdatePublicKey"), SPARLO_UPDATE_PUBLIC_KEY);
 
   ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer"));

@@ -11,6 +11,7 @@
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/init.h"
 #include "framework6/rtl/logger.h"
+#include "framework6/rtl/properties.h"
 #include "framework6/rtl/system.h"
 #include "platform/dynlib.h"
 #include "updater/app_updater.h"
@@ -25,7 +26,13 @@ std::string OwnPath() {
   return std::string(path, length < sizeof path ? length : 0);
 }
 
+// The progress lines are written only when the program's settings switch
+// logging on ("Log" of "Settings"); errors always are, so a failed update can
+// be told apart from one that never ran.
+bool logging = false;
+
 void LogLine(const std::string& text) {
+  if (!logging) return;
   if (auto* log = fw6::CSystem::EventLog()) log->Write(text, fw6::etPlain, 0, "RumboUpdate");
 }
 
@@ -39,6 +46,7 @@ int main(int argc, char** argv) {
     auto* files = fw6::CSystem::FileService();
     fw6::CFileEventLog::SetLogFileName(files->ForceFolder(files->GetCommonDataFolder() + "RumboUpdate/") +
                                        "RumboUpdate.log");
+    logging = fw6::CSystem::Properties()->ReadBool("Settings", "Log", false);
     const rumbo::UpdaterCommandLine line = rumbo::ParseUpdaterCommandLine(arguments);
     std::string joined;
     for (const auto& a : arguments) joined += (joined.empty() ? "" : " ") + a;

@@ -42,6 +42,14 @@ class RumboUpdateTest : public testing_support::MachineRootTest {
     EXPECT_EQ(RunProgram({"openssl", "base64", "-A", "-in", root / "release.der", "-out", root / "release.b64"}), 0);
     testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, kKey, "UpdatePublicKey", ReadFile(root / "release.b64"));
     testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, kKey, "InitialWaitSeconds", 0);
+    // The update program with Kelt beside it, logging on in its settings.
+    fs::create_directories(programs);
+    for (const char* name : {"RumboUpdate", "Kelt"}) {
+      std::error_code linked;
+      fs::create_hard_link(BinPath(name), programs + "/" + name, linked);
+      if (linked) fs::copy_file(BinPath(name), programs + "/" + name);
+    }
+    WriteFile(programs + "/_RumboUpdate.ini", "[Settings]\r\nLog=1\r\n");
     // The installed program at 1.0.0.9 beside a file of the user's.
     fs::create_directories(root / "app");
     fs::copy_file(TestProgram("rumbo_test_app_9"), app);
@@ -64,7 +72,7 @@ class RumboUpdateTest : public testing_support::MachineRootTest {
   }
 
   int Update(const std::string& location, const std::string& restart = "/AutoRestart=0") {
-    return RunProgram({BinPath("RumboUpdate"), "\"" + location + "\"", "\"" + app + "\"", restart}, "",
+    return RunProgram({programs + "/RumboUpdate", "\"" + location + "\"", "\"" + app + "\"", restart}, "",
                       root / "update.out", true);
   }
 
@@ -88,6 +96,7 @@ class RumboUpdateTest : public testing_support::MachineRootTest {
   static constexpr const char* kKey = "SOFTWARE\\Ulmer\\RumboUpdate";
   const std::string app = root / "app/Sparlo";
   const std::string www = root / "www";
+  const std::string programs = root / "Program Files/RumboUpdate";
 };
 
 TEST_F(RumboUpdateTest, SignedReleaseReplacesTheProgramOverHttpAndFromAFolder) {
@@ -99,6 +108,7 @@ TEST_F(RumboUpdateTest, SignedReleaseReplacesTheProgramOverHttpAndFromAFolder) {
   EXPECT_TRUE(fs::exists(ArchiveFolder() + "/sparlo.rar"));
   EXPECT_TRUE(fs::exists(ArchiveFolder() + "/rumboInfo.ini"));
   EXPECT_EQ(Log().find("Launching"), std::string::npos);
+  EXPECT_NE(Log().find("Args: \"" + server.Url("/files") + "\""), std::string::npos);
   // Now at 1.0.0.10: nothing more is offered.
   ASSERT_EQ(Update(server.Url("/files")), 0);
   const std::string log = Log();
@@ -166,13 +176,24 @@ TEST_F(RumboUpdateTest, EveryFailureExitsOneAndLeavesTheProgramAsItWas) {
     c.prepare();
     EXPECT_EQ(Update(c.location), 1) << Log();
     EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
-    if (std::string(c.what) != "kelt fails") EXPECT_TRUE(Untouched());
+    if (std::string(c.what) != "kelt fails") {
+      EXPECT_TRUE(Untouched());
+    }
     // Back to the good release.
     WriteFile(www + "/rumboInfo.ini", good);
     WriteFile(www + "/rumboInfo.ini.sig", signature);
     WriteFile(www + "/sparlo.rar", archive);
     testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, kKey, "UpdatePublicKey", key);
   }
+}
+
+TEST_F(RumboUpdateTest, ProgressIsLoggedOnlyWhenSwitchedOnButErrorsAlways) {
+  fs::remove(programs + "/_RumboUpdate.ini");
+  EXPECT_EQ(Update(root / "nowhere"), 1);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Args:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Status:"), std::string::npos) << log;
+  EXPECT_NE(log.find("Cannot download file 'rumboInfo.ini'"), std::string::npos) << log;
 }
 
 TEST_F(RumboUpdateTest, NothingOfferedEndsWell) {

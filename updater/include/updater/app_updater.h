@@ -25,8 +25,8 @@ class CRumboAppUpdater : public CArchiveComponent {
   bool AutoRestart = true;
   // Where Kelt is looked for; the update program's own folder by default.
   std::string ToolFolder;
-  // The wait before the program's window is looked for (HKLM\SOFTWARE\Ulmer\
-  // RumboUpdate "InitialWaitSeconds", 10 s), and the longest wait for its
+  // The wait before the program's window is looked for ("InitialWaitSeconds"
+  // of HKLM\SOFTWARE\Ulmer\RumboUpdate, 10 s), and the longest wait for its
   // process to end once asked to close (milliseconds).
   unsigned InitialWait;
   unsigned CloseWait = 60000;
