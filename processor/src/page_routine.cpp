@@ -51,8 +51,17 @@ void PrepareFirstPage(RunState& run, HBITMAP bitmap) {
   }
 }
 
-// The virtual printer's printable area in bitmap pixels.
-RECT SourceRectangle(const RunState& run) {
+// A page whose bitmap is wider than tall is a landscape page of its own.
+bool IsLandscapePage(HBITMAP bitmap) {
+  BITMAP size{};
+  GetObjectA(bitmap, sizeof size, &size);
+  return size.bmWidth > size.bmHeight;
+}
+
+// The virtual printer's printable area in bitmap pixels, laid the way the
+// page lies: a driver lays a landscape job turned on a portrait page, while a
+// document may bring its own landscape page under either orientation.
+RECT SourceRectangle(const RunState& run, bool landscapePage) {
   const CDeviceMetrics& metrics = run.virtualPrinter->GetMetrics();
   const double sx = double(run.resolution) / metrics.ResolutionX;
   const double sy = double(run.resolution) / metrics.ResolutionY;
@@ -61,7 +70,8 @@ RECT SourceRectangle(const RunState& run) {
   source.top = static_cast<LONG>(metrics.TopMargin * sy);
   source.right = static_cast<LONG>(metrics.PrintableWidth * sx + source.left);
   source.bottom = static_cast<LONG>(metrics.PrintableHeight * sy + source.top);
-  if (run.jobInfo->Orientation == kLandscape) {
+  const bool wide = source.right - source.left > source.bottom - source.top;
+  if (wide != landscapePage) {
     std::swap(source.left, source.top);
     std::swap(source.right, source.bottom);
   }
@@ -100,9 +110,12 @@ void OnPageReady(RunState& run, const char* path) {
       MessageBoxA(nullptr, e.what(), run.configuration->AppTitle.c_str(), MB_OK | MB_ICONERROR);
     }
     try {
+      // The sheet lies as the page does, so that nothing is cut or stretched.
+      const bool landscapePage = IsLandscapePage(bitmap);
+      run.targetPrinter->SetPageOrientation(landscapePage ? kLandscape : kPortrait);
       CBitmapPrint print(bitmap);
       print.SetBitmapResolution(run.resolution);
-      print.SetSourceRect(SourceRectangle(run));
+      print.SetSourceRect(SourceRectangle(run, landscapePage));
       print.SetOpenDocumentId(run.documentStarted);
       int32_t document = print.Print(run.targetPrinter->GetDC(), run.jobInfo->PrintDocumentName.c_str(),
                                      run.checkDocument ? BP_SCALE_NONE : BP_SCALE_PAGE);

@@ -245,7 +245,8 @@ void CancelWhenPrinting::Run(JobOutcomeTest& test) {
 
 // A job's paper and orientation reach a target printer that offers them: the
 // page comes out on that paper at the size it was laid out, and a landscape
-// page (laid on the sheet turned, as a driver sends it) keeps its proportions.
+// page keeps its proportions, whether a driver laid it turned on a portrait
+// page or the document brings its own landscape page, under either option.
 TEST_F(JobOutcomeTest, PaperAndOrientationOptionsPrintOnThatPaperAtTheSameScale) {
   testing_support::SetRegistryNumber(HKEY_CURRENT_USER, kSettingsKey, "SavingsPercentage", 0);  // solid ink
   const fs::path folder = root / "Printers/Office A3";
@@ -270,6 +271,12 @@ TEST_F(JobOutcomeTest, PaperAndOrientationOptionsPrintOnThatPaperAtTheSameScale)
       {"A3", document(842, 1191, false, 600, 1000), {"-o", "media=A3"}, 842, 1191, 72, 119, 600, 1000},
       {"A3 landscape", document(842, 1191, true, 1000, 600),
        {"-o", "media=A3", "-o", "orientation-requested=landscape"}, 842, 1191, 170, 119, 600, 1000},
+      {"portrait", document(612, 792, false, 300, 500), {}, 612, 792, 72, 220, 300, 500},
+      {"portrait, landscape asked", document(612, 792, false, 300, 500),
+       {"-o", "orientation-requested=landscape"}, 612, 792, 72, 220, 300, 500},
+      {"own landscape page", document(792, 612, false, 400, 200), {}, 792, 612, 72, 340, 400, 200},
+      {"own landscape page, landscape asked", document(792, 612, false, 400, 200),
+       {"-o", "orientation-requested=landscape"}, 792, 612, 72, 340, 400, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

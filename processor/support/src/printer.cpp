@@ -162,6 +162,21 @@ bool CPrinter::SetDevMode(int16_t orientation, int16_t paperSize, int16_t paperL
   return true;
 }
 
+bool CPrinter::SetPageOrientation(int16_t orientation) {
+  if (m_dc == nullptr || m_devMode == nullptr || !(m_devMode->dmFields & DM_ORIENTATION)) return false;
+  if (m_devMode->dmOrientation == orientation) return true;
+  const int16_t before = m_devMode->dmOrientation;
+  m_devMode->dmOrientation = orientation;
+  if (ResetDCA(m_dc, m_devMode) == nullptr) {
+    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
+    m_devMode->dmOrientation = before;
+    return false;
+  }
+  m_metrics->Clear();
+  m_metrics->Read(m_dc);
+  return true;
+}
+
 bool CPrinter::GetDevModeFields(int16_t* orientation, int16_t* paperSize, int16_t* paperLength, int16_t* paperWidth,
                                 int16_t* printQuality, int16_t* copies) const {
   if (m_devMode == nullptr) return false;

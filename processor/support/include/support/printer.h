@@ -40,6 +40,9 @@ class CPrinter {
   win::DEVMODEA* GetCachedDevMode();
   bool SetDevMode(int16_t orientation, int16_t paperSize, int16_t paperLength, int16_t paperWidth,
                   int16_t printQuality, int16_t copies);
+  // Turns the following pages of the open document (a reset of the context
+  // between pages); paper and quality stay.
+  bool SetPageOrientation(int16_t orientation);
   bool GetDevModeFields(int16_t* orientation, int16_t* paperSize, int16_t* paperLength, int16_t* paperWidth,
                         int16_t* printQuality, int16_t* copies) const;
   bool SupportsStretchDIB() const;
