@@ -1,16 +1,13 @@
 // The password dialog (unit KuFPassword): asks for a user name and a
-// password and can check them against the values the caller expects.
+// password and can check them against the values the caller expects. The
+// form's controls and checks are the platform's, shared with framework-6.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "framework7/vcl/forms.h"
 #include "framework7/vcl/vcl_dialogs.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QWidget;
+#include "vcl/password_form.h"
 
 namespace fw7 {
 
@@ -19,44 +16,31 @@ class TPasswordForm : public CDialog {
 
  public:
   explicit TPasswordForm(TComponent* owner);
-  // The expected password is wiped before the memory goes back.
-  ~TPasswordForm() override;
 
-  std::uint8_t Options() const { return options_; }
-  void SetOptions(std::uint8_t options);
-  char PasswordChar() const;
-  void SetPasswordChar(char c);
-  std::string UserName() const;
-  void SetUserName(const std::string& name);
-  std::string Password() const;
-  void SetExpectedPassword(const std::string& password);
-  std::string PasswordHint() const;
-  void SetPasswordHint(const std::string& hint);
+  std::uint8_t Options() const { return body_.Options(); }
+  void SetOptions(std::uint8_t options) { body_.SetOptions(options); }
+  char PasswordChar() const { return body_.PasswordChar(); }
+  void SetPasswordChar(char c) { body_.SetPasswordChar(c); }
+  std::string UserName() const { return body_.UserName(); }
+  void SetUserName(const std::string& name) { body_.SetUserName(name); }
+  std::string Password() const { return body_.Password(); }
+  void SetExpectedPassword(const std::string& password) { body_.SetExpectedPassword(password); }
+  std::string PasswordHint() const { return body_.PasswordHint(); }
+  void SetPasswordHint(const std::string& hint) { body_.SetPasswordHint(hint); }
   IPtr<IForgetPassword> ForgetPassword;
   IPtr<IOptionList> OptionList;
 
-  static constexpr int UserPanelHeight = 64, PasswordPanelHeight = 64, OptionPanelHeight = 32,
-                       ButtonPanelHeight = 40;
+  static constexpr int UserPanelHeight = vcl::TPasswordBody::UserPanelHeight,
+                       PasswordPanelHeight = vcl::TPasswordBody::PasswordPanelHeight,
+                       OptionPanelHeight = vcl::TPasswordBody::OptionPanelHeight,
+                       ButtonPanelHeight = vcl::TPasswordBody::ButtonPanelHeight;
 
  protected:
   void DoUpdateData(bool load) override;
   bool QueryAccept() override;
 
  private:
-  void LayOut();
-  QWidget* pnlUserID_;
-  QWidget* pnlPassword_;
-  QWidget* pnlOptionList_;
-  QWidget* pnlButtons_;
-  QLineEdit* edtUserID_;
-  QLineEdit* edtPassword_;
-  vcl::TButton* btnPasswordHint_;
-  vcl::TButton* btnForgot_;
-  QLabel* lblOption_;
-  QComboBox* cbxOptions_;
-  std::uint8_t options_ = 0;
-  std::string expectedUserName_;
-  std::string expectedPassword_;
+  vcl::TPasswordBody body_;
 };
 
 class CPasswordDialog : public CAbstractVclDialog, public virtual IPasswordDialog {

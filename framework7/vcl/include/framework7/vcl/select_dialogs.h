@@ -1,130 +1,72 @@
 // The radio-select (unit KuFRadioSelect) and list-select (unit KuFListSelect)
-// dialogs: the user picks one item, or several from the list.
+// dialogs: the user picks one item, or several from the list. The forms'
+// controls and behaviour are the platform's, shared with framework-6.
 #pragma once
 #include <string>
 
 #include "delphi/platform_strings.h"
 #include "framework7/vcl/forms.h"
 #include "framework7/vcl/vcl_dialogs.h"
-
-class QButtonGroup;
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QResizeEvent;
-class QShowEvent;
+#include "vcl/select_forms.h"
 
 namespace fw7 {
 
-// The part both forms share: items shown on each showing, OK and Cancel
-// centred 16 pixels apart before each showing and on each resize.
-class TSelectForm : public CDialog {
-  FW7_CLASS(TSelectForm, CDialog)
-
- public:
-  TSelectForm(TComponent* owner, const std::string& className, const std::string& caption);
-  ~TSelectForm() override;
-  TStrings* Items() const { return items_; }
-  virtual int ItemIndex() const = 0;
-  virtual void SetItemIndex(int index) = 0;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  // Builds the item controls from Items.
-  virtual void ShowItems() = 0;
-  vcl::TButton* ok_;
-  vcl::TButton* cancel_;
-
- private:
-  TStringList* items_;
-};
-
-class TRadioSelectForm : public TSelectForm {
-  FW7_CLASS(TRadioSelectForm, TSelectForm)
+class TRadioSelectForm : public CDialog {
+  FW7_CLASS(TRadioSelectForm, CDialog)
 
  public:
   explicit TRadioSelectForm(TComponent* owner);
-  std::string Prompt() const;
-  void SetPrompt(const std::string& prompt);
-  int ItemIndex() const override { return itemIndex_; }
-  void SetItemIndex(int index) override;
-
- protected:
-  void ShowItems() override;
+  TStrings* Items() const { return body_.Items(); }
+  std::string Prompt() const { return body_.Prompt(); }
+  void SetPrompt(const std::string& prompt) { body_.SetPrompt(prompt); }
+  int ItemIndex() const { return body_.ItemIndex(); }
+  void SetItemIndex(int index) { body_.SetItemIndex(index); }
 
  private:
-  QGroupBox* group_;
-  QButtonGroup* buttons_;
-  int itemIndex_ = -1;
+  vcl::TRadioSelectBody body_;
 };
 
-class TListSelectForm : public TSelectForm {
-  FW7_CLASS(TListSelectForm, TSelectForm)
+class TListSelectForm : public CDialog {
+  FW7_CLASS(TListSelectForm, CDialog)
 
  public:
   explicit TListSelectForm(TComponent* owner);
-  ~TListSelectForm() override;
-  std::string Prompt() const;
-  void SetPrompt(const std::string& prompt);
-  int ItemIndex() const override;
-  void SetItemIndex(int index) override;
-  bool MultiSelect() const;
-  void SetMultiSelect(bool on);
+  TStrings* Items() const { return body_.Items(); }
+  std::string Prompt() const { return body_.Prompt(); }
+  void SetPrompt(const std::string& prompt) { body_.SetPrompt(prompt); }
+  int ItemIndex() const { return body_.ItemIndex(); }
+  void SetItemIndex(int index) { body_.SetItemIndex(index); }
+  bool MultiSelect() const { return body_.MultiSelect(); }
+  void SetMultiSelect(bool on) { body_.SetMultiSelect(on); }
   // Refilled with the selected items' texts on every call; the form owns it.
-  TStrings* SelectedItems();
-  QListWidget& List() const { return *list_; }
+  TStrings* SelectedItems() { return body_.SelectedItems(); }
+  QListWidget& List() const { return body_.List(); }
 
  protected:
-  void ShowItems() override;
   bool QueryAccept() override;
 
  private:
-  QLabel* prompt_;
-  QListWidget* list_;
-  int itemIndex_ = -1;  // until the list is filled
-  TStringList* selected_ = nullptr;
+  vcl::TListSelectBody body_;
 };
 
-class CRadioSelectDialog : public CAbstractVclDialog, public virtual IRadioSelectDialog {
+class CRadioSelectDialog : public vcl::TSelectDialogOf<CAbstractVclDialog, IRadioSelectDialog, TRadioSelectForm> {
   FW7_COMPONENT_CLASS(CRadioSelectDialog, CAbstractVclDialog)
 
  public:
-  explicit CRadioSelectDialog(TComponent* owner);
+  using TSelectDialogOf::TSelectDialogOf;
   void* FindInterface(const TGUID& iid) override;
   IFormHost& GetForm() override { return *form_; }
   TRadioSelectForm& Form() const { return *form_; }
-  std::string GetPrompt() override { return form_->Prompt(); }
-  void SetPrompt(const std::string& prompt) override { form_->SetPrompt(prompt); }
-  TStrings* GetItems() override { return form_->Items(); }
-  int GetItemIndex() override { return form_->ItemIndex(); }
-  void SetItemIndex(int index) override { form_->SetItemIndex(index); }
-  bool Execute() override { return form_->Execute(); }
-
- private:
-  TRadioSelectForm* form_;  // owned as a component
 };
 
-class CListSelectDialog : public CAbstractVclDialog, public virtual IListSelectDialog {
+class CListSelectDialog : public vcl::TListSelectDialogOf<CAbstractVclDialog, IListSelectDialog, TListSelectForm> {
   FW7_COMPONENT_CLASS(CListSelectDialog, CAbstractVclDialog)
 
  public:
-  explicit CListSelectDialog(TComponent* owner);
+  using TListSelectDialogOf::TListSelectDialogOf;
   void* FindInterface(const TGUID& iid) override;
   IFormHost& GetForm() override { return *form_; }
   TListSelectForm& Form() const { return *form_; }
-  std::string GetPrompt() override { return form_->Prompt(); }
-  void SetPrompt(const std::string& prompt) override { form_->SetPrompt(prompt); }
-  TStrings* GetItems() override { return form_->Items(); }
-  int GetItemIndex() override { return form_->ItemIndex(); }
-  void SetItemIndex(int index) override { form_->SetItemIndex(index); }
-  bool Execute() override { return form_->Execute(); }
-  bool GetMultiSelect() override { return form_->MultiSelect(); }
-  void SetMultiSelect(bool on) override { form_->SetMultiSelect(on); }
-  TStrings* GetSelectedItems() override { return form_->SelectedItems(); }
-
- private:
-  TListSelectForm* form_;  // owned as a component
 };
 
 }  // namespace fw7

@@ -1,14 +1,13 @@
 // The typing-confirm box (unit KuFTypingConfirm): a dangerous action goes on
-// only when the user types the given word.
+// only when the user types the given word (the platform's form, shared with
+// framework-6).
 #pragma once
 #include <memory>
 #include <string>
 
 #include "framework7/vcl/forms.h"
 #include "framework7/vcl/vcl_dialogs.h"
-
-class QLabel;
-class QLineEdit;
+#include "vcl/typing_confirm_form.h"
 
 namespace fw7 {
 
@@ -17,20 +16,16 @@ class TTypingConfirmForm : public CDialog {
 
  public:
   explicit TTypingConfirmForm(TComponent* owner);
-  void SetMessage(const std::string& message);
+  void SetMessage(const std::string& message) { body_.SetMessage(message); }
   // Keeps the word and shows it in the prompt.
-  void SetWord(const std::string& word);
-  QLineEdit& Edit() const { return *edtConfirm_; }
+  void SetWord(const std::string& word) { body_.SetWord(word); }
+  QLineEdit& Edit() const { return body_.Edit(); }
 
  protected:
   bool QueryAccept() override;
 
  private:
-  QLabel* lblMessage_;
-  QLabel* lblConfirm_;
-  QLineEdit* edtConfirm_;
-  std::string promptTemplate_;
-  std::string word_;
+  vcl::TTypingConfirmBody body_;
 };
 
 class CTypingConfirmBox : public CAbstractVclDialog, public virtual ITypingConfirmBox {
