@@ -13,6 +13,7 @@
 #include "archive/kelt_extracter.h"
 #include "archive/kelt_maker.h"
 #include "bench_ratio.h"
+#include "framework6/rtl/init.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ std::string all, oneStream;
 
 void Pack(benchmark::State& state) {
   for (auto _ : state) {
-    rumbo::CKeltMaker maker;
-    maker.Archive.Folder = (kFolder / "tree").string();
-    maker.Archive.FileName = (kFolder / "tree.rar").string();
-    maker.Execute();
+    fw6::TOwned<rumbo::CKeltMaker> maker(fw6::New<rumbo::CKeltMaker>(nullptr));
+    maker->Archive.Folder = (kFolder / "tree").string();
+    maker->Archive.FileName = (kFolder / "tree.rar").string();
+    maker->Execute();
   }
 }
 
@@ -67,10 +68,10 @@ void Zlib9(benchmark::State& state) {
 
 void Unpack(benchmark::State& state) {
   for (auto _ : state) {
-    rumbo::CKeltExtracter extracter;
-    extracter.Archive.Folder = (kFolder / "out").string();
-    extracter.Archive.FileName = (kFolder / "tree.rar").string();
-    extracter.Execute();
+    fw6::TOwned<rumbo::CKeltExtracter> extracter(fw6::New<rumbo::CKeltExtracter>(nullptr));
+    extracter->Archive.Folder = (kFolder / "out").string();
+    extracter->Archive.FileName = (kFolder / "tree.rar").string();
+    extracter->Execute();
   }
 }
 
@@ -92,6 +93,7 @@ BENCHMARK(Inflate)->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  fw6::CFrameworkSession session;
   all = MakeTree();
   benchmark::Initialize(&argc, argv);
   sparlo_bench::RatioReporter reporter;

@@ -3,31 +3,41 @@
 // failure is shown in a message box. Exit codes: 0 done, 1 usage, 2 failed
 // or refused, 3 aborted (SIGINT or SIGTERM).
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "archive/kelt_command_line.h"
 #include "archive/kelt_extracter.h"
 #include "archive/kelt_maker.h"
+#include "framework6/rtl/init.h"
 #include "platform/dynlib.h"
 #include "platform/msgbox.h"
 
 namespace {
 
-rumbo::CArchiveComponent* running = nullptr;
+// Set by SIGINT or SIGTERM; the running engine is aborted at its next
+// notification, on its own thread.
+volatile std::sig_atomic_t abortRequested = 0;
 
-extern "C" void AbortRunning(int) {
-  if (running) running->Abort();
-}
+extern "C" void RequestAbort(int) { abortRequested = 1; }
 
 std::string ToolFolder() {
   char path[4096] = {};
   const win::DWORD length = win::GetModuleFileNameA(nullptr, path, sizeof path);
   const std::string file(path, length < sizeof path ? length : 0);
   return file.substr(0, file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/'));
+}
+
+template <class Engine>
+fw6::CExecutableComponent* MakeEngine(const rumbo::KeltCommandLine& line) {
+  auto* engine = fw6::New<Engine>(nullptr);
+  engine->Archive.Folder = line.folder;
+  engine->Archive.FileName = line.archive;
+  engine->ToolFolder = ToolFolder();
+  return engine;
 }
 
 }  // namespace
@@ -38,29 +48,24 @@ int main(int argc, char** argv) {
     win::MessageBoxA(nullptr, rumbo::kKeltUsageText, "Kelt", win::MB_OK | win::MB_ICONERROR);
     return rumbo::kKeltUsage;
   }
-  std::unique_ptr<rumbo::CArchiveComponent> job;
-  if (line.mode == rumbo::KeltCommandLine::Mode::Pack) {
-    auto maker = std::make_unique<rumbo::CKeltMaker>();
-    maker->Archive.Folder = line.folder;
-    maker->Archive.FileName = line.archive;
-    maker->ToolFolder = ToolFolder();
-    job = std::move(maker);
-  } else {
-    auto extracter = std::make_unique<rumbo::CKeltExtracter>();
-    extracter->Archive.Folder = line.folder;
-    extracter->Archive.FileName = line.archive;
-    extracter->ToolFolder = ToolFolder();
-    job = std::move(extracter);
-  }
-  job->OnStatus = [](const std::string& text) { std::printf("%s\n", text.c_str()); };
-  running = job.get();
-  std::signal(SIGINT, AbortRunning);
-  std::signal(SIGTERM, AbortRunning);
+  fw6::CFrameworkSession session;
+  fw6::TOwned<fw6::CExecutableComponent> job(line.mode == rumbo::KeltCommandLine::Mode::Pack
+                                                 ? MakeEngine<rumbo::CKeltMaker>(line)
+                                                 : MakeEngine<rumbo::CKeltExtracter>(line));
+  job->OnStatus = [&job](fw6::CExecutableComponent*, const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    if (abortRequested && !job->IsAborted()) job->Abort();
+  };
+  job->OnProgress = [&job](fw6::CExecutableComponent*, std::int32_t, std::int32_t) {
+    if (abortRequested && !job->IsAborted()) job->Abort();
+  };
+  std::signal(SIGINT, RequestAbort);
+  std::signal(SIGTERM, RequestAbort);
   try {
     job->Execute();
   } catch (const std::exception& error) {
     win::MessageBoxA(nullptr, error.what(), "Kelt", win::MB_OK | win::MB_ICONERROR);
     return rumbo::kKeltFailed;
   }
-  return job->Aborted() ? rumbo::kKeltAborted : rumbo::kKeltDone;
+  return job->IsAborted() ? rumbo::kKeltAborted : rumbo::kKeltDone;
 }

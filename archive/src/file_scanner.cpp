@@ -44,7 +44,7 @@ bool IsFolder(const win::WIN32_FIND_DATAA& data) { return data.dwFileAttributes 
 
 }  // namespace
 
-CFileScanner::CFileScanner() : Folder(CurrentFolder()) {}
+CFileScanner::CFileScanner(fw6::TComponent* owner) : CExecutableComponent(owner), Folder(CurrentFolder()) {}
 
 void CFileScanner::DoExecute() {
   if (Folder.empty()) Folder = CurrentFolder();
@@ -76,7 +76,7 @@ void CFileScanner::ScanFolder(const std::string& folder, const std::string& mask
   for (const auto& data : List(folder, mask)) {
     if (IsFolder(data)) continue;
     const std::string path = folder + "/" + data.cFileName;
-    if (ReportFiles) Status(path);
+    if (ReportFiles) ShowStatus(path);
     Found(OnFileFound, path, data, false);
     if (Stopped()) return;
   }

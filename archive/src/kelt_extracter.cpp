@@ -66,16 +66,16 @@ void CKeltExtracter::DoExecute() {
   Archive.FileName = ArchivePath(Archive.FileName, ToolFolder);
   delphi::TFileStream archive(Archive.FileName, delphi::fmOpenRead | delphi::fmShareDenyNone);
   Archive.ReadHeader(archive);
-  Status(texts::SReadingEntries);
+  ShowStatus(texts::SReadingEntries);
   Archive.ReadTable(archive);
   // Every entry is checked against what is on disk before the first is written.
   for (const auto& entry : Archive.Entries) CheckFolders(Archive.Folder, entry.SafeRelativePath(), entry, false);
   const int count = int(Archive.Entries.size());
   if (count > 0) ForceDestination(Archive.Folder);
-  for (int i = 0; i < count && !Aborted(); ++i) {
+  for (int i = 0; i < count && !IsAborted(); ++i) {
     const CRumboArchiveEntry& entry = Archive.Entries[std::size_t(i)];
-    Status(Format(texts::SExtractingFile, entry.Name));
-    Progress(i + 1, count);
+    ShowStatus(Format(texts::SExtractingFile, entry.Name));
+    ShowProgress(i + 1, count);
     Unpack(archive, entry);
   }
 }

@@ -44,37 +44,37 @@ std::string ArchivePath(const std::string& fileName, const std::string& toolFold
   return toolFolder + (toolFolder.back() == '/' ? "" : "/") + fileName;
 }
 
-CKeltMaker::CKeltMaker() {
-  Scanner.OnFileFound = [this](CFileScanner&, const std::string& path, const win::WIN32_FIND_DATAA&, bool&) {
+CKeltMaker::CKeltMaker(fw6::TComponent* owner) : CExecutableComponent(owner), Scanner(fw6::New<CFileScanner>(this)) {
+  Scanner->OnFileFound = [this](CFileScanner&, const std::string& path, const win::WIN32_FIND_DATAA&, bool&) {
     files_.push_back(path);
   };
 }
 
 void CKeltMaker::DoExecute() {
-  Status(texts::SScanningFiles);
+  ShowStatus(texts::SScanningFiles);
   Archive.FileName = ArchivePath(Archive.FileName, ToolFolder);
   files_.clear();
-  Scanner.Folder = Archive.Folder;
-  Scanner.Mask = "*.*";
-  Scanner.Recursive = true;
-  Scanner.Execute();
+  Scanner->Folder = Archive.Folder;
+  Scanner->Mask = "*.*";
+  Scanner->Recursive = true;
+  Scanner->Execute();
   const std::string self = FullPath(Archive.FileName);
   std::erase_if(files_, [&](const std::string& file) { return SameTextPath(FullPath(file), self); });
-  if (Aborted()) return;
+  if (IsAborted()) return;
 
-  Status(texts::SGeneratingArchive);
+  ShowStatus(texts::SGeneratingArchive);
   delphi::TFileStream archive(Archive.FileName, delphi::fmCreate);
   Archive.Entries.clear();
   Archive.WriteHeader(archive);
   const int count = int(files_.size());
-  for (int i = 0; i < count && !Aborted(); ++i) {
-    Status(delphi::Format(texts::SArchivingFile, files_[i]));
-    Progress(i + 1, count);
+  for (int i = 0; i < count && !IsAborted(); ++i) {
+    ShowStatus(delphi::Format(texts::SArchivingFile, files_[i]));
+    ShowProgress(i + 1, count);
     Archive.Entries.push_back(Pack(archive, files_[i]));
   }
   // An aborted archive keeps T = 0: no reader takes it for a whole one.
-  if (Aborted()) return;
-  Status(texts::SWritingEntries);
+  if (IsAborted()) return;
+  ShowStatus(texts::SWritingEntries);
   Archive.WriteTable(archive);
 }
 

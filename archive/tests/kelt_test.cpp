@@ -12,6 +12,8 @@
 #include "archive/kelt_extracter.h"
 #include "archive/kelt_maker.h"
 #include "archive/rumbo_archive.h"
+#include "framework6/rtl/event_log.h"
+#include "framework6/rtl/init.h"
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "testing/machine_root_fixture.h"
@@ -95,8 +97,14 @@ std::string BuildArchive(const std::vector<Item>& items) {
   return std::string(stream.Data().begin(), stream.Data().end());
 }
 
+// The engines run in-process inside a framework session, its log in the machine root.
 class KeltTest : public testing_support::MachineRootTest {
  protected:
+  void SetUp() override {
+    fw6::StartupFramework();
+    fw6::CFileEventLog::SetLogFileName(root / "test.log");
+  }
+  void TearDown() override { fw6::ShutdownFramework(); }
   // Runs the tool; its output (status lines and boxes) lands in output_.
   int Kelt(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{testing_support::BinPath("Kelt")};
@@ -319,14 +327,14 @@ TEST_F(KeltTest, DamagedStreamLeavesNoDamagedFile) {
 TEST_F(KeltTest, AbortedPackingLeavesAnArchiveWithoutTableThatIsRefused) {
   WriteFile(root / "s/a.txt", "a");
   WriteFile(root / "s/b.txt", "b");
-  rumbo::CKeltMaker maker;
-  maker.Archive.Folder = root / "s";
-  maker.Archive.FileName = root / "a.rar";
-  maker.OnProgress = [&](int position, int) {
-    if (position == 1) maker.Abort();
+  fw6::TOwned<rumbo::CKeltMaker> maker(fw6::New<rumbo::CKeltMaker>(nullptr));
+  maker->Archive.Folder = root / "s";
+  maker->Archive.FileName = root / "a.rar";
+  maker->OnProgress = [&](fw6::CExecutableComponent*, std::int32_t position, std::int32_t) {
+    if (position == 1) maker->Abort();
   };
-  maker.Execute();
-  EXPECT_TRUE(maker.Aborted());
+  maker->Execute();
+  EXPECT_TRUE(maker->IsAborted());
   EXPECT_EQ(U32(ReadFile(root / "a.rar"), 62), 0u);
   EXPECT_EQ(Kelt({"-x", root / "dest", root / "a.rar"}), rumbo::kKeltFailed);
   EXPECT_NE(output_.find("no table of entries"), std::string::npos) << output_;
@@ -335,25 +343,25 @@ TEST_F(KeltTest, AbortedPackingLeavesAnArchiveWithoutTableThatIsRefused) {
 TEST_F(KeltTest, LinkedFoldersAreNotFollowedAndBareArchiveNamesUseTheToolFolder) {
   WriteFile(root / "s/real/a.txt", "a");
   fs::create_directory_symlink(root / "s", root / "s/real/loop");
-  rumbo::CKeltMaker maker;
-  maker.Archive.Folder = root / "s";
-  maker.Archive.FileName = "bare.rar";
-  maker.ToolFolder = root / "tool";
+  fw6::TOwned<rumbo::CKeltMaker> maker(fw6::New<rumbo::CKeltMaker>(nullptr));
+  maker->Archive.Folder = root / "s";
+  maker->Archive.FileName = "bare.rar";
+  maker->ToolFolder = root / "tool";
   fs::create_directories(root / "tool");
-  maker.Execute();
-  ASSERT_EQ(maker.Archive.Entries.size(), 1u);
-  EXPECT_EQ(maker.Archive.Entries[0].Folder, "real\\");
+  maker->Execute();
+  ASSERT_EQ(maker->Archive.Entries.size(), 1u);
+  EXPECT_EQ(maker->Archive.Entries[0].Folder, "real\\");
   EXPECT_TRUE(fs::exists(root / "tool/bare.rar"));
 }
 
 TEST_F(KeltTest, FilesReachingFourGibibytesAreRefused) {
   WriteFile(root / "s/small.txt", "x");
   fs::resize_file(WriteFile(root / "s/huge.bin", ""), 0x100000000LL);  // sparse
-  rumbo::CKeltMaker maker;
-  maker.Archive.Folder = root / "s";
-  maker.Archive.FileName = root / "a.rar";
+  fw6::TOwned<rumbo::CKeltMaker> maker(fw6::New<rumbo::CKeltMaker>(nullptr));
+  maker->Archive.Folder = root / "s";
+  maker->Archive.FileName = root / "a.rar";
   try {
-    maker.Execute();
+    maker->Execute();
     ADD_FAILURE() << "packed a file of 4 GiB";
   } catch (const std::exception& error) {
     EXPECT_NE(std::string(error.what()).find("4 GiB"), std::string::npos) << error.what();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "delphi/format.h"
+#include "delphi/platform_exceptions.h"
 #include "framework6/rtl/event_log.h"
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/init.h"
@@ -59,16 +60,18 @@ int main(int argc, char** argv) {
       case rumbo::UpdaterCommandLine::Mode::Embedding: exitCode = rumbo::ServeQueries(OwnPath()); break;
       case rumbo::UpdaterCommandLine::Mode::Nothing: break;
       case rumbo::UpdaterCommandLine::Mode::Update: {
-        rumbo::CRumboAppUpdater updater;
-        updater.Location = line.location;
-        updater.SetAppExeName(line.program);
-        updater.WindowClass = line.windowClass;
-        updater.AutoRestart = line.autoRestart;
-        updater.OnLog = LogLine;
-        updater.OnError = [](const std::string& text, int code) {
-          if (auto* log = fw6::CSystem::EventLog()) log->Write(text, fw6::etError, code, "RumboUpdate");
-        };
-        exitCode = updater.Run() ? 0 : 1;
+        fw6::TOwned<rumbo::CRumboAppUpdater> updater(fw6::New<rumbo::CRumboAppUpdater>(nullptr));
+        updater->Location = line.location;
+        updater->SetAppExeName(line.program);
+        updater->WindowClass = line.windowClass;
+        updater->AutoRestart = line.autoRestart;
+        updater->OnLog = LogLine;
+        try {
+          exitCode = updater->Execute() != 0 ? 1 : 0;
+        } catch (const delphi::EAbort&) {
+          // Nothing offered ends silently; a failed step notified its error.
+        }
+        if (updater->ErrorCount() > 0) exitCode = 1;
         break;
       }
     }

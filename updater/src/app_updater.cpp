@@ -5,6 +5,7 @@
 
 #include "delphi/format.h"
 #include "delphi/platform_exceptions.h"
+#include "framework6/rtl/event_log.h"
 #include "framework6/rtl/exceptions.h"
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/system.h"
@@ -25,9 +26,6 @@ namespace rumbo {
 namespace {
 
 using delphi::Format;
-
-// Ends a run after its error was notified.
-struct UpdateAborted {};
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 std::string FolderOf(const std::string& path) {
@@ -71,21 +69,26 @@ unsigned ConfiguredInitialWait() {
 
 }  // namespace
 
-CRumboAppUpdater::CRumboAppUpdater() : ToolFolder(OwnFolder()), InitialWait(ConfiguredInitialWait()) {}
+CRumboAppUpdater::CRumboAppUpdater(fw6::TComponent* owner)
+    : CExecutableComponent(owner), ToolFolder(OwnFolder()), InitialWait(ConfiguredInitialWait()) {}
 
-void CRumboAppUpdater::Status(const std::string& text) {
-  CArchiveComponent::Status(text);
+void CRumboAppUpdater::NotifyStatus(fw6::CExecutableComponent* sender, const std::string& text) {
+  CExecutableComponent::NotifyStatus(sender, text);
   Log(Format(texts::SStatusLog, text));
+}
+
+void CRumboAppUpdater::NotifyError(fw6::CExecutableComponent* sender, const std::string& text, std::int32_t code) {
+  CExecutableComponent::NotifyError(sender, text, code);
+  if (auto* log = fw6::CSystem::EventLog()) log->Write(Format(texts::SErrorLog, code, text), fw6::etPlain, 0, "");
 }
 
 void CRumboAppUpdater::Log(const std::string& line) {
   if (OnLog) OnLog(line);
 }
 
-void CRumboAppUpdater::Error(const std::string& text, int code) {
-  failed_ = true;
-  if (OnError) OnError(text, code);
-  Log(Format(texts::SErrorLog, code, text));
+void CRumboAppUpdater::Fail(const std::string& text) {
+  NotifyError(this, text, -1);
+  delphi::Abort();
 }
 
 void CRumboAppUpdater::SetAppExeName(const std::string& path) {
@@ -113,7 +116,7 @@ void CRumboAppUpdater::DownloadFile(const std::string& name, int timeoutSeconds)
       request.localFile = local;
       request.timeoutSeconds = timeoutSeconds;
       web::HttpListener listener;
-      listener.aborted = [this] { return Aborted(); };
+      listener.aborted = [this] { return IsAborted(); };
       try {
         web::Transfer(request, listener);
       } catch (const web::WebError& error) {
@@ -131,14 +134,14 @@ void CRumboAppUpdater::DownloadFile(const std::string& name, int timeoutSeconds)
       throw fw6::CIOException(Format(texts::SFileNotFound, remote));
     }
   } catch (const std::exception& error) {
-    Error(Format(texts::SCannotDownload, name), -1);
-    Log(error.what());
-    throw UpdateAborted{};
+    NotifyError(this, Format(texts::SCannotDownload, name), -1);
+    if (auto* log = fw6::CSystem::EventLog()) log->Write(error.what(), fw6::etError, -1, "");
+    delphi::Abort();
   }
 }
 
 void CRumboAppUpdater::Check() {
-  Status(Format(texts::SDownloading, kManifestName));
+  ShowStatus(Format(texts::SDownloading, kManifestName));
   DownloadFile(kManifestName, 120);
   const std::string signatureName = std::string(kManifestName) + kSignatureSuffix;
   DownloadFile(signatureName, 120);
@@ -148,17 +151,7 @@ void CRumboAppUpdater::Check() {
     CheckManifestSignature(manifest, ReadWhole(folder + signatureName), ConfiguredUpdateKeys());
     Offer = ReadUpdateOffer(manifest, ExeFileName);
   } catch (const std::exception& error) {
-    Error(error.what(), -1);
-    throw UpdateAborted{};
-  }
-}
-
-bool CRumboAppUpdater::TryCheck() {
-  try {
-    Check();
-    return true;
-  } catch (const UpdateAborted&) {
-    return false;
+    Fail(error.what());
   }
 }
 
@@ -171,29 +164,24 @@ bool CRumboAppUpdater::IsUpdateAvailable() const {
   return offered->Compare(installed.get()) > 0;
 }
 
-bool CRumboAppUpdater::Run() {
-  failed_ = false;
-  try {
-    Check();
-    if (IsUpdateAvailable()) Execute();
-  } catch (const UpdateAborted&) {
-    failed_ = true;
-  }
-  return !failed_;
+std::int32_t CRumboAppUpdater::Execute() {
+  Check();
+  if (!IsUpdateAvailable()) delphi::Abort();
+  return CExecutableComponent::Execute();
 }
 
 bool CRumboAppUpdater::WaitAborting(unsigned milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!Aborted() && std::chrono::steady_clock::now() < end)
+  while (!IsAborted() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::min(std::chrono::milliseconds(50), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                                              end - std::chrono::steady_clock::now())));
-  return !Aborted();
+  return !IsAborted();
 }
 
 void CRumboAppUpdater::WaitForProgram() {
-  Status(Format(texts::SWaitingToClose, ExeFileName));
+  ShowStatus(Format(texts::SWaitingToClose, ExeFileName));
   if (!WaitAborting(InitialWait) || WindowClass.empty()) return;
-  while (!Aborted()) {
+  while (!IsAborted()) {
     win::HWND window = win::FindWindowA(WindowClass.c_str(), nullptr);
     if (window == nullptr || !win::IsWindow(window)) return;
     win::DWORD processId = 0;
@@ -203,23 +191,17 @@ void CRumboAppUpdater::WaitForProgram() {
     if (process == nullptr) continue;
     // Waits in slices so that an abort ends the wait within a moment.
     bool ended = false;
-    for (unsigned waited = 0; !ended && !Aborted() && waited < CloseWait; waited += 200)
+    for (unsigned waited = 0; !ended && !IsAborted() && waited < CloseWait; waited += 200)
       ended = win::WaitForSingleObject(process, 200) == win::WAIT_OBJECT_0;
     win::CloseHandle(process);
-    if (!ended && !Aborted()) {
-      Error(Format(texts::SWaitingToClose, ExeFileName), -1);
-      throw UpdateAborted{};
-    }
+    if (!ended && !IsAborted()) Fail(Format(texts::SWaitingToClose, ExeFileName));
   }
 }
 
 void CRumboAppUpdater::Unpack(const std::string& archive) {
-  Status(Format(texts::SExtractingArchive, Offer.archive));
+  ShowStatus(Format(texts::SExtractingArchive, Offer.archive));
   const std::string kelt = ToolFolder + "Kelt";
-  if (win::GetFileAttributesA(kelt.c_str()) == win::INVALID_FILE_ATTRIBUTES) {
-    Error(Format(texts::SFileNotFound, kelt), -1);
-    throw UpdateAborted{};
-  }
+  if (win::GetFileAttributesA(kelt.c_str()) == win::INVALID_FILE_ATTRIBUTES) Fail(Format(texts::SFileNotFound, kelt));
   std::string commandLine = win::JoinCommandLine({kelt, "-x", FolderOf(AppExePath), archive});
   win::STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -233,25 +215,24 @@ void CRumboAppUpdater::Unpack(const std::string& archive) {
     win::CloseHandle(process.hProcess);
   }
   // A failed unpack is reported; the program is still started again.
-  if (exitCode != 0) Error(Format(texts::SUnpackFailed, Offer.archive, int(exitCode)), -1);
+  if (exitCode != 0) NotifyError(this, Format(texts::SUnpackFailed, Offer.archive, int(exitCode)), -1);
 }
 
 void CRumboAppUpdater::DoExecute() {
   WaitForProgram();
-  if (Aborted()) return;
-  Status(Format(texts::SDownloadingArchive, Offer.archive));
+  if (IsAborted()) return;
+  ShowStatus(Format(texts::SDownloadingArchive, Offer.archive));
   const std::string archive = GetArchiveFolder() + Offer.archive;
   DownloadFile(Offer.archive, 0);
   try {
     CheckArchiveDigest(archive, Offer.sha256);
   } catch (const std::exception& error) {
-    Error(error.what(), -1);
-    throw UpdateAborted{};
+    Fail(error.what());
   }
-  if (Aborted()) return;
+  if (IsAborted()) return;
   Unpack(archive);
-  if (Aborted() || !AutoRestart) return;
-  Status(Format(texts::SLaunching, AppExePath));
+  if (IsAborted() || !AutoRestart) return;
+  ShowStatus(Format(texts::SLaunching, AppExePath));
   win::ShellExecuteA(nullptr, "open", AppExePath.c_str(), nullptr, nullptr, 1);
 }
 

@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_component.h"
+#include "framework6/rtl/execution.h"
 #include "platform/file.h"
 
 namespace rumbo {
 
-class CFileScanner : public CArchiveComponent {
+class CFileScanner : public fw6::CExecutableComponent {
+  DELPHI_COMPONENT_CLASS(CFileScanner, fw6::CExecutableComponent)
+
  public:
   // Sender, full path, search record, Continue (clear it to stop).
   using ScanEvent = std::function<void(CFileScanner&, const std::string&, const win::WIN32_FIND_DATAA&, bool&)>;
 
-  CFileScanner();
+  explicit CFileScanner(fw6::TComponent* owner);
 
   std::string Folder;         // the current folder after construction
   std::string Mask = "*.*";   // several separated by ";"
@@ -38,7 +40,7 @@ class CFileScanner : public CArchiveComponent {
  private:
   void ScanFolder(const std::string& folder, const std::string& mask);
   void Found(const ScanEvent& event, const std::string& path, const win::WIN32_FIND_DATAA& data, bool folder);
-  bool Stopped() const { return !continue_ || Aborted(); }
+  bool Stopped() const { return !continue_ || IsAborted(); }
 
   std::vector<std::string> masks_;
   bool continue_ = true;

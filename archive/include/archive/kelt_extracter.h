@@ -6,13 +6,17 @@
 #pragma once
 #include <string>
 
-#include "archive/archive_component.h"
+#include "framework6/rtl/execution.h"
 #include "archive/rumbo_archive.h"
 
 namespace rumbo {
 
-class CKeltExtracter : public CArchiveComponent {
+class CKeltExtracter : public fw6::CExecutableComponent {
+  DELPHI_COMPONENT_CLASS(CKeltExtracter, fw6::CExecutableComponent)
+
  public:
+  using CExecutableComponent::CExecutableComponent;
+
   CRumboArchive Archive;   // Folder: the destination; FileName: the archive
   std::string ToolFolder;  // where an archive name without a folder is looked for
 

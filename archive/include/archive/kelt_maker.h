@@ -3,19 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_component.h"
 #include "archive/file_scanner.h"
 #include "archive/rumbo_archive.h"
 
 namespace rumbo {
 
-class CKeltMaker : public CArchiveComponent {
+class CKeltMaker : public fw6::CExecutableComponent {
+  DELPHI_COMPONENT_CLASS(CKeltMaker, fw6::CExecutableComponent)
+
  public:
-  CKeltMaker();
+  explicit CKeltMaker(fw6::TComponent* owner);
 
   CRumboArchive Archive;   // Folder: what to pack; FileName: where
   std::string ToolFolder;  // where an archive name without a folder goes
-  CFileScanner Scanner;
+  CFileScanner* Scanner;  // owned; an abort of the maker reaches it
   const std::vector<std::string>& Files() const { return files_; }
 
  protected:

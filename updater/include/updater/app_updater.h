@@ -4,17 +4,20 @@
 // downloads the archive, checks its SHA-256, unpacks it over the program's
 // folder with Kelt and starts the program again.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
-#include "archive/archive_component.h"
+#include "framework6/rtl/execution.h"
 #include "updater/update_manifest.h"
 
 namespace rumbo {
 
-class CRumboAppUpdater : public CArchiveComponent {
+class CRumboAppUpdater : public fw6::CExecutableComponent {
+  DELPHI_COMPONENT_CLASS(CRumboAppUpdater, fw6::CExecutableComponent)
+
  public:
-  CRumboAppUpdater();
+  explicit CRumboAppUpdater(fw6::TComponent* owner);
 
   std::string Location;     // a web address (http, https) or a folder
   std::string AppExePath;   // the program to update
@@ -31,39 +34,39 @@ class CRumboAppUpdater : public CArchiveComponent {
   unsigned InitialWait;
   unsigned CloseWait = 60000;
 
-  // The error notification (text, code) and the log.
-  std::function<void(const std::string& text, int code)> OnError;
+  // The progress lines of the log (the host decides whether they are kept);
+  // errors always go to the event log.
   std::function<void(const std::string& line)> OnLog;
   // The HTTP reply of a failed download, for the HTML viewer.
   std::function<void(const std::string& html)> OnShowHtml;
 
   void SetAppExeName(const std::string& path);
-  // Downloads and checks the manifest and its signature; raises on failure.
+  // Downloads and checks the manifest and its signature; a failure is
+  // notified as an error and ends in an abort (EAbort).
   void Check();
-  // Check without raising: false when it failed (the error was notified).
-  bool TryCheck();
   bool IsUpdateAvailable() const;
-  // Check, then the work when an update is offered. False when anything
-  // failed (the error was notified), true when done or nothing was offered.
-  bool Run();
+  // Check, then the work when an update is offered; otherwise a silent abort
+  // (EAbort without an error). A failed step notifies its error and aborts.
+  std::int32_t Execute() override;
   // <common data>/RumboUpdate/Archives/, made when missing.
   std::string GetArchiveFolder() const;
   // Fetches Location/name into the archive folder (timeout in seconds, 0 =
-  // the transfer's default); raises after notifying the error.
+  // the transfer's default); a failure is notified and aborts.
   void DownloadFile(const std::string& name, int timeoutSeconds);
+
+  // Inherited, then the line "Status: " or "Error (%d): %s".
+  void NotifyStatus(fw6::CExecutableComponent* sender, const std::string& text) override;
+  void NotifyError(fw6::CExecutableComponent* sender, const std::string& text, std::int32_t code) override;
 
  protected:
   void DoExecute() override;
 
  private:
-  void Status(const std::string& text);
   void Log(const std::string& line);
-  void Error(const std::string& text, int code);
+  [[noreturn]] void Fail(const std::string& text);
   void WaitForProgram();
   bool WaitAborting(unsigned milliseconds);
   void Unpack(const std::string& archive);
-
-  bool failed_ = false;
 };
 
 }  // namespace rumbo
