@@ -4,8 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "delphi/format.h"
 #include "vcl/engines/progress.h"
+#include "vcl/progress_display.h"
 #include "vcl/text.h"
 
 namespace fw7 {
@@ -46,10 +46,7 @@ std::string TAsyncProgressForm::ProgressText() const { return vcl::FromQt(lblPro
 void TAsyncProgressForm::SetPosition(int position) {
   Position = position;
   const std::optional<int> percent = vcl::RangePercent(Position, Min, Max);
-  if (!percent) return;
-  bar_->setValue(*percent);
-  lblProgress_->setText(vcl::ToQt(Format("%d%%", *percent)));
-  ProcessMessages();
+  if (percent && vcl::ShowPercent(*bar_, lblProgress_, *percent)) ProcessMessages();
 }
 
 // The box stays up until the program closes it; Cancel only says so.

@@ -6,6 +6,7 @@
 #include "framework7/vcl/async_message_box.h"
 #include "framework7/vcl/async_progress.h"
 #include "framework7/vcl/browse_folder.h"
+#include "framework7/vcl/execute_dialogs.h"
 #include "framework7/vcl/message_form.h"
 #include "framework7/vcl/password_dialog.h"
 #include "framework7/vcl/print_dialog.h"
@@ -37,6 +38,8 @@ const Row rows[] = {
     {IRadioSelectDialog::IID, &CRadioSelectDialog::ClassType},
     {IListSelectDialog::IID, &CListSelectDialog::ClassType},
     {IPasswordDialog::IID, &CPasswordDialog::ClassType},
+    {IExecuteDialog::IID, &CExecuteDialog::ClassType},
+    {IExecuteDialog2::IID, &CExecuteDialog2::ClassType},
     {IAsyncProgressBox::IID, &CAsyncProgressBox::ClassType},
 };
 

@@ -50,6 +50,8 @@ TEST_F(Registered, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesIt) {
               {&CComponentFactory::Create<IRadioSelectDialog>, "CRadioSelectDialog"},
               {&CComponentFactory::Create<IListSelectDialog>, "CListSelectDialog"},
               {&CComponentFactory::Create<IPasswordDialog>, "CPasswordDialog"},
+              {&CComponentFactory::Create<IExecuteDialog>, "CExecuteDialog"},
+              {&CComponentFactory::Create<IExecuteDialog2>, "CExecuteDialog2"},
               {&CComponentFactory::Create<IAsyncProgressBox>, "CAsyncProgressBox"}};
   CDialogBox::GetDefaultCaption();  // made once and kept: not the dialogs'
   const int guarded = CMemoryService::Count();
