@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/handle.h"
 #include "platform/process.h"
 #include "platform/system.h"
 
@@ -23,6 +26,35 @@ bool IsTempVariable(const char* entry) {
   return false;
 }
 
+// The process whose folder `name` ("gs-<pid>-<n>") is, or 0 for any other name.
+DWORD FolderProcess(const std::string& name) {
+  if (name.rfind("gs-", 0) != 0) return 0;
+  std::size_t dash = name.find('-', 3);
+  if (dash == std::string::npos || dash == 3 || dash - 3 > 9 || dash + 1 == name.size()) return 0;
+  for (std::size_t i = 3; i < name.size(); ++i)
+    if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
+  return static_cast<DWORD>(std::stoul(name.substr(3, dash - 3)));
+}
+
+// A killed run could not remove its folder: the folders of processes that no
+// longer run on this machine go before a new one is made.
+void RemoveAbandonedFolders(const std::string& temp) {
+  std::set<DWORD> running{GetCurrentProcessId()};
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    running.insert(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  std::error_code error;
+  for (const auto& folder : std::filesystem::directory_iterator(temp, error)) {
+    const DWORD process = FolderProcess(folder.path().filename().string());
+    if (process != 0 && !running.count(process) && folder.is_directory(error) && !folder.is_symlink(error))
+      std::filesystem::remove_all(folder.path(), error);
+  }
+}
+
 }  // namespace
 
 GhostscriptTempFolder::GhostscriptTempFolder() {
@@ -30,6 +62,7 @@ GhostscriptTempFolder::GhostscriptTempFolder() {
   char temp[MAX_PATH] = "";
   const DWORD length = GetTempPathA(sizeof temp, temp);
   if (length == 0 || length >= sizeof temp) return;
+  RemoveAbandonedFolders(temp);
   const std::string base = std::string(temp) + "gs-" + std::to_string(GetCurrentProcessId()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = base + std::to_string(counter++);

@@ -7,7 +7,8 @@
 
 class GhostscriptTempFolder {
  public:
-  // Creates the folder; Path() stays empty when that fails.
+  // Creates the folder, after removing those that killed runs left; Path()
+  // stays empty when that fails.
   GhostscriptTempFolder();
   // Removes the folder with whatever the run left in it.
   ~GhostscriptTempFolder();

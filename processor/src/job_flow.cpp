@@ -198,7 +198,7 @@ void EndDocument(RunState& run) {
   }
   try {
     if (EndDoc(run.targetPrinter->GetDC()) <= 0) {
-      WriteLog("The document could not be ended on %s.\r\n", run.targetPrinter->GetName());
+      run.documentLost = true;
       run.pagesPrinted = 0;  // nothing reached the printer
     }
   } catch (...) {
@@ -302,6 +302,10 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   // The job counts as done only when it reached paper or a file.
   if (ghostscriptFailed) {
     LogMessage(2, "Ghostscript could not render the job.\r\n");
+    return kExitFailed;
+  }
+  if (run.documentLost) {
+    LogMessage(2, "The document could not be ended on %s.\r\n", run.targetPrinter->GetName());
     return kExitFailed;
   }
   if (gs.GSOutputMethod == CGhostscript::STDOUT && run.pagesPrinted == 0) {

@@ -4,8 +4,9 @@
 // the machine.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -13,6 +14,10 @@
 #include <thread>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/errors.h"
 #include "platform/handle.h"
@@ -32,6 +37,18 @@ constexpr const char* kSettingsKey = "SOFTWARE\\Ulmer\\Sparlo";
 constexpr const char* kPage =
     "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
     "0 setgray 100 100 moveto 400 0 rlineto 0 500 rlineto -400 0 rlineto closepath fill showpage\n";
+
+// The processes of this machine root, but this test.
+std::vector<std::string> OurProcesses() {
+  std::vector<std::string> names;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (entry.th32ProcessID != GetCurrentProcessId()) names.push_back(entry.szExeFile);
+  CloseHandle(snapshot);
+  return names;
+}
 
 class JobOutcomeTest : public testing_support::MachineRootTest {
  public:
@@ -75,6 +92,19 @@ class JobOutcomeTest : public testing_support::MachineRootTest {
     for (const auto& entry : fs::directory_iterator(root / "Printers/Sparlo PDF")) files.push_back(entry.path());
     return files;
   }
+  // No job, process, temporary file, page file or spool file of the machine is left.
+  void ExpectNothingLeftBehind() {
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_TRUE(OurProcesses().empty()) << testing::PrintToString(OurProcesses());
+    for (const auto& entry : fs::directory_iterator(root / "Users/tester/AppData/Local/Temp"))
+      ADD_FAILURE() << "left: " << entry.path();
+    for (const auto& entry : fs::directory_iterator(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo"))
+      EXPECT_NE(entry.path().filename().string().rfind("_qo_", 0), 0u) << entry.path();
+    for (const auto& entry : fs::directory_iterator(root / "Windows/System32/spool/PRINTERS"))
+      EXPECT_FALSE(entry.is_regular_file() && (entry.path().extension() == ".SPL" || entry.path().extension() == ".SHD"))
+          << entry.path();
+  }
+
   std::atomic<int> runs{0};
 
   void SetSetting(const char* name, const std::string& value) {
@@ -186,16 +216,6 @@ class CancelWhenPrinting {
   std::thread thread_;
 };
 
-std::vector<std::string> OurProcesses() {
-  std::vector<std::string> names;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-    if (entry.th32ProcessID != GetCurrentProcessId()) names.push_back(entry.szExeFile);
-  CloseHandle(snapshot);
-  return names;
-}
 
 TEST_F(JobOutcomeTest, ACancelledJobStopsLeavesNothingAndALoopingJobEndsToo) {
   struct Case {
@@ -219,14 +239,7 @@ TEST_F(JobOutcomeTest, ACancelledJobStopsLeavesNothingAndALoopingJobEndsToo) {
     EXPECT_EQ(o.status, 2) << o.output;
     EXPECT_NE(o.output.find("Job " + o.job + " was cancelled."), std::string::npos) << o.output;
     EXPECT_TRUE(Printed().empty());
-    EXPECT_TRUE(Jobs().empty());
-    EXPECT_TRUE(OurProcesses().empty()) << testing::PrintToString(OurProcesses());
-    EXPECT_TRUE(fs::is_empty(root / "Users/tester/AppData/Local/Temp"));
-    for (const auto& entry : fs::directory_iterator(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo"))
-      EXPECT_NE(entry.path().filename().string().rfind("_qo_", 0), 0u) << entry.path();
-    for (const auto& entry : fs::directory_iterator(root / "Windows/System32/spool/PRINTERS"))
-      EXPECT_FALSE(entry.is_regular_file() && (entry.path().extension() == ".SPL" || entry.path().extension() == ".SHD"))
-          << entry.path();
+    ExpectNothingLeftBehind();
   }
 }
 
@@ -295,6 +308,118 @@ TEST_F(JobOutcomeTest, PaperAndOrientationOptionsPrintOnThatPaperAtTheSameScale)
     EXPECT_NEAR(right - left, c.width, 1);
     EXPECT_NEAR(bottom - top, c.height, 1);
   }
+}
+
+// A Ghostscript that stops on a fifo until the test has done its deed, and is
+// the real one once "pass" exists.
+class HeldGhostscript {
+ public:
+  explicit HeldGhostscript(const std::string& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    EXPECT_EQ(::mkfifo(Path("hold").c_str(), 0600), 0);
+    testing_support::WriteFile(Path("gs"), "#!/bin/sh\n"
+                                           "[ -e '" + Path("pass") + "' ] && exec /usr/bin/gs \"$@\"\n"
+                                           "echo $$ $PPID > '" + Path("pids") + "'\n"
+                                           "read -r line < '" + Path("hold") + "'\n"
+                                           "exit 3\n");
+    fs::permissions(Path("gs"), fs::perms::owner_all);
+    testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", Path("gs"));
+  }
+  ~HeldGhostscript() { Release(); }
+
+  // Waits until Ghostscript holds (true) or the job ended without it (false).
+  bool Wait() {
+    holder_ = ::open(Path("hold").c_str(), O_WRONLY | O_CLOEXEC);
+    return fs::exists(Path("pids"));
+  }
+  // The job ended: a Wait() still waiting returns.
+  void JobEnded() {
+    if (unblocker_ < 0) unblocker_ = ::open(Path("hold").c_str(), O_RDWR | O_CLOEXEC);
+  }
+  pid_t Ghostscript() { return Pid(0); }
+  pid_t Processor() { return Pid(1); }
+  // Ghostscript goes on (or ends), and later runs are the real one.
+  void Release() {
+    testing_support::WriteFile(Path("pass"), "");
+    for (int* fd : {&holder_, &unblocker_})
+      if (*fd >= 0) ::close(*fd), *fd = -1;
+  }
+
+ private:
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  pid_t Pid(int which) {
+    const std::string pids = testing_support::ReadFile(Path("pids"));
+    return static_cast<pid_t>(std::stol(which == 0 ? pids : pids.substr(pids.find(' ') + 1)));
+  }
+  std::string folder_;
+  int holder_ = -1, unblocker_ = -1;
+};
+
+// A killed processor or Ghostscript loses nothing: the job fails with the
+// monitor's or the processor's reason, waits in the queue with its data and
+// prints whole when restarted; nothing the killed run made is left.
+TEST_F(JobOutcomeTest, AKilledProcessorOrGhostscriptFailsTheJobAndLosesNothing) {
+  struct Case {
+    const char* name;
+    bool killProcessor;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"processor", true, "The program ended with exit code 137."},
+      {"Ghostscript", false, "Ghostscript could not render the job."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldGhostscript gs(root / ("held-gs-" + std::string(c.name)));
+    Outcome o;
+    std::thread job([&] {
+      o = Print(kPage);
+      gs.JobEnded();
+    });
+    const bool held = gs.Wait();
+    if (held) ::kill(c.killProcessor ? gs.Processor() : gs.Ghostscript(), SIGKILL);
+    gs.Release();
+    job.join();
+    ASSERT_TRUE(held) << o.output;
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("spool: job " + o.job + " failed: " + c.reason + "\n"), std::string::npos) << o.output;
+    ASSERT_EQ(Jobs().size(), 1u);
+    EXPECT_NE(Jobs().front().find("\terror\t"), std::string::npos) << Jobs().front();
+    EXPECT_TRUE(Printed().empty());
+
+    const Outcome restarted = Spool({"restart", o.job});
+    EXPECT_EQ(restarted.status, 0) << restarted.output;
+    EXPECT_EQ(Printed().size(), 1u);
+    ExpectNothingLeftBehind();
+    for (const auto& pdf : Printed()) fs::remove(pdf);
+  }
+}
+
+// A target folder that cannot be written (a file where the folder should be;
+// permissions would not stop root) fails the job with no half document, and
+// the job prints once the folder is back.
+TEST_F(JobOutcomeTest, ATargetFolderThatCannotBeWrittenFailsTheJobAndLosesNothing) {
+  const fs::path folder = root / "Printers/Sparlo PDF";
+  fs::remove_all(folder);
+  testing_support::WriteFile(folder, "in the way");
+  const Outcome o = Print(kPage);
+  EXPECT_EQ(o.status, 1) << o.output;
+  EXPECT_NE(o.output.find("spool: job " + o.job + " failed: The document could not be ended on Sparlo PDF.\n"),
+            std::string::npos) << o.output;
+  EXPECT_EQ(testing_support::ReadFile(folder), "in the way");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.parent_path()), fs::directory_iterator()), 1);
+  // The virtual printer's job and the target printer's document both wait in error.
+  const auto jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const auto& line : jobs) EXPECT_NE(line.find("\terror\t"), std::string::npos) << line;
+
+  fs::remove(folder);
+  fs::create_directories(folder);
+  const Outcome restarted = Spool({"restart", o.job});
+  EXPECT_EQ(restarted.status, 0) << restarted.output;
+  EXPECT_EQ(Printed().size(), 1u);
+  for (const auto& line : Jobs()) EXPECT_EQ(Spool({"cancel", line.substr(0, line.find('\t'))}).status, 0) << line;
+  ExpectNothingLeftBehind();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct RunState {
   bool checkDocument = false;
   std::string databasePath;
   int32_t documentStarted = 0;
+  bool documentLost = false;  // the target printer refused the finished document
   bool firstPage = true;
   int32_t pagesPrinted = 0;
   std::vector<PageInkRecord> pageRecords;
