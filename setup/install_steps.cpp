@@ -41,6 +41,35 @@ void WriteMissingUserDefaults() {
     if (!HasUserSetting(name)) settings.SetString(name, value);
 }
 
+// The installer runs with administrator rights, so its user is one of the
+// machine's administrators (the platform's list); nobody is listed twice.
+void AddInstallingUserToAdministrators() {
+  if (IsUserAnAdmin()) return;
+  constexpr const char* kPlatformKey = "SOFTWARE\\Tovik\\Platform";
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPlatformKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    throw std::runtime_error(std::string("cannot open HKEY_LOCAL_MACHINE\\") + kPlatformKey);
+  DWORD type = 0, size = 0;
+  std::string list;
+  if (RegQueryValueExA(key, "Administrators", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_MULTI_SZ) {
+    list.resize(size);
+    if (RegQueryValueExA(key, "Administrators", nullptr, &type, reinterpret_cast<BYTE*>(list.data()), &size) !=
+        ERROR_SUCCESS)
+      size = 0;
+    list.resize(size);
+  }
+  // The names without their closing empty string, each ended by a zero.
+  while (!list.empty() && list.back() == '\0') list.pop_back();
+  if (!list.empty()) list += '\0';
+  list += platform::CurrentUser();
+  list.append(2, '\0');
+  const LONG status = RegSetValueExA(key, "Administrators", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                                     DWORD(list.size()));
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) throw std::runtime_error("cannot add the installing user to the administrators");
+}
+
 // The product's files: the ones that must be there, then the optional ones.
 const std::vector<std::string> kRequiredFiles = {"PelnorRun", "libHeskPort.so", "libKobbel.so",
                                                  "libSparloPlatform.so", "libshfolder.so"};
@@ -219,6 +248,7 @@ void Install(const InstallOptions& options) {
   WriteMissingUserDefaults();
   // The updater installs only releases signed by one of the build's keys.
   if (*SPARLO_UPDATE_PUBLIC_KEY) SetString(HKEY_LOCAL_MACHINE, kUpdaterKey, "UpdatePublicKey", SPARLO_UPDATE_PUBLIC_KEY);
+  AddInstallingUserToAdministrators();
   RunDatabaseSetup(folder);
 }
 

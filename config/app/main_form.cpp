@@ -7,12 +7,15 @@
 #include <QSystemTrayIcon>
 
 #include "framework7/product/tarvo_utils.h"
+#include "framework7/rtl/dialogs.h"
+#include "framework7/rtl/vcl_environment.h"
 #include "localization.h"
 #include "platform/errors.h"
 #include "platform/handle.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/shell.h"
+#include "popup_menu.h"
 #include "preferences_dialog.h"
 #include "program_start.h"
 #include "registry_key.h"
@@ -21,6 +24,7 @@
 #include "framework7/product/app_updater.h"
 #include "support_report.h"
 #include "system_printers.h"
+#include "tarvo_file_info.h"
 #include "vcl/application.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
@@ -70,6 +74,13 @@ int Ask(int messageId) {
 }
 
 void Inform(const std::string& text) { vcl::MessageBox(text, FullProductName, win::MB_OK | win::MB_ICONINFORMATION); }
+
+// A value of the branding and link file, "" when it has none.
+std::string LinkValue(const std::string& name) {
+  const auto& links = fw7::pelnor::LinkValues();
+  const auto it = links.find(name);
+  return it == links.end() ? std::string() : it->second;
+}
 
 // The hourglass while a command runs.
 struct HourGlass {
@@ -154,7 +165,7 @@ void TPelnorConfigMainForm::SetLocalizedCaptions() {
 }
 
 void TPelnorConfigMainForm::CreateMenu() {
-  popupMenu_ = new QMenu(this);
+  popupMenu_ = new TPelnorConfigPopupMenu(this);
   popupMenu_->setObjectName("PelnorConfigPopupMenu");
   auto item = [this](QMenu* menu, const char* name, const std::string& caption, std::function<void()> command) {
     auto* action = new vcl::TAction(this, name, caption);
@@ -500,13 +511,16 @@ void TPelnorConfigMainForm::ShowPreferences() {
 }
 
 void TPelnorConfigMainForm::ShowAbout() {
-  const auto& links = fw7::pelnor::LinkValues();
-  auto link = [&](const char* key) {
-    auto it = links.find(key);
-    return it == links.end() ? std::string() : it->second;
-  };
-  Inform(FullProductName + "\r\n" + link("CopyRight") + "\r\n" + link("HomePageUrl") + "\r\n" + link("ContactEmail") +
-         "\r\n" + link("TechSupportUrl"));
+  TTarvoFileInfo file;
+  CTarvoFileInfo::GetFileInfo(program_.Files.ExePath, file);
+  fw7::CApplicationInfo& info = fw7::CVclEnvironment::GetApplicationInfo();
+  info.HomePage = LinkValue("HomePageUrl");
+  info.Copyright = LinkValue("CopyRight");
+  info.ProductName = FullProductName;
+  info.ProductVersion = file.ShortVersion;
+  info.ContactEmail = LinkValue("ContactEmail");
+  info.TechSupportUrl = LinkValue("TechSupportUrl");
+  fw7::CDialogBox::ShowAbout();
 }
 
 void TPelnorConfigMainForm::Exit() {
@@ -531,18 +545,13 @@ void TPelnorConfigMainForm::OpenLink(const std::string& name) {
 
 void TPelnorConfigMainForm::PrintSamplePage() {
   const std::string printer = vcl::FromQt(ComboBoxPrinters->currentText().trimmed());
-  if (printer.empty()) {
+  if (printer.empty() || !CanPrintSamplePage(printer)) {
     vcl::MessageBox(GetLocalizedMessage(18), FullProductName, win::MB_OK);
     return;
   }
+  // PelnorPrint is waited for until its job is spooled, so no pause follows.
   HourGlass busy;
   RunProgram("PelnorPrint", {"-sample", printer}, true);
-}
-
-static std::string LinkValue(const std::string& name) {
-  const auto& links = fw7::pelnor::LinkValues();
-  const auto it = links.find(name);
-  return it == links.end() ? std::string() : it->second;
 }
 
 void TPelnorConfigMainForm::CheckForUpdates(bool silent) {
@@ -580,10 +589,7 @@ void TPelnorConfigMainForm::SendLogData() {
   }
   HourGlass busy;
   WriteSupportReport(program_);
-  const auto& links = fw7::pelnor::LinkValues();
-  const auto mail = links.find("ServiceEmail");
-  Inform(GetLocalizedMessage(8) + "\n\r" + log + "\n\r" + GetLocalizedMessage(9) + "\n\r" +
-         (mail == links.end() ? std::string() : mail->second));
+  Inform(GetLocalizedMessage(8) + "\n\r" + log + "\n\r" + GetLocalizedMessage(9) + "\n\r" + LinkValue("ServiceEmail"));
   // The log opens in the desktop's text viewer.
   if (Ask(10) == win::IDYES) win::ShellExecuteA(nullptr, "open", log.c_str(), nullptr, nullptr, 1);
 }

@@ -12,6 +12,7 @@
 #include "platform/spooler.h"
 #include "platform/winspool.h"
 #include "registry_key.h"
+#include "tarvo_file_info.h"
 
 namespace sparlo_config {
 
@@ -150,12 +151,15 @@ void RegistryInfo(Report& r, const TConfigProgram& program, std::string& portCom
 }
 
 void FileBlock(Report& r, const std::string& path) {
+  TTarvoFileInfo info;
+  CTarvoFileInfo::GetFileInfo(path, info);
   r.Line("ExeName: " + path);
-  std::error_code error;
-  const bool exists = !path.empty() && fs::is_regular_file(path, error);
-  r.Line("Size: " + (exists ? FormatSize(fs::file_size(path, error)) : std::string()));
-  r.Line("DateTime: ");
-  for (const char* label : {"CompanyName: ", "ProductName: ", "ProductVersion: ", "FileVersion: "}) r.Line(label);
+  r.Line("Size: " + info.SizeText);
+  r.Line("DateTime: " + info.TimeStampText);
+  r.Line("CompanyName: " + info.CompanyName);
+  r.Line("ProductName: " + info.ProductName);
+  r.Line("ProductVersion: " + info.ProductVersion);
+  r.Line("FileVersion: " + info.FileVersion);
 }
 
 void PrinterBlock(Report& r, const std::string& name) {

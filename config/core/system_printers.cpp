@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/gdi_dc.h"
 #include "platform/spooler.h"
 #include "platform/winspool.h"
 
@@ -21,6 +22,14 @@ std::vector<std::string> InstalledPrinterNames() {
   for (DWORD i = 0; i < returned; ++i)
     if (info[i].pPrinterName != nullptr) names.emplace_back(info[i].pPrinterName);
   return names;
+}
+
+bool CanPrintSamplePage(const std::string& printer) {
+  HDC dc = CreateDCA(nullptr, printer.c_str(), nullptr, nullptr);
+  if (dc == nullptr) return false;
+  const int caps = GetDeviceCaps(dc, RASTERCAPS);
+  DeleteDC(dc);
+  return (caps & RC_STRETCHDIB) != 0 && (caps & RC_PALETTE) == 0;
 }
 
 std::string DefaultPrinterName() {

@@ -12,6 +12,11 @@ namespace sparlo_config {
 std::vector<std::string> InstalledPrinterNames();
 std::string DefaultPrinterName();
 
+// The sample page is printed as a stretched device-independent bitmap: the
+// printer must take one and must not be palette-based. False when no device
+// context can be had for it.
+bool CanPrintSamplePage(const std::string& printer);
+
 // The marked list of the installed printers.
 TPrinterList BuildPrinterList(const TOEMPrinterList& models, const std::string& product);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config_program.h"
+#include "framework_dialogs.h"
 #include "framework7/product/tarvo_utils.h"
 #include "main_form.h"
 #include "platform/dynlib.h"
@@ -42,6 +43,7 @@ int Run(int argc, char** argv, TConfigProgram& program) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(fw7::pelnor::FullProductName));
     vcl::TApplication application;
+    TFrameworkDialogs dialogs;
     TPelnorConfigMainForm form(program);
     form.RunDialog();
     return 0;
@@ -54,6 +56,7 @@ int Run(int argc, char** argv, TConfigProgram& program) {
   QApplication::setApplicationName(QString::fromStdString(fw7::pelnor::FullProductName));
   QApplication::setQuitOnLastWindowClosed(false);
   vcl::TApplication application;
+  TFrameworkDialogs dialogs;
   // Only an administrator may change what starts with the system.
   if (mode == TStartMode::Autostart && win::IsUserAnAdmin())
     fw7::CTarvoUtils::AddAutoRun(program.Names.Product, program.Files.ExePath, false, "/hide");

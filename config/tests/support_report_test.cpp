@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "platform/spooler.h"
+#include "tarvo_file_info.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
 #include "testing/registry_values.h"
 
 using namespace sparlo_config;
@@ -38,8 +40,20 @@ TEST_F(SupportReport, WrittenOnceAtTheHeadWithTheOldLogsBelowAndNoSecrets) {
   SetRegistryString(win::HKEY_CURRENT_USER, kKey, "DatabasePassword", "s3cret-planted");
   WriteFile(program.Files.UserLogFile, "user line\r\n");
   WriteFile(program.Files.SharedLogFile, "shared line\r\n");
+  program.Files.ExePath = testing_support::BinPath("sparlo-install");  // a small program with a version record
   ASSERT_TRUE(WriteSupportReport(program));
   const std::string log = Log();
+  // The running program's block carries its version record; PelnorRun is not there.
+  const auto exe = log.find("ExeName: " + program.Files.ExePath + "\r\nSize: ");
+  ASSERT_NE(exe, std::string::npos) << log;
+  const auto stamp = log.find("\r\nDateTime: ", exe) + 12;
+  EXPECT_EQ(log.substr(stamp + 2, 1) + log.substr(stamp + 5, 1) + log.substr(stamp + 8, 1), "// ") << log.substr(stamp, 20);
+  EXPECT_NE(log.find("\r\nCompanyName: Tovik\r\nProductName: Tovik Sparlo\r\nProductVersion: 1.0.0.0\r\n"
+                     "FileVersion: 1.0.0.0\r\n", exe),
+            std::string::npos);
+  EXPECT_NE(log.find("ExeName: " + program.Files.ProgramFolder + "PelnorRun\r\nSize: \r\nDateTime: \r\n"
+                     "CompanyName: \r\n"),
+            std::string::npos);
   EXPECT_EQ(log.rfind("[System Info Begin]\r\n", 0), 0u);
   EXPECT_NE(log.find("\r\n\r\nshared line\r\nuser line\r\n"), std::string::npos);
   // The installed printer's block, its caps as hexadecimal masks.
@@ -76,11 +90,14 @@ TEST_F(SupportReport, WithoutALogTheReportStandsAloneAndAMissingPortIsReported) 
   EXPECT_EQ(log.find("shared"), std::string::npos);
 }
 
-TEST(SupportReportSizes, FormatSizeUsesTheNextUnitFrom1024) {
+TEST(SupportReportSizes, FormatSizeUsesTheNextUnitFrom1024AndTheShortVersionStopsAtTheSecondDot) {
   EXPECT_EQ(FormatSize(1023), "1023 Bytes");
   EXPECT_EQ(FormatSize(1536), "1.5 KB");
   EXPECT_EQ(FormatSize(2u << 20), "2 MB");
   EXPECT_EQ(FormatSize(3ull << 30), "3 GB");
+  EXPECT_EQ(CTarvoFileInfo::ShortVersion("4.0.1.2"), "4.0");
+  EXPECT_EQ(CTarvoFileInfo::ShortVersion("4.0"), "4.0");
+  EXPECT_EQ(CTarvoFileInfo::ShortVersion(""), "");
 }
 
 }  // namespace

@@ -84,6 +84,23 @@ TEST_F(InstallTest, MissingUserSettingsGetTheConfigurationProgramsDefaultsAndSet
   EXPECT_EQ(ReadString(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "DefaultImageFormat"), "jpeg");
 }
 
+TEST_F(InstallTest, TheInstallingUserBecomesAnAdministratorOnceAndTheOthersStay) {
+  testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
+                                     std::string("DOMAIN\\jane\0\0", 14), REG_MULTI_SZ);
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  // The group is the machine's, not the product's: uninstalling leaves it.
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", 0, KEY_READ, &key), ERROR_SUCCESS);
+  char list[256] = {};
+  DWORD type = 0, size = sizeof list;
+  EXPECT_EQ(RegQueryValueExA(key, "Administrators", nullptr, &type, reinterpret_cast<LPBYTE>(list), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(type, DWORD(REG_MULTI_SZ));
+  EXPECT_EQ(std::string(list, size), std::string("DOMAIN\\jane\0tester\0\0", 20));
+}
+
 TEST_F(InstallTest, APostScriptJobPrintedOnTheVirtualPrinterLandsThinnedOnTheTargetPrinter) {
   ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
   std::string job = testing_support::WriteFile(root / "doc.ps",

@@ -9,7 +9,11 @@
 #include <filesystem>
 
 #include "framework7/product/tarvo_utils.h"
+#include "framework7/rtl/vcl_environment.h"
+#include "framework_dialogs.h"
+#include "platform/gdi_dc.h"
 #include "platform/spooler.h"
+#include "platform/winspool.h"
 #include "preferences_dialog.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/registry_values.h"
@@ -194,11 +198,80 @@ TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
   EXPECT_EQ(Recorded("PelnorStat"), "");
 }
 
+TEST_F(MainFormTest, TheSamplePageNeedsAPrinterThatStretchesBitmapsWithoutAPalette) {
+  RecordingProgram("PelnorPrint");
+  // Printers whose driver describes a palette device, or one without StretchDIBits.
+  const std::pair<const char*, int> devices[] = {{"Palette", win::RC_PALETTE}, {"NoStretch", 0}};
+  for (const auto& [name, palette] : devices) {
+    std::string driverName = std::string(name) + " Driver", file = "Raster.dll", port = root / "out/";
+    win::DRIVER_INFO_3A driver{3, driverName.data(), nullptr, file.data(), file.data(), file.data(),
+                               nullptr, nullptr, nullptr, nullptr};
+    ASSERT_TRUE(win::AddPrinterDriverExA(nullptr, 3, reinterpret_cast<win::LPBYTE>(&driver), 0));
+    platform::DeviceDescription device = platform::GenericPdfDevice(300);
+    device.rasterCaps = palette ? device.rasterCaps | palette : device.rasterCaps & ~win::RC_STRETCHDIB;
+    platform::WriteDriverDevice(driverName, device);
+    std::string printerName = name;
+    win::PRINTER_INFO_2A info{};
+    info.pPrinterName = printerName.data();
+    info.pPortName = port.data();
+    info.pDriverName = driverName.data();
+    win::HANDLE printer = win::AddPrinterA(nullptr, 2, reinterpret_cast<win::LPBYTE>(&info));
+    ASSERT_NE(printer, nullptr);
+    win::ClosePrinter(printer);
+  }
+  Create(false);
+  form->show();
+  for (const char* name : {"Palette", "NoStretch"}) {
+    SCOPED_TRACE(name);
+    form->ComboBoxPrinters->setCurrentText(name);
+    ASSERT_EQ(form->ComboBoxPrinters->currentText(), name);
+    form->btnPrintSamplePage->click();
+    EXPECT_EQ(Recorded("PelnorPrint"), "<not run>");
+  }
+  EXPECT_NE(Boxes().find("A target printer is needed to print the sample page."), std::string::npos) << Boxes();
+  form->ComboBoxPrinters->setCurrentText("Desk");
+  form->btnPrintSamplePage->click();
+  EXPECT_EQ(Recorded("PelnorPrint"), "-sample\nDesk\n");
+}
+
 TEST_F(MainFormTest, AnUpdateCheckWithoutTheUpdateServiceIsLoggedAndShowsNothing) {
   Create(false);
   form->MenuItem("popupMenuLatestUpdate")->trigger();
   EXPECT_NE(ReadFile(program.Files.UserLogFile).find("Updater failed!"), std::string::npos);
   EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(MainFormTest, TheMenuDrawsItsItemsFromX48BesideASideBarWithASilverLine) {
+  Create(false);
+  QMenu* menu = form->PelnorConfigPopupMenu();
+  menu->popup(QPoint(0, 0));
+  menu->setActiveAction(form->MenuItem("popupMenuUsageStatistics"));
+  const QImage image = menu->grab().toImage();
+  menu->hide();
+  EXPECT_GE(menu->width(), 180);
+  EXPECT_EQ(image.pixel(38, image.height() / 2), qRgb(0xC0, 0xC0, 0xC0));
+  // The selected item is one fill from x = 48 to its right edge; the plain one is not filled.
+  const int selected = menu->actionGeometry(form->MenuItem("popupMenuUsageStatistics")).center().y();
+  const QRect plain = menu->actionGeometry(form->MenuItem("popupMenuConfigure"));
+  const QRgb highlight = image.pixel(48, selected);
+  EXPECT_EQ(image.pixel(plain.right() - 2, selected), highlight);
+  EXPECT_NE(image.pixel(44, selected), highlight);
+  EXPECT_NE(image.pixel(plain.right() - 2, plain.center().y()), highlight);
+  EXPECT_EQ(image.pixel(plain.right() - 2, plain.center().y()), image.pixel(44, plain.center().y()));
+}
+
+TEST_F(MainFormTest, AboutShowsTheFrameworksAboutBoxWithTheProgramsShortVersionAndTheLinks) {
+  TFrameworkDialogs dialogs;
+  program.Files.ExePath = testing_support::BinPath("sparlo-install");  // a small program with a version record
+  Create(false);
+  form->MenuItem("popupMenuAbout")->trigger();
+  EXPECT_NE(Boxes().find("About Tovik Sparlo"), std::string::npos) << Boxes();
+  const fw7::CApplicationInfo& info = fw7::CVclEnvironment::GetApplicationInfo();
+  EXPECT_EQ(info.ProductName, "Tovik Sparlo");
+  EXPECT_EQ(info.ProductVersion, "1.0");
+  const auto& links = fw7::pelnor::LinkValues();
+  EXPECT_EQ(info.HomePage, links.count("HomePageUrl") ? links.at("HomePageUrl") : "");
+  EXPECT_EQ(info.TechSupportUrl, links.count("TechSupportUrl") ? links.at("TechSupportUrl") : "");
 }
 
 TEST_F(MainFormTest, ExitAsksOnlyInAHiddenInstance) {
@@ -223,6 +296,7 @@ TEST_F(MainFormTest, Screenshots) {
     vcl::testing::Screenshot(*form, "config_main_" + std::to_string(level));
   }
   form->PelnorConfigPopupMenu()->popup(form->AdvancedMenuPosition());
+  form->PelnorConfigPopupMenu()->setActiveAction(form->MenuItem("popupMenuUsageStatistics"));
   vcl::testing::Screenshot(*form->PelnorConfigPopupMenu(), "config_advanced_menu");
   form->PelnorConfigPopupMenu()->hide();
 }
