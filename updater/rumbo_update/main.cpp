@@ -8,6 +8,7 @@
 
 #include "delphi/format.h"
 #include "delphi/platform_exceptions.h"
+#include "framework6/rtl/command_line.h"
 #include "framework6/rtl/event_log.h"
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/init.h"
@@ -49,10 +50,8 @@ int main(int argc, char** argv) {
                                        "RumboUpdate.log");
     logging = fw6::CSystem::Properties()->ReadBool("Settings", "Log", false);
     const rumbo::UpdaterCommandLine line = rumbo::ParseUpdaterCommandLine(arguments);
-    std::string joined;
-    for (const auto& a : arguments) joined += (joined.empty() ? "" : " ") + a;
     LogLine("Init");
-    LogLine("Args: " + joined);
+    LogLine("Args: " + fw6::CCommandLine::ArgumentsText());
     int exitCode = 0;
     switch (line.mode) {
       case rumbo::UpdaterCommandLine::Mode::Register: rumbo::RegisterQueryServer(OwnPath()); break;

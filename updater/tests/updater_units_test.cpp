@@ -2,6 +2,7 @@
 // the elevation entries' security descriptors.
 #include <gtest/gtest.h>
 
+#include "delphi/platform_exceptions.h"
 #include "framework6/rtl/exceptions.h"
 #include "updater/query_server.h"
 #include "updater/update_manifest.h"
@@ -40,8 +41,8 @@ TEST(UpdaterCommandLine, Forms) {
     EXPECT_EQ(line.windowClass, c.windowClass);
     EXPECT_EQ(line.autoRestart, c.autoRestart);
   }
-  EXPECT_THROW(rumbo::ParseUpdaterCommandLine({"a", "b", "/AutoRestart=yes"}), fw6::CConvertException);
-  EXPECT_THROW(rumbo::ParseUpdaterCommandLine({"a", "b", "/AutoRestart="}), fw6::CConvertException);
+  EXPECT_THROW(rumbo::ParseUpdaterCommandLine({"a", "b", "/AutoRestart=yes"}), delphi::EConvertError);
+  EXPECT_THROW(rumbo::ParseUpdaterCommandLine({"a", "b", "/AutoRestart="}), delphi::EConvertError);
 }
 
 TEST(Url, NormalizeStripHostAndPath) {

@@ -171,13 +171,14 @@ bool CAbstractFileService::IsFileLocked(const std::string& fileName) {
 }
 
 bool CAbstractFileService::FindFile(std::string& name) {
+  return FindFileInFolders(name, {GetApplicationFolder(), BaseFolder(), FilesFolder(), ImagesFolder(), TemplatesFolder(),
+                                  UserAppDataFolder(), UserDataFolder()});
+}
+
+bool CAbstractFileService::FindFileInFolders(std::string& name, const std::vector<std::string>& folders) {
   const std::string trimmed = delphi::Trim(name);
   if (trimmed.empty()) return false;
   if (trimmed.find_first_of(std::string("/\\") + PathSeparator) != std::string::npos) return FileExists(trimmed);
-  // A bare name: the program's own folders in order, never the current
-  // folder, so a file planted there cannot stand in for the program's own.
-  const std::string folders[] = {GetApplicationFolder(), BaseFolder(),          FilesFolder(),  ImagesFolder(),
-                                 TemplatesFolder(),      UserAppDataFolder(), UserDataFolder()};
   for (const std::string& folder : folders) {
     const std::string candidate = JoinPath(folder, trimmed);
     if (FileExists(candidate)) {
@@ -186,6 +187,10 @@ bool CAbstractFileService::FindFile(std::string& name) {
     }
   }
   return false;
+}
+
+void CAbstractFileService::SaveTextToFile(const std::string& fileName, const std::string& text) {
+  CWinFileService::WriteTextFile(fileName, text);
 }
 
 bool CAbstractFileService::ValidateFileSignature(const std::string& fileName, const std::string& signature) {

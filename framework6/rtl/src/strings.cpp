@@ -155,6 +155,13 @@ std::string CString::AppendWithSeparator(const std::string& text, const std::str
   return text.empty() ? item : text + separator + item;
 }
 
+std::string CString::Unquote(const std::string& text, char opening, char closing) {
+  std::string result = text;
+  if (!result.empty() && result.front() == opening) result.erase(0, 1);
+  if (!result.empty() && result.back() == closing) result.pop_back();
+  return result;
+}
+
 std::string CString::Enclose(const std::string& text, const std::string& left, const std::string& right,
                              bool onlyWhenMissing) {
   const bool addLeft = !onlyWhenMissing || text.compare(0, left.size(), left) != 0;

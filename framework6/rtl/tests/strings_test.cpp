@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "fw6_test_support.h"
+#include "delphi/platform_exceptions.h"
+#include "framework6/rtl/command_line.h"
 #include "framework6/rtl/exceptions.h"
 #include "framework6/rtl/reproducible_random.h"
 #include "framework6/rtl/search_strings.h"
@@ -168,4 +170,28 @@ TEST_F(StringsTest, GuardsAndRandom) {
   EXPECT_EQ(a->Next(-1), 0);  // no overflow for the most negative state
   EXPECT_THROW(a->Next(0), EAssertionFailed);
   EXPECT_EQ(ExceptionText(CIOException()), "CIOException: CIOException");
+}
+
+TEST_F(StringsTest, UnquoteAndCommandLineSwitches) {
+  EXPECT_EQ(CString::Unquote("\"a b\"", '"', '"'), "a b");
+  EXPECT_EQ(CString::Unquote("\"a", '"', '"'), "a");
+  EXPECT_EQ(CString::Unquote("a\"", '"', '"'), "a");
+  EXPECT_EQ(CString::Unquote("\"", '"', '"'), "");
+  EXPECT_EQ(CString::Unquote("(a)", '(', ')'), "a");
+
+  const CCommandLine::TParams params{"/opt/RumboUpdate", "http://h/u", "/opt/Sparlo", "/autorestart=0"};
+  EXPECT_EQ(CCommandLine::ArgumentsText(params), "http://h/u /opt/Sparlo /autorestart=0");
+  EXPECT_EQ(CCommandLine::ArgumentsText({"/opt/RumboUpdate"}), "");
+  EXPECT_EQ(CCommandLine::IndexOfSwitch("/AutoRestart=", params), 3);
+  EXPECT_EQ(CCommandLine::IndexOfSwitch("/Other", params), -1);
+  EXPECT_EQ(CCommandLine::SwitchValue("/AutoRestart=", "1", params), "0");
+  EXPECT_EQ(CCommandLine::SwitchValue("/AutoRestart=", "1", {"p", "x"}), "1");
+  EXPECT_FALSE(CCommandLine::SwitchBool("/AutoRestart=", true, params));
+  EXPECT_TRUE(CCommandLine::SwitchBool("/AutoRestart=", true, {"p"}));
+  EXPECT_THROW(CCommandLine::SwitchBool("/AutoRestart=", true, {"p", "/AutoRestart=no"}), delphi::EConvertError);
+  // The program itself is not a parameter.
+  EXPECT_EQ(CCommandLine::IndexOfSwitch("/opt", {"/opt/RumboUpdate"}), -1);
+  EXPECT_TRUE(CCommandLine::IsEmbedding("-EMBEDDING"));
+  EXPECT_FALSE(CCommandLine::IsEmbedding("/Embedding"));
+  EXPECT_FALSE(CCommandLine::Params().empty());
 }

@@ -115,3 +115,21 @@ TEST_F(SystemTest, FindFileSearchesTheProgramsFoldersNotTheCurrentOne) {
   name = root / "cwd/planted.tpl";
   EXPECT_TRUE(files->FindFile(name));
 }
+
+TEST_F(SystemTest, FindFileInFoldersTakesTheFirstFolderAndSaveTextToFileWritesLines) {
+  CAbstractFileService* files = CSystem::FileService();
+  testing_support::WriteFile(root / "b/x.htm", "b");
+  testing_support::WriteFile(root / "c/x.htm", "c");
+  std::string name = "x.htm";
+  ASSERT_TRUE(files->FindFileInFolders(name, {root / "a", root / "c", root / "b"}));
+  EXPECT_EQ(name, root / "c/x.htm");
+  name = "x.htm";
+  EXPECT_FALSE(files->FindFileInFolders(name, {root / "a"}));
+  name = "";
+  EXPECT_FALSE(files->FindFileInFolders(name, {root / "b"}));
+  name = root / "a/x.htm";  // a folder part: only the name as given
+  EXPECT_FALSE(files->FindFileInFolders(name, {root / "b"}));
+
+  files->SaveTextToFile(root / "c/x.htm", "one\ntwo\r\nthree");
+  EXPECT_EQ(testing_support::ReadFile(root / "c/x.htm"), "one\r\ntwo\r\nthree\r\n");
+}

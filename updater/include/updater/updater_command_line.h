@@ -16,7 +16,7 @@ struct UpdaterCommandLine {
   bool autoRestart = true;
 };
 
-// `arguments` without the program name. fw6::CConvertException for an
+// `arguments` without the program name. EConvertError for an
 // "/AutoRestart=" value that is not a number.
 UpdaterCommandLine ParseUpdaterCommandLine(const std::vector<std::string>& arguments);
 

@@ -4,6 +4,7 @@
 // into the Windows folder. Every folder it returns ends with one separator.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "framework6/rtl/object.h"
 #include "framework6/rtl/string_list.h"
@@ -64,6 +65,12 @@ class CAbstractFileService : public CComponent {
   // The file as named, else a bare name in the program's folders (never the
   // current folder); Name becomes the full path found.
   bool FindFile(std::string& name);
+  // A name with a folder part: whether it exists. A bare name: the first of
+  // the folders, in order, that holds it; name becomes that path. A bare name
+  // is never taken from the current folder, where anyone could plant it.
+  bool FindFileInFolders(std::string& name, const std::vector<std::string>& folders);
+  // The text's lines written as a text file with CR LF ends (created or replaced).
+  void SaveTextToFile(const std::string& fileName, const std::string& text);
   // The file begins with the signature's bytes.
   bool ValidateFileSignature(const std::string& fileName, const std::string& signature);
   std::string RegistryRoot();

@@ -28,6 +28,10 @@ class CAbstractShellService : public CComponent {
   // Starts the program and waits for it: 0, or the system's error code.
   virtual int Execute(const std::string& exeName, const std::string& parameters, bool show);
   virtual bool OpenDocument(const std::string& document, const std::string& parameters, bool skipEvent);
+  // The update program's form: the event is always offered the document first.
+  bool OpenDocument(const std::string& document, const std::string& parameters) {
+    return OpenDocument(document, parameters, false);
+  }
   virtual bool SendMail(const std::string& address);
 };
 

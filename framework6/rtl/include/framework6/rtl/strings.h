@@ -61,6 +61,9 @@ class CString : public CObject, public virtual IComparable, public virtual IClon
   static std::string AppendWithSeparator(const std::string& text, const std::string& separator, const std::string& item);
   static std::string Enclose(const std::string& text, const std::string& left, const std::string& right,
                              bool onlyWhenMissing);
+  // The first character removed when it is opening, the last when it is
+  // closing; each side on its own.
+  static std::string Unquote(const std::string& text, char opening, char closing);
   static std::string Truncate(const std::string& text, int maxLength);
   static std::string KeepChars(const std::string& text, const std::string& set);
   static std::string RemoveChars(const std::string& text, const std::string& set);
