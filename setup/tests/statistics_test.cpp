@@ -24,9 +24,11 @@ namespace {
 
 constexpr const char* kSettings = "SOFTWARE\\Ulmer\\Sparlo";
 
-// A PostScript document of `pages` pages, each with a black box.
-std::string WriteDocument(const std::string& path, int pages) {
-  std::string text = "%!PS\n<< /PageSize [612 792] >> setpagedevice\n";
+// A PostScript document of `pages` pages, each with a black box; `announced`
+// gives it the header comment with its page count, as drivers write it.
+std::string WriteDocument(const std::string& path, int pages, bool announced = false) {
+  std::string text = announced ? "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) + "\n%%EndComments\n" : "%!PS\n";
+  text += "<< /PageSize [612 792] >> setpagedevice\n";
   for (int i = 0; i < pages; ++i) text += "0 setgray 100 100 moveto 200 0 rlineto 0 200 rlineto -200 0 rlineto fill showpage\n";
   return testing_support::WriteFile(path, text);
 }
@@ -99,6 +101,16 @@ TEST_F(StatisticsTest, JobsPrintedAtOnceAreAllRecorded) {
   EXPECT_EQ(Rows(dataFile, "select JobID, UserID from UsageHistory order by JobID"), "1|1\n2|1\n3|1\n");
   EXPECT_EQ(Rows(dataFile, "select UserID, UserName from Users"), "1|O'Brien\n");
   EXPECT_EQ(Rows(dataFile, "select count(*) from UsageDetails where PageNo = 1"), "3\n");
+}
+
+// A PDF job, where no page passes through the processor, is booked with the
+// pages the spooler knows of: those the document announces; a document that
+// announces none is not booked.
+TEST_F(StatisticsTest, APdfJobIsBookedWithThePagesItsDocumentAnnounces) {
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "PrintOutFormat", "PDF");
+  ASSERT_EQ(Print(WriteDocument(root / "announced.ps", 3, true)), 0);
+  ASSERT_EQ(Print(WriteDocument(root / "silent.ps", 2)), 0);
+  EXPECT_EQ(Rows(dataFile, "select JobID, PrintOutFormatID, NumOfPages from UsageHistory"), "1|2|3\n");
 }
 
 }  // namespace

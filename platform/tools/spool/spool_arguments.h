@@ -18,7 +18,7 @@ struct Command {
   std::string document;  // print: the document name (default: the file's name)
   std::string user;      // print: the job's user (default: the current user)
   std::string file;      // print: the data (default: standard input)
-  unsigned pages = 0;    // print: the job's page count, when known
+  std::optional<unsigned> pages;  // print --pages: the job's page count; else what the document announces
   short paperSize = 0;    // print -o media=…: a DMPAPER_ code; 0: the printer's default
   short orientation = 0;  // print -o orientation-requested=…: DMORIENT_PORTRAIT or _LANDSCAPE; 0: default
   unsigned long jobId = 0;  // cancel, restart

@@ -3,6 +3,7 @@
 // through the monitor of the printer's port, in this process.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/spooler.h"
+#include "announced_pages.h"
 #include "spool_arguments.h"
 
 using namespace win;
@@ -110,7 +112,11 @@ int Print(const spool::Command& c) {
   std::printf("Job %u\n", job);
   std::fflush(stdout);
   std::vector<char> block(64 * 1024);
+  std::string head, tail;  // where a document announces its pages
   for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
+    head.append(block.data(), std::min(n, spool::kAnnouncementSpan - head.size()));
+    tail.append(block.data(), n);
+    if (tail.size() > spool::kAnnouncementSpan) tail.erase(0, tail.size() - spool::kAnnouncementSpan);
     DWORD written = 0;
     if (!WritePrinter(printer, block.data(), static_cast<DWORD>(n), &written)) {
       const DWORD error = GetLastError();
@@ -127,7 +133,9 @@ int Print(const spool::Command& c) {
     ClosePrinter(printer);
     return Failure("cannot read " + (c.file.empty() ? std::string("the standard input") : c.file), ERROR_READ_FAULT);
   }
-  for (unsigned i = 0; i < c.pages; ++i) StartPagePrinter(printer), EndPagePrinter(printer);
+  // The pages the spooler counts, as a driver's page calls would give them.
+  const unsigned pages = c.pages.value_or(spool::AnnouncedPages(head, tail));
+  for (unsigned i = 0; i < pages; ++i) StartPagePrinter(printer), EndPagePrinter(printer);
   const BOOL printed = EndDocPrinter(printer);
   const int result = Outcome(printer, job, c.printer, printed, GetLastError());
   ClosePrinter(printer);
