@@ -22,9 +22,10 @@ bool InflateStream(const std::uint8_t* data, std::size_t size,
                    const std::function<void(const char*, std::size_t)>& output) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw std::bad_alloc();
-  // Large pieces: each one is a write into the file.
+  // Large pieces: each one is a write into the file. One buffer per thread
+  // serves every stream, so unpacking many files maps and faults it in once.
   constexpr std::size_t kPiece = 1 << 20;
-  const std::unique_ptr<char[]> buffer(new char[kPiece]);
+  static thread_local const std::unique_ptr<char[]> buffer(new char[kPiece]);
   stream.next_in = const_cast<Bytef*>(data);
   int result = Z_OK;
   std::size_t left = size;
