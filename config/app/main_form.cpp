@@ -9,6 +9,7 @@
 #include "framework7/product/tarvo_utils.h"
 #include "framework7/rtl/dialogs.h"
 #include "framework7/rtl/vcl_environment.h"
+#include "help_windows.h"
 #include "localization.h"
 #include "platform/errors.h"
 #include "platform/handle.h"
@@ -319,6 +320,7 @@ void TPelnorConfigMainForm::btnOKClick() {
 
 void TPelnorConfigMainForm::FormClose() {
   if (updateStarted_) {  // the update program takes over
+    CloseProductHelpWindows([this](const std::string& line) { program_.Log(line); });
     hide();
     return;
   }
@@ -377,6 +379,7 @@ bool TPelnorConfigMainForm::MainFormMessage(vcl::TMessage& message) {
 
 bool TPelnorConfigMainForm::ApplicationHook(vcl::TMessage& message) {
   if (message.Msg == win::WM_QUERYENDSESSION) {
+    CloseProductHelpWindows([this](const std::string& line) { program_.Log(line); });
     // The waiting print job is dropped when the session ends under the dialog.
     if (program_.Files.DialogMode) program_.Store().WritePrintJobCancellation(1);
   } else if (message.Msg == win::WM_ENDSESSION) {

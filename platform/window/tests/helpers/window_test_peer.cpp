@@ -4,6 +4,7 @@
 //   0x8002  7, once it gets the named mutex "peer-release" (a hung window)
 //   0x8003  (posted) writes "posted\n"
 //   1026    ends the process (as WM_USER+2 ends the configuration program)
+//   WM_CLOSE (posted) ends the process, as a help window closes
 #include <string>
 
 #include "platform/file.h"
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
         return 7;
       }
       case 0x8003: Say("posted\n"); return 0;
-      case WM_USER + 2: SetEvent(quit); return 0;
+      case WM_USER + 2:
+      case WM_CLOSE: SetEvent(quit); return 0;
       default: return 0;
     }
   });
