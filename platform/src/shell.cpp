@@ -155,4 +155,16 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
   return code > 32 ? TRUE : FALSE;
 }
 
+// A help window is the opener's: a handle that names no window of ours.
+HWND HtmlHelpA(HWND, LPCSTR file, UINT command, DWORD_PTR) {
+  if (command != HH_DISPLAY_TOC || file == nullptr || KindOf(file) == Kind::Missing) return nullptr;
+  Started started = Open(file, nullptr, SW_SHOWNORMAL);
+  if (!started.ok) return nullptr;
+  CloseHandle(started.process);
+  static WindowObject* const helpWindow = reinterpret_cast<WindowObject*>(std::uintptr_t(1));
+  return helpWindow;
+}
+
+BOOL WinHelpA(HWND, LPCSTR, UINT, ULONG_PTR) { return FALSE; }
+
 }  // namespace win

@@ -123,4 +123,17 @@ TEST_F(ShellTest, ProgramsRunWithTheirParametersSplitByWindowsRulesAndNoShell) {
   EXPECT_EQ(ReadFile(program + ".log"), "[a][b c][d\"e][$(touch][pwned);x]\n[again]\n");
 }
 
+TEST_F(ShellTest, HelpContentsOpenTheHelpFileAndTopicsAreNotResolved) {
+  // The opener reports through a pipe the test reads until it has written and gone.
+  const std::string fifo = root / "help.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WriteFile(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" + fifo + "'\n");
+  const std::string help = WriteFile(root / "my help/X.chm", "x");
+  EXPECT_NE(HtmlHelpA(nullptr, help.c_str(), HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(ReadFile(fifo), "[" + help + "]");
+  EXPECT_EQ(HtmlHelpA(nullptr, help.c_str(), HH_HELP_CONTEXT, 12), nullptr);
+  EXPECT_EQ(HtmlHelpA(nullptr, (root / "missing.chm").c_str(), HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(WinHelpA(nullptr, help.c_str(), HELP_FINDER, 0), FALSE);
+}
+
 }  // namespace

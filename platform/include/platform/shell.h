@@ -50,4 +50,17 @@ struct SHELLEXECUTEINFOA {
 // GetExitCodeProcess and CloseHandle. FALSE with the last error on failure.
 BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 
+// HTML Help and WinHelp. Contents (HH_DISPLAY_TOC) open an existing help file
+// with the opener and answer a non-null handle when the opener started; help
+// topics are not resolved, so every other command answers null. WinHelp
+// files are not shown: WinHelpA answers FALSE.
+constexpr UINT HH_DISPLAY_TOC = 1;
+constexpr UINT HH_HELP_CONTEXT = 15;
+HWND HtmlHelpA(HWND caller, LPCSTR file, UINT command, DWORD_PTR data);
+
+constexpr UINT HELP_CONTEXT = 1;
+constexpr UINT HELP_HELPONHELP = 4;
+constexpr UINT HELP_FINDER = 11;
+BOOL WinHelpA(HWND window, LPCSTR file, UINT command, ULONG_PTR data);
+
 }  // namespace win

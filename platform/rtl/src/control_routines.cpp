@@ -1,18 +1,17 @@
-#include "framework7/rtl/vcl.h"
+#include "delphi/control_routines.h"
 
 #include "delphi/text_utils.h"
-#include "framework7/rtl/platform_rtl.h"
 
-namespace fw7 {
+namespace delphi {
 
-void CVcl::SetBounds(IControlHost& control, int left, int top, int width, int height) {
+void TControlRoutines::SetBounds(IControlHost& control, int left, int top, int width, int height) {
   if (left != -1) control.SetLeft(left);
   if (top != -1) control.SetTop(top);
   if (width != -1) control.SetWidth(width);
   if (height != -1) control.SetHeight(height);
 }
 
-bool CVcl::FocusControl(IControlHost* control, ITabSheetHost* tabSheet) {
+bool TControlRoutines::FocusControl(IControlHost* control, ITabSheetHost* tabSheet) {
   if (!control) return false;
   try {
     if (tabSheet) tabSheet->Activate();
@@ -26,32 +25,32 @@ bool CVcl::FocusControl(IControlHost* control, ITabSheetHost* tabSheet) {
   return false;
 }
 
-void CVcl::SetCursor(IControlHost& control, int cursor) {
+void TControlRoutines::SetCursor(IControlHost& control, int cursor) {
   control.SetCursor(cursor);
   for (IControlHost* child : control.Children()) SetCursor(*child, cursor);
 }
 
 // A bit button is a push button too (TBitBtn descends from TButton).
-IButtonHost* CVcl::FindButton(const IFormHost& form, int modalResult) {
+IButtonHost* TControlRoutines::FindButton(const IFormHost& form, int modalResult) {
   for (IButtonHost* b : form.Buttons())
     if (b->ModalResult() == modalResult) return b;
   return nullptr;
 }
 
-IButtonHost* CVcl::FindBitBtn(const IFormHost& form, TBitBtnKind kind) {
+IButtonHost* TControlRoutines::FindBitBtn(const IFormHost& form, TBitBtnKind kind) {
   for (IButtonHost* b : form.Buttons())
     if (b->IsBitButton() && b->Kind() == kind) return b;
   return nullptr;
 }
 
-const char* CVcl::GlyphName(TBitBtnKind kind) {
+const char* TControlRoutines::GlyphName(TBitBtnKind kind) {
   static const char* const names[] = {"",          "KUBTNOK",    "KUBTNCANCEL", "KUBTNHELP",
                                       "KUBTNYES",  "KUBTNNO",    "KUBTNCLOSE",  "KUBTNABORT",
                                       "KUBTNRETRY", "KUBTNIGNORE", "KUBTNALL"};
   return names[int(kind)];
 }
 
-void CVcl::LoadBitBtnGlyphs(const IFormHost& form) {
+void TControlRoutines::LoadBitBtnGlyphs(const IFormHost& form) {
   for (int k = int(TBitBtnKind::bkCustom); k <= int(TBitBtnKind::bkAll); ++k) {
     const auto kind = TBitBtnKind(k);
     const std::string name = GlyphName(kind);
@@ -61,7 +60,7 @@ void CVcl::LoadBitBtnGlyphs(const IFormHost& form) {
   }
 }
 
-void CVcl::WrapText(const ICanvasHost& canvas, const std::string& text, char breakChar, TStrings& lines,
+void TControlRoutines::WrapText(const ICanvasHost& canvas, const std::string& text, char breakChar, TStrings& lines,
                     int maxWidth) {
   TStringList source;
   source.SetText(text);
@@ -80,10 +79,10 @@ void CVcl::WrapText(const ICanvasHost& canvas, const std::string& text, char bre
   }
 }
 
-IActionHost* CVcl::FindAction(const IFormHost& form, const std::string& name) {
+IActionHost* TControlRoutines::FindAction(const IFormHost& form, const std::string& name) {
   for (IActionHost* a : form.Actions())
     if (SameText(a->Name(), name)) return a;
   return nullptr;
 }
 
-}  // namespace fw7
+}  // namespace delphi
