@@ -62,6 +62,8 @@ std::string CSQLServerEngine::QuoteName(const std::string& name) {
   CheckNoBracket(name);
   const std::size_t dot = name.find('.');
   if (dot == std::string::npos) return "[" + name + "]";
+  // The owner stands unquoted.
+  CheckPlainQualifiedName(name.substr(0, dot));
   return name.substr(0, dot + 1) + "[" + name.substr(dot + 1) + "]";
 }
 

@@ -168,7 +168,7 @@ TEST_F(AdoTest, DesktopTablesKeepTheirTypesKeysAndCaseRule) {
       {TFieldType::ftAutoInc, 0}, {TFieldType::ftString, 30}, {TFieldType::ftSmallint, 0},
       {TFieldType::ftInteger, 0}, {TFieldType::ftBoolean, 0}, {TFieldType::ftFloat, 0},
       {TFieldType::ftCurrency, 0}, {TFieldType::ftDateTime, 0}, {TFieldType::ftMemo, 0}};
-  for (const auto& [type, size] : types) fields.Add({"F" + std::to_string(int(type)), type, size});
+  for (const auto& [type, size] : types) fields.Add(fw6_testing::Field("F" + std::to_string(int(type)), type, size));
   const std::string key = "F" + std::to_string(int(TFieldType::ftAutoInc));
   const std::string text = "F" + std::to_string(int(TFieldType::ftString));
   engine->CreateTable("Jobs", "Typed", {{"", key, ado::ixPrimary}, {"IX_Text", text, ado::ixUnique}}, fields);
@@ -179,7 +179,9 @@ TEST_F(AdoTest, DesktopTablesKeepTheirTypesKeysAndCaseRule) {
   for (int i = 0; i < fields.Count(); ++i) {
     auto* def = static_cast<CDBFieldDef*>(read->Items(i));
     EXPECT_EQ(def->DataType, fields[i].DataType) << def->FieldName;
-    if (fields[i].DataType == TFieldType::ftString) EXPECT_EQ(def->DataSize, 30);
+    if (fields[i].DataType == TFieldType::ftString) {
+      EXPECT_EQ(def->DataSize, 30);
+    }
   }
   connection->ExecuteSql("insert into Typed (" + text + ") values ('abc')");
   connection->ExecuteSql("insert into Typed (" + text + ") values ('xyz')");

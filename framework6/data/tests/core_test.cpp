@@ -6,7 +6,7 @@
 #include "framework6/data/ado.h"
 #include "framework6/data/entities.h"
 #include "fw6_data_test_support.h"
-#include "platform/database/query.h"
+#include "recording_engine.h"
 
 using namespace fw6;
 
@@ -53,8 +53,8 @@ TEST_F(DataCoreTest, FieldTypesByNameAndDateMacros) {
   for (int i = 0; i < 38; ++i) EXPECT_EQ(FieldTypeFromName(FieldTypeName(TFieldType(i))), TFieldType(i)) << i;
 
   TOwned<CDBFieldDef> date(New<CDBFieldDef>()), text(New<CDBFieldDef>());
-  date->AssignFieldDef({"Day", TFieldType::ftDate, 0});
-  text->AssignFieldDef({"Name", TFieldType::ftString, 20});
+  date->AssignFieldDef(fw6_testing::Field("Day", TFieldType::ftDate));
+  text->AssignFieldDef(fw6_testing::Field("Name", TFieldType::ftString, 20));
   ASSERT_EQ(date->Macros()->Count(), 14);
   EXPECT_EQ(date->Macros()->Get(0), "#today");
   EXPECT_EQ(date->Macros()->Get(8), "#quarter1");
@@ -82,6 +82,7 @@ TEST_F(DataCoreTest, DialectTexts) {
   EXPECT_EQ(access->QuoteName("dbo.Jobs"), "[dbo.Jobs]");
   EXPECT_EQ(server->QuoteName("dbo.Jobs"), "dbo.[Jobs]");
   EXPECT_EQ(server->QuoteName("Jobs"), "[Jobs]");
+  EXPECT_THROW(server->QuoteName("x;drop table y;--.Jobs"), CDBException);
   for (CAbstractDBEngine* engine : std::vector<CAbstractDBEngine*>{access.get(), server.get()}) {
     try {
       engine->QuoteName("a] drop table x; [");
@@ -117,36 +118,14 @@ TEST_F(DataCoreTest, DialectTexts) {
   EXPECT_THROW(server->FieldTypeSql(TFieldType::ftWideString, 10), CDBException);
 }
 
-// Captures the statements the SQL Server engine would run.
-class CRecordingSQLServerEngine : public CSQLServerEngine {
-  DELPHI_COMPONENT_CLASS(CRecordingSQLServerEngine, CSQLServerEngine)
-
- public:
-  using CSQLServerEngine::CSQLServerEngine;
-  std::vector<std::string> Statements;
-
-  std::unique_ptr<ado::TDataSet> CreateDataSet(const std::string&) override {
-    return std::make_unique<ado::TADOQuery>();
-  }
-  void ExecuteSql(ado::TDataSet&, const std::string& text, int, CParameters*, const CDBOpenDataSetContext*) override {
-    Statements.push_back(text);
-  }
-  void Prepare(ado::TDataSet&, const std::string&) override {}
-  void Unprepare(ado::TDataSet&) override {}
-  void SetParameters(ado::TDataSet&, CParameters&) override {}
-  std::unique_ptr<ado::TDataSet> OpenTable(const std::string&, const std::string&,
-                                           const CDBOpenDataSetContext*) override {
-    throw CDBException("no tables here");
-  }
-  void GetTableNames(const std::string&, bool, TStrings&) override {}
-};
+using CRecordingSQLServerEngine = fw6_testing::CRecording<CSQLServerEngine>;
 
 TEST_F(DataCoreTest, SqlServerStatements) {
   TOwned<CRecordingSQLServerEngine> engine(New<CRecordingSQLServerEngine>(nullptr));
   ado::TFieldDefs fields;
-  fields.Add({"ID", TFieldType::ftAutoInc, 0});
-  fields.Add({"Name", TFieldType::ftString, 20, true});
-  fields.Add({"Note", TFieldType::ftMemo, 0});
+  fields.Add(fw6_testing::Field("ID", TFieldType::ftAutoInc));
+  fields.Add(fw6_testing::Field("Name", TFieldType::ftString, 20, true));
+  fields.Add(fw6_testing::Field("Note", TFieldType::ftMemo));
   engine->CreateTable("db", "dbo.Jobs", {{"", "ID", ado::ixPrimary}, {"IX_Name", "Name;Note", ado::ixUnique},
                                          {"IX_Note", "Note", 0}},
                       fields);

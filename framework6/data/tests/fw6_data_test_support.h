@@ -11,6 +11,15 @@
 
 namespace fw6_testing {
 
+inline ado::TFieldDef Field(const std::string& name, ado::TFieldType type, int size = 0, bool required = false) {
+  ado::TFieldDef def;
+  def.Name = name;
+  def.DataType = type;
+  def.Size = size;
+  def.Required = required;
+  return def;
+}
+
 class DataTest : public FrameworkTest {
  protected:
   // A new empty database file with statements run on it (no parameters).

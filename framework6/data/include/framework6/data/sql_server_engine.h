@@ -16,8 +16,8 @@ class CSQLServerEngine : public CSQLBasedDBEngine {
   using CSQLBasedDBEngine::CSQLBasedDBEngine;
 
   TDatabaseType DatabaseType() override { return dbtMSSQLServer; }
-  // "owner.[table]" keeps the part up to the first "."; a name holding "]"
-  // is refused.
+  // "owner.[table]" keeps the part up to the first "." (which must be a
+  // plain name); a name holding "]" is refused.
   std::string QuoteName(const std::string& name) override;
   std::string QuoteString(const std::string& text) override;
   std::string FieldTypeSql(TFieldType type, int size) override;

@@ -1,0 +1,1 @@
+set(FUZZ_LIBS sparlo_fw6_data)
