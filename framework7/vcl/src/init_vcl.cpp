@@ -7,6 +7,7 @@
 #include "framework7/vcl/async_progress.h"
 #include "framework7/vcl/browse_folder.h"
 #include "framework7/vcl/execute_dialogs.h"
+#include "framework7/vcl/input_dialogs.h"
 #include "framework7/vcl/message_form.h"
 #include "framework7/vcl/password_dialog.h"
 #include "framework7/vcl/print_dialog.h"
@@ -30,6 +31,8 @@ const Row rows[] = {
     {IAsyncMessageBox::IID, &CASyncMessageBox::ClassType},
     {IAlertBox::IID, &CAlertBox::ClassType},
     {ITypingConfirmBox::IID, &CTypingConfirmBox::ClassType},
+    {IInputDialog::IID, &CInputDialog::ClassType},
+    {IComboInputDialog::IID, &CComboInputDialog::ClassType},
     {IBrowseFolderDialog::IID, &CBrowseFolderDialog::ClassType},
     {IOpenFileDialog::IID, &COpenFileDialog::ClassType},
     {ISaveFileDialog::IID, &CSaveFileDialog::ClassType},

@@ -42,6 +42,8 @@ TEST_F(Registered, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesIt) {
               {&CComponentFactory::Create<IAsyncMessageBox>, "CASyncMessageBox"},
               {&CComponentFactory::Create<IAlertBox>, "CAlertBox"},
               {&CComponentFactory::Create<ITypingConfirmBox>, "CTypingConfirmBox"},
+              {&CComponentFactory::Create<IInputDialog>, "CInputDialog"},
+              {&CComponentFactory::Create<IComboInputDialog>, "CComboInputDialog"},
               {&CComponentFactory::Create<IBrowseFolderDialog>, "CBrowseFolderDialog"},
               {&CComponentFactory::Create<IOpenFileDialog>, "COpenFileDialog"},
               {&CComponentFactory::Create<ISaveFileDialog>, "CSaveFileDialog"},

@@ -44,4 +44,13 @@ std::string FormatNumber(double value, int decimals, const delphi::TFormatSettin
   return text;
 }
 
+std::string RangeHint(CheckRange check, const std::string* minText, const std::string* maxText) {
+  const bool checksMin = check == CheckRange::Min || check == CheckRange::MinMax;
+  const bool checksMax = check == CheckRange::Max || check == CheckRange::MinMax;
+  if (checksMin && checksMax && minText && maxText) return " [" + *minText + ".." + *maxText + "]";
+  if (checksMin && minText) return " (>= " + *minText + ")";
+  if (checksMax && maxText) return " (<= " + *maxText + ")";
+  return {};
+}
+
 }  // namespace vcl

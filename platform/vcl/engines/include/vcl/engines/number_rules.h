@@ -39,4 +39,9 @@ std::string InvalidNumberMessage(const std::string& text);
 // settings' decimal separator.
 std::string FormatNumber(double value, int decimals, const delphi::TFormatSettings& settings);
 
+// The input fields' range hint: " (>= min)", " (<= max)" or " [min..max]"
+// (chkMinMax with both limits; with one, that one's), empty without a check.
+// A limit given as null is absent.
+std::string RangeHint(CheckRange check, const std::string* minText, const std::string* maxText);
+
 }  // namespace vcl
