@@ -30,7 +30,10 @@ BitmapObject* NewBitmap(const platform::dib::Format& format, bool dibSection, bo
   bitmap->format = format;
   bitmap->header = platform::dib::HeaderOf(format);
   bitmap->dibSection = dibSection;
-  bitmap->pixels.reset(zeroed ? new BYTE[format.ImageBytes()]() : new BYTE[format.ImageBytes()]);
+  auto* pixels = static_cast<BYTE*>(platform::AllocatePageMemory(format.ImageBytes()));
+  if (pixels == nullptr) throw std::bad_alloc();
+  bitmap->pixels.reset(pixels);
+  if (zeroed) std::memset(pixels, 0, format.ImageBytes());
   return Register(std::move(bitmap));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/gdi_bitmap.h"
 #include "platform/gdi_text.h"
+#include "platform/page_memory.h"
 
 namespace win {
 
@@ -16,7 +17,7 @@ struct BitmapObject : GdiBitmap {
   BITMAPINFOHEADER header{};  // as created: what GetObject reports as dsBmih
   bool dibSection = false;
   bool stock = false;  // the 1 x 1 bitmap a memory DC starts with
-  std::unique_ptr<BYTE[]> pixels;
+  std::unique_ptr<BYTE[], platform::PageMemoryDeleter> pixels;
   int selections = 0;  // memory DCs that have it selected
 
   BYTE* MemoryRow(LONG memoryRow) { return pixels.get() + static_cast<std::size_t>(memoryRow) * format.stride; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi_dc.h"
+#include "platform/page_memory.h"
 #include "support/runtime_error.h"
 #include "support/support_log.h"
 #include "support/sys_utils.h"
@@ -41,7 +42,7 @@ CBitmap::CBitmap(HBITMAP bitmap) { Attach(bitmap); }
 CBitmap::~CBitmap() { Clear(); }
 
 void CBitmap::Clear() {
-  std::free(m_dib);
+  platform::FreePageMemory(m_dib);
   m_dib = nullptr;
   m_bits = nullptr;
   if (m_palette != nullptr) DeleteObject(m_palette);
@@ -75,9 +76,9 @@ void CBitmap::CopyDIBSection(HBITMAP bitmap) {
   const DWORD rowBytes = DibRowBytes(header.biWidth, header.biBitCount);
   const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   const size_t size = kHeaderSize + size_t(colorCount) * sizeof(RGBQUAD) + size_t(rowBytes) * height;
-  std::free(m_dib);
+  platform::FreePageMemory(m_dib);
   m_bits = nullptr;
-  m_dib = static_cast<BYTE*>(std::malloc(size));
+  m_dib = static_cast<BYTE*>(platform::AllocatePageMemory(size));
   if (m_dib == nullptr)
     Fail("Error while allocating memory for DIB section. File %s, Line %d.\r\n",
          "Error while allocating memory for DIB section.", __LINE__);
@@ -99,12 +100,13 @@ void CBitmap::DDBToDIB(HBITMAP bitmap, HPALETTE palette) {
     Fail("Invalid Bitmap. File %s, Line %d.\r\n", "Invalid Bitmap.", __LINE__);
   const DWORD rowBytes = DibRowBytes(record.bmWidth, 24);
   const size_t size = kHeaderSize + size_t(rowBytes) * record.bmHeight;
-  std::free(m_dib);
+  platform::FreePageMemory(m_dib);
   m_bits = nullptr;
-  m_dib = static_cast<BYTE*>(std::calloc(1, size));
+  m_dib = static_cast<BYTE*>(platform::AllocatePageMemory(size));
   if (m_dib == nullptr)
     Fail("Error while allocating memory for DDB. File %s, Line %d.\r\n", "Error while allocating memory for DBB.",
          __LINE__);
+  std::memset(m_dib, 0, size);
   auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_dib);
   header->biSize = kHeaderSize;
   header->biWidth = record.bmWidth;
@@ -122,7 +124,7 @@ void CBitmap::DDBToDIB(HBITMAP bitmap, HPALETTE palette) {
   if (palette) SelectPalette(screen, previous, FALSE);
   ReleaseDC(nullptr, screen);
   if (lines == 0) {
-    std::free(m_dib);
+    platform::FreePageMemory(m_dib);
     m_dib = nullptr;
     m_bits = nullptr;
     Fail("Error while getting DDB bits. File %s, Line %d\r\n", "Error while getting DDB bits.", __LINE__);

@@ -1,0 +1,22 @@
+// Memory for page-sized buffers: a rendered page is megabytes.
+#pragma once
+#include <cstddef>
+
+namespace platform {
+
+// A block of at least `size` bytes, or nullptr when there is no memory.
+// Blocks of megabytes lie on huge pages where the system offers them: each
+// fresh 4 KB page costs a fault when first touched, and on a virtual machine
+// the faults of one page buffer cost more than filling it many times over.
+// A freed block is kept for the next one of its size.
+void* AllocatePageMemory(std::size_t size);
+
+// Gives back a block of AllocatePageMemory; nullptr is ignored.
+void FreePageMemory(void* block);
+
+// Frees through FreePageMemory, for std::unique_ptr.
+struct PageMemoryDeleter {
+  void operator()(void* block) const { FreePageMemory(block); }
+};
+
+}  // namespace platform

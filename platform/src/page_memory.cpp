@@ -1,0 +1,95 @@
+#include "platform/page_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kSmallPage = 4096;
+constexpr std::size_t kHugePage = 2u << 20;
+// Smaller blocks come from the heap: they hold no whole huge page.
+constexpr std::size_t kLargeBlock = kHugePage;
+// Freed blocks kept for the next page: a page's section, its copy and one
+// spare, so that memory stays a fixed number of page buffers.
+constexpr std::size_t kKeptBlocks = 3;
+
+std::size_t RoundUp(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
+
+struct Mapped {
+  std::map<void*, std::size_t> live;              // block -> mapped length
+  std::vector<std::pair<void*, std::size_t>> kept;  // freed, still mapped
+  std::mutex mutex;
+};
+
+Mapped& Blocks() {
+  static auto* blocks = new Mapped;  // never destroyed: blocks may be freed at exit
+  return *blocks;
+}
+
+// A mapping of `length` bytes that starts on a huge-page boundary, so that
+// every whole 2 MB of it can be one huge page.
+void* MapAligned(std::size_t length) {
+  const std::size_t reserved = length + kHugePage;
+  void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = RoundUp(start, kHugePage);
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::size_t tail = start + reserved - (aligned + length);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+  void* block = reinterpret_cast<void*>(aligned);
+  madvise(block, length, MADV_HUGEPAGE);  // only a hint: without it the block still works
+  return block;
+}
+
+}  // namespace
+
+void* AllocatePageMemory(std::size_t size) {
+  if (size < kLargeBlock) return std::malloc(size == 0 ? 1 : size);
+  const std::size_t length = RoundUp(size, kSmallPage);
+  Mapped& blocks = Blocks();
+  {
+    std::lock_guard<std::mutex> lock(blocks.mutex);
+    for (auto it = blocks.kept.begin(); it != blocks.kept.end(); ++it) {
+      if (it->second != length) continue;
+      void* block = it->first;
+      blocks.kept.erase(it);
+      blocks.live.emplace(block, length);
+      return block;
+    }
+  }
+  void* block = MapAligned(length);
+  if (block == nullptr) return nullptr;
+  std::lock_guard<std::mutex> lock(blocks.mutex);
+  blocks.live.emplace(block, length);
+  return block;
+}
+
+void FreePageMemory(void* block) {
+  if (block == nullptr) return;
+  Mapped& blocks = Blocks();
+  std::pair<void*, std::size_t> dropped{nullptr, 0};
+  {
+    std::lock_guard<std::mutex> lock(blocks.mutex);
+    auto it = blocks.live.find(block);
+    if (it == blocks.live.end()) {
+      std::free(block);
+      return;
+    }
+    blocks.kept.emplace_back(it->first, it->second);
+    blocks.live.erase(it);
+    if (blocks.kept.size() > kKeptBlocks) {
+      dropped = blocks.kept.front();
+      blocks.kept.erase(blocks.kept.begin());
+    }
+  }
+  if (dropped.first != nullptr) munmap(dropped.first, dropped.second);
+}
+
+}  // namespace platform
