@@ -1,5 +1,6 @@
 #include "framework6/rtl/dialogs.h"
 
+#include "delphi/text_utils.h"
 #include "framework6/rtl/exceptions.h"
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/object_manager.h"
@@ -133,6 +134,18 @@ void CDialogs::PreviewText(const std::string& text, const std::string& caption) 
   if (!caption.empty()) dialog->SetCaption(caption);
   dialog->SetText(text);
   dialog->Preview();
+}
+
+std::string CDialogs::HtmlDocument(const std::string& text) {
+  if (delphi::UpperCase(text).find("<HTML>") != std::string::npos) return text;
+  return "<HTML>\r\n<BODY>\r\n" + text + "\r\n</BODY>\r\n</HTML>";
+}
+
+void CDialogs::ShowHTML(const std::string& text) {
+  IPtr<IHTMLViewerDialog> dialog = Create<IHTMLViewerDialog>();
+  dialog->GetLines()->SetTextStr(HtmlDocument(text));
+  dialog->SetOptions(dialog->GetOptions() | 1);
+  dialog->Execute();
 }
 
 }  // namespace fw6

@@ -6,6 +6,7 @@
 #include "framework6/rtl/exceptions.h"
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/object_manager.h"
+#include "framework6/rtl/string_list.h"
 #include "framework6/rtl/system.h"
 #include "framework6/rtl/version.h"
 
@@ -76,6 +77,32 @@ class CTestSaveDialog : public CAbstractDialog, public virtual ISaveFileDialog {
   TOwned<CFileFilter> filter_;
 };
 
+class CTestHtmlViewer : public CAbstractDialog, public virtual IHTMLViewerDialog {
+  DELPHI_COMPONENT_CLASS(CTestHtmlViewer, CAbstractDialog)
+ public:
+  explicit CTestHtmlViewer(TComponent* owner) : CAbstractDialog(owner), lines_(New<CStringList>()) { ++script.created; }
+  void* FindInterface(const TGUID& iid) override {
+    if (iid == IHTMLViewerDialog::IID) return static_cast<IHTMLViewerDialog*>(this);
+    return CAbstractDialog::FindInterface(iid);
+  }
+  std::string GetCaption() override { return {}; }
+  void SetCaption(const std::string&) override {}
+  std::string GetURL() override { return {}; }
+  void SetURL(const std::string&) override {}
+  std::string GetFileName() override { return {}; }
+  void SetFileName(const std::string&) override {}
+  TStrings* GetLines() override { return lines_.get(); }
+  int GetOptions() override { return 4; }
+  void SetOptions(int o) override { script.options = o; }
+  int Execute() override {
+    script.text = lines_->GetTextStr();
+    return script.result;
+  }
+
+ private:
+  TOwned<CStringList> lines_;
+};
+
 }  // namespace
 
 class DialogsTest : public fw6_testing::FrameworkTest {
@@ -85,6 +112,7 @@ class DialogsTest : public fw6_testing::FrameworkTest {
     script = Script{};
     CObjectManager::RegisterInterface(IMessageBox::IID, ClassRef<CTestMessageBox>());
     CObjectManager::RegisterInterface(ISaveFileDialog::IID, ClassRef<CTestSaveDialog>());
+    CObjectManager::RegisterInterface(IHTMLViewerDialog::IID, ClassRef<CTestHtmlViewer>());
   }
 };
 
@@ -141,4 +169,13 @@ TEST_F(DialogsTest, UnboundDialogsAndBoundsAreRefused) {
   EXPECT_THROW(CDialogs::PreviewText("text", ""), CInterfaceNotSupportedException);
   IPtr<IMessageBox> box = CSystem::ObjectManager()->CreateInterface<IMessageBox>();
   EXPECT_THROW(box->SetBounds(0, 0, 10, 10), CUnsupportedOperationException);
+}
+
+TEST_F(DialogsTest, ShowHtmlWrapsPlainTextAndHidesTheToolBar) {
+  CDialogs::ShowHTML("Not found");
+  EXPECT_EQ(script.text, "<HTML>\r\n<BODY>\r\nNot found\r\n</BODY>\r\n</HTML>\r\n");
+  EXPECT_EQ(script.options, 4 | 1);
+  CDialogs::ShowHTML("<html><body>Gone</body></html>");
+  EXPECT_EQ(script.text, "<html><body>Gone</body></html>\r\n");
+  EXPECT_EQ(script.created, 2);
 }

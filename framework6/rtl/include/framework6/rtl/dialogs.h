@@ -113,6 +113,25 @@ class IForgetPassword : public virtual IDialog {
   ~IForgetPassword() = default;
 };
 
+// The HTML viewer: an address, a file or HTML lines, shown in that order of
+// preference. Options bit 0 hides its tool bar.
+class IHTMLViewerDialog : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C8A-0FC5-11D4-B7D0-00105A20EB56}");
+  virtual std::string GetURL() = 0;
+  virtual void SetURL(const std::string& url) = 0;
+  virtual std::string GetFileName() = 0;
+  virtual void SetFileName(const std::string& fileName) = 0;
+  virtual TStrings* GetLines() = 0;
+  virtual int GetOptions() = 0;
+  virtual void SetOptions(int options) = 0;
+  // The modal result.
+  virtual int Execute() = 0;
+
+ protected:
+  ~IHTMLViewerDialog() = default;
+};
+
 // The base of the dialog classes: reference counted, so it lives as long as
 // the interface reference the object manager handed out.
 class CAbstractDialog : public CInterfacedComponent, public virtual IDialog {
@@ -157,6 +176,10 @@ class CDialogs {
   // Raise CInterfaceNotSupportedException unless a program binds ITextPrintDialog.
   static void PrintText(const std::string& text, int mode, const std::string& caption);
   static void PreviewText(const std::string& text, const std::string& caption);
+  // The text as an HTML document in the HTML viewer, without its tool bar.
+  static void ShowHTML(const std::string& text);
+  // A text without "<HTML>" (letter case ignored) inside an HTML and a BODY element.
+  static std::string HtmlDocument(const std::string& text);
 
  protected:
   static bool DoSaveFile(const std::vector<std::string>& descriptions, int* filterIndex, const std::string& initialDir,
