@@ -277,26 +277,28 @@ TEST_F(JobOutcomeTest, PaperAndOrientationOptionsPrintOnThatPaperAtTheSameScale)
     const char* name;
     std::string data;
     std::vector<std::string> options;
-    int pageWidth, pageHeight;  // points
+    int page;                      // of the printed document
+    int pageWidth, pageHeight;     // points
     int left, top, width, height;  // the box as printed, points from the top left corner
   };
+  const std::string portrait = document(612, 792, false, 300, 500), landscape = document(792, 612, false, 400, 200);
+  const std::vector<std::string> landscapeAsked{"-o", "orientation-requested=landscape"};
   const Case cases[] = {
-      {"A3", document(842, 1191, false, 600, 1000), {"-o", "media=A3"}, 842, 1191, 72, 119, 600, 1000},
+      {"A3", document(842, 1191, false, 600, 1000), {"-o", "media=A3"}, 1, 842, 1191, 72, 119, 600, 1000},
       {"A3 landscape", document(842, 1191, true, 1000, 600),
-       {"-o", "media=A3", "-o", "orientation-requested=landscape"}, 842, 1191, 170, 119, 600, 1000},
-      {"portrait", document(612, 792, false, 300, 500), {}, 612, 792, 72, 220, 300, 500},
-      {"portrait, landscape asked", document(612, 792, false, 300, 500),
-       {"-o", "orientation-requested=landscape"}, 612, 792, 72, 220, 300, 500},
-      {"own landscape page", document(792, 612, false, 400, 200), {}, 792, 612, 72, 340, 400, 200},
-      {"own landscape page, landscape asked", document(792, 612, false, 400, 200),
-       {"-o", "orientation-requested=landscape"}, 792, 612, 72, 340, 400, 200},
+       {"-o", "media=A3", "-o", "orientation-requested=landscape"}, 1, 842, 1191, 170, 119, 600, 1000},
+      {"portrait", portrait, {}, 1, 612, 792, 72, 220, 300, 500},
+      {"portrait, landscape asked", portrait, landscapeAsked, 1, 612, 792, 72, 220, 300, 500},
+      {"own landscape page", landscape, {}, 1, 792, 612, 72, 340, 400, 200},
+      {"own landscape page, landscape asked", landscape, landscapeAsked, 1, 792, 612, 72, 340, 400, 200},
+      {"a landscape page after a portrait one", portrait + landscape, {}, 2, 792, 612, 72, 340, 400, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome o = Print(c.data, c.options);
     ASSERT_EQ(o.status, 0) << o.output;
     const fs::path pdf = folder / (std::to_string(std::stoi(o.job) + 1) + "-doc.pdf");
-    const testing_support::GreyRaster page = testing_support::RasterisePage(pdf, 72);
+    const testing_support::GreyRaster page = testing_support::RasterisePage(pdf, 72, c.page);
     ASSERT_EQ(page.width, c.pageWidth) << pdf << "\n" << o.output;
     ASSERT_EQ(page.height, c.pageHeight);
     int left = page.width, top = page.height, right = 0, bottom = 0;
