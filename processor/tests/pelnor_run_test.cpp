@@ -60,8 +60,8 @@ class PelnorRunTest : public testing_support::MachineRootTest {
   // Ghostscript's own page less the checkerboard of 50 %, counted in the
   // bottom-up bitmap's memory rows, inside the printable area; on a printer
   // of `scale` times the resolution every pixel is a scale × scale block.
-  void ExpectThinnedCopyOfGhostscriptsPages(const std::string& pdf, int scale = 1) {
-    for (int page = 1; page <= 3; ++page) {
+  void ExpectThinnedCopyOfGhostscriptsPages(const std::string& pdf, int scale = 1, int pages = 3) {
+    for (int page = 1; page <= pages; ++page) {
       testing_support::GreyRaster original = testing_support::RasterisePage(job, 300, page);
       testing_support::GreyRaster printed = testing_support::RasterisePage(pdf, 300 * scale, page);
       ASSERT_EQ(printed.width, original.width * scale);
@@ -90,6 +90,31 @@ TEST_F(PelnorRunTest, AJobFileIsRenderedThinnedAndPrintedOneToOne) {
   auto documents = OfficeDocuments();
   ASSERT_EQ(documents.size(), 1u);
   ExpectThinnedCopyOfGhostscriptsPages(documents[0].string());
+}
+
+// A page whose own shape is landscape, then a portrait one: each is printed
+// whole on a sheet turned its way, pixel for pixel.
+TEST_F(PelnorRunTest, LandscapeAndPortraitPagesEachPrintWholeOnASheetOfTheirShape) {
+  job = testing_support::WriteFile(root / "mixed.ps", R"(%!PS
+/box { newpath moveto dup 0 rlineto exch 0 exch rlineto neg 0 rlineto closepath fill } def
+/page {
+  /n exch def /size exch def
+  << /PageSize size >> setpagedevice
+  0 setgray
+  100 n mul 120 50.3 100.7 box
+  300 300 n 40 mul 60.5 box
+  newpath 300 450 80 0 360 arc fill
+  showpage
+} def
+[792 612] 1 page
+[612 792] 2 page
+)");
+  ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}), 0);
+  auto documents = OfficeDocuments();
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_EQ(testing_support::RasterisePage(documents[0], 72, 1).width, 792);
+  EXPECT_EQ(testing_support::RasterisePage(documents[0], 72, 2).width, 612);
+  ExpectThinnedCopyOfGhostscriptsPages(documents[0].string(), 1, 2);
 }
 
 TEST_F(PelnorRunTest, TheSameJobOnStandardInputPrintsTheSame) {
