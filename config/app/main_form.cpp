@@ -367,7 +367,9 @@ void TPelnorConfigMainForm::Terminate() {
 // ---- messages from other instances and the session
 
 bool TPelnorConfigMainForm::MainFormMessage(vcl::TMessage& message) {
-  if (message.Msg == kMessageTerminate)
+  if (message.Msg == kMessageTrayIcon)
+    TrayMessage(message.LParam);
+  else if (message.Msg == kMessageTerminate)
     Terminate();
   else if (message.Msg == kMessageShowWindow)
     ShowFromOutside();
@@ -466,6 +468,17 @@ void TPelnorConfigMainForm::RemoveFromShellTray() {
   trayIcon_->hide();
   delete trayIcon_;
   trayIcon_ = nullptr;
+}
+
+void TPelnorConfigMainForm::TrayMessage(win::LPARAM mouseMessage) {
+  constexpr win::LPARAM kLeftDoubleClick = 0x0203, kRightButtonUp = 0x0205;
+  if (mouseMessage == kLeftDoubleClick) {
+    TrayActivated();
+  } else if (mouseMessage == kRightButtonUp) {
+    raise();
+    activateWindow();
+    popupMenu_->popup(QCursor::pos());
+  }
 }
 
 void TPelnorConfigMainForm::TrayActivated() {

@@ -64,7 +64,10 @@ class TPelnorConfigMainForm : public vcl::TForm {
   // Where Advanced... opens the menu, in screen coordinates.
   QPoint AdvancedMenuPosition() const;
   void PopupAdvancedMenu();
-  // Tray activation (any click shows the window; Linux trays send no double click).
+  // The tray icon's mouse message (WM_USER+1): a left double click shows the
+  // window (and the preferences when open), the right button opens the menu.
+  // Linux trays send no double click: their click counts as one.
+  void TrayMessage(win::LPARAM mouseMessage);
   void TrayActivated();
   bool HasTrayIcon() const { return trayIcon_ != nullptr; }
 

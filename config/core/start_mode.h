@@ -17,6 +17,7 @@ bool StartsHidden(TStartMode mode);
 
 constexpr const char* kMainFormClass = "TPelnorConfigMainForm";
 constexpr const char* kSingleInstanceMutex = "PelnorConfig_Mutex";
+constexpr win::UINT kMessageTrayIcon = 0x0400 + 1;    // WM_USER+1: the mouse message in lParam
 constexpr win::UINT kMessageTerminate = 0x0400 + 2;    // WM_USER+2
 constexpr win::UINT kMessageShowWindow = 0x0400 + 3;   // WM_USER+3
 

@@ -159,6 +159,21 @@ TEST_F(MainFormTest, TrayCloseWithUnsavedChangesAsksAndHidesWithoutStoring) {
   EXPECT_TRUE(form->Terminated());
 }
 
+TEST_F(MainFormTest, TrayDoubleClickShowsTheWindowAndOpenPreferencesAndTheRightButtonOpensTheMenu) {
+  Create(false, true);
+  form->Perform(kMessageTrayIcon, 0, 0x0201);  // other mouse messages do nothing
+  EXPECT_FALSE(form->isVisible());
+  form->Preferences()->show();
+  form->Perform(kMessageTrayIcon, 0, 0x0203);
+  EXPECT_TRUE(form->isVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), form->Preferences());
+  form->Perform(kMessageTrayIcon, 0, 0x0205);
+  EXPECT_TRUE(form->PelnorConfigPopupMenu()->isVisible());
+  form->PelnorConfigPopupMenu()->hide();
+  form->Preferences()->hide();
+}
+
 TEST_F(MainFormTest, LogLevelAndGhostscriptVersionGoToTheirKeys) {
   Create(false);
   form->show();  // a missing LogLevel is stored as LOG_ERROR in both places
