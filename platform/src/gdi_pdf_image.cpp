@@ -49,6 +49,11 @@ constexpr std::array<BYTE, 256> kReversed = [] {
   return table;
 }();
 
+bool Refuse(pdf::FlateStream& samples, std::size_t added) {
+  samples.Shrink(added);
+  return false;
+}
+
 // A text page has two colours: ink and paper. Such a page goes out in one
 // pass, packed to one bit a pixel while its colours are checked, exactly as
 // the general packing below would put it (entries in index order). False as
@@ -57,12 +62,14 @@ bool TwoColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0
                    pdf::FlateStream& samples, pdf::Image& image) {
   const LONG width = x1 - x0, height = y1 - y0;
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
-  std::vector<BYTE> packed(rowBytes * static_cast<std::size_t>(height));
+  // Packed straight into the stream's samples; taken back on a third colour.
+  const std::size_t packedBytes = rowBytes * static_cast<std::size_t>(height);
+  BYTE* const packed = samples.Extend(packedBytes);
   const BYTE first = Row(format, bits, y0)[x0];
   int second = -1;  // a bit is 1 where a pixel has this colour
   for (LONG y = y0; y < y1; ++y) {
     const BYTE* row = Row(format, bits, y) + x0;
-    BYTE* out = packed.data() + static_cast<std::size_t>(y - y0) * rowBytes;
+    BYTE* out = packed + static_cast<std::size_t>(y - y0) * rowBytes;
     LONG i = 0;
 #if defined(__SSE2__)
     const __m128i isFirst = _mm_set1_epi8(static_cast<char>(first));
@@ -72,11 +79,11 @@ bool TwoColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0
       const __m128i a = _mm_cmpeq_epi8(pixels, isFirst);
       __m128i b = _mm_cmpeq_epi8(pixels, isSecond);
       if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0xFFFF) {
-        if (second >= 0) return false;
+        if (second >= 0) return Refuse(samples, packedBytes);
         second = row[i + __builtin_ctz(~static_cast<unsigned>(_mm_movemask_epi8(a)) & 0xFFFFu)];
         isSecond = _mm_set1_epi8(static_cast<char>(second));
         b = _mm_cmpeq_epi8(pixels, isSecond);
-        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0xFFFF) return false;
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0xFFFF) return Refuse(samples, packedBytes);
       }
       if (second < 0) continue;  // all the first colour: zero bits
       const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(b));
@@ -88,7 +95,7 @@ bool TwoColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0
       const BYTE pixel = row[i];
       if (pixel == first) continue;
       if (second < 0) second = pixel;
-      if (pixel != second) return false;
+      if (pixel != second) return Refuse(samples, packedBytes);
       out[i / 8] |= static_cast<BYTE>(0x80 >> (i % 8));
     }
   }
@@ -99,14 +106,13 @@ bool TwoColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0
     std::swap(used[0], used[1]);
     const BYTE lastByte = static_cast<BYTE>(0xFF << (rowBytes * 8 - static_cast<std::size_t>(width)));
     for (std::size_t r = 0; r < static_cast<std::size_t>(height); ++r) {
-      BYTE* out = packed.data() + r * rowBytes;
+      BYTE* out = packed + r * rowBytes;
       for (std::size_t k = 0; k < rowBytes; ++k) out[k] = static_cast<BYTE>(~out[k]);
       out[rowBytes - 1] &= lastByte;
     }
   }
   std::vector<RGBQUAD> colors;
   for (BYTE index : used) colors.push_back(index < format.colors.size() ? format.colors[index] : RGBQUAD{0, 0, 0, 0});
-  samples.Add(packed.data(), packed.size());
   image.entries = Entries(width, height, IndexedColorSpace(colors, 1), 1);
   return true;
 }

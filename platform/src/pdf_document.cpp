@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -64,6 +65,14 @@ FlateStream::~FlateStream() { GiveBack(std::move(in_)); }
 void FlateStream::Add(const void* data, std::size_t size) {
   in_.append(static_cast<const char*>(data), size);
 }
+
+unsigned char* FlateStream::Extend(std::size_t size) {
+  const std::size_t start = in_.size();
+  in_.resize(start + size);
+  return reinterpret_cast<unsigned char*>(in_.data() + start);
+}
+
+void FlateStream::Shrink(std::size_t size) { in_.resize(in_.size() - std::min(size, in_.size())); }
 
 std::string FlateStream::Finish() {
   libdeflate_compressor& compressor = Compressor();

@@ -21,6 +21,11 @@ class FlateStream {
   FlateStream& operator=(const FlateStream&) = delete;
 
   void Add(const void* data, std::size_t size);
+  // Room for `size` more samples, zero-filled, to be written in place; valid
+  // until the next call.
+  unsigned char* Extend(std::size_t size);
+  // Takes back the last `size` samples.
+  void Shrink(std::size_t size);
   // The compressed stream (zlib format); the stream is empty again after.
   std::string Finish();
 
