@@ -8,6 +8,31 @@ function(sparlo_area_label out)
   set(${out} ${area} PARENT_SCOPE)
 endfunction()
 
+# The compile options every test program shares, so that one precompiled
+# header fits them all: -fPIC last, as the Qt tests need it.
+function(sparlo_test_compile_options target)
+  if(SPARLO_BUILD_FUZZERS)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  target_compile_options(${target} PRIVATE ${SPARLO_TEST_COMPILE_OPTIONS})
+  if(SPARLO_TEST_PCH)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
+endfunction()
+
+# With SPARLO_TEST_PCH, the headers nearly every test includes are parsed once
+# (into the precompiled header of sparlo_test_pch) instead of once per file.
+function(sparlo_test_pch)
+  if(NOT SPARLO_TEST_PCH)
+    return()
+  endif()
+  add_library(sparlo_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+  target_link_libraries(sparlo_test_pch PRIVATE GTest::gtest)
+  sparlo_test_compile_options(sparlo_test_pch)
+  target_precompile_headers(sparlo_test_pch PRIVATE <gtest/gtest.h> <filesystem> <functional> <map> <memory>
+                            <string> <vector>)
+endfunction()
+
 # sparlo_add_test(NAME [OWN_MAIN] SOURCES ... LIBS ...): a GoogleTest program whose
 # tests ctest runs one per process, each in its own machine root. OWN_MAIN: a
 # library in LIBS brings main (the Qt tests' one).
@@ -17,8 +42,9 @@ function(sparlo_add_test name)
   endif()
   cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(SPARLO_BUILD_FUZZERS)
-    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  sparlo_test_compile_options(${name})
+  if(SPARLO_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM sparlo_test_pch)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} sparlo_testing GTest::gtest)
   if(NOT T_OWN_MAIN)

@@ -33,8 +33,14 @@ run_ctest() {
 lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
      -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 
+# The test programs share one precompiled header; the plain build compiles
+# them unoptimised (the code they test stays optimised), which halves their
+# share of the build.
+tests_fast=(-DSPARLO_TEST_PCH=ON)
+
 echo "== build =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lld[@]}" \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lld[@]}" "${tests_fast[@]}" \
+  -DSPARLO_TEST_COMPILE_OPTIONS=-O0 \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j"$jobs"
@@ -46,6 +52,7 @@ run_ctest build
 # beside them link the same libraries.
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets =="
 CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPARLO_SANITIZE=ON "${lld[@]}" \
+  "${tests_fast[@]}" \
   -DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
 cmake --build build-san -j"$jobs"
