@@ -99,6 +99,8 @@ function(sparlo_version_resource target)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_record.cpp)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version_record.cpp.in ${out} @ONLY)
   target_sources(${target} PRIVATE ${out})
+  # A few constants: loading a test program's precompiled header would cost more.
+  set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # sparlo_targets_per_source(fuzz|bench): one target per <folder>/*_<kind>.cpp
