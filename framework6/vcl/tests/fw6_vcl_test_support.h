@@ -21,6 +21,16 @@ namespace fw6_testing {
 
 inline void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
 
+// Runs a step inside the modal loop once the form is the modal window on top
+// and active (its buttons can take the focus only then).
+inline void Active(QWidget& form, std::function<void()> step) {
+  Later([&form, step = std::move(step)]() mutable {
+    if (QApplication::activeModalWidget() != &form) return Active(form, std::move(step));
+    QApplication::setActiveWindow(&form);
+    step();
+  });
+}
+
 // Each message box's text, answered with its first button.
 class CRecordingBox : public fw6::CAbstractDialog, public virtual fw6::IMessageBox {
   DELPHI_COMPONENT_CLASS(CRecordingBox, fw6::CAbstractDialog)

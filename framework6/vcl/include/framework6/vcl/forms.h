@@ -34,6 +34,8 @@ class CForm : public vcl::TForm, public CComponent {
   std::string FormClassName() const { return vcl::TForm::ClassName(); }
   void SetDesignedCaption(const std::string& caption) { designedCaption_ = caption; }
   bool AfterShowDone() const { return afterShowDone_; }
+  // Lets AfterShow run once more, after the next showing.
+  void RearmAfterShow() { afterShowDone_ = timerStarted_ = false; }
 
   // Adds or removes the form's session-end handler on the application window.
   void HookApplicationWindow(bool enable);
