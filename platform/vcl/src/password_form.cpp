@@ -63,8 +63,8 @@ TPasswordBody::TPasswordBody(TForm& form, const TPasswordNames& names) : form_(f
   optionLayout->addWidget(optionCombo_, 1);
 
   buttonPanel_ = Panel(&form, names.buttonPanel);
-  auto* ok = new TButton(buttonPanel_, names.ok, names.okCaption, mrOk, delphi::TBitBtnKind::bkOK, true);
-  ok->setDefault(true);
+  ok_ = new TButton(buttonPanel_, names.ok, names.okCaption, mrOk, delphi::TBitBtnKind::bkOK, true);
+  ok_->setDefault(true);
   auto* cancel = new TButton(buttonPanel_, names.cancel, "Cancel", mrCancel, delphi::TBitBtnKind::bkCancel, true);
   forget_ = new TButton(buttonPanel_, names.forget, "&Forgot Password?");
   forget_->SetClickHandler([this] {
@@ -75,7 +75,7 @@ TPasswordBody::TPasswordBody(TForm& form, const TPasswordNames& names) : form_(f
   buttons->setContentsMargins(8, 6, 8, 6);
   buttons->addWidget(forget_);
   buttons->addStretch();
-  buttons->addWidget(ok);
+  buttons->addWidget(ok_);
   buttons->addWidget(cancel);
   LayOut();
 }

@@ -74,6 +74,7 @@ class TPasswordBody {
   // message goes to error, and the answer is false.
   bool CheckEntries(const std::function<void(const std::string&)>& error);
 
+  TButton& OkButton() const { return *ok_; }
   QLineEdit& UserEdit() const { return *user_; }
   QLineEdit& PasswordEdit() const { return *password_; }
 
@@ -87,6 +88,7 @@ class TPasswordBody {
   QLineEdit* user_;
   QLineEdit* password_;
   TButton* hint_ = nullptr;
+  TButton* ok_;
   TButton* forget_;
   QLabel* optionLabel_;
   QComboBox* optionCombo_;

@@ -96,18 +96,24 @@ class ITextPrintDialog : public virtual IDialog {
   ~ITextPrintDialog() = default;
 };
 
-// Declared here; their operations come with their dialogs.
+// What a caller hands the password dialog: a labelled choice shown beside
+// the password (the label is the caption) ...
 class IOptionList : public virtual IDialog {
  public:
   static constexpr TGUID IID = GuidOf("{FE7467B1-89CF-11D4-B806-00105A20EB56}");
+  virtual TStrings* GetItems() = 0;
+  virtual int GetItemIndex() = 0;
+  virtual void SetItemIndex(int index) = 0;
 
  protected:
   ~IOptionList() = default;
 };
 
+// ... and what runs when the user asks for help with a forgotten password.
 class IForgetPassword : public virtual IDialog {
  public:
   static constexpr TGUID IID = GuidOf("{6B7899F1-8103-11D4-B805-00105A20EB56}");
+  virtual void ForgetPassword() = 0;
 
  protected:
   ~IForgetPassword() = default;
