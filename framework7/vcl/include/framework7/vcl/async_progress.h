@@ -1,14 +1,13 @@
 // The asynchronous progress box (unit KuFAsyncProgress): a progress window
-// the caller's own loop drives through Update, without an executable component.
+// the caller's own loop drives through Update, without an executable
+// component. The form's controls and behaviour are the platform's, shared
+// with framework-6.
 #pragma once
 #include <string>
 
 #include "framework7/vcl/forms.h"
 #include "framework7/vcl/vcl_dialogs.h"
-#include "vcl/task_windows.h"
-
-class QLabel;
-class QProgressBar;
+#include "vcl/async_progress_form.h"
 
 namespace fw7 {
 
@@ -17,28 +16,18 @@ class TAsyncProgressForm : public CDialog {
 
  public:
   explicit TAsyncProgressForm(TComponent* owner);
-  std::string Status() const;
-  void SetStatus(const std::string& status);
-  // Shows the percent of Position within Min..Max when there is one.
-  void SetPosition(int position);
-  int Min = 0, Max = 0, Position = 0;
-  bool IsCanceled() const { return canceled_; }
-  void SetCanceled(bool canceled) { canceled_ = canceled; }
-  vcl::TButton& CancelButton() const { return *btnCancel_; }
-  QProgressBar& Bar() const { return *bar_; }
-  std::string ProgressText() const;
+  vcl::TAsyncProgressBody& Body() { return body_; }
+  vcl::TButton& CancelButton() const { return body_.CancelButton(); }
+  QProgressBar& Bar() const { return body_.Bar(); }
+  std::string ProgressText() const { return body_.ProgressText(); }
 
  protected:
-  void Canceled() override;
+  void Canceled() override { body_.Cancel(); }
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
-  QLabel* lblStatus_;
-  QLabel* lblProgress_;
-  QProgressBar* bar_;
-  vcl::TButton* btnCancel_;
-  bool canceled_ = false;
+  vcl::TAsyncProgressBody body_;
 };
 
 class CAsyncProgressBox : public CAbstractVclDialog, public virtual IAsyncProgressBox {
@@ -50,26 +39,28 @@ class CAsyncProgressBox : public CAbstractVclDialog, public virtual IAsyncProgre
   void* FindInterface(const TGUID& iid) override;
   IFormHost& GetForm() override { return *form_; }
   TAsyncProgressForm& Form() const { return *form_; }
-  const vcl::TTaskWindows& TaskWindows() const { return taskWindows_; }
+  const vcl::TTaskWindows& TaskWindows() const { return body().TaskWindows(); }
 
-  std::string GetStatus() override { return form_->Status(); }
-  void SetStatus(const std::string& status) override { form_->SetStatus(status); }
-  int GetMin() override { return form_->Min; }
-  void SetMin(int value) override { form_->Min = value; }
-  int GetMax() override { return form_->Max; }
-  void SetMax(int value) override { form_->Max = value; }
-  int GetPosition() override { return form_->Position; }
-  void SetPosition(int value) override { form_->SetPosition(value); }
-  bool GetCancelDisabled() override;
-  void SetCancelDisabled(bool disabled) override;
-  bool GetCanceled() override { return form_->IsCanceled(); }
-  void SetCanceled(bool canceled) override { form_->SetCanceled(canceled); }
-  bool Update(int position) override;
-  void Close() override;
+  std::string GetStatus() override { return body().Status(); }
+  void SetStatus(const std::string& status) override { body().SetStatus(status); }
+  int GetMin() override { return body().Min; }
+  void SetMin(int value) override { body().Min = value; }
+  int GetMax() override { return body().Max; }
+  void SetMax(int value) override { body().Max = value; }
+  int GetPosition() override { return body().Position(); }
+  void SetPosition(int value) override { body().SetPosition(value); }
+  bool GetCancelDisabled() override { return body().CancelDisabled(); }
+  void SetCancelDisabled(bool disabled) override {
+    if (disabled) body().DisableCancel();
+  }
+  bool GetCanceled() override { return body().Cancelled(); }
+  void SetCanceled(bool canceled) override { body().SetCancelled(canceled); }
+  bool Update(int position) override { return body().Progress(position); }
+  void Close() override { body().Close(); }
 
  private:
+  vcl::TAsyncProgressBody& body() const { return form_->Body(); }
   TAsyncProgressForm* form_;  // owned as a component
-  vcl::TTaskWindows taskWindows_;
 };
 
 }  // namespace fw7

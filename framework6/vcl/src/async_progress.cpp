@@ -1,0 +1,19 @@
+#include "framework6/vcl/async_progress.h"
+
+namespace fw6 {
+
+TAsyncProgressForm::TAsyncProgressForm(TComponent* owner)
+    : CDialog(owner, "TAsyncProgressForm", "Progress"),
+      body_(*this, {"Panel1", "L_Status", "L_Progress", "BB_Cancel"}) {}
+
+CAsyncProgressBox::CAsyncProgressBox(TComponent* owner)
+    : CAbstractVclDialog(owner), form_(New<TAsyncProgressForm>(this)) {}
+
+CAsyncProgressBox::~CAsyncProgressBox() { Close(); }
+
+void* CAsyncProgressBox::FindInterface(const TGUID& iid) {
+  if (iid == IAsyncProgressBox::IID) return static_cast<IAsyncProgressBox*>(this);
+  return CAbstractVclDialog::FindInterface(iid);
+}
+
+}  // namespace fw6
