@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
 #include "framework6/vcl/password_dialog.h"
 #include "framework6/vcl/select_dialogs.h"
+#include "framework6/vcl/typing_confirm.h"
 #include "fw6_vcl_test_support.h"
 #include "vcl/testing/screenshot.h"
 
@@ -152,6 +154,23 @@ TEST_F(FormsTest, PasswordWithOptionsZeroTakesAnythingAndHidesWhatItLacks) {
   dialog->SetOptions(1);  // without the name panel (the option panel went at the showing)
   EXPECT_FALSE(form.findChild<QWidget*>("P_UserID")->isVisibleTo(&form));
   EXPECT_EQ(form.height(), vcl::TPasswordBody::PasswordPanelHeight + vcl::TPasswordBody::ButtonPanelHeight);
+}
+
+TEST_F(FormsTest, TypingConfirmTakesTheWordInAnyCaseAndWarnsOtherwise) {
+  auto box = Make<ITypingConfirmBox, CTypingConfirmBox>();
+  auto& form = dynamic_cast<CTypingConfirmBox*>(box.Get())->Form();
+  Inside(form, [&] {
+    EXPECT_EQ(form.findChild<QLabel*>("lblConfirm")->text().toStdString(), "&Type \"DELETE\" to confirm");
+    form.Body().Edit().setText("remove");
+    Button(form, "btnOK")->click();
+    EXPECT_EQ(form.ModalResult(), vcl::mrNone);
+    EXPECT_TRUE(form.Body().Edit().hasFocus());
+    vcl::testing::Screenshot(form, "fw6-ITypingConfirmBox");
+    form.Body().Edit().setText("delete");
+    Button(form, "btnOK")->click();
+  });
+  EXPECT_TRUE(box->Execute("All records will be removed.", "DELETE"));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Please type 'DELETE' or click Cancel."});
 }
 
 }  // namespace
