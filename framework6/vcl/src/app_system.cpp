@@ -207,6 +207,9 @@ bool CAppSystem::RunSystemInfo() {
   return shell->Succeeded(shell->ShellExecute(SystemInfoFileName(), "", false, "open"));
 }
 
-void CAppSystem::Reset() { InstalledHelpManager() = nullptr; }
+void CAppSystem::Reset() {
+  InstalledHelpManager() = nullptr;
+  CWinHelpManager::SetApplicationHelpFile("");
+}
 
 }  // namespace fw6
