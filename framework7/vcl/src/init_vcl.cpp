@@ -12,6 +12,7 @@
 #include "framework7/vcl/password_dialog.h"
 #include "framework7/vcl/print_dialog.h"
 #include "framework7/vcl/select_dialogs.h"
+#include "framework7/vcl/text_viewer.h"
 #include "framework7/vcl/typing_confirm.h"
 #include "framework7/vcl/vcl_dialogs.h"
 
@@ -44,6 +45,7 @@ const Row rows[] = {
     {IExecuteDialog::IID, &CExecuteDialog::ClassType},
     {IExecuteDialog2::IID, &CExecuteDialog2::ClassType},
     {IAsyncProgressBox::IID, &CAsyncProgressBox::ClassType},
+    {ITextViewerDialog::IID, &CTextViewerDialog::ClassType},
 };
 
 }  // namespace

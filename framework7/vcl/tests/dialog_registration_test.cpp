@@ -54,7 +54,8 @@ TEST_F(Registered, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesIt) {
               {&CComponentFactory::Create<IPasswordDialog>, "CPasswordDialog"},
               {&CComponentFactory::Create<IExecuteDialog>, "CExecuteDialog"},
               {&CComponentFactory::Create<IExecuteDialog2>, "CExecuteDialog2"},
-              {&CComponentFactory::Create<IAsyncProgressBox>, "CAsyncProgressBox"}};
+              {&CComponentFactory::Create<IAsyncProgressBox>, "CAsyncProgressBox"},
+              {&CComponentFactory::Create<ITextViewerDialog>, "CTextViewerDialog"}};
   CDialogBox::GetDefaultCaption();  // made once and kept: not the dialogs'
   const int guarded = CMemoryService::Count();
   const auto windows = QApplication::topLevelWidgets().size();

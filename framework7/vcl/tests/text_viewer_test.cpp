@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <fstream>
+
+#include "dialog_test_support.h"
+#include "framework7/vcl/text_viewer.h"
+#include "vcl/testing/screenshot.h"
+
+namespace fw7 {
+namespace {
+
+using test::Active;
+using test::Later;
+
+struct TextViewer : test::Registered {
+  IPtr<ITextViewerDialog> dialog = Create<ITextViewerDialog>();
+  TTextViewerForm& form = dynamic_cast<CTextViewerDialog*>(dialog.Get())->Form();
+  vcl::TTextViewerView& view = form.View();
+};
+
+TEST_F(TextViewer, TheDefaultShowsTheTextReadOnlyWithSaveAsAndAnswersTrue) {
+  dialog->GetLines()->Add("one line");
+  auto lines = New<TStringList>();
+  lines->Add("one line");
+  dialog->SetLines(lines);
+  Free(lines);
+  Active(form, [&] {
+    EXPECT_TRUE(view.Editor().isReadOnly());
+    EXPECT_TRUE(view.Action("A_FileSaveAs")->isVisible());
+    EXPECT_FALSE(view.Action("A_FileOpen")->isVisible());
+    EXPECT_EQ(view.StatusText(0), "1 of 1");
+    EXPECT_EQ(view.StatusText(1), "Read only");
+    vcl::testing::Screenshot(form, "ITextViewerDialog");
+    view.Action("A_FileClose")->trigger();
+  });
+  EXPECT_TRUE(dialog->Execute());
+  EXPECT_EQ(dialog->GetLines()->ToVector(), std::vector<std::string>{"one line"});
+}
+
+TEST_F(TextViewer, ChangedTextAsksBeforeClosingAndCancelKeepsItOpen) {
+  dialog->SetOptions(1);
+  EXPECT_TRUE(view.Action("A_FileOpen")->isVisible());
+  int questions = 0;
+  Active(form, [&] {
+    QTest::keyClicks(&view.Editor(), "typed");
+    EXPECT_EQ(view.StatusText(2), "Modified");
+    Later([&] {
+      ++questions;
+      test::ShownMessage()->SetModalResult(mrCancel);
+      Active(form, [&] {
+        EXPECT_TRUE(form.isVisible());
+        Later([&] {
+          ++questions;
+          test::ShownMessage()->SetModalResult(mrNo);
+        });
+        form.close();
+      });
+    });
+    view.Action("A_FileClose")->trigger();
+  });
+  EXPECT_FALSE(dialog->Execute());  // closed without Save and Close
+  EXPECT_EQ(questions, 2);
+}
+
+TEST_F(TextViewer, WordWrapFindAndRichTextFiles) {
+  QTextEdit& editor = view.Editor();
+  editor.setPlainText("Alpha alpha ALPHA alpha");
+  QAction* wrap = view.Action("A_ViewWordWrap");
+  EXPECT_TRUE(wrap->isChecked());
+  wrap->trigger();
+  EXPECT_FALSE(wrap->isChecked());
+  EXPECT_EQ(editor.lineWrapMode(), QTextEdit::NoWrap);
+
+  EXPECT_EQ(view.Handler().FindText("alpha", true, false), 6);
+  EXPECT_EQ(view.Handler().FindText("alpha", true, false), 18);  // after the selection
+  EXPECT_EQ(view.Handler().FindText("alpha", true, false), -1);
+  EXPECT_EQ(editor.textCursor().selectionStart(), 18);
+
+  const std::string path = root / "letter.rtf";
+  std::ofstream(path) << "{\\rtf1\\ansi {\\b Dear} reader}";
+  view.Open(path);
+  EXPECT_EQ(vcl::FromQt(editor.toPlainText()), "Dear reader");
+  QTextCursor cursor(editor.document());
+  cursor.setPosition(1);
+  EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+  std::ofstream(path) << "plain {\\b}";
+  view.Open(path);
+  EXPECT_EQ(vcl::FromQt(editor.toPlainText()), "plain {\\b}");
+}
+
+}  // namespace
+}  // namespace fw7

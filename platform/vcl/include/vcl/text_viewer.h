@@ -1,0 +1,96 @@
+// The text viewer of both framework generations: a resizable window with a
+// menu, a tool bar, an editor and a three-panel status bar that shows a text
+// read-only or lets it be edited, opened (plain or rich text) and saved; and
+// the edit handler that ties the standard edit actions to one editor. Each
+// generation's dialog form owns a view built on itself, with its control
+// names and option bits as settings.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "vcl/form.h"
+
+class QLabel;
+class QTextEdit;
+
+namespace vcl {
+
+class TFindForm;
+
+// Ties the edit actions found by name among a form's actions to one editor:
+// undo, cut, copy, paste, delete, select all, word wrap, find, print and
+// preview (the last two through the caller's functions).
+class TEditHandler {
+ public:
+  // prefixes: the action-name prefixes tried in order ("A_", then "act").
+  TEditHandler(TForm& form, QTextEdit& editor, std::vector<std::string> prefixes);
+  ~TEditHandler();
+  void Bind();
+  // Enables the bound actions as the editor's state allows.
+  void UpdateActions();
+  std::function<void(const std::string& text)> OnPrint, OnPreview;
+  // From the end of the selection (or the start) forward; the position in
+  // the whole text or -1. Case and whole words count as the options say.
+  int FindText(const std::string& text, bool matchCase, bool wholeWord);
+  void ShowFind();
+  TFindForm* FindForm() const { return find_.get(); }
+
+ private:
+  TAction* Action(const std::string& suffix) const;
+  TForm& form_;
+  QTextEdit& editor_;
+  std::vector<std::string> prefixes_;
+  std::unique_ptr<TFindForm> find_;
+};
+
+struct TTextViewerSettings {
+  const char* editor;     // "RichEdit1" or "Memo1"
+  const char* statusBar;  // "StatusBar1"
+  std::uint8_t openBit;   // the option bit that allows opening files
+  std::uint8_t saveAsBit;
+  std::uint8_t readOnlyBit;
+  std::vector<std::string> actionPrefixes;
+};
+
+class TTextViewerView {
+ public:
+  TTextViewerView(TForm& form, const TTextViewerSettings& settings);
+  ~TTextViewerView();
+
+  std::uint8_t Options() const { return options_; }
+  void SetOptions(std::uint8_t options);
+  bool ReadOnly() const { return options_ & settings_.readOnlyBit; }
+  bool Saved = false;
+  std::function<void()> OnSave;
+  // The save question's answer: 6 Yes, 7 No or mrCancel.
+  std::function<int(const std::string& question)> OnAsk;
+  std::function<bool(std::string& fileName)> OnOpenDialog, OnSaveDialog;
+
+  // Before each showing: not modified, not saved.
+  void Showing();
+  void Open(const std::string& path);
+  void SaveAs(const std::string& path);
+  void Save();
+  void SaveAndClose();
+  // Closes unless the user keeps the changed text open.
+  void Close();
+  bool CanClose();
+  void UpdateStatus();
+  std::string StatusText(int panel) const;
+
+  QTextEdit& Editor() const { return *editor_; }
+  TEditHandler& Handler() const { return *handler_; }
+  TAction* Action(const char* name) const;
+
+ private:
+  TForm& form_;
+  TTextViewerSettings settings_;
+  std::uint8_t options_ = 0;
+  QTextEdit* editor_;
+  QLabel* panels_[3];
+  std::unique_ptr<TEditHandler> handler_;
+};
+
+}  // namespace vcl
