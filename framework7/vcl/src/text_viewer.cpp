@@ -5,7 +5,6 @@
 
 #include "framework7/rtl/component_factory.h"
 #include "framework7/rtl/dialogs.h"
-#include "vcl/text.h"
 
 namespace fw7 {
 
@@ -53,29 +52,6 @@ void TTextViewerForm::showEvent(QShowEvent* event) {
 bool TTextViewerForm::Execute() {
   ShowModal();
   return view_.ReadOnly() || view_.Saved;
-}
-
-CTextViewerDialog::CTextViewerDialog(TComponent* owner)
-    : CAbstractVclDialog(owner), form_(New<TTextViewerForm>(this)), lines_(New<TStringList>()) {}
-
-CTextViewerDialog::~CTextViewerDialog() { Free(lines_); }
-
-void* CTextViewerDialog::FindInterface(const TGUID& iid) {
-  if (iid == ITextViewerDialog::IID) return static_cast<ITextViewerDialog*>(this);
-  return CAbstractVclDialog::FindInterface(iid);
-}
-
-TStrings* CTextViewerDialog::GetLines() {
-  lines_->Clear();
-  const std::string text = vcl::FromQt(form_->View().Editor().toPlainText());
-  if (!text.empty()) lines_->SetText(text);
-  return lines_;
-}
-
-void CTextViewerDialog::SetLines(TStrings* lines) {
-  std::string text;
-  for (int i = 0; lines && i < lines->Count(); ++i) text += (i ? "\n" : "") + lines->Get(i);
-  form_->View().Editor().setPlainText(vcl::ToQt(text));
 }
 
 }  // namespace fw7

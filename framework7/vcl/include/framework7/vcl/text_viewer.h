@@ -8,6 +8,7 @@
 #include "framework7/vcl/forms.h"
 #include "framework7/vcl/vcl_dialogs.h"
 #include "vcl/text_viewer.h"
+#include "vcl/text_viewer_dialog.h"
 
 namespace fw7 {
 
@@ -30,25 +31,13 @@ class TTextViewerForm : public CDialog {
   vcl::TTextViewerView view_;
 };
 
-class CTextViewerDialog : public CAbstractVclDialog, public virtual ITextViewerDialog {
+class CTextViewerDialog : public vcl::TTextViewerDialogOf<CAbstractVclDialog, ITextViewerDialog, TTextViewerForm> {
   FW7_COMPONENT_CLASS(CTextViewerDialog, CAbstractVclDialog)
 
  public:
-  explicit CTextViewerDialog(TComponent* owner);
-  ~CTextViewerDialog() override;
-  void* FindInterface(const TGUID& iid) override;
+  using TTextViewerDialogOf::TTextViewerDialogOf;
   IFormHost& GetForm() override { return *form_; }
   TTextViewerForm& Form() const { return *form_; }
-  std::uint8_t GetOptions() override { return form_->View().Options(); }
-  void SetOptions(std::uint8_t options) override { form_->View().SetOptions(options); }
-  // A copy of the shown lines, taken at each call.
-  TStrings* GetLines() override;
-  void SetLines(TStrings* lines) override;
-  bool Execute() override { return form_->Execute(); }
-
- private:
-  TTextViewerForm* form_;  // owned as a component
-  TStringList* lines_;
 };
 
 }  // namespace fw7

@@ -1,0 +1,48 @@
+#include "framework6/vcl/text_viewer.h"
+
+#include <QMenu>
+#include <QShowEvent>
+#include <QTextEdit>
+
+#include "vcl/controls.h"
+
+namespace fw6 {
+
+TTextViewerForm::TTextViewerForm(TComponent* owner)
+    : CDialog(owner, "TTextViewerForm", "Text Viewer"),
+      view_(*this, {"Memo1", "StatusBar1", 2, 4, 16, {"A_"}}) {
+  view_.SetOptions(20);
+  view_.OnSave = [this] {
+    if (OnSave) OnSave(this);
+  };
+  view_.OnAsk = [](const std::string& question) { return CDialogs::ConfirmWithCancel(question); };
+  view_.OnSaveDialog = [](std::string& fileName) {
+    return CDialogs::SaveFile({"Text files (*.txt)"}, nullptr, "", &fileName, ".txt", {"*.txt"});
+  };
+  view_.Handler().OnPrint = [](const std::string& text) { CDialogs::PrintText(text, 0, ""); };
+  view_.Handler().OnPreview = [](const std::string& text) { CDialogs::PreviewText(text, ""); };
+  auto* cancel = new vcl::TAction(this, "actCancel", "Cancel");
+  cancel->SetExecuteHandler([this] { CancelEditing(); });
+  // This generation has no search and no auto text.
+  (new vcl::TAction(this, "actAutoText", "Auto Text..."))->setVisible(false);
+  view_.Action("A_SearchFind")->setVisible(false);
+  for (QMenu* menu : findChildren<QMenu*>())
+    if (menu->title() == "&Search") menu->menuAction()->setVisible(false);
+}
+
+void TTextViewerForm::CancelEditing() {
+  view_.Editor().document()->setModified(false);
+  view_.Close();
+}
+
+void TTextViewerForm::showEvent(QShowEvent* event) {
+  CDialog::showEvent(event);
+  if (!event->spontaneous()) view_.Showing();
+}
+
+bool TTextViewerForm::Execute() {
+  ShowModal();
+  return view_.ReadOnly() || view_.Saved;
+}
+
+}  // namespace fw6

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTextEdit>
+
+#include "framework6/vcl/text_viewer.h"
+#include "fw6_vcl_test_support.h"
+#include "vcl/testing/screenshot.h"
+
+using namespace fw6;
+using fw6_testing::Active;
+using fw6_testing::FormsTest;
+
+namespace {
+
+struct TextViewerTest : FormsTest {
+  CTextViewerDialog* impl = nullptr;
+  IPtr<ITextViewerDialog> dialog;
+  void SetUp() override {
+    FormsTest::SetUp();
+    impl = New<CTextViewerDialog>(nullptr);
+    dialog = QueryAs<ITextViewerDialog>(static_cast<IInterface*>(static_cast<IDialog*>(impl)));
+  }
+  void TearDown() override {
+    dialog = nullptr;
+    FormsTest::TearDown();
+  }
+  TTextViewerForm& form() { return impl->Form(); }
+  vcl::TTextViewerView& view() { return form().View(); }
+};
+
+TEST_F(TextViewerTest, TheDefaultShowsTheTextReadOnlyAndAnswersTrueWithoutSaving) {
+  EXPECT_EQ(dialog->GetOptions(), 20);
+  auto* lines = New<TStringList>();
+  lines->Add("first");
+  lines->Add("second");
+  dialog->SetLines(lines);
+  Free(lines);
+  Active(form(), [&] {
+    EXPECT_TRUE(view().Editor().isReadOnly());
+    EXPECT_TRUE(view().Action("A_FileSaveAs")->isVisible());
+    EXPECT_FALSE(view().Action("A_FileOpen")->isVisible());
+    EXPECT_EQ(view().StatusText(0), "1 of 2");
+    vcl::testing::Screenshot(form(), "fw6-ITextViewerDialog");
+    view().Action("A_FileClose")->trigger();
+  });
+  EXPECT_TRUE(dialog->Execute());
+  EXPECT_EQ(dialog->GetLines()->ToVector(), (std::vector<std::string>{"first", "second"}));
+}
+
+// Editable text (options 0) answers true only after a save; Cancel drops the
+// changes without a question, closing the window asks first.
+TEST_F(TextViewerTest, EditableTextAnswersTrueOnlyAfterASave) {
+  dialog->SetOptions(0);
+  int saves = 0;
+  form().OnSave = [&](TTextViewerForm*) { ++saves; };
+
+  Active(form(), [&] {
+    QTest::keyClicks(&view().Editor(), "typed");
+    EXPECT_EQ(view().StatusText(2), "Modified");
+    view().Action("actCancel")->trigger();
+  });
+  EXPECT_FALSE(dialog->Execute());
+  EXPECT_TRUE(Shown().empty());
+
+  Active(form(), [&] {
+    QTest::keyClicks(&view().Editor(), "more");
+    form().close();  // the recorded box's answer is neither Yes nor Cancel: closes unsaved
+  });
+  EXPECT_FALSE(dialog->Execute());
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "Data has been changed. Do you want to save the changes?");
+  EXPECT_EQ(saves, 0);
+
+  Active(form(), [&] { view().Action("A_FileSaveAndClose")->trigger(); });
+  EXPECT_TRUE(dialog->Execute());
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(dialog->GetLines()->ToVector(), std::vector<std::string>{"typedmore"});
+}
+
+}  // namespace
