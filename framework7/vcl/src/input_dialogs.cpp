@@ -367,16 +367,4 @@ TComboInputForm::TComboInputForm(TComponent* owner)
     : CDialog(owner, "TComboInputForm", "Input"),
       view_(*this, {"lblPrompt", "cbxValues", "btnOK", "btnCancel", "pnlValue2", "lblPrompt2", "edtValue2"}) {}
 
-CComboInputDialog::CComboInputDialog(TComponent* owner)
-    : CAbstractVclDialog(owner), form_(New<TComboInputForm>(this)), items_(New<TStringList>()) {
-  items_->OnChange = [this](TObject*) { View().SetItems(items_->ToVector()); };
-}
-
-CComboInputDialog::~CComboInputDialog() { Free(items_); }
-
-void* CComboInputDialog::FindInterface(const TGUID& iid) {
-  if (iid == IComboInputDialog::IID) return static_cast<IComboInputDialog*>(this);
-  return CAbstractVclDialog::FindInterface(iid);
-}
-
 }  // namespace fw7

@@ -10,6 +10,7 @@
 #include "framework7/rtl/measurements.h"
 #include "framework7/vcl/forms.h"
 #include "framework7/vcl/vcl_dialogs.h"
+#include "vcl/combo_input_dialog.h"
 #include "vcl/input_form.h"
 #include "vcl/mask_edit.h"
 #include "vcl/number_edit.h"
@@ -184,35 +185,13 @@ class TComboInputForm : public CDialog {
   vcl::TComboInputView view_;
 };
 
-class CComboInputDialog : public CAbstractVclDialog, public virtual IComboInputDialog {
+class CComboInputDialog : public vcl::TComboInputDialogOf<CAbstractVclDialog, IComboInputDialog, TComboInputForm> {
   FW7_COMPONENT_CLASS(CComboInputDialog, CAbstractVclDialog)
 
  public:
-  explicit CComboInputDialog(TComponent* owner);
-  ~CComboInputDialog() override;
-  void* FindInterface(const TGUID& iid) override;
+  using TComboInputDialogOf::TComboInputDialogOf;
   IFormHost& GetForm() override { return *form_; }
   TComboInputForm& Form() const { return *form_; }
-
-  std::string GetPrompt() override { return View().Prompt(); }
-  void SetPrompt(const std::string& text) override { View().SetPrompt(text); }
-  TStrings* GetItems() override { return items_; }
-  bool GetListOnly() override { return View().ListOnly(); }
-  void SetListOnly(bool listOnly) override { View().SetListOnly(listOnly); }
-  std::string GetValue() override { return View().Value(); }
-  void SetValue(const std::string& value) override { View().SetValue(value); }
-  bool GetSecondVisible() override { return View().SecondVisible(); }
-  void SetSecondVisible(bool visible) override { View().SetSecondVisible(visible); }
-  std::string GetPrompt2() override { return View().Prompt2(); }
-  void SetPrompt2(const std::string& text) override { View().SetPrompt2(text); }
-  std::string GetValue2() override { return View().Value2(); }
-  void SetValue2(const std::string& value) override { View().SetValue2(value); }
-  bool Execute() override { return form_->Execute(); }
-
- private:
-  vcl::TComboInputView& View() const { return form_->View(); }
-  TComboInputForm* form_;  // owned as a component
-  TStringList* items_;     // the combo box's list
 };
 
 }  // namespace fw7
