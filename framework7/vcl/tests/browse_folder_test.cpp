@@ -34,7 +34,7 @@ TEST_F(BrowseFolder, StartsAtTheCurrentFolderAndCancelKeepsIt) {
     EXPECT_EQ(b->SelectedPath(), root.Path());
     // The status line follows the selection.
     EXPECT_EQ(vcl::FromQt(b->findChild<QLabel*>("lblStatus")->text()), root.Path());
-    vcl::testing::Screenshot(*b, "IBrowseFolderDialog");
+    vcl::testing::Screenshot(*b, "IBrowseFolderDialog_Driven");
     b->findChild<QPushButton*>("btnCancel")->click();
   });
   EXPECT_FALSE(dialog->Execute());

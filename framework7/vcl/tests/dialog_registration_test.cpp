@@ -196,7 +196,7 @@ TEST_F(PrintDialogs, ListsTheSpoolersPrintersCountsPagesFromZeroAndRefusesPagesO
     EXPECT_EQ(print->GetCaption(), "Print");
     print->SetCaption("Print report");
     printers.setCurrentText("Office Laser");
-    vcl::testing::Screenshot(*dialog.Form(), "IPrintDialog");
+    vcl::testing::Screenshot(*dialog.Form(), "IPrintDialog_Driven");
     Control<QSpinBox>(dialog, "ToEdit").setValue(9);  // past the last page
     Later([&] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

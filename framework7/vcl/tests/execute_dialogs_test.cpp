@@ -64,7 +64,7 @@ TEST_F(Execute, ARunWithoutOutputClosesByItselfAndOneWithOutputStaysWithOkAndThe
     EXPECT_EQ(form.height(), foldedHeight + 210);  // unfolded by the output group and its gap
     EXPECT_EQ(Text(form, "lblStatus"), "Copying files");
     EXPECT_EQ(Text(form, "lblProgress"), "50%");
-    vcl::testing::Screenshot(form, "IExecuteDialog");
+    vcl::testing::Screenshot(form, "IExecuteDialog_Driven");
     Button(form, "btnOK")->click();
   });
   EXPECT_EQ(dialog->Execute(work.get()), 32);  // the component's result: its last error
@@ -150,7 +150,7 @@ TEST_F(Execute, TheSecondFormStartsOnStartAndSwitchesItsButtonsForTheRun) {
     EXPECT_FALSE(Button(form, "btnStop")->isEnabled());
     EXPECT_TRUE(Button(form, "btnDone")->isEnabled());
     EXPECT_EQ(Text(form, "lblProgress"), "1%");
-    vcl::testing::Screenshot(form, "IExecuteDialog2");
+    vcl::testing::Screenshot(form, "IExecuteDialog2_Driven");
     Button(form, "btnDone")->click();
   });
   dialog->Execute(work.get());

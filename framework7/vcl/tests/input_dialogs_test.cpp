@@ -40,7 +40,7 @@ TEST_F(Input, AMaskedDateOutOfItsMonthIsRefusedWithTheFocusOnTheField) {
       EXPECT_EQ(form.focusWidget(), form.Handler(0)->Control());
       tryDate("023008", [&] {
         dialog->SetValue(0, "022908");
-        vcl::testing::Screenshot(form, "IInputDialog");
+        vcl::testing::Screenshot(form, "IInputDialog_Driven");
         Button(form, "btnOK")->click();
       });
     });
@@ -136,7 +136,7 @@ TEST_F(Input, ComboInputListOnlyAndTheSecondValue) {
   dialog->SetValue("Legal");
   Active(form, [&] {
     form.findChild<QLineEdit*>("edtValue2")->setText("2 copies");
-    vcl::testing::Screenshot(form, "IComboInputDialog");
+    vcl::testing::Screenshot(form, "IComboInputDialog_Driven");
     Button(form, "btnOK")->click();
   });
   EXPECT_TRUE(dialog->Execute());

@@ -27,7 +27,7 @@ TEST_F(MessageBoxes, AsyncBoxShutsOtherWindowsOutUntilClose) {
   EXPECT_EQ(QApplication::activeModalWidget(), &impl.Form());
   ASSERT_EQ(impl.TaskWindows().Disabled().size(), 1u);
   EXPECT_EQ(impl.TaskWindows().Disabled()[0], &main);
-  vcl::testing::Screenshot(impl.Form(), "IAsyncMessageBox");
+  vcl::testing::Screenshot(impl.Form(), "IAsyncMessageBox_Driven");
   box->Show("Almost done");  // only the text changes
   EXPECT_EQ(impl.Form().Text(), "Almost done");
   EXPECT_EQ(impl.TaskWindows().Disabled().size(), 1u);
@@ -56,7 +56,7 @@ TEST_F(MessageBoxes, TypingConfirmTakesTheWordInAnyCaseAndWarnsOtherwise) {
       test::Active(form, [&] {
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.ModalResult(), mrNone);
-        vcl::testing::Screenshot(form, "ITypingConfirmBox");
+        vcl::testing::Screenshot(form, "ITypingConfirmBox_Driven");
         form.Edit().setText("delete");
         ok->click();
       });
@@ -98,7 +98,7 @@ TEST_F(MessageBoxes, AsyncProgressShowsPercentsAndCancelHoldsUntilWrittenFalse) 
   EXPECT_TRUE(box->Update(15));
   EXPECT_EQ(form.Bar().value(), 50);
   EXPECT_EQ(form.ProgressText(), "50%");
-  vcl::testing::Screenshot(form, "IAsyncProgressBox");
+  vcl::testing::Screenshot(form, "IAsyncProgressBox_Driven");
 
   EXPECT_FALSE(box->GetCancelDisabled());
   form.CancelButton().click();

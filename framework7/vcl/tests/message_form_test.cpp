@@ -63,7 +63,7 @@ TEST(MessageForm, LinkLinesBecomeLabelsAndLinks) {
     EXPECT_EQ(TextOf(c[4]), "Write to ");
     EXPECT_NE(dynamic_cast<KuEmailLink*>(c[5]), nullptr);
     EXPECT_NE(dynamic_cast<QFrame*>(c[6]), nullptr);  // the "-" line
-    vcl::testing::Screenshot(form, "IMessageBox");
+    vcl::testing::Screenshot(form, "IMessageBox_Driven");
     QTest::keyClick(&form, Qt::Key_Escape);
   });
   EXPECT_EQ(box->Execute("Visit #www.x.test today\nSay #\"hello there\" twice\n\nWrite to #me@x.test\n-"), mrCancel);

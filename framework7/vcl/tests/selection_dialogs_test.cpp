@@ -41,7 +41,7 @@ TEST_F(Selection, RadioSelectReturnsTheClickedItemWithButtonsCentred) {
     QWidget* cancel = Button(form, "btnCancel");
     EXPECT_EQ(cancel->x() - (ok->x() + ok->width()), 16);
     EXPECT_LE(std::abs(ok->x() - (form.width() - (cancel->x() + cancel->width()))), 1);
-    vcl::testing::Screenshot(form, "IRadioSelectDialog");
+    vcl::testing::Screenshot(form, "IRadioSelectDialog_Driven");
     Button(form, "btnOK")->click();
   });
   EXPECT_TRUE(dialog->Execute());
@@ -61,7 +61,7 @@ TEST_F(Selection, ListSelectRefusesNoSelectionAndHandsBackTheSelectedTexts) {
         EXPECT_TRUE(form.isVisible());
         form.List().item(2)->setSelected(true);
         form.List().setCurrentRow(0, QItemSelectionModel::Select);
-        vcl::testing::Screenshot(form, "IListSelectDialog");
+        vcl::testing::Screenshot(form, "IListSelectDialog_Driven");
         emit form.List().itemDoubleClicked(form.List().item(0));  // a double-click accepts
       });
     });
@@ -105,7 +105,7 @@ TEST_F(Selection, PasswordChecksTheNameWithoutCaseAndThePasswordWithIt) {
           shown.push_back(test::AnswerMessage());
           Active(form, [&] {
             user->setText(" admin ");
-            vcl::testing::Screenshot(form, "IPasswordDialog");
+            vcl::testing::Screenshot(form, "IPasswordDialog_Driven");
             Button(form, "btnOK")->click();
           });
         });
@@ -205,7 +205,7 @@ TEST_F(About, ShowsVersionCopyrightAndOnlyTheContactsThereAre) {
   info.TechSupportPhone = "555-0100";
   info.HomePageCaption = "Our site";
   info.HomePage = "www.x.test";
-  shown = Shown("IAboutDialog");
+  shown = Shown("IAboutDialog_Driven");
   EXPECT_EQ(shown["lblCopyright"], "copyright 2026 Tovik");
   EXPECT_EQ(shown["lnkTechSupport"], "Technical Support");
   EXPECT_EQ(shown["lblTechSupportPhone"], "555-0100");

@@ -34,11 +34,25 @@ TEST_F(TextViewer, TheDefaultShowsTheTextReadOnlyWithSaveAsAndAnswersTrue) {
     EXPECT_FALSE(view.Action("A_FileOpen")->isVisible());
     EXPECT_EQ(view.StatusText(0), "1 of 1");
     EXPECT_EQ(view.StatusText(1), "Read only");
-    vcl::testing::Screenshot(form, "ITextViewerDialog");
+    vcl::testing::Screenshot(form, "ITextViewerDialog_Driven");
     view.Action("A_FileClose")->trigger();
   });
   EXPECT_TRUE(dialog->Execute());
   EXPECT_EQ(dialog->GetLines()->ToVector(), std::vector<std::string>{"one line"});
+}
+
+TEST_F(TextViewer, LinesAddedBeforeExecuteShowAndTheEditedTextComesBack) {
+  dialog->SetOptions(0);  // editable
+  dialog->GetLines()->Add("first");
+  dialog->GetLines()->Add("second");
+  Active(form, [&] {
+    EXPECT_EQ(vcl::FromQt(view.Editor().toPlainText()), "first\nsecond");
+    view.Editor().moveCursor(QTextCursor::End);
+    QTest::keyClicks(&view.Editor(), " line");
+    view.Action("A_FileSaveAndClose")->trigger();
+  });
+  EXPECT_TRUE(dialog->Execute());
+  EXPECT_EQ(dialog->GetLines()->ToVector(), (std::vector<std::string>{"first", "second line"}));
 }
 
 TEST_F(TextViewer, ChangedTextAsksBeforeClosingAndCancelKeepsItOpen) {

@@ -26,19 +26,25 @@ class TTextViewerDialogOf : public Dialog, public virtual Interface {
   }
   std::uint8_t GetOptions() override { return form_->View().Options(); }
   void SetOptions(std::uint8_t options) override { form_->View().SetOptions(options); }
-  // A copy of the shown lines, taken at each call (the editor holds rich text).
-  delphi::TStrings* GetLines() override {
-    lines_->Clear();
-    const std::string text = FromQt(form_->View().Editor().toPlainText());
-    if (!text.empty()) lines_->SetText(text);
-    return lines_;
-  }
+  // The list is the caller's until the dialog shows (lines added to it show
+  // then); once the dialog has closed it holds the text as it was left.
+  delphi::TStrings* GetLines() override { return lines_; }
   void SetLines(delphi::TStrings* lines) override {
-    std::string text;
-    for (int i = 0; lines && i < lines->Count(); ++i) text += (i ? "\n" : "") + lines->Get(i);
-    form_->View().Editor().setPlainText(ToQt(text));
+    lines_->Clear();
+    for (int i = 0; lines && i < lines->Count(); ++i) lines_->Add(lines->Get(i));
   }
-  bool Execute() override { return form_->Execute(); }
+  bool Execute() override {
+    QTextEdit& editor = form_->View().Editor();
+    std::string text;
+    for (int i = 0; i < lines_->Count(); ++i) text += (i ? "\n" : "") + lines_->Get(i);
+    // Unchanged text stays as it is (with its rich text and the cursor).
+    if (text != FromQt(editor.toPlainText())) editor.setPlainText(ToQt(text));
+    const bool result = form_->Execute();
+    lines_->Clear();
+    text = FromQt(editor.toPlainText());
+    if (!text.empty()) lines_->SetText(text);
+    return result;
+  }
 
  protected:
   Form* form_;  // owned as a component
