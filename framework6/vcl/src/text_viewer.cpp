@@ -4,6 +4,7 @@
 #include <QShowEvent>
 #include <QTextEdit>
 
+#include "framework6/vcl/app_system.h"
 #include "vcl/controls.h"
 
 namespace fw6 {
@@ -18,6 +19,14 @@ TTextViewerForm::TTextViewerForm(TComponent* owner)
   view_.OnAsk = [](const std::string& question) { return CDialogs::ConfirmWithCancel(question); };
   view_.OnSaveDialog = [](std::string& fileName) {
     return CDialogs::SaveFile({"Text files (*.txt)"}, nullptr, "", &fileName, ".txt", {"*.txt"});
+  };
+  view_.OnReadSetting = [](const std::string& section, const std::string& key) {
+    std::string value;
+    CAppSystem::Properties()->ReadString(section, key, value);
+    return value;
+  };
+  view_.OnWriteSetting = [](const std::string& section, const std::string& key, const std::string& value) {
+    CAppSystem::Properties()->WriteString(section, key, value);
   };
   view_.Handler().OnPrint = [](const std::string& text) { CDialogs::PrintText(text, 0, ""); };
   view_.Handler().OnPreview = [](const std::string& text) { CDialogs::PreviewText(text, ""); };

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "framework6/vcl/app_system.h"
 #include "framework6/vcl/text_viewer.h"
 #include "fw6_vcl_test_support.h"
 #include "vcl/testing/screenshot.h"
@@ -76,6 +77,44 @@ TEST_F(TextViewerTest, EditableTextAnswersTrueOnlyAfterASave) {
   EXPECT_TRUE(dialog->Execute());
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(dialog->GetLines()->ToVector(), std::vector<std::string>{"typedmore"});
+}
+
+// The font is read on every showing and written when chosen, under
+// "TTextViewerForm.TFont" in the application settings.
+TEST_F(TextViewerTest, TheEditorFontIsKeptInTheApplicationSettings) {
+  IPtr<IProperties> settings = CAppSystem::Properties();
+  settings->WriteString("TTextViewerForm.TFont", "Name", "Courier");
+  settings->WriteString("TTextViewerForm.TFont", "Size", "14");
+  settings->WriteString("TTextViewerForm.TFont", "Style", "[fsBold]");
+  Active(form(), [&] { view().Action("A_FileClose")->trigger(); });
+  dialog->Execute();
+  QFont font = view().Editor().font();
+  EXPECT_EQ(font.family(), "Courier");
+  EXPECT_EQ(font.pointSize(), 14);
+  EXPECT_TRUE(font.bold());
+
+  bool confirm = false;
+  view().OnFontDialog = [&](QFont& chosen) {
+    EXPECT_EQ(chosen.pointSize(), 14);  // the dialog starts from the editor's font
+    chosen.setPointSize(9);
+    chosen.setBold(false);
+    chosen.setItalic(true);
+    return confirm;
+  };
+  view().Action("A_EditFont")->trigger();  // not confirmed: nothing changes
+  EXPECT_EQ(view().Editor().font().pointSize(), 14);
+  confirm = true;
+  view().Action("A_EditFont")->trigger();
+  EXPECT_EQ(view().Editor().font().pointSize(), 9);
+  std::string size, style;
+  settings->ReadString("TTextViewerForm.TFont", "Size", size);
+  settings->ReadString("TTextViewerForm.TFont", "Style", style);
+  EXPECT_EQ(size, "9");
+  EXPECT_EQ(style, "[fsItalic]");
+
+  settings->WriteString("TTextViewerForm.TFont", "Size", "huge");  // unreadable: the font stays
+  view().LoadFont();
+  EXPECT_EQ(view().Editor().font().pointSize(), 9);
 }
 
 }  // namespace

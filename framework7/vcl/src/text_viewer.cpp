@@ -5,6 +5,7 @@
 
 #include "framework7/rtl/component_factory.h"
 #include "framework7/rtl/dialogs.h"
+#include "framework7/rtl/vcl_environment.h"
 
 namespace fw7 {
 
@@ -28,6 +29,14 @@ TTextViewerForm::TTextViewerForm(TComponent* owner)
     if (!dialog->Execute()) return false;
     fileName = dialog->GetFileName();
     return true;
+  };
+  view_.OnReadSetting = [](const std::string& section, const std::string& key) {
+    std::string value;
+    CVclEnvironment::GetProperties().ReadString(section, key, value);
+    return value;
+  };
+  view_.OnWriteSetting = [](const std::string& section, const std::string& key, const std::string& value) {
+    CVclEnvironment::GetProperties().WriteString(section, key, value);
   };
   view_.Handler().OnPrint = [](const std::string& text) { CTextDialog::Print(text, 0); };
   view_.Handler().OnPreview = [](const std::string& text) { CTextDialog::Preview(text); };

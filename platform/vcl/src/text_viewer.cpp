@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -209,6 +210,7 @@ TTextViewerView::TTextViewerView(TForm& form, const TTextViewerSettings& setting
   Action("A_FileSave")->SetExecuteHandler([this] { Save(); });
   Action("A_FileSaveAndClose")->SetExecuteHandler([this] { SaveAndClose(); });
   Action("A_FileClose")->SetExecuteHandler([this] { Close(); });
+  Action("A_EditFont")->SetExecuteHandler([this] { ChooseFont(); });
   for (auto signal : {&QTextEdit::cursorPositionChanged, &QTextEdit::textChanged})
     QObject::connect(editor_, signal, editor_, [this] { UpdateStatus(); });
   QObject::connect(editor_->document(), &QTextDocument::modificationChanged, editor_, [this] { UpdateStatus(); });
@@ -230,7 +232,54 @@ void TTextViewerView::SetOptions(std::uint8_t options) {
   handler_->UpdateActions();
 }
 
+std::string TTextViewerView::FontSection() const { return form_.ClassName() + ".TFont"; }
+
+// Name, Size and Style ("[fsBold,fsItalic,fsUnderline,fsStrikeOut]" as the
+// set is written); absent or unreadable values keep the editor's font.
+void TTextViewerView::LoadFont() {
+  if (!OnReadSetting) return;
+  const std::string section = FontSection();
+  QFont font = editor_->font();
+  const std::string name = OnReadSetting(section, "Name");
+  if (!name.empty()) font.setFamily(ToQt(name));
+  const std::string size = OnReadSetting(section, "Size");
+  bool ok = false;
+  const int points = QString::fromStdString(size).toInt(&ok);
+  if (ok && points > 0 && points <= 1638) font.setPointSize(points);
+  const std::string style = OnReadSetting(section, "Style");
+  if (!style.empty()) {
+    font.setBold(style.find("fsBold") != std::string::npos);
+    font.setItalic(style.find("fsItalic") != std::string::npos);
+    font.setUnderline(style.find("fsUnderline") != std::string::npos);
+    font.setStrikeOut(style.find("fsStrikeOut") != std::string::npos);
+  }
+  editor_->setFont(font);
+}
+
+void TTextViewerView::ChooseFont() {
+  QFont font = editor_->font();
+  if (!OnFontDialog) {
+    OnFontDialog = [this](QFont& chosen) {
+      bool ok = false;
+      chosen = QFontDialog::getFont(&ok, chosen, &form_);
+      return ok;
+    };
+  }
+  if (!OnFontDialog(font)) return;
+  editor_->setFont(font);
+  if (!OnWriteSetting) return;
+  std::string style;
+  for (auto [on, name] : {std::pair{font.bold(), "fsBold"}, std::pair{font.italic(), "fsItalic"},
+                          std::pair{font.underline(), "fsUnderline"}, std::pair{font.strikeOut(), "fsStrikeOut"}})
+    if (on) style += (style.empty() ? "" : ",") + std::string(name);
+  const std::string section = FontSection();
+  OnWriteSetting(section, "Name", FromQt(font.family()));
+  OnWriteSetting(section, "Size", std::to_string(font.pointSize()));
+  OnWriteSetting(section, "Style", "[" + style + "]");
+}
+
 void TTextViewerView::Showing() {
+  LoadFont();
   editor_->document()->setModified(false);
   Saved = false;
   UpdateStatus();

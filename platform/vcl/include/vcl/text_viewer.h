@@ -12,6 +12,7 @@
 
 #include "vcl/form.h"
 
+class QFont;
 class QLabel;
 class QTextEdit;
 
@@ -79,6 +80,17 @@ class TTextViewerView {
   bool CanClose();
   void UpdateStatus();
   std::string StatusText(int panel) const;
+
+  // The editor's font is kept in the application settings under FontSection()
+  // ("<form class>.TFont"); each generation reads and writes its own store.
+  std::function<std::string(const std::string& section, const std::string& key)> OnReadSetting;
+  std::function<void(const std::string& section, const std::string& key, const std::string& value)> OnWriteSetting;
+  // The font dialog on a copy of the font; false when not confirmed.
+  std::function<bool(QFont& font)> OnFontDialog;
+  std::string FontSection() const;
+  void LoadFont();
+  // A_EditFont: the dialog, then the chosen font applied and stored.
+  void ChooseFont();
 
   QTextEdit& Editor() const { return *editor_; }
   TEditHandler& Handler() const { return *handler_; }
