@@ -72,6 +72,12 @@ void CCustomExecuteForm::SetExecutable(CExecutableComponent* component) {
 int CCustomExecuteForm::ExecuteModal(CExecutableComponent* component) {
   view_->ClearFailed();
   SetExecutable(component);
+  // The component is the caller's and may be freed before this form: the
+  // form lets go of it when the showing ends, however it ends.
+  struct Release {
+    CCustomExecuteForm* form;
+    ~Release() { form->SetExecutable(nullptr); }
+  } release{this};
   ShowModal();
   if (view_->Failed()) delphi::Abort();
   return component ? component->Result() : 0;

@@ -77,7 +77,7 @@ struct AllDialogs : test::Registered {
   template <class I>
   void Execute(const char* name, const std::function<void(I&)>& fill) {
     IPtr<I> dialog = Create<I>();
-    TOwned<CSampleRun> run{New<CSampleRun>(nullptr)};
+    TOwned<CSampleRun> run{New<CSampleRun>(nullptr)};  // freed before the dialog, as a caller may
     run->shown = [&] {
       vcl::testing::Screenshot(*QApplication::activeModalWidget(), name);
       shot.push_back(name);
