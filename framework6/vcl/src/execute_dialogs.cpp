@@ -72,6 +72,12 @@ TExecuteState CCustomExecuteForm::ExecuteModal(CExecutableComponent* component) 
   SetExecutable(component);
   // Every execution runs on its own showing, also on a dialog used again.
   RearmAfterShow();
+  // The component is the caller's and may be freed before this form: the
+  // form lets go of it when the showing ends, however it ends.
+  struct Release {
+    CCustomExecuteForm* form;
+    ~Release() { form->SetExecutable(nullptr); }
+  } release{this};
   ShowModal();
   return component ? component->State() : esIdle;
 }

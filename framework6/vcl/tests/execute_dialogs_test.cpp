@@ -116,6 +116,15 @@ TEST_F(ExecuteTest, RunsOnShowClosesWithoutOutputAndOtherwiseGrowsAndShowsOk) {
   EXPECT_EQ(dialog->GetOutput()->Text(), "copied a.txt\r\n");
 }
 
+// The caller may free its component before the dialog.
+TEST_F(ExecuteTest, TheFormLetsGoOfTheComponentWhenItsShowingEnds) {
+  Active(*form, [&] { form->FireTimer(); });
+  EXPECT_EQ(dialog->Execute(work.get()), esDone);
+  EXPECT_EQ(form->Executable(), nullptr);
+  work.reset();
+  dialog = {};
+}
+
 TEST_F(ExecuteTest, CancelDuringARunStopsItKeepsTheFormAndCloseWhenDoneClosesWithOutput) {
   int steps = 0;
   work->work = [&](CWork& w) {
