@@ -38,8 +38,9 @@ lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=
 # share of the build.
 tests_fast=(-DSPARLO_TEST_PCH=ON)
 
+# clang compiles our code about a quarter faster than gcc at the same -O2.
 echo "== build =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lld[@]}" "${tests_fast[@]}" \
+CC=clang CXX=clang++ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lld[@]}" "${tests_fast[@]}" \
   -DSPARLO_TEST_COMPILE_OPTIONS=-O0 \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
