@@ -261,6 +261,9 @@ std::size_t CSimpleXmlParser::OpenAngle(const std::string& s, std::size_t p) {
   }
   if (InContent()) {
     CheckName(name);
+    // A stray declaration end lowers the depth without closing an element:
+    // the elements still open are held to the same limit.
+    if (openTags_.size() >= static_cast<std::size_t>(kMaxDepth)) Fail(0);
     Deeper();
     if (!rootOpen_ && openTags_.empty() && rootDepth_ == 0) {
       rootOpen_ = true;
