@@ -6,11 +6,6 @@ TAsyncProgressForm::TAsyncProgressForm(TComponent* owner)
     : CDialog(owner, "TAsyncProgressForm", "Progress"),
       body_(*this, {"Panel1", "L_Status", "L_Progress", "BB_Cancel"}) {}
 
-CAsyncProgressBox::CAsyncProgressBox(TComponent* owner)
-    : CAbstractVclDialog(owner), form_(New<TAsyncProgressForm>(this)) {}
-
-CAsyncProgressBox::~CAsyncProgressBox() { Close(); }
-
 void* CAsyncProgressBox::FindInterface(const TGUID& iid) {
   if (iid == IAsyncProgressBox::IID) return static_cast<IAsyncProgressBox*>(this);
   return CAbstractVclDialog::FindInterface(iid);

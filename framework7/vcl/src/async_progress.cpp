@@ -16,11 +16,6 @@ void TAsyncProgressForm::hideEvent(QHideEvent* event) {
   CDialog::hideEvent(event);
 }
 
-CAsyncProgressBox::CAsyncProgressBox(TComponent* owner)
-    : CAbstractVclDialog(owner), form_(New<TAsyncProgressForm>(this)) {}
-
-CAsyncProgressBox::~CAsyncProgressBox() { Close(); }
-
 void* CAsyncProgressBox::FindInterface(const TGUID& iid) {
   if (iid == IAsyncProgressBox::IID) return static_cast<IAsyncProgressBox*>(this);
   return CAbstractVclDialog::FindInterface(iid);

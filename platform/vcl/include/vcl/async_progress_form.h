@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "delphi/object.h"
 #include "vcl/controls.h"
 #include "vcl/task_windows.h"
 
@@ -59,6 +60,36 @@ class TAsyncProgressBody {
   int position_ = 0;
   bool cancelled_ = false;
   TTaskWindows taskWindows_;
+};
+
+// The calls the progress box objects of both generations pass on to their
+// form's body; each generation adds its own names for the cancel flag and the
+// progress step. ProgressForm has Body().
+template <class Dialog, class Interface, class ProgressForm>
+class TAsyncProgressBoxOf : public Dialog, public virtual Interface {
+ public:
+  explicit TAsyncProgressBoxOf(delphi::TComponent* owner) : Dialog(owner), form_(delphi::New<ProgressForm>(this)) {}
+  // Closes first, so the other windows are always let in again.
+  ~TAsyncProgressBoxOf() override { body().Close(); }
+  ProgressForm& Form() const { return *form_; }
+
+  std::string GetStatus() override { return body().Status(); }
+  void SetStatus(const std::string& status) override { body().SetStatus(status); }
+  int GetMin() override { return body().Min; }
+  void SetMin(int value) override { body().Min = value; }
+  int GetMax() override { return body().Max; }
+  void SetMax(int value) override { body().Max = value; }
+  int GetPosition() override { return body().Position(); }
+  void SetPosition(int value) override { body().SetPosition(value); }
+  bool GetCancelDisabled() override { return body().CancelDisabled(); }
+  void SetCancelDisabled(bool disabled) override {
+    if (disabled) body().DisableCancel();
+  }
+  void Close() override { body().Close(); }
+
+ protected:
+  TAsyncProgressBody& body() const { return form_->Body(); }
+  ProgressForm* form_;  // owned as a component
 };
 
 }  // namespace vcl

@@ -46,39 +46,19 @@ class TAsyncProgressForm : public CDialog {
   vcl::TAsyncProgressBody body_;
 };
 
-class CAsyncProgressBox : public CAbstractVclDialog, public virtual IAsyncProgressBox {
+class CAsyncProgressBox : public vcl::TAsyncProgressBoxOf<CAbstractVclDialog, IAsyncProgressBox, TAsyncProgressForm> {
   DELPHI_COMPONENT_CLASS(CAsyncProgressBox, CAbstractVclDialog)
 
  public:
-  explicit CAsyncProgressBox(TComponent* owner);
-  // Closes first, so the other windows are always let in again.
-  ~CAsyncProgressBox() override;
+  using TAsyncProgressBoxOf::TAsyncProgressBoxOf;
   void* FindInterface(const TGUID& iid) override;
-  TAsyncProgressForm& Form() const { return *form_; }
 
-  std::string GetStatus() override { return body().Status(); }
-  void SetStatus(const std::string& status) override { body().SetStatus(status); }
-  int GetMin() override { return body().Min; }
-  void SetMin(int value) override { body().Min = value; }
-  int GetMax() override { return body().Max; }
-  void SetMax(int value) override { body().Max = value; }
-  int GetPosition() override { return body().Position(); }
-  void SetPosition(int value) override { body().SetPosition(value); }
-  bool GetCancelDisabled() override { return body().CancelDisabled(); }
-  void SetCancelDisabled(bool disabled) override {
-    if (disabled) body().DisableCancel();
-  }
   bool GetCancelled() override { return body().Cancelled(); }
   void SetCancelled(bool cancelled) override { body().SetCancelled(cancelled); }
   bool Progress(int position) override { return body().Progress(position); }
-  void Close() override { body().Close(); }
 
  protected:
   vcl::TForm* CreateControl() override { return form_; }
-
- private:
-  vcl::TAsyncProgressBody& body() const { return form_->Body(); }
-  TAsyncProgressForm* form_;  // owned as a component
 };
 
 }  // namespace fw6

@@ -30,37 +30,18 @@ class TAsyncProgressForm : public CDialog {
   vcl::TAsyncProgressBody body_;
 };
 
-class CAsyncProgressBox : public CAbstractVclDialog, public virtual IAsyncProgressBox {
+class CAsyncProgressBox : public vcl::TAsyncProgressBoxOf<CAbstractVclDialog, IAsyncProgressBox, TAsyncProgressForm> {
   FW7_COMPONENT_CLASS(CAsyncProgressBox, CAbstractVclDialog)
 
  public:
-  explicit CAsyncProgressBox(TComponent* owner);
-  ~CAsyncProgressBox() override;
+  using TAsyncProgressBoxOf::TAsyncProgressBoxOf;
   void* FindInterface(const TGUID& iid) override;
   IFormHost& GetForm() override { return *form_; }
-  TAsyncProgressForm& Form() const { return *form_; }
   const vcl::TTaskWindows& TaskWindows() const { return body().TaskWindows(); }
 
-  std::string GetStatus() override { return body().Status(); }
-  void SetStatus(const std::string& status) override { body().SetStatus(status); }
-  int GetMin() override { return body().Min; }
-  void SetMin(int value) override { body().Min = value; }
-  int GetMax() override { return body().Max; }
-  void SetMax(int value) override { body().Max = value; }
-  int GetPosition() override { return body().Position(); }
-  void SetPosition(int value) override { body().SetPosition(value); }
-  bool GetCancelDisabled() override { return body().CancelDisabled(); }
-  void SetCancelDisabled(bool disabled) override {
-    if (disabled) body().DisableCancel();
-  }
   bool GetCanceled() override { return body().Cancelled(); }
   void SetCanceled(bool canceled) override { body().SetCancelled(canceled); }
   bool Update(int position) override { return body().Progress(position); }
-  void Close() override { body().Close(); }
-
- private:
-  vcl::TAsyncProgressBody& body() const { return form_->Body(); }
-  TAsyncProgressForm* form_;  // owned as a component
 };
 
 }  // namespace fw7
