@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "delphi/file_names.h"
 #include "delphi/format.h"
 #include "delphi/text_utils.h"
 #include "framework6/rtl/exceptions.h"
@@ -28,20 +29,6 @@ std::string ReadSystemSetting(const std::string& key, const std::string& default
   return value;
 }
 
-std::string ExtractFolder(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ExtractName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string WithoutExtension(const std::string& name) {
-  const auto dot = name.find_last_of('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
 
 bool FileExists(const std::string& name) {
   const win::DWORD a = win::GetFileAttributesA(name.c_str());
@@ -108,9 +95,9 @@ std::string CAbstractFileService::ForceFolder(const std::string& folder) {
   return path;
 }
 
-std::string CAbstractFileService::GetApplicationName() { return WithoutExtension(ExtractName(ModuleFileName())); }
-std::string CAbstractFileService::GetApplicationFolder() { return IncludeTrailingSeparator(ExtractFolder(ModuleFileName())); }
-std::string CAbstractFileService::ModuleFolder() { return IncludeTrailingSeparator(ExtractFolder(ModuleFileName())); }
+std::string CAbstractFileService::GetApplicationName() { return delphi::ChangeFileExt(delphi::ExtractFileName(ModuleFileName()), ""); }
+std::string CAbstractFileService::GetApplicationFolder() { return IncludeTrailingSeparator(delphi::ExtractFilePath(ModuleFileName())); }
+std::string CAbstractFileService::ModuleFolder() { return IncludeTrailingSeparator(delphi::ExtractFilePath(ModuleFileName())); }
 
 CVersionInfo* CAbstractFileService::ApplicationVersionInfo() {
   if (!applicationVersion_) {
@@ -129,7 +116,7 @@ CVersionInfo* CAbstractFileService::ModuleVersionInfo() {
 }
 
 std::string CAbstractFileService::ModuleIniFileName() {
-  return ModuleFolder() + WithoutExtension(ExtractName(ModuleFileName())) + ".ini";
+  return ModuleFolder() + delphi::ChangeFileExt(delphi::ExtractFileName(ModuleFileName()), "") + ".ini";
 }
 
 std::string CAbstractFileService::AppIniFileName() { return GetApplicationFolder() + "_" + GetApplicationName() + ".ini"; }

@@ -1,5 +1,6 @@
 #include "framework6/rtl/shell_service.h"
 
+#include "delphi/file_names.h"
 #include "delphi/format.h"
 #include "delphi/text_utils.h"
 #include "framework6/rtl/exceptions.h"
@@ -20,22 +21,6 @@ namespace fw6 {
 
 namespace {
 
-std::string ExtractName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ExtractFolder(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ExtractExtension(const std::string& path) {
-  const std::string name = ExtractName(path);
-  const auto dot = name.find_last_of('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 bool IsWebAddress(const std::string& name) {
   return delphi::StartsText("http://", name) || delphi::StartsText("https://", name);
 }
@@ -45,7 +30,7 @@ bool IsWebAddress(const std::string& name) {
 bool CAbstractShellService::FindApplication(std::string& fileName) {
   if (CSystem::FileService()->FindFile(fileName)) return true;
   std::string value;
-  CSystem::Properties()->ReadString("Applications", ExtractName(fileName), value);
+  CSystem::Properties()->ReadString("Applications", delphi::ExtractFileName(fileName), value);
   if (value.empty()) return false;
   fileName = value;
   return true;
@@ -55,7 +40,7 @@ int CAbstractShellService::ShellExecute(const std::string& fileName, const std::
                                         const std::string& verb) {
   std::string name = fileName;
   // Programs here have no ".exe"; a name without extension is looked up as one.
-  const std::string extension = ExtractExtension(name);
+  const std::string extension = delphi::ExtractFileExt(name);
   if (delphi::SameText(extension, ".exe") || (extension.empty() && !IsWebAddress(name) && name.find(':') == std::string::npos))
     FindApplication(name);
   if (!name.empty() && !IsWebAddress(name)) name = CString::Enclose(name, "\"", "\"", true);
@@ -80,7 +65,7 @@ int CAbstractShellService::Execute(const std::string& exeName, const std::string
   startup.dwFlags = win::STARTF_USESHOWWINDOW;
   startup.wShowWindow = show ? win::SW_SHOWNORMAL : win::SW_HIDE;
   win::PROCESS_INFORMATION process{};
-  std::string folder = ExtractFolder(CString::RemoveChars(program, "\""));
+  std::string folder = delphi::ExtractFilePath(CString::RemoveChars(program, "\""));
   if (!win::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, win::FALSE, win::NORMAL_PRIORITY_CLASS,
                            nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
     return int(win::GetLastError());

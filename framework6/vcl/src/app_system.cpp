@@ -1,5 +1,6 @@
 #include "framework6/vcl/app_system.h"
 
+#include "delphi/file_names.h"
 #include "delphi/text_utils.h"
 #include "framework6/rtl/dialogs.h"
 #include "framework6/rtl/exceptions.h"
@@ -18,24 +19,6 @@ namespace {
 bool FileExists(const std::string& name) {
   const win::DWORD a = win::GetFileAttributesA(name.c_str());
   return a != win::INVALID_FILE_ATTRIBUTES && !(a & win::FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string ExtractFolder(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ExtractName(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The path with another extension (ext with its dot).
-std::string ChangeFileExt(const std::string& path, const std::string& ext) {
-  const auto slash = path.find_last_of("/\\");
-  const auto dot = path.find_last_of('.');
-  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExt ? path.substr(0, dot) : path) + ext;
 }
 
 std::string CurrentFolder() {
@@ -101,7 +84,7 @@ CAppContext::~CAppContext() {
 void CAppContext::AddOwnedObject(TObject* obj) { ownedObjects_.push_back(obj); }
 
 std::string CAppContext::ApplicationName() const {
-  const std::string name = ExtractName(exeName_);
+  const std::string name = delphi::ExtractFileName(exeName_);
   const auto dot = name.find_last_of('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
@@ -110,15 +93,15 @@ std::string CAppContext::SubFolder(const std::string& name) const { return name.
 
 std::string CAppContext::IniFileName() {
   if (!iniFileName_.empty()) return iniFileName_;
-  const std::string beside = ChangeFileExt(exeName_, ".ini");
+  const std::string beside = delphi::ChangeFileExt(exeName_, ".ini");
   if (FileExists(beside)) return beside;
-  return UserAppDataFolder() + ExtractName(beside);
+  return UserAppDataFolder() + delphi::ExtractFileName(beside);
 }
 
 std::string CAppContext::HelpFileName() {
   if (!helpFileName_.empty() && FileExists(helpFileName_)) return helpFileName_;
-  const std::string chm = ChangeFileExt(exeName_, ".chm");
-  return FileExists(chm) ? chm : ChangeFileExt(exeName_, ".hlp");
+  const std::string chm = delphi::ChangeFileExt(exeName_, ".chm");
+  return FileExists(chm) ? chm : delphi::ChangeFileExt(exeName_, ".hlp");
 }
 
 std::string CAppContext::CommonAppDataFolder() {
@@ -194,12 +177,12 @@ CAbstractHelpManager* CAppSystem::SetHelpManager(CAbstractHelpManager* manager) 
   return previous;
 }
 
-std::string CAppSystem::SystemInfoFileName() { return ExtractFolder(AppContext()->ExeName()) + "Orbalt.exe"; }
+std::string CAppSystem::SystemInfoFileName() { return delphi::ExtractFilePath(AppContext()->ExeName()) + "Orbalt.exe"; }
 
 bool CAppSystem::SystemInfoExists() {
   // "Orbalt.exe" is the program Orbalt here.
   const std::string name = SystemInfoFileName();
-  return FileExists(name) || FileExists(ChangeFileExt(name, ""));
+  return FileExists(name) || FileExists(delphi::ChangeFileExt(name, ""));
 }
 
 bool CAppSystem::RunSystemInfo() {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "framework7/rtl/exceptions.h"
+#include "delphi/file_names.h"
 #include "delphi/format.h"
 #include "framework7/rtl/resources.h"
 #include "delphi/text_utils.h"
@@ -12,10 +13,6 @@
 namespace fw7 {
 
 namespace fs = std::filesystem;
-
-namespace {
-std::size_t LastDelimiter(const std::string& path) { return path.find_last_of("/\\"); }
-}  // namespace
 
 std::string CPath::Combine(const std::string& path, const std::string& name, char delimiter) {
   std::string result = path;
@@ -30,21 +27,9 @@ std::string CPath::Combine(const std::string& path, const std::string& name, cha
 
 std::string CPath::AddTrailingDelimiter(const std::string& path) { return Combine(path, {}); }
 
-std::string CPath::ExtractFileName(const std::string& path) {
-  const auto at = LastDelimiter(path);
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
-std::string CPath::ExtractFilePath(const std::string& path) {
-  const auto at = LastDelimiter(path);
-  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
-}
-
-std::string CPath::ExtractFileExt(const std::string& path) {
-  const std::string name = ExtractFileName(path);
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
+std::string CPath::ExtractFileName(const std::string& path) { return delphi::ExtractFileName(path); }
+std::string CPath::ExtractFilePath(const std::string& path) { return delphi::ExtractFilePath(path); }
+std::string CPath::ExtractFileExt(const std::string& path) { return delphi::ExtractFileExt(path); }
 
 std::string CPath::ExtractFileNameWithoutExt(const std::string& path) {
   const std::string name = ExtractFileName(path);
@@ -52,7 +37,7 @@ std::string CPath::ExtractFileNameWithoutExt(const std::string& path) {
 }
 
 std::string CPath::ChangeFileExt(const std::string& path, const std::string& extension) {
-  return path.substr(0, path.size() - ExtractFileExt(path).size()) + extension;
+  return delphi::ChangeFileExt(path, extension);
 }
 
 std::string CPath::ExpandFileName(const std::string& path) {
@@ -73,7 +58,7 @@ bool CFile::Delete(const std::string& fileName) {
 
 bool CFile::Find(std::string& fileName, const std::vector<std::string>& folders) {
   if (Exists(fileName)) return true;
-  if (Trim(fileName).empty() || LastDelimiter(fileName) != std::string::npos) return false;
+  if (Trim(fileName).empty() || !delphi::ExtractFilePath(fileName).empty()) return false;
   const std::string expanded = CPath::ExpandFileName(fileName);
   if (Exists(expanded)) {
     fileName = expanded;
