@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
-#include <fstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -143,21 +146,26 @@ std::string ReadRecordOfFile(LPCSTR fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return {};
   }
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
+  // Mapped, not read: only the headers and the record's section are touched,
+  // which matters for large programs built with debug information.
+  const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return {};
   }
-  // Programs and libraries are small; refuse anything absurd.
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size <= 0 || size > (std::streamoff(512) << 20)) {
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  void* mapped = regular ? ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  ::close(fd);
+  if (mapped == MAP_FAILED) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return {};
   }
-  std::string image(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  in.read(image.data(), size);
+  const std::string_view image(static_cast<const char*>(mapped), size_t(st.st_size));
+  struct Unmap {
+    std::string_view image;
+    ~Unmap() { ::munmap(const_cast<char*>(image.data()), image.size()); }
+  } unmap{image};
   std::string block = version_record::BuildBlock(version_record::FindInElfImage(image));
   if (block.empty()) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
   return block;
