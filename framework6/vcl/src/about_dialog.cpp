@@ -11,6 +11,7 @@
 
 #include "delphi/text_utils.h"
 #include "framework6/vcl/app_system.h"
+#include "framework6/vcl/inet_links.h"
 #include "vcl/text.h"
 
 namespace fw6 {
@@ -25,16 +26,12 @@ QLabel* Label(QWidget* parent, const char* name, const std::string& text, QRect 
   return label;
 }
 
-QLabel* LinkLabel(QWidget* parent, const char* name, QRect geometry) {
-  QLabel* label = Label(parent, name, {}, geometry);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, QColor(0, 51, 153));
-  label->setPalette(palette);
-  QFont font = label->font();
-  font.setUnderline(true);
-  label->setFont(font);
-  label->setCursor(Qt::PointingHandCursor);
-  return label;
+template <class Link>
+Link* LinkLabel(QWidget* parent, const char* name, QRect geometry) {
+  auto* link = new Link(parent);
+  link->setObjectName(name);
+  link->setGeometry(geometry);
+  return link;
 }
 
 }  // namespace
@@ -111,11 +108,11 @@ TAboutForm::TAboutForm(TComponent* owner) : CDialog(owner, "TAboutForm", "About"
   copyrightLabel_ = Label(info, "L_Copyright", {}, QRect(0, 44, 312, 16));
   Label(info, "L_Rights", "All rights reserved.", QRect(0, 62, 312, 16));
   homePageLabel_ = Label(info, "L_HomePage", "Home page:", QRect(0, 88, 70, 16));
-  homePage_ = LinkLabel(info, "IL_HomePage", QRect(74, 88, 238, 16));
+  homePage_ = LinkLabel<KuInternetLink>(info, "IL_HomePage", QRect(74, 88, 238, 16));
   emailLabel_ = Label(info, "L_Email", "Email:", QRect(0, 108, 70, 16));
-  email_ = LinkLabel(info, "EL_Email", QRect(74, 108, 238, 16));
-  techSupport_ = LinkLabel(info, "lnkTechSupport", QRect(0, 108, 238, 16));
-  techSupport_->setText("Technical Support");
+  email_ = LinkLabel<KuEmailLink>(info, "EL_Email", QRect(74, 108, 238, 16));
+  techSupport_ = LinkLabel<KuInternetLink>(info, "lnkTechSupport", QRect(0, 108, 238, 16));
+  techSupport_->SetCaption("Technical Support");
   auto* bevel = new QFrame(this);
   bevel->setObjectName("Bevel1");
   bevel->setFrameShape(QFrame::HLine);
@@ -134,9 +131,9 @@ TAboutForm::TAboutForm(TComponent* owner) : CDialog(owner, "TAboutForm", "About"
   auto* ok = new vcl::TButton(this, "BB_Ok", "OK", vcl::mrOk, delphi::TBitBtnKind::bkOK, true);
   ok->setGeometry(317, 216, 75, 25);
 
-  email_->setText(vcl::ToQt(context->Email));
-  homePage_->setText(vcl::ToQt(context->HomePage));
-  techSupport_->setProperty("URL", vcl::ToQt(context->SupportUrl));
+  email_->SetCaption(context->Email);
+  homePage_->SetCaption(context->HomePage);
+  techSupport_->URL = context->SupportUrl;
   if (!context->SupportUrl.empty()) {
     emailLabel_->hide();
     email_->hide();
@@ -158,7 +155,7 @@ void TAboutForm::showEvent(QShowEvent* event) {
     version_->setText(vcl::ToQt(version));
     copyrightLabel_->setText(
         vcl::ToQt(copyright_.find("Copyright") == std::string::npos ? "Copyright " + copyright_ : copyright_));
-    homePageLabel_->setVisible(!homePage_->text().isEmpty());
+    homePageLabel_->setVisible(!homePage_->IsEmpty());
   }
   CDialog::showEvent(event);
 }

@@ -9,15 +9,21 @@
 
 namespace vcl {
 
-TAsyncMessageForm::TAsyncMessageForm() : TForm("TAsyncMessageForm", "Message") {
+TAsyncMessageForm::TAsyncMessageForm(const TAsyncMessageSettings& settings) : TForm("TAsyncMessageForm", "Message") {
   // No border icons: the box goes away only when the program closes it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   resize(320, 96);
   auto* panel = new QFrame(this);
   panel->setObjectName("Panel1");
-  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setFrameShape(settings.boldLoweredPanel ? QFrame::Panel : QFrame::StyledPanel);
+  if (settings.boldLoweredPanel) panel->setFrameShadow(QFrame::Sunken);
   label_ = new QLabel(panel);
-  label_->setObjectName("lblMessage");
+  label_->setObjectName(settings.label);
+  if (settings.boldLoweredPanel) {
+    QFont bold = label_->font();
+    bold.setBold(true);
+    label_->setFont(bold);
+  }
   label_->setAlignment(Qt::AlignCenter);
   label_->setWordWrap(true);
   label_->setTextFormat(Qt::PlainText);
@@ -32,7 +38,12 @@ std::string TAsyncMessageForm::Text() const { return FromQt(label_->text()); }
 
 void TAsyncMessageForm::SetText(const std::string& text) { label_->setText(ToQt(text)); }
 
-TAsyncMessageBox::TAsyncMessageBox(const std::string& caption) { form_.SetCaption(caption); }
+TAsyncMessageBox::TAsyncMessageBox(const std::string& caption, const TAsyncMessageSettings& settings)
+    : owned_(std::make_unique<TAsyncMessageForm>(settings)), form_(*owned_) {
+  form_.SetCaption(caption);
+}
+
+TAsyncMessageBox::TAsyncMessageBox(TAsyncMessageForm& form) : form_(form) {}
 
 TAsyncMessageBox::~TAsyncMessageBox() { Close(); }
 

@@ -99,12 +99,13 @@ MessageLine ParseMessageLine(const std::string& line) {
   return m;
 }
 
-std::string NormalizeHyperLink(const std::string& url, const std::string& caption) {
+std::string NormalizeHyperLink(const std::string& url, const std::string& caption, TLinkSchemes schemes) {
   std::string text = Trim(url);
   if (text.empty()) text = Trim(caption);
   if (text.empty()) return {};
   const std::string l = Lower(text);
-  if (l.find("://") == std::string::npos && l.find("mailto:") == std::string::npos) text = "http://" + text;
+  const bool mailto = schemes == TLinkSchemes::SlashesOrMailto && l.find("mailto:") != std::string::npos;
+  if (l.find("://") == std::string::npos && !mailto) text = "http://" + text;
   return text;
 }
 

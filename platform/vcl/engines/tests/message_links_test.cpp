@@ -52,6 +52,9 @@ TEST(HyperLink, NormalisesUrlOrCaption) {
   EXPECT_EQ(NormalizeHyperLink("FILE:///p", ""), "FILE:///p");
   EXPECT_EQ(NormalizeHyperLink("", ""), "");
   EXPECT_EQ(NormalizeHyperLink("   ", ""), "");
+  // Framework-6 keeps only "://" schemes.
+  EXPECT_EQ(NormalizeHyperLink("mailto:me@x.test", "", TLinkSchemes::SlashesOnly), "http://mailto:me@x.test");
+  EXPECT_EQ(NormalizeHyperLink(" ", " file:///p ", TLinkSchemes::SlashesOnly), "file:///p");
 }
 
 class LinkTargetTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // shown without waiting while the program works on; the other windows take no
 // input until Close.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "vcl/form.h"
@@ -11,9 +12,15 @@ class QLabel;
 
 namespace vcl {
 
+// What the generations' designs differ in.
+struct TAsyncMessageSettings {
+  const char* label = "lblMessage";
+  bool boldLoweredPanel = false;  // framework-6: bold text on a lowered panel
+};
+
 class TAsyncMessageForm : public TForm {
  public:
-  TAsyncMessageForm();
+  explicit TAsyncMessageForm(const TAsyncMessageSettings& settings = {});
   std::string Text() const;
   void SetText(const std::string& text);
 
@@ -23,7 +30,9 @@ class TAsyncMessageForm : public TForm {
 
 class TAsyncMessageBox {
  public:
-  explicit TAsyncMessageBox(const std::string& caption);
+  explicit TAsyncMessageBox(const std::string& caption, const TAsyncMessageSettings& settings = {});
+  // On a form that someone else frees (after this box).
+  explicit TAsyncMessageBox(TAsyncMessageForm& form);
   ~TAsyncMessageBox();
   // The first Show (after construction or Close) shuts the other windows out;
   // later ones only replace the text.
@@ -33,7 +42,8 @@ class TAsyncMessageBox {
   const TTaskWindows& TaskWindows() const { return taskWindows_; }
 
  private:
-  TAsyncMessageForm form_;
+  std::unique_ptr<TAsyncMessageForm> owned_;
+  TAsyncMessageForm& form_;
   TTaskWindows taskWindows_;
 };
 

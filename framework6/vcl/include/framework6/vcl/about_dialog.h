@@ -11,6 +11,9 @@ class QTreeWidget;
 
 namespace fw6 {
 
+class KuEmailLink;
+class KuInternetLink;
+
 class TProductInfoForm : public CDialog {
   DELPHI_CLASS(TProductInfoForm, CDialog)
 
@@ -48,10 +51,9 @@ class TAboutForm : public CDialog {
   QLabel* copyrightLabel_;
   QLabel* homePageLabel_;
   QLabel* emailLabel_;
-  // The link labels.
-  QLabel* homePage_;
-  QLabel* email_;
-  QLabel* techSupport_;
+  KuInternetLink* homePage_;
+  KuEmailLink* email_;
+  KuInternetLink* techSupport_;
 };
 
 class CAboutDialog : public CAbstractVclDialog, public virtual IAboutDialog {

@@ -5,26 +5,21 @@
 #include <functional>
 #include <string>
 
-#include <QLabel>
+#include "vcl/link_label.h"
 
 namespace fw7 {
 
-class CCustomHyperLink : public QLabel {
+class CCustomHyperLink : public vcl::TCustomLinkLabel {
  public:
-  explicit CCustomHyperLink(QWidget* parent);
+  using vcl::TCustomLinkLabel::TCustomLinkLabel;
 
   // Runs instead of OpenLink when set.
   std::function<void(CCustomHyperLink*)> OnClick;
-  std::string Caption() const;
-  void SetCaption(const std::string& caption);
   // Opens the link; false when there was nothing to open or it was refused.
   virtual bool OpenLink() = 0;
-  // The caption's lines as drawn: broken after slashes when it is too wide.
-  std::vector<std::string> DrawnLines() const;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+  void Clicked() override;
   // Hands a link to the hook, else to the shell's "open" when the rules let it.
   bool OpenThroughShell(const std::string& link);
 };

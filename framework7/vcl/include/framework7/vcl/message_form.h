@@ -10,47 +10,32 @@
 #include "framework7/rtl/dialogs.h"
 #include "framework7/rtl/form_components.h"
 #include "vcl/form.h"
-
-class QCheckBox;
-class QLabel;
+#include "vcl/message_form.h"
 
 namespace fw7 {
 
 class TMessageForm : public vcl::TForm {
+  vcl::TMessageView view_;  // first: the members below refer into it
+
  public:
   TMessageForm();
   ~TMessageForm() override;
 
-  std::vector<std::string> Lines;
-  std::uint8_t Buttons = 0;
-  std::uint8_t Style = 1;
+  vcl::TMessageView& View() { return view_; }
+  std::vector<std::string>& Lines;
+  std::uint8_t& Buttons;
+  std::uint8_t& Style;
   // The image of the last showing (0..3), -1 for none.
-  int IconIndex() const { return iconIndex_; }
-  bool ShowAgain() const;
+  int IconIndex() const { return view_.IconIndex(); }
+  bool ShowAgain() const { return view_.ShowAgain(); }
   CDialogComponent& Component() const { return *component_; }
   // Puts the lines, joined by line breaks, on the clipboard.
-  void Copy();
+  void Copy() { view_.Copy(); }
 
-  static constexpr int IconPanelWidth = 64, ButtonPanelHeight = 46, CheckPanelHeight = 33;
-
- protected:
-  void showEvent(QShowEvent* event) override;
+  static constexpr int IconPanelWidth = vcl::TMessageView::IconPanelWidth;
 
  private:
-  void LayOut();
-  void LayOutLines(int lineHeight);
-  void LayOutButtons();
-  std::vector<vcl::TButton*> ShownButtons() const;
-
   TOwned<CDialogComponent> component_;
-  QWidget* iconPanel_;
-  QLabel* icon_;
-  QWidget* messagePanel_;
-  QWidget* checkPanel_;
-  QCheckBox* dontShowAgain_;
-  QWidget* buttonPanel_;
-  std::vector<vcl::TButton*> buttons_;  // the nine, in design order
-  int iconIndex_ = -1;
 };
 
 namespace kufmessage {

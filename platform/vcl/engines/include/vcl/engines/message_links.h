@@ -19,10 +19,15 @@ struct MessageLine {
 
 MessageLine ParseMessageLine(const std::string& line);
 
+// Which texts keep their scheme when a link is normalised: framework-7 also
+// leaves "mailto:" texts alone, framework-6 only texts with "://".
+enum class TLinkSchemes { SlashesOrMailto, SlashesOnly };
+
 // A hyperlink's text: the trimmed url, else the caption; trimmed, and
-// "http://" put in front when it holds neither "://" nor "mailto:".
+// "http://" put in front when it holds no scheme of the given kind.
 // Empty when both are empty.
-std::string NormalizeHyperLink(const std::string& url, const std::string& caption);
+std::string NormalizeHyperLink(const std::string& url, const std::string& caption,
+                               TLinkSchemes schemes = TLinkSchemes::SlashesOrMailto);
 
 // What the shell may open for a normalised link, or nothing when the link is
 // refused. Only http, https, mailto and file links pass; a file link ("file://"
