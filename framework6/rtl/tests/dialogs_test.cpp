@@ -63,6 +63,10 @@ class CTestSaveDialog : public CAbstractDialog, public virtual ISaveFileDialog {
   void SetCaption(const std::string&) override {}
   CFileFilter* GetFilter() override { return filter_.get(); }
   void SetDefaultExt(const std::string&) override {}
+  std::string GetDefaultExt() override { return {}; }
+  std::string GetInitialDir() override { return {}; }
+  std::uint8_t GetOptions() override { return 0; }
+  void SetOptions(std::uint8_t) override {}
   int GetFilterIndex() override { return script.filterIndex; }
   void SetFilterIndex(int) override {}
   std::string GetFileName() override { return script.fileName; }

@@ -1,5 +1,7 @@
 #include "vcl/folder_browser.h"
 
+#include "vcl/browse_folder_dialog.h"
+
 #include <sys/stat.h>
 
 #include <QFileSystemModel>
@@ -130,6 +132,11 @@ void TFolderBrowserForm::Confirm() {
     return;
   }
   SetModalResult(mrOk);
+}
+
+std::string CurrentFolder() {
+  char cwd[win::MAX_PATH] = {};
+  return win::GetCurrentDirectoryA(sizeof cwd, cwd) > 0 ? std::string(cwd) : std::string();
 }
 
 bool BrowseForFolder(FolderBrowserSettings& settings) {

@@ -125,6 +125,24 @@ struct PrintForm : TForm {
 TPrintDialog::TPrintDialog() = default;
 TPrintDialog::~TPrintDialog() = default;
 
+std::string TPrintDialog::Caption() const { return form_ ? form_->Caption() : std::string(); }
+
+void TPrintDialog::SetCaption(const std::string& caption) {
+  if (form_) form_->SetCaption(caption);
+}
+
+TPrintRange PrintRangeOf(int range) {
+  return range == 1 ? TPrintRange::prSelection : range == 2 ? TPrintRange::prPageNums : TPrintRange::prAllPages;
+}
+
+unsigned PrintOptionsOf(std::uint8_t bits) {
+  static const unsigned platformOption[] = {poPrintToFile, poPageNums, poSelection};
+  unsigned options = 0;
+  for (int bit = 0; bit < 3; ++bit)
+    if (bits & (1u << bit)) options |= platformOption[bit];
+  return options;
+}
+
 bool TPrintDialog::Execute() {
   auto form = std::make_unique<PrintForm>();
   PrintForm& f = *form;

@@ -59,20 +59,94 @@ class IAsyncMessageBox : public virtual IDialog {
   ~IAsyncMessageBox() = default;
 };
 
-class ISaveFileDialog : public virtual IDialog {
+// The common half of the open and save dialogs.
+class IBrowseFileDialog : public virtual IDialog {
  public:
-  static constexpr TGUID IID = GuidOf("{BF5E3C7E-0FC5-11D4-B7D0-00105A20EB56}");
-  virtual CFileFilter* GetFilter() = 0;
+  static constexpr TGUID IID = GuidOf("{BF5E3C7C-0FC5-11D4-B7D0-00105A20EB56}");
+  virtual std::string GetDefaultExt() = 0;
   virtual void SetDefaultExt(const std::string& ext) = 0;
-  virtual int GetFilterIndex() = 0;
+  virtual CFileFilter* GetFilter() = 0;
+  virtual int GetFilterIndex() = 0;  // counted from 0
   virtual void SetFilterIndex(int index) = 0;
+  virtual std::string GetInitialDir() = 0;
+  virtual void SetInitialDir(const std::string& folder) = 0;
   virtual std::string GetFileName() = 0;
   virtual void SetFileName(const std::string& fileName) = 0;
-  virtual void SetInitialDir(const std::string& folder) = 0;
   virtual bool Execute() = 0;
 
  protected:
+  ~IBrowseFileDialog() = default;
+};
+
+class IOpenFileDialog : public virtual IBrowseFileDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C7D-0FC5-11D4-B7D0-00105A20EB56}");
+  // Bits: several files, path must exist, file must exist, keep the current folder, resizable.
+  virtual std::uint8_t GetOptions() = 0;
+  virtual void SetOptions(std::uint8_t options) = 0;
+  // The chosen files (several with option bit 0).
+  virtual TStrings* GetFiles() = 0;
+
+ protected:
+  ~IOpenFileDialog() = default;
+};
+
+class ISaveFileDialog : public virtual IBrowseFileDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C7E-0FC5-11D4-B7D0-00105A20EB56}");
+  // Bits: ask before overwriting, hide the read-only box, keep the current folder, resizable.
+  virtual std::uint8_t GetOptions() = 0;
+  virtual void SetOptions(std::uint8_t options) = 0;
+
+ protected:
   ~ISaveFileDialog() = default;
+};
+
+class IPrintDialog : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C7F-0FC5-11D4-B7D0-00105A20EB56}");
+  // Bits: print to file, page numbers, selection.
+  virtual std::uint8_t GetOptions() = 0;
+  virtual void SetOptions(std::uint8_t options) = 0;
+  // Pages are counted from 0 here.
+  virtual int GetMinPage() = 0;
+  virtual void SetMinPage(int page) = 0;
+  virtual int GetMaxPage() = 0;
+  virtual void SetMaxPage(int page) = 0;
+  // 0 all pages, 1 selection, 2 page numbers.
+  virtual int GetPrintRange() = 0;
+  virtual void SetPrintRange(int range) = 0;
+  virtual int GetFromPage() = 0;
+  virtual void SetFromPage(int page) = 0;
+  virtual int GetToPage() = 0;
+  virtual void SetToPage(int page) = 0;
+  virtual bool GetPrintToFile() = 0;
+  virtual void SetPrintToFile(bool toFile) = 0;
+  virtual int GetCopies() = 0;
+  virtual void SetCopies(int copies) = 0;
+  virtual bool GetCollate() = 0;
+  virtual void SetCollate(bool collate) = 0;
+  virtual bool Execute() = 0;
+
+ protected:
+  ~IPrintDialog() = default;
+};
+
+class IBrowseFolderDialog : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{11697522-1092-11D4-B7D1-00105A20EB56}");
+  virtual std::uint8_t GetRootFolder() = 0;
+  virtual void SetRootFolder(std::uint8_t root) = 0;
+  virtual std::uint8_t GetOptions() = 0;
+  virtual void SetOptions(std::uint8_t options) = 0;
+  virtual std::string GetPrompt() = 0;
+  virtual void SetPrompt(const std::string& prompt) = 0;
+  virtual std::string GetFolder() = 0;
+  virtual void SetFolder(const std::string& folder) = 0;
+  virtual bool Execute() = 0;
+
+ protected:
+  ~IBrowseFolderDialog() = default;
 };
 
 class IAboutDialog : public virtual IDialog {

@@ -1,13 +1,16 @@
 // The pieces every framework-6 dialog is built from (unit KuVclDialogs): the
 // dialog-form base CDialog with its accept protocol, and the dialog
 // components behind the dialog interfaces (CAbstractVclDialog owns the form
-// that is the dialog; CAlertBox is the system's message box).
+// that is the dialog; CAlertBox is the system's message box; the file and
+// print dialogs are the platform's, as framework-7's are).
 #pragma once
 #include <functional>
 #include <string>
 
 #include "framework6/rtl/dialogs.h"
 #include "framework6/vcl/forms.h"
+#include "vcl/file_dialogs.h"
+#include "vcl/print_dialog.h"
 
 namespace fw6 {
 
@@ -96,6 +99,41 @@ class CAlertBox : public CAbstractDialog, public virtual IAlertBox {
  private:
   std::string caption_;
   bool warning_ = true;
+};
+
+// The common half of the open and save dialogs over Qt's file dialog.
+class CAbstractBrowseFileDialog : public vcl::TBrowseFileDialogOf<CAbstractDialog, IBrowseFileDialog, CFileFilter> {
+  DELPHI_CLASS(CAbstractBrowseFileDialog, CAbstractDialog)
+
+ public:
+  using TBrowseFileDialogOf::TBrowseFileDialogOf;
+
+ protected:
+  std::string FilterText(const CFileFilter& filter) const override { return filter.FilterText(); }
+};
+
+// Options {path must exist, file must exist} after construction.
+class COpenFileDialog : public vcl::TOpenFileDialogOf<CAbstractBrowseFileDialog, IOpenFileDialog> {
+  DELPHI_COMPONENT_CLASS(COpenFileDialog, CAbstractBrowseFileDialog)
+
+ public:
+  using TOpenFileDialogOf::TOpenFileDialogOf;
+};
+
+// Options {ask before overwriting} after construction.
+class CSaveFileDialog : public vcl::TSaveFileDialogOf<CAbstractBrowseFileDialog, ISaveFileDialog> {
+  DELPHI_COMPONENT_CLASS(CSaveFileDialog, CAbstractBrowseFileDialog)
+
+ public:
+  using TSaveFileDialogOf::TSaveFileDialogOf;
+};
+
+// Options {selection} after construction.
+class CPrintDialog : public vcl::TPrintDialogOf<CAbstractDialog, IPrintDialog> {
+  DELPHI_COMPONENT_CLASS(CPrintDialog, CAbstractDialog)
+
+ public:
+  using TPrintDialogOf::TPrintDialogOf;
 };
 
 }  // namespace fw6

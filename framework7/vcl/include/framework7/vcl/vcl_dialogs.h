@@ -1,7 +1,6 @@
 // The dialog objects the component factory hands out (unit KuVclDialogs):
 // CAbstractVclDialog owns one form and implements IDialog on it; the alert
-// box and the file dialogs wrap the system's own boxes and Qt's non-native
-// file dialogs.
+// box wraps the system's own box, the file dialogs the platform's.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -12,8 +11,8 @@
 #include "framework7/rtl/dialogs.h"
 #include "framework7/rtl/file_classes.h"
 #include "framework7/rtl/platform_rtl.h"
+#include "vcl/file_dialogs.h"
 
-class QFileDialog;
 class QWidget;
 
 namespace fw7 {
@@ -49,76 +48,29 @@ class CAlertBox : public CAbstractDialog, public virtual IAlertBox {
   bool warning_ = true;
 };
 
-// The common half of the open and save dialogs over one QFileDialog.
-class CAbstractBrowseFileDialog : public CAbstractDialog, public virtual IBrowseFileDialog {
+// The common half of the open and save dialogs over Qt's file dialog.
+class CAbstractBrowseFileDialog : public vcl::TBrowseFileDialogOf<CAbstractDialog, IBrowseFileDialog, CFileFilter> {
   FW7_CLASS(CAbstractBrowseFileDialog, CAbstractDialog)
 
  public:
-  explicit CAbstractBrowseFileDialog(TComponent* owner);
-  ~CAbstractBrowseFileDialog() override;
-  void* FindInterface(const TGUID& iid) override;
-
-  std::string GetCaption() override;
-  void SetCaption(const std::string& caption) override;
-  std::string GetDefaultExt() override;
-  void SetDefaultExt(const std::string& ext) override;
-  CFileFilter* GetFilter() override { return filter_.get(); }
-  int GetFilterIndex() override { return filterIndex_ - 1; }
-  void SetFilterIndex(int index) override { filterIndex_ = index + 1; }
-  std::string GetInitialDir() override { return initialDir_; }
-  void SetInitialDir(const std::string& folder) override { initialDir_ = folder; }
-  std::string GetFileName() override { return fileName_; }
-  void SetFileName(const std::string& fileName) override { fileName_ = fileName; }
-  bool Execute() override;
-  std::uint8_t GetOptions() { return options_; }
-  void SetOptions(std::uint8_t options) { options_ = options; }
-
-  // The Qt dialog itself (tests drive it while it runs).
-  QFileDialog& Dialog() const { return *dialog_; }
+  using TBrowseFileDialogOf::TBrowseFileDialogOf;
 
  protected:
-  virtual void ApplyOptions() = 0;
-  virtual void TakeResult();
-  std::uint8_t options_;
-
- private:
-  std::unique_ptr<QFileDialog> dialog_;
-  TOwned<CFileFilter> filter_;
-  int filterIndex_ = 1;  // from 1, as the platform dialog counts
-  std::string initialDir_;
-  std::string fileName_;
+  std::string FilterText(const CFileFilter& filter) const override { return filter.GetFilter(); }
 };
 
-class COpenFileDialog : public CAbstractBrowseFileDialog, public virtual IOpenFileDialog {
+class COpenFileDialog : public vcl::TOpenFileDialogOf<CAbstractBrowseFileDialog, IOpenFileDialog> {
   FW7_COMPONENT_CLASS(COpenFileDialog, CAbstractBrowseFileDialog)
 
  public:
-  explicit COpenFileDialog(TComponent* owner);
-  ~COpenFileDialog() override;
-  void* FindInterface(const TGUID& iid) override;
-  std::uint8_t GetOptions() override { return options_; }
-  void SetOptions(std::uint8_t options) override { options_ = options; }
-  TStrings* GetFiles() override { return files_; }
-
- protected:
-  void ApplyOptions() override;
-  void TakeResult() override;
-
- private:
-  TStringList* files_;
+  using TOpenFileDialogOf::TOpenFileDialogOf;
 };
 
-class CSaveFileDialog : public CAbstractBrowseFileDialog, public virtual ISaveFileDialog {
+class CSaveFileDialog : public vcl::TSaveFileDialogOf<CAbstractBrowseFileDialog, ISaveFileDialog> {
   FW7_COMPONENT_CLASS(CSaveFileDialog, CAbstractBrowseFileDialog)
 
  public:
-  explicit CSaveFileDialog(TComponent* owner);
-  void* FindInterface(const TGUID& iid) override;
-  std::uint8_t GetOptions() override { return options_; }
-  void SetOptions(std::uint8_t options) override { options_ = options; }
-
- protected:
-  void ApplyOptions() override;
+  using TSaveFileDialogOf::TSaveFileDialogOf;
 };
 
 }  // namespace fw7
