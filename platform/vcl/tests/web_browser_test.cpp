@@ -1,11 +1,5 @@
 // The WebBrowser control shows HTML text and local files; a page from a
 // server's reply runs nothing and reaches no server.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +8,7 @@
 #include <QTextDocument>
 #include <string>
 
+#include "testing/loopback_listener.h"
 #include "testing/machine_root_fixture.h"
 #include "vcl/testing/screenshot.h"
 #include "vcl/web_browser.h"
@@ -22,32 +17,7 @@ namespace {
 
 using vcl::TWebBrowser;
 
-// A loopback port that records whether anyone connected.
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 8);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() { ::close(fd_); }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  // A connection already made waits in the backlog: no waiting needed.
-  bool Contacted() const {
-    pollfd wait{fd_, POLLIN, 0};
-    return ::poll(&wait, 1, 0) == 1;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+using Listener = testing_support::LoopbackListener;
 
 // A 2x2 red PNG as a data: address.
 std::string RedDot() {
