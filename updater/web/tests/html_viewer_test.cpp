@@ -53,8 +53,12 @@ class CAcceptingSave : public fw6::CAbstractDialog, public virtual fw6::ISaveFil
   std::string GetCaption() override { return {}; }
   void SetCaption(const std::string&) override {}
   fw6::CFileFilter* GetFilter() override { return filter_.get(); }
+  std::string GetDefaultExt() override { return {}; }
   void SetDefaultExt(const std::string&) override {}
-  int GetFilterIndex() override { return 1; }
+  std::uint8_t GetOptions() override { return 0; }
+  void SetOptions(std::uint8_t) override {}
+  std::string GetInitialDir() override { return {}; }
+  int GetFilterIndex() override { return 0; }
   void SetFilterIndex(int) override {}
   std::string GetFileName() override { return Target(); }
   void SetFileName(const std::string&) override {}
