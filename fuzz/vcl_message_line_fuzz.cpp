@@ -14,8 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (m.before.size() + m.link.size() + m.rest.size() + 1 > text.size()) std::abort();
     if (text.compare(0, m.before.size(), m.before) != 0) std::abort();
   }
-  const std::string link = vcl::NormalizeHyperLink(text, {});
-  if (auto target = vcl::LinkShellTarget(link)) {
+  for (const auto schemes : {vcl::TLinkSchemes::SlashesOrMailto, vcl::TLinkSchemes::SlashesOnly}) {
+    const std::string link = vcl::NormalizeHyperLink(text, {}, schemes);
+    if (auto target = vcl::LinkShellTarget(link)) {
+      if (target->empty() || (*target)[0] == '-') std::abort();
+    }
+  }
+  // A mail link as framework-6 forms it: the address untrimmed.
+  if (auto target = vcl::LinkShellTarget("mailto:" + text)) {
     if (target->empty() || (*target)[0] == '-') std::abort();
   }
   return 0;

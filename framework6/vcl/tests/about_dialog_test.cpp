@@ -7,6 +7,7 @@
 
 #include "framework6/vcl/about_dialog.h"
 #include "framework6/vcl/app_system.h"
+#include "framework6/vcl/inet_links.h"
 #include "fw6_vcl_test_support.h"
 #include "vcl/testing/screenshot.h"
 #include "vcl/text.h"
@@ -43,6 +44,7 @@ struct AboutTest : FormsTest {
       visible["caption"] = form.Caption();
       visible["x.IL_HomePage"] = std::to_string(form.findChild<QLabel*>("IL_HomePage")->x());
       visible["x.lnkTechSupport"] = std::to_string(form.findChild<QLabel*>("lnkTechSupport")->x());
+      visible["url.lnkTechSupport"] = form.findChild<KuInternetLink*>("lnkTechSupport")->URL;
       if (screenshot) vcl::testing::Screenshot(form, screenshot);
       form.findChild<QAbstractButton*>("BB_Ok")->click();
     });
@@ -78,6 +80,7 @@ TEST_F(AboutTest, ShowsTheContextsFactsAndOnlyTheContactsThereAre) {
   EXPECT_EQ(shown["IL_HomePage"], "www.ulmer.test");
   EXPECT_EQ(shown["lnkTechSupport"], "Technical Support");
   EXPECT_EQ(shown["x.lnkTechSupport"], shown["x.IL_HomePage"]);
+  EXPECT_EQ(shown["url.lnkTechSupport"], "www.ulmer.test/support");
   EXPECT_EQ(shown.count("EL_Email"), 0u);
   EXPECT_EQ(shown.count("L_Email"), 0u);
   EXPECT_EQ(shown["btnProductInfo"], "&Product Info...");
