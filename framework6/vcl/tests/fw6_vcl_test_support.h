@@ -14,7 +14,9 @@
 #include "framework6/rtl/event_log.h"
 #include "framework6/rtl/init.h"
 #include "framework6/rtl/object_manager.h"
+#include "framework6/rtl/system.h"
 #include "framework6/vcl/app_system.h"
+#include "framework6/vcl/init_dialogs.h"
 #include "testing/machine_root_fixture.h"
 
 namespace fw6_testing {
@@ -78,6 +80,27 @@ class FormsTest : public testing_support::MachineRootTest {
   }
   std::string Log() const { return testing_support::ReadFile(root / "test.log"); }
   const std::vector<std::string>& Shown() const { return CRecordingBox::Shown(); }
+};
+
+// The dialog table in force, with an application object owning the dialogs.
+class RegisteredTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    application = fw6::New<fw6::CComponent>(nullptr);
+    fw6::CInitDialogs::Initialize(application);
+  }
+  void TearDown() override {
+    fw6::CInitDialogs::Finalize();
+    fw6::CDialogs::SetApplication(nullptr);
+    fw6::Free(application);
+    FormsTest::TearDown();
+  }
+  template <class I>
+  fw6::IPtr<I> Create() {
+    return fw6::CSystem::ObjectManager()->CreateInterface<I>(application);
+  }
+  fw6::TComponent* application = nullptr;
 };
 
 }  // namespace fw6_testing

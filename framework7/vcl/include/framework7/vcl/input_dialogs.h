@@ -4,6 +4,7 @@
 // input views.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "framework7/vcl/forms.h"
 #include "framework7/vcl/vcl_dialogs.h"
 #include "vcl/combo_input_dialog.h"
+#include "vcl/input_dialog.h"
 #include "vcl/input_form.h"
 #include "vcl/mask_edit.h"
 #include "vcl/number_edit.h"
@@ -19,159 +21,124 @@ class QLineEdit;
 
 namespace fw7 {
 
+// What framework-7 hands the shared input dialog.
+struct CInputTraits {
+  using Component = CComponent;
+  using InterfacedComponent = CInterfacedComponent;
+  using Measurement = CMeasurementSystem;
+  using CheckRange = TCheckRange;
+  using EditValue = TEditValue;
+  static constexpr bool kTolerantNumbers = true;
+  [[noreturn]] static void InputError(const std::string& text);
+  static std::string Length(const CMeasurementSystem& m, std::int32_t value) { return m.FormatValue(value); }
+  static std::optional<std::int32_t> ParseLength(const CMeasurementSystem& m, const std::string& text);
+  static std::int32_t Internal(const CMeasurementSystem& m, const std::string& text) {
+    return m.ParseToInternal(text);
+  }
+  static int GetUnit(const CMeasurementSystem& m) { return m.GetMeasurement(); }
+  static void SetUnit(CMeasurementSystem& m, int unit) { m.SetMeasurement(unit); }
+};
+
 // Owns one control of a field and checks its text.
-class CInputHandler : public CComponent {
+class CInputHandler : public vcl::TInputHandlerOf<CInputTraits> {
   FW7_CLASS(CInputHandler, CComponent)
 
  public:
-  explicit CInputHandler(TComponent* owner) : CComponent(owner) {}
-  ~CInputHandler() override;
-  // Made once, on the given panel (Make runs it).
-  virtual QWidget* CreateControl(QWidget* parent) = 0;
-  void Make(QWidget* parent) { control_ = CreateControl(parent); }
-  QWidget* Control() const { return control_; }
-  virtual std::string GetText();  // trimmed
-  virtual void SetText(const std::string& text);
-  virtual void Validate() {}
-
- private:
-  QWidget* control_ = nullptr;
+  using TInputHandlerOf::TInputHandlerOf;
 };
 
-class CAlphaInputHandler : public CInputHandler {
+class CAlphaInputHandler : public vcl::TAlphaInputHandlerOf<CInputHandler> {
   FW7_CLASS(CAlphaInputHandler, CInputHandler)
 
  public:
-  using CInputHandler::CInputHandler;
-  QWidget* CreateControl(QWidget* parent) override;
+  using TAlphaInputHandlerOf::TAlphaInputHandlerOf;
 };
 
-class CNumberInputHandler : public CInputHandler {
+class CNumberInputHandler : public vcl::TNumberInputHandlerOf<CInputHandler> {
   FW7_CLASS(CNumberInputHandler, CInputHandler)
 
  public:
-  using CInputHandler::CInputHandler;
-  QWidget* CreateControl(QWidget* parent) override;
-  void Validate() override;
-  vcl::KuNumberEdit& Edit() const { return static_cast<vcl::KuNumberEdit&>(*Control()); }
-  std::string RangeHint() const;
+  using TNumberInputHandlerOf::TNumberInputHandlerOf;
 };
 
-class CMaskInputHandler : public CInputHandler {
+class CMaskInputHandler : public vcl::TMaskInputHandlerOf<CInputHandler> {
   FW7_CLASS(CMaskInputHandler, CInputHandler)
 
  public:
-  using CInputHandler::CInputHandler;
-  QWidget* CreateControl(QWidget* parent) override;
-  std::string GetText() override;
-  void SetText(const std::string& text) override;
-  void Validate() override;
-  vcl::KuMaskEdit& Edit() const { return static_cast<vcl::KuMaskEdit&>(*Control()); }
-  std::uint8_t MaskKind() const { return maskKind_; }
-  void SetMaskKind(std::uint8_t kind);
-
- private:
-  vcl::CMaskEditHandler mask_;
-  std::uint8_t maskKind_ = 0;
+  using TMaskInputHandlerOf::TMaskInputHandlerOf;
 };
 
-class CMetricInputHandler : public CInputHandler {
+class CMetricInputHandler : public vcl::TMetricInputHandlerOf<CInputHandler> {
   FW7_CLASS(CMetricInputHandler, CInputHandler)
 
  public:
-  explicit CMetricInputHandler(TComponent* owner);
-  ~CMetricInputHandler() override;
-  QWidget* CreateControl(QWidget* parent) override;
-  void Validate() override;
-  CMeasurementSystem& Measurement() const { return *measurement_; }
-  TCheckRange CheckRange = TCheckRange::chkNone;
-  std::int32_t MinValue = -2147483647;  // no minimum
-  std::int32_t MaxValue = 2147483647;   // no maximum
-  std::string RangeHint() const;
-  std::int32_t GetValue();
-  void SetValue(std::int32_t value);
-
- private:
-  CMeasurementSystem* measurement_;
+  using TMetricInputHandlerOf::TMetricInputHandlerOf;
 };
+
+using CInputFields =
+    vcl::TInputFieldsOf<CInputHandler, CAlphaInputHandler, CNumberInputHandler, CMaskInputHandler, CMetricInputHandler>;
 
 class TInputForm : public CDialog {
   FW7_CLASS(TInputForm, CDialog)
 
  public:
   explicit TInputForm(TComponent* owner);
-  std::uint8_t InputType() const { return inputType_; }
-  void SetInputType(std::uint8_t type);
-  std::uint8_t Options() const { return view_.Options; }
-  void SetOptions(std::uint8_t options);
-  int Count() const { return int(handlers_.size()); }
-  void SetCount(int count);
-  std::string Prompt(int index) const;
-  void SetPrompt(int index, const std::string& text);
-  std::string Value(int index) const;
-  void SetValue(int index, const std::string& text);
-  CInputHandler* Handler(int index) const { return handlers_.at(index); }
-  vcl::TInputView& View() { return view_; }
+  CInputFields& Fields() { return fields_; }
+  CInputHandler* Handler(int index) const { return fields_.At(index); }
+  vcl::TInputView& View() { return fields_.View(); }
 
  protected:
   bool QueryAccept() override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void CreateInputs(std::uint8_t type, int count);
-  vcl::TInputView view_;
-  std::uint8_t inputType_ = 0;
-  std::vector<CInputHandler*> handlers_;  // owned as components
+  CInputFields fields_;
 };
 
 // The caller's typed access to one field.
-class CAbstractInputEdit : public CInterfacedComponent, public virtual IInputEdit {
+class CAbstractInputEdit : public vcl::TAbstractInputEditOf<CInputHandler, IInputEdit> {
   FW7_CLASS(CAbstractInputEdit, CInterfacedComponent)
 
  public:
-  explicit CAbstractInputEdit(CInputHandler* handler) : CInterfacedComponent(nullptr), handler_(handler) {}
-  void* FindInterface(const TGUID& iid) override;
-  std::string GetText() override { return handler_ ? handler_->GetText() : std::string(); }
-  void SetText(const std::string& text) override {
-    if (handler_) handler_->SetText(text);
-  }
-  // The dialog lets go of its fields: a reference a caller kept does nothing more.
-  void Detach() { handler_ = nullptr; }
-
- protected:
-  // Lives as long as the dialog or a caller holds it.
-  bool IsRefCounted() const override { return true; }
-  CInputHandler* handler_;
+  using TAbstractInputEditOf::TAbstractInputEditOf;
 };
 
-class CInputDialog : public CAbstractVclDialog, public virtual IInputDialog {
+class CAlphaInputEdit : public vcl::TInputEditKindOf<CAbstractInputEdit, IAlphaInputEdit> {
+  FW7_CLASS(CAlphaInputEdit, CAbstractInputEdit)
+
+ public:
+  using TInputEditKindOf::TInputEditKindOf;
+};
+
+class CNumberInputEdit : public vcl::TNumberInputEditOf<CAbstractInputEdit, INumberInputEdit, CNumberInputHandler> {
+  FW7_CLASS(CNumberInputEdit, CAbstractInputEdit)
+
+ public:
+  using TNumberInputEditOf::TNumberInputEditOf;
+};
+
+class CMaskInputEdit : public vcl::TMaskInputEditOf<CAbstractInputEdit, IMaskInputEdit, CMaskInputHandler> {
+  FW7_CLASS(CMaskInputEdit, CAbstractInputEdit)
+
+ public:
+  using TMaskInputEditOf::TMaskInputEditOf;
+};
+
+class CMetricInputEdit : public vcl::TMetricInputEditOf<CAbstractInputEdit, IMetricInputEdit, CMetricInputHandler> {
+  FW7_CLASS(CMetricInputEdit, CAbstractInputEdit)
+
+ public:
+  using TMetricInputEditOf::TMetricInputEditOf;
+};
+
+class CInputDialog : public vcl::TInputDialogOf<CAbstractVclDialog, IInputDialog, TInputForm, CAbstractInputEdit,
+                                                CAlphaInputEdit, CNumberInputEdit, CMaskInputEdit, CMetricInputEdit> {
   FW7_COMPONENT_CLASS(CInputDialog, CAbstractVclDialog)
 
  public:
-  explicit CInputDialog(TComponent* owner);
-  ~CInputDialog() override;
-  void* FindInterface(const TGUID& iid) override;
+  using TInputDialogOf::TInputDialogOf;
   IFormHost& GetForm() override { return *form_; }
   TInputForm& Form() const { return *form_; }
-
-  std::uint8_t GetInputType() override { return form_->InputType(); }
-  void SetInputType(std::uint8_t type) override;
-  std::uint8_t GetOptions() override { return form_->Options(); }
-  void SetOptions(std::uint8_t options) override { form_->SetOptions(options); }
-  int GetCount() override { return form_->Count(); }
-  void SetCount(int count) override;
-  std::string GetPrompt(int index) override { return form_->Prompt(index); }
-  void SetPrompt(int index, const std::string& text) override { form_->SetPrompt(index, text); }
-  IPtr<IInputEdit> GetInputEdit(int index) override;
-  std::string GetValue(int index) override { return form_->Value(index); }
-  void SetValue(int index, const std::string& text) override { form_->SetValue(index, text); }
-  bool Execute() override { return form_->Execute(); }
-
- private:
-  void CreateEdits();
-  void FreeEdits();
-  TInputForm* form_;  // owned as a component
-  std::vector<IPtr<CAbstractInputEdit>> edits_;
 };
 
 class TComboInputForm : public CDialog {

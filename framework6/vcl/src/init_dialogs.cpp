@@ -1,0 +1,56 @@
+#include "framework6/vcl/init_dialogs.h"
+
+#include "framework6/rtl/dialogs.h"
+#include "framework6/rtl/init.h"
+#include "framework6/rtl/object_manager.h"
+#include "framework6/vcl/about_dialog.h"
+#include "framework6/vcl/async_progress.h"
+#include "framework6/vcl/combo_input_dialog.h"
+#include "framework6/vcl/execute_dialogs.h"
+#include "framework6/vcl/input_dialog.h"
+#include "framework6/vcl/password_dialog.h"
+#include "framework6/vcl/select_dialogs.h"
+#include "framework6/vcl/text_viewer.h"
+#include "framework6/vcl/typing_confirm.h"
+#include "framework6/vcl/vcl_dialogs.h"
+
+namespace fw6 {
+namespace {
+
+int initCount = 0;
+
+struct Row {
+  TGUID iid;
+  TClassRef (*cls)();
+};
+
+// The registration table, in its order. Each dialog class adds its row here.
+const Row rows[] = {
+    {IAlertBox::IID, &ClassRef<CAlertBox>},
+    {ITypingConfirmBox::IID, &ClassRef<CTypingConfirmBox>},
+    {IInputDialog::IID, &ClassRef<CInputDialog>},
+    {IComboInputDialog::IID, &ClassRef<CComboInputDialog>},
+    {IAboutDialog::IID, &ClassRef<CAboutDialog>},
+    {IRadioSelectDialog::IID, &ClassRef<CRadioSelectDialog>},
+    {IListSelectDialog::IID, &ClassRef<CListSelectDialog>},
+    {IPasswordDialog::IID, &ClassRef<CPasswordDialog>},
+    {IExecuteDialog::IID, &ClassRef<CExecuteDialog>},
+    {IExecuteDialog2::IID, &ClassRef<CExecuteDialog2>},
+    {IAsyncProgressBox::IID, &ClassRef<CAsyncProgressBox>},
+    {ITextViewerDialog::IID, &ClassRef<CTextViewerDialog>},
+};
+
+}  // namespace
+
+void CInitDialogs::Initialize(TComponent* application) {
+  if (initCount++ > 0) return;
+  InitFramework();
+  CDialogs::SetApplication(application);
+  for (const Row& row : rows) CObjectManager::RegisterInterface(row.iid, row.cls());
+}
+
+void CInitDialogs::Finalize() {
+  if (initCount > 0) --initCount;
+}
+
+}  // namespace fw6
