@@ -4,10 +4,13 @@
 #include "framework6/rtl/init.h"
 #include "framework6/rtl/object_manager.h"
 #include "framework6/vcl/about_dialog.h"
+#include "framework6/vcl/async_message_box.h"
 #include "framework6/vcl/async_progress.h"
+#include "framework6/vcl/browse_folder.h"
 #include "framework6/vcl/combo_input_dialog.h"
 #include "framework6/vcl/execute_dialogs.h"
 #include "framework6/vcl/input_dialog.h"
+#include "framework6/vcl/message_form.h"
 #include "framework6/vcl/password_dialog.h"
 #include "framework6/vcl/select_dialogs.h"
 #include "framework6/vcl/text_viewer.h"
@@ -24,12 +27,18 @@ struct Row {
   TClassRef (*cls)();
 };
 
-// The registration table, in its order. Each dialog class adds its row here.
+// The registration table, in its order.
 const Row rows[] = {
+    {IMessageBox::IID, &ClassRef<CMessageBox>},
+    {IAsyncMessageBox::IID, &ClassRef<CASyncMessageBox>},
     {IAlertBox::IID, &ClassRef<CAlertBox>},
     {ITypingConfirmBox::IID, &ClassRef<CTypingConfirmBox>},
     {IInputDialog::IID, &ClassRef<CInputDialog>},
     {IComboInputDialog::IID, &ClassRef<CComboInputDialog>},
+    {IBrowseFolderDialog::IID, &ClassRef<CBrowseFolderDialog>},
+    {IOpenFileDialog::IID, &ClassRef<COpenFileDialog>},
+    {ISaveFileDialog::IID, &ClassRef<CSaveFileDialog>},
+    {IPrintDialog::IID, &ClassRef<CPrintDialog>},
     {IAboutDialog::IID, &ClassRef<CAboutDialog>},
     {IRadioSelectDialog::IID, &ClassRef<CRadioSelectDialog>},
     {IListSelectDialog::IID, &ClassRef<CListSelectDialog>},

@@ -4,10 +4,13 @@
 
 #include "framework6/rtl/exceptions.h"
 #include "framework6/vcl/about_dialog.h"
+#include "framework6/vcl/async_message_box.h"
 #include "framework6/vcl/async_progress.h"
+#include "framework6/vcl/browse_folder.h"
 #include "framework6/vcl/combo_input_dialog.h"
 #include "framework6/vcl/execute_dialogs.h"
 #include "framework6/vcl/input_dialog.h"
+#include "framework6/vcl/message_form.h"
 #include "framework6/vcl/password_dialog.h"
 #include "framework6/vcl/select_dialogs.h"
 #include "framework6/vcl/text_viewer.h"
@@ -28,21 +31,21 @@ IPtr<IDialog> Make(TComponent* owner) {
 struct Row {
   TGUID iid;
   const char* cls;
-  IPtr<IDialog> (*create)(TComponent*);  // null: the row comes with its class
+  IPtr<IDialog> (*create)(TComponent*);
 };
 
 // The table in its order, with the identifiers written out.
 const Row kRows[] = {
-    {GuidOf("{BF5E3C73-0FC5-11D4-B7D0-00105A20EB56}"), "CMessageBox", nullptr},
-    {GuidOf("{BF5E3C74-0FC5-11D4-B7D0-00105A20EB56}"), "CASyncMessageBox", nullptr},
+    {GuidOf("{BF5E3C73-0FC5-11D4-B7D0-00105A20EB56}"), "CMessageBox", &Make<IMessageBox>},
+    {GuidOf("{BF5E3C74-0FC5-11D4-B7D0-00105A20EB56}"), "CASyncMessageBox", &Make<IAsyncMessageBox>},
     {GuidOf("{BF5E3C75-0FC5-11D4-B7D0-00105A20EB56}"), "CAlertBox", &Make<IAlertBox>},
     {GuidOf("{98D55B55-0128-4FB2-BFC3-B99A50A38F03}"), "CTypingConfirmBox", &Make<ITypingConfirmBox>},
     {GuidOf("{BF5E3C7B-0FC5-11D4-B7D0-00105A20EB56}"), "CInputDialog", &Make<IInputDialog>},
     {GuidOf("{2F3A3211-7843-11D4-B803-00105A20EB56}"), "CComboInputDialog", &Make<IComboInputDialog>},
-    {GuidOf("{11697522-1092-11D4-B7D1-00105A20EB56}"), "CBrowseFolderDialog", nullptr},
-    {GuidOf("{BF5E3C7D-0FC5-11D4-B7D0-00105A20EB56}"), "COpenFileDialog", nullptr},
-    {GuidOf("{BF5E3C7E-0FC5-11D4-B7D0-00105A20EB56}"), "CSaveFileDialog", nullptr},
-    {GuidOf("{BF5E3C7F-0FC5-11D4-B7D0-00105A20EB56}"), "CPrintDialog", nullptr},
+    {GuidOf("{11697522-1092-11D4-B7D1-00105A20EB56}"), "CBrowseFolderDialog", &Make<IBrowseFolderDialog>},
+    {GuidOf("{BF5E3C7D-0FC5-11D4-B7D0-00105A20EB56}"), "COpenFileDialog", &Make<IOpenFileDialog>},
+    {GuidOf("{BF5E3C7E-0FC5-11D4-B7D0-00105A20EB56}"), "CSaveFileDialog", &Make<ISaveFileDialog>},
+    {GuidOf("{BF5E3C7F-0FC5-11D4-B7D0-00105A20EB56}"), "CPrintDialog", &Make<IPrintDialog>},
     {GuidOf("{BF5E3C80-0FC5-11D4-B7D0-00105A20EB56}"), "CAboutDialog", &Make<IAboutDialog>},
     {GuidOf("{BF5E3C82-0FC5-11D4-B7D0-00105A20EB56}"), "CRadioSelectDialog", &Make<IRadioSelectDialog>},
     {GuidOf("{BF5E3C83-0FC5-11D4-B7D0-00105A20EB56}"), "CListSelectDialog", &Make<IListSelectDialog>},
@@ -57,7 +60,6 @@ TEST_F(RegisteredTest, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesI
   static_assert(std::size(kRows) == 18);
   const auto windows = QApplication::topLevelWidgets().size();
   for (const Row& row : kRows) {
-    if (!row.create) continue;
     IPtr<IDialog> dialog = row.create(application);
     auto* object = dynamic_cast<TComponent*>(dialog.Get());
     ASSERT_NE(object, nullptr) << row.cls;
