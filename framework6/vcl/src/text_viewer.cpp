@@ -9,16 +9,29 @@
 
 namespace fw6 {
 
+namespace {
+constexpr const char* kTextFiles = "Text files";
+constexpr const char* kTextExt = ".txt";
+}  // namespace
+
 TTextViewerForm::TTextViewerForm(TComponent* owner)
     : CDialog(owner, "TTextViewerForm", "Text Viewer"),
-      view_(*this, {"Memo1", "StatusBar1", 2, 4, 16, {"A_"}}) {
+      view_(*this, {"Memo1", "StatusBar1", 2, 4, 16, {"A_"}}),
+      openDialog_(vcl::TFileDialogKind::Open) {
   view_.SetOptions(20);
   view_.OnSave = [this] {
     if (OnSave) OnSave(this);
   };
   view_.OnAsk = [](const std::string& question) { return CDialogs::ConfirmWithCancel(question); };
+  // Both dialogs offer "Text files (*.txt)|*.txt" with ".txt" as default extension.
   view_.OnSaveDialog = [](std::string& fileName) {
-    return CDialogs::SaveFile({"Text files (*.txt)"}, nullptr, "", &fileName, ".txt", {"*.txt"});
+    return CDialogs::SaveFile({kTextFiles}, nullptr, "", &fileName, kTextExt, {kTextExt});
+  };
+  openDialog_.SetDefaultExt(kTextExt);
+  view_.OnOpenDialog = [this](std::string& fileName) {
+    if (!openDialog_.Execute(CFileFilter::BuildFilter(kTextFiles, {kTextExt}))) return false;
+    fileName = openDialog_.FileName;
+    return true;
   };
   view_.OnReadSetting = [](const std::string& section, const std::string& key) {
     std::string value;
@@ -37,6 +50,8 @@ TTextViewerForm::TTextViewerForm(TComponent* owner)
   view_.Action("A_SearchFind")->setVisible(false);
   for (QMenu* menu : findChildren<QMenu*>())
     if (menu->title() == "&Search") menu->menuAction()->setVisible(false);
+  view_.ShowPicturesOnly({"A_FileNew", "A_FileOpen", "A_FileSave", "A_FilePrintPreview", "A_FilePrint", "A_EditCopy",
+                          "A_EditCut", "A_EditPaste", "A_EditUndo", "A_EditDelete"});
 }
 
 void TTextViewerForm::CancelEditing() {

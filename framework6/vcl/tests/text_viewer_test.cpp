@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTextEdit>
 
 #include "framework6/vcl/app_system.h"
 #include "framework6/vcl/text_viewer.h"
 #include "fw6_vcl_test_support.h"
 #include "vcl/testing/screenshot.h"
+#include "vcl/text.h"
 
 using namespace fw6;
 using fw6_testing::Active;
 using fw6_testing::FormsTest;
+using fw6_testing::Later;
 
 namespace {
 
@@ -77,6 +84,41 @@ TEST_F(TextViewerTest, EditableTextAnswersTrueOnlyAfterASave) {
   EXPECT_TRUE(dialog->Execute());
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(dialog->GetLines()->ToVector(), std::vector<std::string>{"typedmore"});
+}
+
+// With bit 1 and editable text, Open loads a file through the form's own
+// open dialog (the save dialog's filter and extension), as not modified.
+TEST_F(TextViewerTest, OpenLoadsAChosenFileAndTheToolButtonsShowPictures) {
+  testing_support::WriteFile(root / "docs/notes.txt", "line one\r\nline two\r\n");
+  dialog->SetOptions(2);
+  QToolBar& tools = view().ToolBar();
+  auto button = [&](const char* name) { return qobject_cast<QToolButton*>(tools.widgetForAction(view().Action(name))); };
+  std::string filter, suffix;
+  Active(form(), [&] {
+    EXPECT_TRUE(view().Action("A_FileOpen")->isVisible());
+    EXPECT_FALSE(button("A_FileOpen")->icon().isNull());  // picture only
+    EXPECT_TRUE(button("A_FileClose")->icon().isNull());  // caption
+    Later([&] {
+      auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(open, nullptr);
+      filter = vcl::FromQt(open->selectedNameFilter());
+      suffix = vcl::FromQt(open->defaultSuffix());
+      open->setDirectory(vcl::ToQt(root / "docs"));
+      open->findChild<QLineEdit*>("fileNameEdit")->setText("notes");  // the default extension completes it
+      QTest::keyClick(open->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+      Later([&] {
+        EXPECT_EQ(vcl::FromQt(view().Editor().toPlainText()), "line one\nline two\n");
+        EXPECT_EQ(view().StatusText(2), "");  // not modified
+        vcl::testing::Screenshot(form(), "fw6-ITextViewerDialog-opened");
+        view().Action("A_FileClose")->trigger();
+      });
+    });
+    view().Action("A_FileOpen")->trigger();
+  });
+  EXPECT_FALSE(dialog->Execute());  // nothing saved
+  EXPECT_EQ(filter, "Text files (*.txt)");
+  EXPECT_EQ(suffix, "txt");
+  EXPECT_TRUE(Shown().empty());
 }
 
 // The font is read on every showing and written when chosen, under

@@ -23,6 +23,7 @@
 #include "vcl/engines/rtf_reader.h"
 #include "vcl/guard.h"
 #include "vcl/text.h"
+#include "vcl/tool_glyphs.h"
 
 namespace vcl {
 namespace {
@@ -161,7 +162,7 @@ TTextViewerView::TTextViewerView(TForm& form, const TTextViewerSettings& setting
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* menuBar = new QMenuBar(&form_);
-  auto* toolBar = new QToolBar(&form_);
+  auto* toolBar = toolBar_ = new QToolBar(&form_);
   QMenu* menu = nullptr;
   std::string menuName;
   for (const ActionRow& row : kActions) {
@@ -219,6 +220,13 @@ TTextViewerView::TTextViewerView(TForm& form, const TTextViewerSettings& setting
 TTextViewerView::~TTextViewerView() = default;
 
 TAction* TTextViewerView::Action(const char* name) const { return form_.findChild<TAction*>(name); }
+
+// The tool bar shows a button's picture alone; a button without one shows its caption.
+void TTextViewerView::ShowPicturesOnly(const std::vector<std::string>& actions) {
+  toolBar_->setIconSize(QSize(16, 16));
+  for (const std::string& name : actions)
+    if (TAction* action = Action(name.c_str())) action->setIcon(ToolGlyph(name.substr(name.find('_') + 1), form_));
+}
 
 void TTextViewerView::SetOptions(std::uint8_t options) {
   options_ = options;

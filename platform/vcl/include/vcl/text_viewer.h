@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vcl/form.h"
 
 class QFont;
 class QLabel;
+class QToolBar;
 class QTextEdit;
 
 namespace vcl {
@@ -95,12 +97,17 @@ class TTextViewerView {
   QTextEdit& Editor() const { return *editor_; }
   TEditHandler& Handler() const { return *handler_; }
   TAction* Action(const char* name) const;
+  // These actions ("A_FileOpen", ...) get their pictures, and their tool
+  // buttons show the picture and no caption.
+  void ShowPicturesOnly(const std::vector<std::string>& actions);
+  QToolBar& ToolBar() const { return *toolBar_; }
 
  private:
   TForm& form_;
   TTextViewerSettings settings_;
   std::uint8_t options_ = 0;
   QTextEdit* editor_;
+  QToolBar* toolBar_;
   QLabel* panels_[3];
   std::unique_ptr<TEditHandler> handler_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework6/vcl/vcl_dialogs.h"
+#include "vcl/file_dialogs.h"
 #include "vcl/text_viewer.h"
 #include "vcl/text_viewer_dialog.h"
 
@@ -32,6 +33,8 @@ class TTextViewerForm : public CDialog {
  public:
   explicit TTextViewerForm(TComponent* owner);
   vcl::TTextViewerView& View() { return view_; }
+  // Open's dialog (the form's own, as the save dialog's filter and extension).
+  vcl::TFileDialog& OpenDialog() { return openDialog_; }
   // True for read-only text, otherwise only after a save.
   bool Execute() override;
   // Closes without asking: the changes are dropped.
@@ -45,6 +48,7 @@ class TTextViewerForm : public CDialog {
 
  private:
   vcl::TTextViewerView view_;
+  vcl::TFileDialog openDialog_;
 };
 
 class CTextViewerDialog : public vcl::TTextViewerDialogOf<CAbstractVclDialog, ITextViewerDialog, TTextViewerForm> {
