@@ -1,6 +1,9 @@
 #include "vcl/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QTreeView>
 
 #include "vcl/form.h"
 #include "vcl/message_box.h"
@@ -28,9 +31,23 @@ TFileDialog::TFileDialog(TFileDialogKind kind)
   dialog_->setOption(QFileDialog::DontUseNativeDialog);
   dialog_->setAcceptMode(kind == TFileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog_->setFileMode(QFileDialog::AnyFile);
+  ShowWholeColumns();
 }
 
 TFileDialog::~TFileDialog() = default;
+
+// Qt's own file dialog starts with narrow fixed columns that cut the type and
+// the date; the name takes the room that is left.
+void TFileDialog::ShowWholeColumns() {
+  dialog_->resize(720, 420);
+  if (auto* files = dialog_->findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = files->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  if (auto* places = dialog_->findChild<QListView*>("sidebar")) places->setMinimumWidth(120);
+}
 
 std::string TFileDialog::Caption() const { return FromQt(dialog_->windowTitle()); }
 void TFileDialog::SetCaption(const std::string& caption) { dialog_->setWindowTitle(ToQt(caption)); }

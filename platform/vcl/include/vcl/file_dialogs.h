@@ -51,6 +51,7 @@ class TFileDialog {
 
  private:
   void ApplyOptions();
+  void ShowWholeColumns();
   TFileDialogKind kind_;
   std::unique_ptr<QFileDialog> dialog_;
 };
