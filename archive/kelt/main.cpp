@@ -13,6 +13,7 @@
 #include "archive/kelt_extracter.h"
 #include "archive/kelt_maker.h"
 #include "framework6/rtl/init.h"
+#include "framework6/vcl/init_dialogs.h"
 #include "platform/dynlib.h"
 #include "platform/msgbox.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     return rumbo::kKeltUsage;
   }
   fw6::CFrameworkSession session;
+  fw6::CDialogsSession dialogs;
   fw6::TOwned<fw6::CExecutableComponent> job(line.mode == rumbo::KeltCommandLine::Mode::Pack
                                                  ? MakeEngine<rumbo::CKeltMaker>(line)
                                                  : MakeEngine<rumbo::CKeltExtracter>(line));

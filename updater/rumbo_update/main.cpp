@@ -12,6 +12,7 @@
 #include "framework6/rtl/event_log.h"
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/init.h"
+#include "framework6/vcl/init_dialogs.h"
 #include "framework6/rtl/logger.h"
 #include "framework6/rtl/properties.h"
 #include "framework6/rtl/system.h"
@@ -43,6 +44,7 @@ void LogLine(const std::string& text) {
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   fw6::CFrameworkSession session;
+  fw6::CDialogsSession dialogs;
   try {
     // The log lives in the update program's folder under the common data folder.
     auto* files = fw6::CSystem::FileService();

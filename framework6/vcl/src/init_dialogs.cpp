@@ -62,4 +62,12 @@ void CInitDialogs::Finalize() {
   if (initCount > 0) --initCount;
 }
 
+CDialogsSession::CDialogsSession() : application_(New<CComponent>(nullptr)) { CInitDialogs::Initialize(application_); }
+
+CDialogsSession::~CDialogsSession() {
+  CInitDialogs::Finalize();
+  if (CDialogs::GetApplication() == application_) CDialogs::SetApplication(nullptr);
+  Free(application_);
+}
+
 }  // namespace fw6

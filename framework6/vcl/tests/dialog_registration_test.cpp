@@ -100,3 +100,19 @@ TEST_F(RegisteredTest, ASecondInitializationRegistersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using fw6_testing::FormsTest;
+
+TEST_F(FormsTest, AProgramsDialogsSessionOwnsItsDialogsAndTakesTheApplicationBack) {
+  {
+    fw6::CDialogsSession dialogs;
+    EXPECT_EQ(fw6::CDialogs::GetApplication(), dialogs.Application());
+    auto box = fw6::CSystem::ObjectManager()->CreateInterface<fw6::IAlertBox>(dialogs.Application());
+    EXPECT_EQ(dialogs.Application()->ComponentCount(), 1);
+  }
+  EXPECT_EQ(fw6::CDialogs::GetApplication(), nullptr);
+}
+
+}  // namespace

@@ -16,4 +16,19 @@ class CInitDialogs {
   static void Finalize();
 };
 
+// The table for the life of a program's main, after its framework session:
+// the program's application component owns the dialogs and is taken back
+// from the facade before it goes.
+class CDialogsSession {
+ public:
+  CDialogsSession();
+  ~CDialogsSession();
+  CDialogsSession(const CDialogsSession&) = delete;
+  CDialogsSession& operator=(const CDialogsSession&) = delete;
+  TComponent* Application() const { return application_; }
+
+ private:
+  TComponent* application_;
+};
+
 }  // namespace fw6
