@@ -48,7 +48,11 @@ bool CAbstractHelpManager::HandleHelpCommand(std::uint16_t command, int data, bo
   return ShowHelp(data);
 }
 
-bool CAbstractHelpManager::TestMode() { return CSystem::Properties()->ReadBool("Help", "TestMode", false); }
+bool CAbstractHelpManager::TestMode() { return SystemSettings()->ReadBool("Help", "TestMode", false); }
+
+IPtr<IProperties> CAbstractHelpManager::SystemSettings() {
+  return systemSettings_ ? systemSettings_ : CSystem::Properties();
+}
 
 void CAbstractHelpManager::ShowFormHelp(TComponent* form) { ShowHelp(GetHelpContext(form)); }
 
@@ -65,7 +69,7 @@ int CWinHelpManager::GetHelpContext(TComponent* component) {
 
 std::string CWinHelpManager::HelpFileName() {
   std::string name;
-  CSystem::Properties()->ReadString("Help", "FileName", name, false, ApplicationHelpFile());
+  SystemSettings()->ReadString("Help", "FileName", name, false, ApplicationHelpFile());
   return name.empty() ? CAppSystem::AppContext()->HelpFileName() : name;
 }
 

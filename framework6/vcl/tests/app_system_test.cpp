@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "framework6/rtl/properties.h"
 #include "framework6/vcl/help_managers.h"
 #include "fw6_vcl_test_support.h"
 
@@ -31,6 +32,19 @@ TEST_F(FormsTest, HelpOpensTheChmBesideTheProgramAndAnswersFalseWithoutOne) {
   EXPECT_EQ(testing_support::ReadFile(fifo), "[" + chm + "]");
   unsetenv("SPARLO_OPENER");
   EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(FormsTest, InTestModeAMissingTopicIsReportedWithItsNumber) {
+  TOwned<CIniFileProperties> settings(New<CIniFileProperties>(root / "system.ini"));
+  settings->WriteBool("Help", "TestMode", true);
+  CAbstractHelpManager* help = CAppSystem::HelpManager();
+  help->SetSystemSettings(IPtr<IProperties>(settings.get()));
+  testing_support::WriteFile(root / "bin/app.chm", "x");
+  setenv("SPARLO_OPENER", "/bin/true", 1);  // nothing real opens, should the contents be asked for
+  EXPECT_FALSE(help->ShowHelp(12));          // the contents are not opened instead
+  unsetenv("SPARLO_OPENER");
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Help ID# 12 not found"});
+  help->SetSystemSettings(nullptr);
 }
 
 TEST_F(FormsTest, WithoutAnIniBesideTheProgramTheSettingsFileIsInTheUsersFolder) {

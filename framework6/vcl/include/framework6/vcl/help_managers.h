@@ -3,8 +3,10 @@
 // WinHelp; CCustomAppHelpManager looks help contexts up by class name.
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "framework6/rtl/object.h"
+#include "framework6/rtl/properties.h"
 
 namespace fw6 {
 
@@ -42,6 +44,14 @@ class CAbstractHelpManager : public CComponent {
   // The "TestMode" value of section "Help" of the system settings.
   bool TestMode();
   void ShowFormHelp(TComponent* form);
+
+  // Where section "Help" is read: the system settings (the file beside the
+  // program) unless another store is set; the store is not owned.
+  IPtr<IProperties> SystemSettings();
+  void SetSystemSettings(IPtr<IProperties> settings) { systemSettings_ = std::move(settings); }
+
+ private:
+  IPtr<IProperties> systemSettings_;
 };
 
 class CWinHelpManager : public CAbstractHelpManager {
