@@ -20,6 +20,8 @@ function(sparlo_test_compile_options target)
   endif()
 endfunction()
 
+set(SPARLO_TEST_PCH_HEADERS <gtest/gtest.h> <filesystem> <functional> <map> <memory> <string> <vector>)
+
 # With SPARLO_TEST_PCH, the headers nearly every test includes are parsed once
 # (into the precompiled header of sparlo_test_pch) instead of once per file.
 function(sparlo_test_pch)
@@ -29,8 +31,87 @@ function(sparlo_test_pch)
   add_library(sparlo_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
   target_link_libraries(sparlo_test_pch PRIVATE GTest::gtest)
   sparlo_test_compile_options(sparlo_test_pch)
-  target_precompile_headers(sparlo_test_pch PRIVATE <gtest/gtest.h> <filesystem> <functional> <map> <memory>
-                            <string> <vector>)
+  target_precompile_headers(sparlo_test_pch PRIVATE ${SPARLO_TEST_PCH_HEADERS})
+endfunction()
+
+# The Qt Widgets headers nearly every form, control and Qt test includes.
+set(SPARLO_QT_PCH_HEADERS <QApplication> <QComboBox> <QHBoxLayout> <QLabel> <QLineEdit> <QPushButton> <QTimer>
+                          <QVBoxLayout> <QWidget>)
+
+# Every target defined in dir and below it.
+function(sparlo_all_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    sparlo_all_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Whether target compiles against Qt Widgets: it links Qt6::Widgets, or a
+# library it links passes Qt6::Widgets on to its users.
+function(sparlo_compiles_with_qt_widgets target out)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  set(seen "")
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(lib STREQUAL "Qt6::Widgets")
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    if(lib IN_LIST seen OR NOT TARGET ${lib})
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(passed ${lib} INTERFACE_LINK_LIBRARIES)
+    if(passed)
+      # $<LINK_ONLY:...> entries do not reach the compile; skip them.
+      list(FILTER passed EXCLUDE REGEX "^\\$<")
+      list(APPEND queue ${passed})
+    endif()
+  endwhile()
+  set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+# With SPARLO_QT_PCH, the Qt Widgets headers are parsed once per target
+# instead of once per file (a few seconds each): the Qt test programs share
+# one precompiled header with the test framework's headers, the other targets
+# that compile against Qt Widgets with three or more files get their own.
+# Called once all targets exist, so that new targets get it too.
+function(sparlo_qt_pch)
+  if(NOT SPARLO_QT_PCH)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  sparlo_all_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    sparlo_compiles_with_qt_widgets(${target} qt)
+    if(NOT qt)
+      continue()
+    endif()
+    get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(reuse STREQUAL "sparlo_test_pch")
+      if(NOT TARGET sparlo_qt_test_pch)
+        add_library(sparlo_qt_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+        target_link_libraries(sparlo_qt_test_pch PRIVATE GTest::gtest Qt6::Widgets)
+        sparlo_test_compile_options(sparlo_qt_test_pch)
+        target_precompile_headers(sparlo_qt_test_pch PRIVATE ${SPARLO_TEST_PCH_HEADERS} ${SPARLO_QT_PCH_HEADERS})
+      endif()
+      set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM sparlo_qt_test_pch)
+    elseif(NOT reuse)
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.cpp$")
+      list(LENGTH sources count)
+      if(count GREATER_EQUAL 3)
+        target_precompile_headers(${target} PRIVATE ${SPARLO_QT_PCH_HEADERS})
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # sparlo_add_test(NAME [OWN_MAIN] SOURCES ... LIBS ...): a GoogleTest program whose

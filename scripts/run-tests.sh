@@ -35,8 +35,8 @@ lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=
 
 # The test programs share one precompiled header; the plain build compiles
 # them unoptimised (the code they test stays optimised), which halves their
-# share of the build.
-tests_fast=(-DSPARLO_TEST_PCH=ON)
+# share of the build. The targets on Qt Widgets precompile its headers too.
+tests_fast=(-DSPARLO_TEST_PCH=ON -DSPARLO_QT_PCH=ON)
 
 # The compilers and the linker fault their heaps in page by page; with
 # transparent huge pages for malloc's heap (glibc 2.35 and later; older ones
