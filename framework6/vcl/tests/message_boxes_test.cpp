@@ -68,7 +68,7 @@ TEST_F(FormsTest, MessageBoxLinesBecomeLabelsLinksAndBevels) {
     EXPECT_EQ(TextOf(c[5]), "Say #\"hello\" once");  // no address: the whole line
     EXPECT_NE(dynamic_cast<QFrame*>(c[6]), nullptr);  // the "-" line
     EXPECT_EQ(c[6]->height(), 2);
-    vcl::testing::Screenshot(form, "fw6-IMessageBox");
+    vcl::testing::Screenshot(form, "fw6-TMessageForm-Links");
     QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(&form, Qt::Key_Escape);
   });
@@ -244,7 +244,7 @@ TEST_F(FormsTest, AsyncMessageBoxBlocksTheOtherWindowsUntilHiddenOrDestroyed) {
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->font().bold());
   EXPECT_EQ(form.Text(), "Still working");
-  vcl::testing::Screenshot(form, "fw6-IAsyncMessageBox");
+  vcl::testing::Screenshot(form, "fw6-TAsyncMessageForm");
   box->Hide();
   box->Hide();
   EXPECT_FALSE(form.isVisible());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QWidget>
 
 namespace vcl::testing {
@@ -12,7 +13,10 @@ std::string Screenshot(QWidget& widget, const std::string& name) {
   const QString path = QStringLiteral(SPARLO_SCREENSHOT_DIR "/") + QString::fromStdString(name) + ".png";
   if (!widget.isVisible()) widget.show();
   QApplication::processEvents();
-  widget.grab().save(path);
+  // Written aside and renamed: tests run in parallel, and a picture two of them
+  // take is then whole, never torn.
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && widget.grab().save(&file, "PNG")) file.commit();
   return path.toStdString();
 }
 
