@@ -41,6 +41,8 @@ TTextViewerForm::TTextViewerForm(TComponent* owner)
   view_.OnWriteSetting = [](const std::string& section, const std::string& key, const std::string& value) {
     CAppSystem::Properties()->WriteString(section, key, value);
   };
+  // Memo1 is a plain memo: its search ignores the find options.
+  view_.Handler().ExactFind = true;
   view_.Handler().OnPrint = [](const std::string& text) { CDialogs::PrintText(text, 0, ""); };
   view_.Handler().OnPreview = [](const std::string& text) { CDialogs::PreviewText(text, ""); };
   auto* cancel = new vcl::TAction(this, "actCancel", "Cancel");

@@ -121,6 +121,19 @@ TEST_F(TextViewerTest, OpenLoadsAChosenFileAndTheToolButtonsShowPictures) {
   EXPECT_TRUE(Shown().empty());
 }
 
+// The memo's search runs forward from the selection, exactly and
+// case-sensitively whatever the find options say.
+TEST_F(TextViewerTest, ThePlainMemoSearchFindsTheNextExactOccurrence) {
+  QTextEdit& memo = view().Editor();
+  memo.setPlainText("Word word wordy Word");
+  vcl::TEditHandler& handler = view().Handler();
+  EXPECT_EQ(handler.FindText("word", false, true), 5);
+  EXPECT_EQ(handler.FindText("word", false, true), 10);  // the second search, past the selection
+  EXPECT_EQ(vcl::FromQt(memo.textCursor().selectedText()), "word");
+  EXPECT_EQ(handler.FindText("word", false, true), -1);
+  EXPECT_EQ(memo.textCursor().selectionStart(), 10);  // not found: the selection stays
+}
+
 // The font is read on every showing and written when chosen, under
 // "TTextViewerForm.TFont" in the application settings.
 TEST_F(TextViewerTest, TheEditorFontIsKeptInTheApplicationSettings) {

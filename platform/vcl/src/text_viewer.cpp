@@ -118,8 +118,8 @@ void TEditHandler::UpdateActions() {
 int TEditHandler::FindText(const std::string& text, bool matchCase, bool wholeWord) {
   const QTextCursor current = editor_.textCursor();
   QTextDocument::FindFlags flags;
-  if (matchCase) flags |= QTextDocument::FindCaseSensitively;
-  if (wholeWord) flags |= QTextDocument::FindWholeWords;
+  if (matchCase || ExactFind) flags |= QTextDocument::FindCaseSensitively;
+  if (wholeWord && !ExactFind) flags |= QTextDocument::FindWholeWords;
   const int start = current.hasSelection() ? current.selectionEnd() : 0;
   const QTextCursor found = editor_.document()->find(ToQt(text), start, flags);
   if (found.isNull()) return -1;

@@ -35,8 +35,11 @@ class TEditHandler {
   void UpdateActions();
   std::function<void(const std::string& text)> OnPrint, OnPreview;
   // From the end of the selection (or the start) forward; the position in
-  // the whole text or -1. Case and whole words count as the options say.
+  // the whole text or -1. Case and whole words count as the options say,
+  // unless ExactFind is set: then the text is found exactly, case-sensitively
+  // (framework-6's plain memo).
   int FindText(const std::string& text, bool matchCase, bool wholeWord);
+  bool ExactFind = false;
   void ShowFind();
   TFindForm* FindForm() const { return find_.get(); }
 
