@@ -1,7 +1,10 @@
 // RumboUpdate: with an update location and a program path, updates that
-// program; with -Embedding, serves the query object to one client; with
-// /regserver or /unregserver, writes or removes its registration. Exit code
-// 0 when done (or nothing was offered), 1 when the update failed.
+// program in the framework's progress dialog (without a display, the same
+// work without windows); with -Embedding, serves the query object to one
+// client; with /regserver or /unregserver, writes or removes its
+// registration. Exit code 0 when done (or nothing was offered), 1 when the
+// update failed.
+#include <QApplication>
 #include <exception>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "delphi/format.h"
 #include "delphi/platform_exceptions.h"
 #include "framework6/rtl/command_line.h"
+#include "framework6/rtl/dialogs.h"
 #include "framework6/rtl/event_log.h"
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/init.h"
@@ -16,10 +20,13 @@
 #include "framework6/rtl/logger.h"
 #include "framework6/rtl/properties.h"
 #include "framework6/rtl/system.h"
+#include "framework6/rtl/version.h"
 #include "platform/dynlib.h"
 #include "updater/app_updater.h"
+#include "updater/html_viewer.h"
 #include "updater/query_server.h"
 #include "updater/updater_command_line.h"
+#include "vcl/application.h"
 
 namespace {
 
@@ -39,12 +46,28 @@ void LogLine(const std::string& text) {
   if (auto* log = fw6::CSystem::EventLog()) log->Write(text, fw6::etPlain, 0, "RumboUpdate");
 }
 
+// The update in the progress dialog captioned "Update " and the product
+// name; a failed download's HTTP reply is shown in the HTML viewer. The
+// dialog runs the update when it shows and processes messages while the
+// update waits, so its Cancel stops the update.
+void RunInProgressDialog(rumbo::CRumboAppUpdater& updater, int argc, char** argv) {
+  QApplication qtApplication(argc, argv);
+  vcl::SetFormFont();
+  vcl::TApplication application;
+  updater.OnShowHtml = [](const std::string& html) { fw6::CDialogs::ShowHTML(html); };
+  updater.OnWait = [] { QCoreApplication::processEvents(); };
+  fw6::CDialogs::Execute(&updater,
+                         "Update " + fw6::CSystem::FileService()->ApplicationVersionInfo()->ProductName);
+  rumbo::FinalizeWeb();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   fw6::CFrameworkSession session;
   fw6::CDialogsSession dialogs;
+  rumbo::InitWeb();
   try {
     // The log lives in the update program's folder under the common data folder.
     auto* files = fw6::CSystem::FileService();
@@ -67,12 +90,16 @@ int main(int argc, char** argv) {
         updater->WindowClass = line.windowClass;
         updater->AutoRestart = line.autoRestart;
         updater->OnLog = LogLine;
-        try {
-          exitCode = updater->Execute() != 0 ? 1 : 0;
-        } catch (const delphi::EAbort&) {
-          // Nothing offered ends silently; a failed step notified its error.
+        if (vcl::DisplayAvailable()) {
+          RunInProgressDialog(*updater, argc, argv);
+        } else {
+          try {
+            updater->Execute();
+          } catch (const delphi::EAbort&) {
+            // Nothing offered ends silently; a failed step notified its error.
+          }
         }
-        if (updater->ErrorCount() > 0) exitCode = 1;
+        exitCode = updater->ErrorCount() > 0 || updater->State() == fw6::esFinishedWithErrors ? 1 : 0;
         break;
       }
     }

@@ -172,9 +172,11 @@ std::int32_t CRumboAppUpdater::Execute() {
 
 bool CRumboAppUpdater::WaitAborting(unsigned milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!IsAborted() && std::chrono::steady_clock::now() < end)
+  while (!IsAborted() && std::chrono::steady_clock::now() < end) {
+    if (OnWait) OnWait();
     std::this_thread::sleep_for(std::min(std::chrono::milliseconds(50), std::chrono::duration_cast<std::chrono::milliseconds>(
                                                                              end - std::chrono::steady_clock::now())));
+  }
   return !IsAborted();
 }
 
@@ -189,13 +191,19 @@ void CRumboAppUpdater::WaitForProgram() {
     win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, processId);
     win::SendMessageA(window, win::WM_CLOSE, 0, 0);
     if (process == nullptr) continue;
-    // Waits in slices so that an abort ends the wait within a moment.
-    bool ended = false;
-    for (unsigned waited = 0; !ended && !IsAborted() && waited < CloseWait; waited += 200)
-      ended = win::WaitForSingleObject(process, 200) == win::WAIT_OBJECT_0;
+    const bool ended = WaitForProcess(process, CloseWait);
     win::CloseHandle(process);
     if (!ended && !IsAborted()) Fail(Format(texts::SWaitingToClose, ExeFileName));
   }
+}
+
+// Waits in slices so that an abort ends the wait within a moment.
+bool CRumboAppUpdater::WaitForProcess(win::HANDLE process, unsigned limit) {
+  for (unsigned waited = 0; !IsAborted() && waited < limit; waited += 100) {
+    if (OnWait) OnWait();
+    if (win::WaitForSingleObject(process, 100) == win::WAIT_OBJECT_0) return true;
+  }
+  return false;
 }
 
 void CRumboAppUpdater::Unpack(const std::string& archive) {
@@ -209,6 +217,8 @@ void CRumboAppUpdater::Unpack(const std::string& archive) {
   win::DWORD exitCode = 1;
   if (win::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, &startup,
                           &process)) {
+    // Kelt is not stopped by an abort: a half-unpacked program would be worse.
+    while (OnWait && win::WaitForSingleObject(process.hProcess, 100) == win::WAIT_TIMEOUT) OnWait();
     win::WaitForSingleObject(process.hProcess, win::INFINITE);
     win::GetExitCodeProcess(process.hProcess, &exitCode);
     win::CloseHandle(process.hThread);

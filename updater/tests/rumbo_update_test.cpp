@@ -35,6 +35,8 @@ std::string Sha256Hex(const std::string& file) {
 class RumboUpdateTest : public testing_support::MachineRootTest {
  protected:
   void SetUp() override {
+    // The update runs without windows unless a test gives it a display.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
     EXPECT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "ed25519", "-out", root / "release.key"}), 0);
     EXPECT_EQ(RunProgram({"openssl", "pkey", "-in", root / "release.key", "-pubout", "-outform", "DER", "-out",
                           root / "release.der"}),
@@ -119,6 +121,25 @@ TEST_F(RumboUpdateTest, SignedReleaseReplacesTheProgramOverHttpAndFromAFolder) {
   fs::copy_file(TestProgram("rumbo_test_app_9"), app, fs::copy_options::overwrite_existing);
   ASSERT_EQ(Update(www), 0) << Log();
   EXPECT_TRUE(Updated());
+}
+
+// With a display the update runs in the progress dialog, which on the
+// offscreen platform runs and closes by itself; a failed download's reply is
+// shown in the HTML viewer.
+TEST_F(RumboUpdateTest, WithADisplayTheUpdateRunsInTheProgressDialog) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  fs::create_directories(root / "runtime");
+  fs::permissions(root / "runtime", fs::perms::owner_all);
+  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  web_testing::LoopbackServer server(www);
+  EXPECT_EQ(Update(server.Url("/files/nowhere")), 1) << Log();
+  EXPECT_TRUE(Untouched());
+  const std::string boxes = ReadFile(root / "msgbox/boxes.log");
+  EXPECT_NE(boxes.find("THtmlViewerForm2"), std::string::npos) << boxes;
+
+  ASSERT_EQ(Update(server.Url("/files")), 0) << ReadFile(root / "update.out") << Log();
+  EXPECT_TRUE(Updated());
+  EXPECT_NE(Log().find("Status: Extracting archive"), std::string::npos) << Log();
 }
 
 TEST_F(RumboUpdateTest, TheProgramIsStartedAgainUnlessToldNot) {

@@ -136,6 +136,16 @@ void CDialogs::PreviewText(const std::string& text, const std::string& caption) 
   dialog->Preview();
 }
 
+TExecuteState CDialogs::Execute(CExecutableComponent* component, const std::string& caption, TStrings* output,
+                               std::uint8_t options) {
+  IPtr<IExecuteDialog> dialog = Create<IExecuteDialog>();
+  dialog->SetCaption(caption.empty() ? GetTitle() : caption);
+  dialog->SetOptions(dialog->GetOptions() | 1 | options);
+  const TExecuteState result = dialog->Execute(component);
+  if (output) output->Assign(dialog->GetOutput());
+  return result;
+}
+
 std::string CDialogs::HtmlDocument(const std::string& text) {
   if (delphi::UpperCase(text).find("<HTML>") != std::string::npos) return text;
   return "<HTML>\r\n<BODY>\r\n" + text + "\r\n</BODY>\r\n</HTML>";

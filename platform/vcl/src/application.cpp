@@ -39,7 +39,7 @@ std::string Environment(const char* name) {
 // Qt picks its platform from QT_QPA_PLATFORM ("name:options"), else Wayland
 // or X11; only those two need a display server. The others (offscreen,
 // minimal, vnc, ...) draw on their own.
-bool HasDisplay(const std::string& program) {
+bool DisplayAvailable() {
   const std::string requested = Environment("QT_QPA_PLATFORM");
   const std::string platform = requested.substr(0, requested.find(':'));
   const bool x11 = !Environment("DISPLAY").empty();
@@ -53,6 +53,11 @@ bool HasDisplay(const std::string& program) {
     found = wayland;
   else
     found = true;
+  return found;
+}
+
+bool HasDisplay(const std::string& program) {
+  const bool found = DisplayAvailable();
   if (!found)
     std::fprintf(stderr, "%s: no display (DISPLAY and WAYLAND_DISPLAY are unset); exiting\n", program.c_str());
   return found;

@@ -12,6 +12,7 @@
 #include "delphi/format_settings.h"
 #include "delphi/platform_exceptions.h"
 #include "vcl/engines/progress.h"
+#include "vcl/message_box.h"
 #include "vcl/progress_display.h"
 #include "vcl/text.h"
 
@@ -54,6 +55,7 @@ constexpr int kFoldingWidth = 420, kOutputTop = 142, kOutputHeight = 200;
 }  // namespace
 
 TExecuteView::TExecuteView(TForm& form, const TExecuteSettings& settings) : form_(form), settings_(settings) {
+  form_.SetEndsItself([this] { return (Options & eoRunOnShow) && task_; });
   if (settings_.design == TExecuteDesign::Folding)
     BuildFolding();
   else
@@ -61,7 +63,7 @@ TExecuteView::TExecuteView(TForm& form, const TExecuteSettings& settings) : form
   lines_ = std::make_unique<TMemoLines>(*memo_);
 }
 
-TExecuteView::~TExecuteView() = default;
+TExecuteView::~TExecuteView() { form_.SetEndsItself({}); }
 
 void TExecuteView::BuildFolding() {
   const TExecuteNames& n = settings_.names;
@@ -139,20 +141,23 @@ void TExecuteView::CloseForm() {
     form_.hide();
 }
 
+// Unattended, nobody reads the output or closes the form: it closes however
+// the run ends.
 void TExecuteView::AfterShow() {
   if (!(Options & eoRunOnShow) || !task_) return;
+  const bool unattended = Unattended();
   try {
     task_->Run();
   } catch (const delphi::EAbort&) {
-    if (settings_.abortCloses || Output().Count() == 0) CloseForm();
+    if (unattended || settings_.abortCloses || Output().Count() == 0) CloseForm();
     failed_ = true;
     throw;
   } catch (...) {
-    if (Output().Count() == 0) CloseForm();
+    if (unattended || Output().Count() == 0) CloseForm();
     failed_ = true;
     throw;
   }
-  if (Output().Count() == 0 || (Options & eoCloseWhenDone)) CloseForm();
+  if (unattended || Output().Count() == 0 || (Options & eoCloseWhenDone)) CloseForm();
 }
 
 // A run that may not be stopped keeps the form open as well: closing it

@@ -131,7 +131,7 @@ int TForm::ShowModal() {
   setWindowModality(Qt::ApplicationModal);
   show();
   activateWindow();
-  if (Unattended()) AnswerUnattended();
+  if (Unattended() && !(endsItself_ && endsItself_())) AnswerUnattended();
   QEventLoop loop;
   while (modalResult_ == mrNone && isVisible() && !ApplicationTerminated()) loop.processEvents(QEventLoop::WaitForMoreEvents);
   const int result = modalResult_ == mrNone ? mrCancel : modalResult_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework6/rtl/execution.h"
+#include "platform/types.h"
 #include "updater/update_manifest.h"
 
 namespace rumbo {
@@ -37,6 +38,10 @@ class CRumboAppUpdater : public fw6::CExecutableComponent {
   // The progress lines of the log (the host decides whether they are kept);
   // errors always go to the event log.
   std::function<void(const std::string& line)> OnLog;
+  // Called again and again while a step waits: a host with windows processes
+  // their messages there, so its progress dialog stays responsive and its
+  // abort takes effect.
+  std::function<void()> OnWait;
   // The HTTP reply of a failed download, for the HTML viewer.
   std::function<void(const std::string& html)> OnShowHtml;
 
@@ -66,6 +71,9 @@ class CRumboAppUpdater : public fw6::CExecutableComponent {
   [[noreturn]] void Fail(const std::string& text);
   void WaitForProgram();
   bool WaitAborting(unsigned milliseconds);
+  // Waits for a process in short slices, calling OnWait between them; true
+  // when it ended within limit milliseconds.
+  bool WaitForProcess(win::HANDLE process, unsigned limit);
   void Unpack(const std::string& archive);
 };
 

@@ -20,6 +20,9 @@ inline constexpr int kNoDisplayExitCode = 2;
 // abort with a core; the program logs why to standard error and should exit
 // with kNoDisplayExitCode before it makes its QApplication.
 bool HasDisplay(const std::string& program);
+// The same without a word: for a program that does its work without windows
+// when it has no display.
+bool DisplayAvailable();
 
 class TSessionEndSignals;
 

@@ -43,6 +43,9 @@ class TForm : public TControlOf<QDialog>, public virtual delphi::IFormHost {
   void SetHideHandler(std::function<void()> handler) override { onHide_ = std::move(handler); }
   std::function<void(int key)> KeyDownHandler() const override { return onKeyDown_; }
   void SetKeyDownHandler(std::function<void(int key)> handler) override { onKeyDown_ = std::move(handler); }
+  // Unattended, a form for which this answers true is not answered: it ends
+  // itself (a progress form that runs its work when shown and then closes).
+  void SetEndsItself(std::function<bool()> endsItself) { endsItself_ = std::move(endsItself); }
   // What closing the window does; without one a modal form ends with Cancel.
   void SetCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
 
@@ -99,6 +102,7 @@ class TForm : public TControlOf<QDialog>, public virtual delphi::IFormHost {
   QTimer* timer_ = nullptr;
   std::function<void()> tick_;
   std::function<void()> onShow_, onHide_, onClose_;
+  std::function<bool()> endsItself_;
   std::function<void(int)> onKeyDown_;
   std::function<bool(TMessage&)> onMessage_;
   HWND handle_ = nullptr;

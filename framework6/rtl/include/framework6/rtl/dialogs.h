@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework6/rtl/execution.h"
 #include "framework6/rtl/file_utils.h"
 #include "framework6/rtl/object.h"
 
@@ -170,6 +171,21 @@ class ITextPrintDialog : public virtual IDialog {
   ~ITextPrintDialog() = default;
 };
 
+// The progress dialog that runs an executable component.
+class IExecuteDialog : public virtual IDialog {
+ public:
+  static constexpr TGUID IID = GuidOf("{BF5E3C87-0FC5-11D4-B7D0-00105A20EB56}");
+  // The behaviour set: 1 run on show, 2 cannot stop, 4 keep the old output, 8 close when done.
+  virtual std::uint8_t GetOptions() = 0;
+  virtual void SetOptions(std::uint8_t options) = 0;
+  virtual TStrings* GetOutput() = 0;
+  // Shows the dialog running component; the component's final state.
+  virtual TExecuteState Execute(CExecutableComponent* component) = 0;
+
+ protected:
+  ~IExecuteDialog() = default;
+};
+
 // What a caller hands the password dialog: a labelled choice shown beside
 // the password (the label is the caption) ...
 class IOptionList : public virtual IDialog {
@@ -256,6 +272,12 @@ class CDialogs {
   // Raise CInterfaceNotSupportedException unless a program binds ITextPrintDialog.
   static void PrintText(const std::string& text, int mode, const std::string& caption);
   static void PreviewText(const std::string& text, const std::string& caption);
+  // Runs component in the progress dialog, captioned caption (the title when
+  // empty), with options added to the dialog's own and bit 0 (run on show);
+  // output, when given, receives the dialog's output lines. The component's
+  // final state.
+  static TExecuteState Execute(CExecutableComponent* component, const std::string& caption = {},
+                               TStrings* output = nullptr, std::uint8_t options = 0);
   // The text as an HTML document in the HTML viewer, without its tool bar.
   static void ShowHTML(const std::string& text);
   // A text without "<HTML>" (letter case ignored) inside an HTML and a BODY element.

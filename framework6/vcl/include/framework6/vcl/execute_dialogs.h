@@ -13,20 +13,6 @@
 
 namespace fw6 {
 
-class IExecuteDialog : public virtual IDialog {
- public:
-  static constexpr TGUID IID = GuidOf("{BF5E3C87-0FC5-11D4-B7D0-00105A20EB56}");
-  // The behaviour set: 1 run on show, 2 cannot stop, 4 keep the old output, 8 close when done.
-  virtual std::uint8_t GetOptions() = 0;
-  virtual void SetOptions(std::uint8_t options) = 0;
-  virtual TStrings* GetOutput() = 0;
-  // Shows the dialog running component; the component's final state.
-  virtual TExecuteState Execute(CExecutableComponent* component) = 0;
-
- protected:
-  ~IExecuteDialog() = default;
-};
-
 class IExecuteDialog2 : public virtual IExecuteDialog {
  public:
   static constexpr TGUID IID = GuidOf("{BF5E3C88-0FC5-11D4-B7D0-00105A20EB56}");
