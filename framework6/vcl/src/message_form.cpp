@@ -19,8 +19,7 @@ vcl::TMessageSettings Settings() {
           [](QWidget* parent, bool email) -> vcl::TCustomLinkLabel* {
             if (email) return new KuEmailLink(parent);
             return new KuInternetLink(parent);
-          },
-          vcl::TMessageBreaks::StringList};
+          }};
 }
 
 }  // namespace

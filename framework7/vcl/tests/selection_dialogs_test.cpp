@@ -116,9 +116,10 @@ TEST_F(Selection, PasswordChecksTheNameWithoutCaseAndThePasswordWithIt) {
   });
   EXPECT_TRUE(dialog->Execute());
   ASSERT_EQ(shown.size(), 2u);
+  // Three lines: the message box breaks its text at carriage returns too.
   EXPECT_EQ(shown[0],
-            "The password you entered was incorrect. Please try again.\rLetters in passwords must be typed using the "
-            "correct case.\rMake sure that Caps Lock is not accidentally on.");
+            "The password you entered was incorrect. Please try again.\nLetters in passwords must be typed using the "
+            "correct case.\nMake sure that Caps Lock is not accidentally on.");
   EXPECT_EQ(shown[1], "Invalid user name");
   EXPECT_EQ(dialog->GetUserName(), "admin");
 }

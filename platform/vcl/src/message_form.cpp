@@ -88,23 +88,10 @@ TMessageView::TMessageView(TForm& form, TMessageSettings settings) : form_(form)
 TMessageView::~TMessageView() = default;
 
 void TMessageView::SetText(const std::string& text) {
-  Lines.clear();
-  if (settings_.breaks == TMessageBreaks::StringList) {
-    delphi::TStringList* lines = delphi::New<delphi::TStringList>();
-    lines->SetText(text);
-    Lines = lines->ToVector();
-    delphi::Free(lines);
-    return;
-  }
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    Lines.push_back(line);
-    start = end + 1;
-  }
+  delphi::TStringList* lines = delphi::New<delphi::TStringList>();
+  lines->SetText(text);
+  Lines = lines->ToVector();
+  delphi::Free(lines);
 }
 
 bool TMessageView::ShowAgain() const { return !dontShowAgain_->isChecked(); }

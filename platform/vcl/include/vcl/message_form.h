@@ -35,10 +35,6 @@ struct TMessageNames {
   std::array<const char*, 9> buttons;
 };
 
-// How a text becomes lines: at line feeds only (a CR before one dropped), or as
-// a string list takes it (CR, LF and CR LF break; no line for an empty text
-// and none after a final break).
-enum class TMessageBreaks { LineFeeds, StringList };
 
 struct TMessageSettings {
   TMessageNames names;
@@ -46,7 +42,6 @@ struct TMessageSettings {
   QSize buttonSize;
   // Makes a line's link control: a mail link when email.
   std::function<TCustomLinkLabel*(QWidget* parent, bool email)> newLink;
-  TMessageBreaks breaks = TMessageBreaks::LineFeeds;
 };
 
 class TMessageView : public QObject {
@@ -59,7 +54,8 @@ class TMessageView : public QObject {
   // Bits 1, 2, 4, 8 pick the icon (the lowest wins); 16 shows the check box.
   std::uint8_t Options = 1;
 
-  // The lines of text, split at its line breaks (see TMessageBreaks).
+  // The lines of text, split as a string list takes it: CR, LF and CR LF
+  // break; no line for an empty text and none after a final break.
   void SetText(const std::string& text);
   // The icon of the last showing (0..3), -1 for none.
   int IconIndex() const { return iconIndex_; }
