@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -56,11 +57,16 @@ void* AllocatePageMemory(std::size_t size) {
   Mapped& blocks = Blocks();
   {
     std::lock_guard<std::mutex> lock(blocks.mutex);
+    // The smallest kept block that holds the page without wasting much.
+    auto best = blocks.kept.end();
     for (auto it = blocks.kept.begin(); it != blocks.kept.end(); ++it) {
-      if (it->second != length) continue;
-      void* block = it->first;
-      blocks.kept.erase(it);
-      blocks.live.emplace(block, length);
+      const bool fits = it->second >= length && it->second <= length + length / 16;
+      if (fits && (best == blocks.kept.end() || it->second < best->second)) best = it;
+    }
+    if (best != blocks.kept.end()) {
+      const auto [block, mapped] = *best;
+      blocks.kept.erase(best);
+      blocks.live.emplace(block, mapped);
       return block;
     }
   }
@@ -69,6 +75,19 @@ void* AllocatePageMemory(std::size_t size) {
   std::lock_guard<std::mutex> lock(blocks.mutex);
   blocks.live.emplace(block, length);
   return block;
+}
+
+void PreparePageMemory(std::size_t size, std::size_t count) {
+  if (size < kLargeBlock) return;  // heap blocks gain nothing
+  count = std::min(count, kKeptBlocks);
+  std::vector<void*> prepared;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto* block = static_cast<volatile unsigned char*>(AllocatePageMemory(size));
+    if (block == nullptr) break;
+    for (std::size_t at = 0; at < size; at += kSmallPage) block[at] = 0;
+    prepared.push_back(const_cast<unsigned char*>(block));
+  }
+  for (void* block : prepared) FreePageMemory(block);
 }
 
 void FreePageMemory(void* block) {

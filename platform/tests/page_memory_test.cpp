@@ -1,9 +1,12 @@
 #include "platform/page_memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,35 @@ TEST(PageMemoryTest, APageBlockIsWritableWholeAndServesTheNextPageOnceFreed) {
   EXPECT_EQ(platform::AllocatePageMemory(kPage), first) << "the freed block is kept for the next page";
   platform::FreePageMemory(first);
   platform::FreePageMemory(second);
+}
+
+// Whether every page of the block is in memory already (no fault on first touch).
+bool Resident(void* block, std::size_t size) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> pages((size + page - 1) / page);
+  if (mincore(block, size, pages.data()) != 0) return false;
+  for (unsigned char p : pages)
+    if ((p & 1) == 0) return false;
+  return true;
+}
+
+TEST(PageMemoryTest, PreparedBlocksServeTheNextPagesAlreadyInMemory) {
+  // Prepared for a page's packed copy; its bitmap is a little smaller.
+  constexpr std::size_t kCopy = kPage + 1064;
+  platform::PreparePageMemory(kCopy, 2);
+  void* bitmap = platform::AllocatePageMemory(kPage);
+  void* copy = platform::AllocatePageMemory(kCopy);
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(bitmap, copy);
+  EXPECT_TRUE(Resident(bitmap, kPage));
+  EXPECT_TRUE(Resident(copy, kCopy));
+  // A kept block far larger than the page is left for a page of its size.
+  platform::FreePageMemory(copy);
+  void* half = platform::AllocatePageMemory(kPage / 2);
+  EXPECT_NE(half, copy);
+  platform::FreePageMemory(half);
+  platform::FreePageMemory(bitmap);
 }
 
 TEST(PageMemoryTest, SmallBlocksAndNullAreServedAsWell) {

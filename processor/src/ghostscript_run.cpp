@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/page_memory.h"
 #include "platform/process.h"
 #include "processor/child_process.h"
 #include "processor/ghostscript.h"
@@ -27,6 +28,8 @@ constexpr DWORD kBlockSize = 4096;
 // Pages are megabytes: the reader takes whatever the pipe holds at once.
 constexpr DWORD kPageReadBlock = 1 << 20;
 constexpr DWORD kInputIdleTimeout = 30000;
+// A page's bitmap and the copy that thins it.
+constexpr std::size_t kPagesPrepared = 2;
 constexpr DWORD kThreadFailed = static_cast<DWORD>(-1);
 
 // A job on standard input: the thread owns both handles and closes them.
@@ -217,7 +220,10 @@ DWORD CGhostscript::StdoutReaderThread(LPVOID parameter) {
 DWORD CGhostscript::ReadPages() {
   // Declared before the sink: every page handed on is through the routine
   // before the reader ends.
-  PageWorker worker(m_pageCallback);
+  // The first page's memory is made ready while Ghostscript starts up: on
+  // this machine fresh memory costs far more than filling it.
+  const std::size_t pageBytes = ExpectedPageBytes;
+  PageWorker worker(m_pageCallback, [pageBytes] { platform::PreparePageMemory(pageBytes, kPagesPrepared); });
   const PageCallback handOn = [&worker](const char* path) { worker.Hand(path); };
   PageFileSink sink(GSDataDir, GSOutputFile, handOn);
   PageStream stream(StartsWithNoCase(GSDevice, "bmp") ? PageStream::Layout::kBmpSequence

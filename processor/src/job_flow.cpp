@@ -14,6 +14,7 @@
 #include "processor/child_process.h"
 #include "processor/ghostscript.h"
 #include "processor/job_run.h"
+#include "processor/page_memory_hint.h"
 #include "processor/print_job_info.h"
 #include "processor/processor_command_line.h"
 #include "processor/start_log.h"
@@ -257,6 +258,7 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
     }
   }
   ApplyOutputFormat(run);
+  gs.ExpectedPageBytes = ExpectedPageBytes(job.PaperSize, run.resolution, gs.GSDevice);
   if (gs.GSOutputMethod == CGhostscript::STDOUT && !OpenPrinters(run)) return kExitFailed;
   if (GetLogThreshold() == 0) {
     DumpGlobalMemoryStatus();

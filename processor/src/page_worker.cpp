@@ -2,8 +2,11 @@
 
 #include "platform/file.h"
 
-PageWorker::PageWorker(const CGhostscript::PageCallback& callback)
-    : m_callback(callback), m_thread([this] { Work(); }) {}
+PageWorker::PageWorker(const CGhostscript::PageCallback& callback, std::function<void()> prepare)
+    : m_callback(callback), m_thread([this, prepare = std::move(prepare)] {
+        if (prepare) prepare();
+        Work();
+      }) {}
 
 PageWorker::~PageWorker() {
   {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,7 +18,8 @@ class PageWorker {
  public:
   static constexpr std::size_t kPagesWaiting = 2;
 
-  explicit PageWorker(const CGhostscript::PageCallback& callback);
+  // `prepare`, when given, runs first on the page thread, before any page.
+  explicit PageWorker(const CGhostscript::PageCallback& callback, std::function<void()> prepare = nullptr);
   // Waits until every page handed on has been through the routine.
   ~PageWorker();
   PageWorker(const PageWorker&) = delete;

@@ -11,6 +11,11 @@ namespace platform {
 // A freed block is kept for the next one of its size.
 void* AllocatePageMemory(std::size_t size);
 
+// Faults `count` blocks of `size` bytes in now and keeps them for the pages
+// to come, on a thread that would wait anyway: the first page then finds its
+// memory ready. A kept block serves a page up to a sixteenth smaller.
+void PreparePageMemory(std::size_t size, std::size_t count);
+
 // Gives back a block of AllocatePageMemory; nullptr is ignored.
 void FreePageMemory(void* block);
 

@@ -3,6 +3,7 @@
 // output, cuts that stream into one page file per page and hands each file
 // to the page routine.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +57,9 @@ class CGhostscript {
   std::string GSDataDir;
   int32_t GSResolution = 300;
   int32_t GSOutputMethod = STDOUT;
+  // The bytes of one page's buffers as the job's paper gives them (0: not
+  // known): page memory for two pages is made ready while Ghostscript starts.
+  std::size_t ExpectedPageBytes = 0;
 
   // Where a job on standard input is read from: null is the processor's own
   // standard input. The run reads from its own reference to it.
