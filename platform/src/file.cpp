@@ -363,10 +363,21 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     SetLastErrorFromErrno(errno);
     return FALSE;
   }
-  int out = ::open(to, O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0644);
+  int out = ::open(to, O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0644);
   if (out < 0) {
     SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : SetLastErrorFromErrno(errno));
     ::close(in);
+    return FALSE;
+  }
+  // A file copied onto itself (the same name, or another name or a link for
+  // it) is refused as Windows does, and only then emptied: truncating first
+  // would lose the only copy.
+  struct stat source {}, target {};
+  if (::fstat(in, &source) != 0 || ::fstat(out, &target) != 0 ||
+      (source.st_dev == target.st_dev && source.st_ino == target.st_ino) || ::ftruncate(out, 0) != 0) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    ::close(in);
+    ::close(out);
     return FALSE;
   }
   char buffer[65536];

@@ -186,6 +186,21 @@ TEST_F(FileTest, ReplaceByRenameSwapsTheLinkNotItsTarget) {
   EXPECT_FALSE(MoveFileExA(target.c_str(), (root / "dir").c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 
+TEST_F(FileTest, CopyOntoItselfIsRefusedAndLosesNothing) {
+  const std::string page = testing_support::WriteFile(root / "page.htm", "the only copy");
+  std::filesystem::create_symlink(page, root / "link.htm");
+  for (const std::string target : {page, root / "link.htm", root / "./page.htm"}) {
+    SCOPED_TRACE(target);
+    EXPECT_FALSE(CopyFileA(page.c_str(), target.c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(testing_support::ReadFile(page), "the only copy");
+  }
+  // A longer file copied over another is replaced whole.
+  const std::string other = testing_support::WriteFile(root / "other.htm", "a much longer older text");
+  ASSERT_TRUE(CopyFileA(page.c_str(), other.c_str(), FALSE));
+  EXPECT_EQ(testing_support::ReadFile(other), "the only copy");
+}
+
 TEST_F(FileTest, ExecutableBitFollowsReadPermissions) {
   const std::string path = testing_support::WriteFile(root / "prog", "#!/bin/sh\n");
   EXPECT_FALSE(IsFileExecutable(path.c_str()));

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "framework6/rtl/event_log.h"
+#include "framework6/rtl/exceptions.h"
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/init.h"
 #include "framework6/rtl/object_manager.h"
@@ -133,10 +134,14 @@ TEST_F(HtmlViewerTest, SaveAsIsOfferedForAFileOrLinesButNeverWhileAnAddressIsSho
 
 TEST_F(HtmlViewerTest, SaveAsCopiesTheShownFileOrWritesTheLinesOverAnOlderFile) {
   testing_support::WriteFile(root / "page.htm", "<html><body>Stored page</body></html>");
-  CAcceptingSave::Target() = root / "saved.htm";
   testing_support::WriteFile(root / "saved.htm", "older content that is longer than the new");
   fw6::TOwned<THtmlViewerForm2> form(fw6::New<THtmlViewerForm2>(nullptr));
   form->FileName = root / "page.htm";
+  // The shown file saved onto itself is refused, not emptied.
+  CAcceptingSave::Target() = root / "page.htm";
+  EXPECT_THROW(form->SaveAs(), fw6::CRuntimeException);
+  EXPECT_EQ(testing_support::ReadFile(root / "page.htm"), "<html><body>Stored page</body></html>");
+  CAcceptingSave::Target() = root / "saved.htm";
   ASSERT_TRUE(form->SaveAs());
   EXPECT_EQ(testing_support::ReadFile(root / "saved.htm"), "<html><body>Stored page</body></html>");
 
