@@ -189,7 +189,7 @@ TEST_F(FileTest, ReplaceByRenameSwapsTheLinkNotItsTarget) {
 TEST_F(FileTest, CopyOntoItselfIsRefusedAndLosesNothing) {
   const std::string page = testing_support::WriteFile(root / "page.htm", "the only copy");
   std::filesystem::create_symlink(page, root / "link.htm");
-  for (const std::string target : {page, root / "link.htm", root / "./page.htm"}) {
+  for (const std::string& target : {page, root / "link.htm", root / "./page.htm"}) {
     SCOPED_TRACE(target);
     EXPECT_FALSE(CopyFileA(page.c_str(), target.c_str(), FALSE));
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);

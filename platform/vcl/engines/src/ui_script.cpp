@@ -54,7 +54,9 @@ UiStep ParseLine(std::string_view text, int line) {
   } verbs[] = {{"wait", UiStepKind::Wait}, {"set", UiStepKind::Set},   {"click", UiStepKind::Click},
                {"mouse", UiStepKind::Mouse}, {"dump", UiStepKind::Dump}, {"grab", UiStepKind::Grab},
                {"close", UiStepKind::Close}};
-  UiStep step{UiStepKind::Wait, line};
+  UiStep step;
+  step.kind = UiStepKind::Wait;
+  step.line = line;
   bool known = false;
   for (const auto& v : verbs)
     if (v.verb == verb) step.kind = v.kind, known = true;
