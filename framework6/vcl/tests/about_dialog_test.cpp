@@ -73,7 +73,7 @@ TEST_F(AboutTest, ShowsTheContextsFactsAndOnlyTheContactsThereAre) {
   context->HomePage = "www.ulmer.test";
   context->SupportUrl = "www.ulmer.test/support";
   context->ProductInfo()->Add("Kelt=Version 3.0.1");
-  shown = Shown("fw6-IAboutDialog");
+  shown = Shown("fw6-IAboutDialog-Driven");
   EXPECT_EQ(shown["L_Version"], "Version 2.1 (File version 2.1.0.7)");
   EXPECT_EQ(shown["L_Copyright"], "Copyright 2026 Ulmer");
   EXPECT_EQ(shown["L_HomePage"], "Home page:");

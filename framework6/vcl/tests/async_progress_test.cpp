@@ -33,7 +33,7 @@ TEST_F(FormsTest, AsyncProgressBlocksTheOtherWindowsUntilClosedAndAnswersFalseAf
   EXPECT_TRUE(box->Progress(110));
   EXPECT_EQ(body.Bar().value(), 50);
   EXPECT_EQ(body.ProgressText(), "50%");
-  vcl::testing::Screenshot(form, "fw6-IAsyncProgressBox");
+  vcl::testing::Screenshot(form, "fw6-IAsyncProgressBox-Driven");
   EXPECT_TRUE(box->Progress(5));  // below Min: remembered, not shown
   EXPECT_EQ(body.Bar().value(), 50);
 

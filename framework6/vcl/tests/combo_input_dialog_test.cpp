@@ -32,7 +32,7 @@ TEST_F(FormsTest, ComboInputAcceptsTheChosenItemAndTheSecondValue) {
   dialog->SetValue("Legal");
   Active(form, [&] {
     form.findChild<QLineEdit*>("E_Value2")->setText("2 copies");
-    vcl::testing::Screenshot(form, "fw6-IComboInputDialog");
+    vcl::testing::Screenshot(form, "fw6-IComboInputDialog-Driven");
     form.findChild<QAbstractButton*>("BB_Ok")->click();
   });
   EXPECT_TRUE(dialog->Execute());

@@ -62,7 +62,7 @@ TEST_F(DialogObjects, OpenChoosesSeveralFilesAndCountsTheFilterFromZero) {
     EXPECT_EQ(dialog.nameFilters().size(), 2);
     EXPECT_EQ(dialog.selectedNameFilter(), dialog.nameFilters().value(0));  // index 0: the first filter
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
-    vcl::testing::Screenshot(dialog, "fw6-IOpenFileDialog");
+    vcl::testing::Screenshot(dialog, "fw6-IOpenFileDialog-Driven");
     Choose(dialog, "\"a.txt\" \"b.txt\"");
   });
   ASSERT_TRUE(open->Execute());
@@ -83,7 +83,7 @@ TEST_F(DialogObjects, SaveFileThroughTheFacadeHandsBackNameAndFilterIndex) {
     asksBeforeOverwriting = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     EXPECT_EQ(dialog->selectedNameFilter(), "Tables (*.csv)");
     EXPECT_EQ(vcl::FromQt(NameField(*dialog)->text()), "report");
-    vcl::testing::Screenshot(*dialog, "fw6-ISaveFileDialog");
+    vcl::testing::Screenshot(*dialog, "fw6-ISaveFileDialog-Driven");
     Choose(*dialog, "new-table");
   });
   ASSERT_TRUE(CDialogs::SaveFile({"Text files", "Tables"}, &filterIndex, folder, &fileName, "csv", {".txt", ".csv"}));
@@ -115,7 +115,7 @@ TEST_F(DialogObjects, PrintCountsPagesFromZeroAndOnlyAddsOptions) {
     EXPECT_EQ(print->GetCaption(), "Print");
     EXPECT_TRUE(dialog.Form()->findChild<QRadioButton*>("PagesRadio")->isChecked());
     EXPECT_EQ(dialog.Form()->findChild<QSpinBox*>("ToEdit")->value(), 3);
-    vcl::testing::Screenshot(*dialog.Form(), "fw6-IPrintDialog");
+    vcl::testing::Screenshot(*dialog.Form(), "fw6-IPrintDialog-Driven");
     dialog.Form()->findChild<QPushButton*>("CancelBtn")->click();
   });
   EXPECT_FALSE(print->Execute());
@@ -136,7 +136,7 @@ TEST_F(DialogObjects, BrowseFolderRefusesATypedPathInTheErrorBoxAndCancelKeepsTh
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Caption(), "Pick a folder");
     EXPECT_EQ(b->SelectedPath(), folder);
-    vcl::testing::Screenshot(*b, "fw6-IBrowseFolderDialog");
+    vcl::testing::Screenshot(*b, "fw6-IBrowseFolderDialog-Driven");
     b->findChild<QLineEdit*>("edtPath")->setText("/no/such/folder");
     b->findChild<QPushButton*>("btnOK")->click();
     EXPECT_TRUE(b->isVisible());  // the refusal keeps the browser open

@@ -45,7 +45,7 @@ TEST_F(FormsTest, RadioSelectHandsBackTheClickedItem) {
     ASSERT_EQ(radios.size(), 3);
     EXPECT_TRUE(radios[1]->isChecked());
     radios[2]->click();
-    vcl::testing::Screenshot(form, "fw6-IRadioSelectDialog");
+    vcl::testing::Screenshot(form, "fw6-IRadioSelectDialog-Driven");
     Button(form, "BB_Ok")->click();
   });
   EXPECT_TRUE(dialog->Execute());
@@ -64,7 +64,7 @@ TEST_F(FormsTest, ListSelectRefusesNoSelectionAndADoubleClickAccepts) {
     ASSERT_EQ(Shown(), std::vector<std::string>{"Please select an item."});
     form.List().item(2)->setSelected(true);
     form.List().setCurrentRow(0, QItemSelectionModel::Select);
-    vcl::testing::Screenshot(form, "fw6-IListSelectDialog");
+    vcl::testing::Screenshot(form, "fw6-IListSelectDialog-Driven");
     emit form.List().itemDoubleClicked(form.List().item(0));
   });
   EXPECT_TRUE(dialog->Execute());
@@ -124,7 +124,7 @@ TEST_F(FormsTest, PasswordChecksTheNameWithoutCaseAndThePasswordWithIt) {
     EXPECT_TRUE(user->hasFocus());
     user->setText(" ADMIN ");  // the name's does not
     form.findChild<QComboBox*>("CB_Options")->setCurrentIndex(1);
-    vcl::testing::Screenshot(form, "fw6-IPasswordDialog");
+    vcl::testing::Screenshot(form, "fw6-IPasswordDialog-Driven");
     Button(form, "BB_Ok")->click();
   });
   EXPECT_TRUE(dialog->Execute());
@@ -165,7 +165,7 @@ TEST_F(FormsTest, TypingConfirmTakesTheWordInAnyCaseAndWarnsOtherwise) {
     Button(form, "btnOK")->click();
     EXPECT_EQ(form.ModalResult(), vcl::mrNone);
     EXPECT_TRUE(form.Body().Edit().hasFocus());
-    vcl::testing::Screenshot(form, "fw6-ITypingConfirmBox");
+    vcl::testing::Screenshot(form, "fw6-ITypingConfirmBox-Driven");
     form.Body().Edit().setText("delete");
     Button(form, "btnOK")->click();
   });

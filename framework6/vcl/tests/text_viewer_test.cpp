@@ -49,7 +49,7 @@ TEST_F(TextViewerTest, TheDefaultShowsTheTextReadOnlyAndAnswersTrueWithoutSaving
     EXPECT_TRUE(view().Action("A_FileSaveAs")->isVisible());
     EXPECT_FALSE(view().Action("A_FileOpen")->isVisible());
     EXPECT_EQ(view().StatusText(0), "1 of 2");
-    vcl::testing::Screenshot(form(), "fw6-ITextViewerDialog");
+    vcl::testing::Screenshot(form(), "fw6-ITextViewerDialog-Driven");
     view().Action("A_FileClose")->trigger();
   });
   EXPECT_TRUE(dialog->Execute());
