@@ -57,74 +57,118 @@ class TFindForm : public TForm {
   QCheckBox* wholeWord;
 };
 
+namespace {
+struct TEditActionRow {
+  TEditHandler::TActionGroup group;
+  const char* name;
+};
+const TEditActionRow kEditActions[] = {
+    {TEditHandler::TActionGroup::File, "FilePrintPreview"}, {TEditHandler::TActionGroup::File, "FilePrint"},
+    {TEditHandler::TActionGroup::Edit, "EditUndo"},         {TEditHandler::TActionGroup::Edit, "EditCut"},
+    {TEditHandler::TActionGroup::Edit, "EditCopy"},         {TEditHandler::TActionGroup::Edit, "EditPaste"},
+    {TEditHandler::TActionGroup::Edit, "EditDelete"},       {TEditHandler::TActionGroup::Edit, "EditSelectAll"},
+    {TEditHandler::TActionGroup::View, "ViewWordWrap"},     {TEditHandler::TActionGroup::Search, "SearchFind"},
+};
+}  // namespace
+
 TEditHandler::TEditHandler(TForm& form, QTextEdit& editor, std::vector<std::string> prefixes)
-    : form_(form), editor_(editor), prefixes_(std::move(prefixes)) {}
+    : form_(&form), prefixes_(std::move(prefixes)) {
+  SetEditor(&editor);
+}
+
+TEditHandler::TEditHandler() = default;
 
 TEditHandler::~TEditHandler() = default;
 
-TAction* TEditHandler::Action(const std::string& suffix) const {
-  for (const std::string& prefix : prefixes_)
-    if (auto* a = form_.findChild<TAction*>(ToQt(prefix + suffix))) return a;
+TAction* TEditHandler::Action(const std::string& name) const {
+  for (const auto& [boundName, action] : bound_)
+    if (boundName == name) return action.data();
   return nullptr;
 }
 
 void TEditHandler::Bind() {
-  const struct {
-    const char* suffix;
-    std::function<void()> run;
-  } table[] = {
-      {"FilePrintPreview", [this] { if (OnPreview) OnPreview(FromQt(editor_.toPlainText())); }},
-      {"FilePrint", [this] { if (OnPrint) OnPrint(FromQt(editor_.toPlainText())); }},
-      {"EditUndo", [this] { editor_.undo(); }},
-      {"EditCut", [this] { editor_.cut(); }},
-      {"EditCopy", [this] { editor_.copy(); }},
-      {"EditPaste", [this] { editor_.paste(); }},
-      {"EditDelete", [this] { editor_.textCursor().removeSelectedText(); }},
-      {"EditSelectAll", [this] { editor_.selectAll(); }},
-      {"ViewWordWrap",
-       [this] {
-         const bool wrap = editor_.lineWrapMode() == QTextEdit::NoWrap;
-         editor_.setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-         UpdateActions();
-       }},
-      {"SearchFind", [this] { ShowFind(); }},
+  for (TActionGroup group : {TActionGroup::File, TActionGroup::Edit, TActionGroup::View, TActionGroup::Search})
+    Bind(group, *form_);
+}
+
+void TEditHandler::Bind(TActionGroup group, TForm& actions) {
+  const auto run = [this](const std::string& name) -> std::function<void()> {
+    if (name == "FilePrintPreview")
+      return [this] { if (editor_ && OnPreview) OnPreview(FromQt(editor_->toPlainText())); };
+    if (name == "FilePrint") return [this] { if (editor_ && OnPrint) OnPrint(FromQt(editor_->toPlainText())); };
+    if (name == "EditUndo") return [this] { if (editor_) editor_->undo(); };
+    if (name == "EditCut") return [this] { if (editor_) editor_->cut(); };
+    if (name == "EditCopy") return [this] { if (editor_) editor_->copy(); };
+    if (name == "EditPaste") return [this] { if (editor_) editor_->paste(); };
+    if (name == "EditDelete") return [this] { if (editor_) editor_->textCursor().removeSelectedText(); };
+    if (name == "EditSelectAll") return [this] { if (editor_) editor_->selectAll(); };
+    if (name == "ViewWordWrap")
+      return [this] {
+        if (!editor_) return;
+        const bool wrap = editor_->lineWrapMode() == QTextEdit::NoWrap;
+        editor_->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+        UpdateActions();
+      };
+    return [this] { if (editor_) ShowFind(); };
   };
-  for (const auto& row : table)
-    if (TAction* a = Action(row.suffix)) a->SetExecuteHandler(row.run);
-  if (TAction* wrap = Action("ViewWordWrap")) wrap->setCheckable(true);
-  for (auto signal : {&QTextEdit::selectionChanged, &QTextEdit::textChanged})
-    QObject::connect(&editor_, signal, &editor_, [this] { UpdateActions(); });
-  QObject::connect(&editor_, &QTextEdit::undoAvailable, &editor_, [this] { UpdateActions(); });
+  for (const TEditActionRow& row : kEditActions) {
+    if (row.group != group) continue;
+    TAction* action = nullptr;
+    for (const std::string& prefix : prefixes_)
+      if ((action = actions.findChild<TAction*>(ToQt(prefix + row.name)))) break;
+    if (!action) continue;
+    action->SetExecuteHandler(run(row.name));
+    if (std::string(row.name) == "ViewWordWrap") action->setCheckable(true);
+    bound_.emplace_back(row.name, action);
+  }
+  UpdateActions();
+}
+
+void TEditHandler::SetEditor(QTextEdit* editor) {
+  editorLinks_.reset();
+  editor_ = editor;
+  if (editor_) {
+    editorLinks_ = std::make_unique<QObject>();
+    for (auto signal : {&QTextEdit::selectionChanged, &QTextEdit::textChanged})
+      QObject::connect(editor_, signal, editorLinks_.get(), [this] { UpdateActions(); });
+    QObject::connect(editor_, &QTextEdit::undoAvailable, editorLinks_.get(), [this] { UpdateActions(); });
+  }
   UpdateActions();
 }
 
 void TEditHandler::UpdateActions() {
-  const bool selected = editor_.textCursor().hasSelection();
-  const bool writable = !editor_.isReadOnly();
+  const bool set = editor_ != nullptr;
+  const bool selected = set && editor_->textCursor().hasSelection();
+  const bool writable = set && !editor_->isReadOnly();
   const QMimeData* clip = QApplication::clipboard()->mimeData();
   const struct {
-    const char* suffix;
+    const char* name;
     bool enabled;
-  } table[] = {{"EditUndo", editor_.document()->isUndoAvailable()},
+  } table[] = {{"FilePrintPreview", set},
+               {"FilePrint", set},
+               {"EditUndo", set && editor_->document()->isUndoAvailable()},
                {"EditCut", writable && selected},
                {"EditCopy", selected},
                {"EditPaste", writable && clip && clip->hasText()},
-               {"EditDelete", writable && selected}};
+               {"EditDelete", writable && selected},
+               {"EditSelectAll", set},
+               {"SearchFind", set}};
   for (const auto& row : table)
-    if (TAction* a = Action(row.suffix)) a->setEnabled(row.enabled);
-  if (TAction* wrap = Action("ViewWordWrap")) wrap->setChecked(editor_.lineWrapMode() != QTextEdit::NoWrap);
+    if (TAction* a = Action(row.name)) a->setEnabled(row.enabled);
+  if (TAction* wrap = Action("ViewWordWrap")) wrap->setChecked(set && editor_->lineWrapMode() != QTextEdit::NoWrap);
 }
 
 int TEditHandler::FindText(const std::string& text, bool matchCase, bool wholeWord) {
-  const QTextCursor current = editor_.textCursor();
+  if (!editor_) return -1;
+  const QTextCursor current = editor_->textCursor();
   QTextDocument::FindFlags flags;
   if (matchCase || ExactFind) flags |= QTextDocument::FindCaseSensitively;
   if (wholeWord && !ExactFind) flags |= QTextDocument::FindWholeWords;
   const int start = current.hasSelection() ? current.selectionEnd() : 0;
-  const QTextCursor found = editor_.document()->find(ToQt(text), start, flags);
+  const QTextCursor found = editor_->document()->find(ToQt(text), start, flags);
   if (found.isNull()) return -1;
-  editor_.setFocus();
-  editor_.setTextCursor(found);
+  editor_->setFocus();
+  editor_->setTextCursor(found);
   return found.selectionStart();
 }
 

@@ -9,7 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QPointer>
 
 #include "vcl/form.h"
 
@@ -24,14 +27,25 @@ class TFindForm;
 
 // Ties the edit actions found by name among a form's actions to one editor:
 // undo, cut, copy, paste, delete, select all, word wrap, find, print and
-// preview (the last two through the caller's functions).
+// preview (the last two through the caller's functions). The text viewers
+// bind every group of their own form at once; a program's edit handler sets
+// its editor and binds each group from the form that holds it.
 class TEditHandler {
  public:
+  enum class TActionGroup { File, Edit, View, Search };
   // prefixes: the action-name prefixes tried in order ("A_", then "act").
   TEditHandler(TForm& form, QTextEdit& editor, std::vector<std::string> prefixes);
+  // No editor and no actions yet; actions are named "A_" + name.
+  TEditHandler();
   ~TEditHandler();
+  // Every group, from the form given at construction.
   void Bind();
-  // Enables the bound actions as the editor's state allows.
+  // One group's actions, from the form that holds them.
+  void Bind(TActionGroup group, TForm& actions);
+  QTextEdit* Editor() const { return editor_; }
+  void SetEditor(QTextEdit* editor);
+  // Enables the bound actions as the editor's state allows; without an
+  // editor every bound action is disabled.
   void UpdateActions();
   std::function<void(const std::string& text)> OnPrint, OnPreview;
   // From the end of the selection (or the start) forward; the position in
@@ -44,10 +58,12 @@ class TEditHandler {
   TFindForm* FindForm() const { return find_.get(); }
 
  private:
-  TAction* Action(const std::string& suffix) const;
-  TForm& form_;
-  QTextEdit& editor_;
-  std::vector<std::string> prefixes_;
+  TAction* Action(const std::string& name) const;
+  TForm* form_ = nullptr;
+  QTextEdit* editor_ = nullptr;
+  std::vector<std::string> prefixes_{"A_"};
+  std::vector<std::pair<std::string, QPointer<TAction>>> bound_;
+  std::unique_ptr<QObject> editorLinks_;  // the editor's signals end with it
   std::unique_ptr<TFindForm> find_;
 };
 
