@@ -22,12 +22,15 @@
 #include "platform/spooler.h"
 #include "vcl/execute_form.h"
 #include "vcl/form.h"
+#include "vcl/testing/modal_steps.h"
 #include "vcl/testing/screenshot.h"
 
 namespace fw6 {
 namespace {
 
 using fw6_testing::Later;
+using vcl::testing::CloseModal;
+using vcl::testing::ShootWhenShown;
 
 class CSampleRun : public CExecutableComponent {
  public:
@@ -43,25 +46,6 @@ class CSampleRun : public CExecutableComponent {
     shown();
   }
 };
-
-void CloseModal() {
-  QWidget* w = QApplication::activeModalWidget();
-  if (auto* form = dynamic_cast<vcl::TForm*>(w))
-    form->SetModalResult(vcl::mrCancel);
-  else if (auto* dialog = qobject_cast<QDialog*>(w))
-    dialog->reject();
-}
-
-// Once a dialog is the modal window on top: its picture, then Cancel.
-void ShootWhenShown(const std::string& name, std::vector<std::string>& shot) {
-  Later([name, &shot] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w) return ShootWhenShown(name, shot);
-    vcl::testing::Screenshot(*w, name);
-    shot.push_back(name);
-    CloseModal();
-  });
-}
 
 struct AllDialogs : fw6_testing::RegisteredTest {
   std::vector<std::string> shot;

@@ -18,20 +18,12 @@
 #include "framework6/vcl/app_system.h"
 #include "framework6/vcl/init_dialogs.h"
 #include "testing/machine_root_fixture.h"
+#include "vcl/testing/modal_steps.h"
 
 namespace fw6_testing {
 
-inline void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
-
-// Runs a step inside the modal loop once the form is the modal window on top
-// and active (its buttons can take the focus only then).
-inline void Active(QWidget& form, std::function<void()> step) {
-  Later([&form, step = std::move(step)]() mutable {
-    if (QApplication::activeModalWidget() != &form) return Active(form, std::move(step));
-    QApplication::setActiveWindow(&form);
-    step();
-  });
-}
+using vcl::testing::Active;
+using vcl::testing::Later;
 
 // Each message box's text, answered with its first button.
 class CRecordingBox : public fw6::CAbstractDialog, public virtual fw6::IMessageBox {

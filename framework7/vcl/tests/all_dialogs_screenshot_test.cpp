@@ -15,12 +15,15 @@
 #include "platform/spooler.h"
 #include "vcl/execute_form.h"
 #include "vcl/form.h"
+#include "vcl/testing/modal_steps.h"
 #include "vcl/testing/screenshot.h"
 
 namespace fw7 {
 namespace {
 
 using test::Later;
+using vcl::testing::CloseModal;
+using vcl::testing::ShootWhenShown;
 
 class CSampleRun : public CExecutableComponent {
  public:
@@ -36,25 +39,6 @@ class CSampleRun : public CExecutableComponent {
     shown();
   }
 };
-
-void CloseModal() {
-  QWidget* w = QApplication::activeModalWidget();
-  if (auto* form = dynamic_cast<vcl::TForm*>(w))
-    form->SetModalResult(mrCancel);
-  else if (auto* dialog = qobject_cast<QDialog*>(w))
-    dialog->reject();
-}
-
-// Once the dialog is the modal window on top: its picture, then Cancel.
-void ShootWhenShown(const std::string& name, std::vector<std::string>& shot) {
-  Later([name, &shot] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w) return ShootWhenShown(name, shot);
-    vcl::testing::Screenshot(*w, name);
-    shot.push_back(name);
-    CloseModal();
-  });
-}
 
 struct AllDialogs : test::Registered {
   std::vector<std::string> shot;

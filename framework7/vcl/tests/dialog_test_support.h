@@ -10,21 +10,13 @@
 #include "framework7/vcl/init_vcl.h"
 #include "framework7/vcl/message_form.h"
 #include "testing/machine_root_fixture.h"
+#include "vcl/testing/modal_steps.h"
 #include "vcl/text.h"
 
 namespace fw7::test {
 
-inline void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
-
-// Runs a step inside the modal loop once the form is the modal window on top
-// (a nested box has gone) and active (its OK button can take the focus only then).
-inline void Active(QWidget& form, std::function<void()> step) {
-  Later([&form, step = std::move(step)]() mutable {
-    if (QApplication::activeModalWidget() != &form) return Active(form, std::move(step));
-    QApplication::setActiveWindow(&form);
-    step();
-  });
-}
+using vcl::testing::Active;
+using vcl::testing::Later;
 
 struct Registered : testing_support::MachineRootTest {
   CComponent* application = New<CComponent>(nullptr);
