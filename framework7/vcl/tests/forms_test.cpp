@@ -14,6 +14,7 @@
 #include "framework7/vcl/forms.h"
 #include "framework7/vcl/vcl_properties.h"
 #include "testing/machine_root_fixture.h"
+#include "vcl/testing/modal_steps.h"
 #include "vcl/testing/screenshot.h"
 #include "vcl/testing/shown_errors.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 using namespace fw7;
 
-void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+using vcl::testing::Later;
 
 // A field that refuses to give up the focus while its text is "bad", as a
 // field whose own check fails does.

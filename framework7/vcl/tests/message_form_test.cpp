@@ -15,6 +15,7 @@
 #include "framework7/vcl/hyper_links.h"
 #include "framework7/vcl/message_form.h"
 #include "testing/machine_root_fixture.h"
+#include "vcl/testing/modal_steps.h"
 #include "vcl/testing/screenshot.h"
 #include "vcl/text.h"
 
@@ -22,7 +23,7 @@ namespace fw7 {
 namespace {
 
 // Runs a step inside the modal loop that follows.
-void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+using vcl::testing::Later;
 
 IPtr<IMessageBox> NewMessageBox() {
   return QueryAs<IMessageBox>(static_cast<IInterface*>(static_cast<IMessageBox*>(New<kufmessage::CMessageBox>(nullptr))));

@@ -13,25 +13,17 @@
 #include "vcl/form.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
+#include "vcl/testing/modal_steps.h"
 #include "vcl/testing/screenshot.h"
+#include "vcl/testing/shown_errors.h"
 #include "vcl/text.h"
 
 namespace {
 
 using namespace vcl;
 
-// Records what the exception guard shows instead of opening error boxes.
-struct ShownErrors {
-  std::vector<std::string> messages;
-  TExceptionHandler previous;
-  ShownErrors() {
-    previous = SetExceptionHandler([this](const std::string& m, const std::string&) { messages.push_back(m); });
-  }
-  ~ShownErrors() { SetExceptionHandler(previous); }
-};
-
-// Runs steps one after another inside the modal loop that follows.
-void Later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+using vcl::testing::Later;
+using vcl::testing::ShownErrors;
 
 struct SampleForm : TForm {
   QLineEdit* edit = new QLineEdit(this);
