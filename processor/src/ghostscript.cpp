@@ -1,5 +1,6 @@
 #include "processor/ghostscript.h"
 
+#include "ghostscript_temp_folder.h"
 #include "path_text.h"
 #include "platform/file.h"
 #include "platform/handle.h"
@@ -58,7 +59,8 @@ CGhostscript::CGhostscript(const char* dataFolder, const char* preferredVersion)
   }
 }
 
-CGhostscript::~CGhostscript() { delete m_process; }
+// A Ghostscript started for a run that never came is ended, not left behind.
+CGhostscript::~CGhostscript() { Stop(); }
 
 bool CGhostscript::ReadInstallation(const char* keyPath, const char* version) {
   try {

@@ -85,24 +85,54 @@ DWORD WaitAndClose(HANDLE thread) {
 
 }  // namespace
 
-void CGhostscript::Run(PageCallback callback) {
-  m_pageCallback = std::move(callback);
+bool CGhostscript::Start() {
+  if (m_startTried) return m_process != nullptr;
+  m_startTried = true;
   m_lastRunSucceeded = false;
   std::string commandLine;
-  GhostscriptTempFolder temp;
-  if (temp.Path().empty()) {
+  auto temp = std::make_unique<GhostscriptTempFolder>();
+  if (temp->Path().empty()) {
     LogMessage(2, "[GhostScript] Could not create a temporary folder for the run.\r\n");
-  } else if (WriteArgumentFile(GSDataDir.c_str(), commandLine)) {
-    delete m_process;  // left from an earlier run
-    m_process = new CProcess;
-    m_process->SetStartFolderAndEnvironment(temp.Path(), temp.Environment());
-    if (m_process->CreateChildProcess(commandLine.c_str(), false, CProcess::kShowHidden, true))
-      m_lastRunSucceeded = WaitForRun();
-    else
-      LogMessage(2, "Could not launch %s\r\n", commandLine.c_str());
+    return false;
   }
+  if (!WriteArgumentFile(GSDataDir.c_str(), commandLine)) return false;
+  auto process = std::make_unique<CProcess>();
+  process->SetStartFolderAndEnvironment(temp->Path(), temp->Environment());
+  if (!process->CreateChildProcess(commandLine.c_str(), false, CProcess::kShowHidden, true)) {
+    LogMessage(2, "Could not launch %s\r\n", commandLine.c_str());
+    return false;
+  }
+  m_process = process.release();
+  m_tempFolder = std::move(temp);
+  // The job goes in at once, so that Ghostscript reads and renders it while
+  // the page threads are not there yet; its output waits in the pipe.
+  if (EqualsNoCase(GSInputFile, "-_"))
+    StartStdinWriter();
+  else
+    CloseHandle(m_process->TakeParentInput());  // nothing more comes on its input
+  return true;
+}
+
+void CGhostscript::Stop() {
+  if (m_process != nullptr) {
+    HANDLE process = m_process->GetProcessHandle();
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+  }
+  EndRun();
+}
+
+void CGhostscript::EndRun() {
   delete m_process;
   m_process = nullptr;
+  m_tempFolder.reset();  // after Ghostscript has ended: it worked in there
+  m_startTried = false;
+}
+
+void CGhostscript::Run(PageCallback callback) {
+  m_pageCallback = std::move(callback);
+  if (Start()) m_lastRunSucceeded = WaitForRun();
+  EndRun();
 }
 
 bool CGhostscript::WaitForRun() {
@@ -116,10 +146,6 @@ bool CGhostscript::WaitForRun() {
                                            : StartThread(DrainPipeThread, &outputPipe);
   // Without a thread on each of its output pipes Ghostscript could block for ever.
   if (errorDrain == nullptr || reader == nullptr) TerminateProcess(process, 1);
-  if (EqualsNoCase(GSInputFile, "-_"))
-    StartStdinWriter();
-  else
-    CloseHandle(m_process->TakeParentInput());  // nothing more comes on its input
 
   WaitForGhostscript(process);
   // Our copies of the child's ends go, so that the pipes end with Ghostscript.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -39,6 +41,14 @@ DWORD FolderProcess(const std::string& name) {
 // A killed run could not remove its folder: the folders of processes that no
 // longer run on this machine go before a new one is made.
 void RemoveAbandonedFolders(const std::string& temp) {
+  std::error_code error;
+  std::vector<std::pair<std::filesystem::path, DWORD>> candidates;
+  for (const auto& folder : std::filesystem::directory_iterator(temp, error)) {
+    const DWORD process = FolderProcess(folder.path().filename().string());
+    if (process != 0 && process != GetCurrentProcessId()) candidates.emplace_back(folder.path(), process);
+  }
+  // Listing the processes is the costly part: only when a folder may be left.
+  if (candidates.empty()) return;
   std::set<DWORD> running{GetCurrentProcessId()};
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return;
@@ -47,11 +57,10 @@ void RemoveAbandonedFolders(const std::string& temp) {
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
     running.insert(entry.th32ProcessID);
   CloseHandle(snapshot);
-  std::error_code error;
-  for (const auto& folder : std::filesystem::directory_iterator(temp, error)) {
-    const DWORD process = FolderProcess(folder.path().filename().string());
-    if (process != 0 && !running.count(process) && folder.is_directory(error) && !folder.is_symlink(error))
-      std::filesystem::remove_all(folder.path(), error);
+  for (const auto& [path, process] : candidates) {
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (!running.count(process) && std::filesystem::is_directory(status))
+      std::filesystem::remove_all(path, error);
   }
 }
 

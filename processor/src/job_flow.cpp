@@ -259,7 +259,15 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   }
   ApplyOutputFormat(run);
   gs.ExpectedPageBytes = ExpectedPageBytes(job.PaperSize, run.resolution, gs.GSDevice);
-  if (gs.GSOutputMethod == CGhostscript::STDOUT && !OpenPrinters(run)) return kExitFailed;
+  if (gs.GSOutputMethod == CGhostscript::STDOUT) {
+    // Ghostscript starts up while the printers open; its pages wait in its
+    // output pipe until the run reads them, after the leftovers are gone.
+    gs.Start();
+    if (!OpenPrinters(run)) {
+      gs.Stop();
+      return kExitFailed;
+    }
+  }
   if (GetLogThreshold() == 0) {
     DumpGlobalMemoryStatus();
     config.Dump();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,95 @@ TEST_F(PelnorRunTest, NoGhostscriptOrNoTargetPrinterEndsWithAnError) {
   SetString(HKEY_LOCAL_MACHINE, std::string(kGhostscriptKey), "GS_DLL", root / "no-gs/gs");
   EXPECT_NE(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}), 0);
   EXPECT_TRUE(OfficeDocuments().empty());
+}
+
+// Running processes (not yet reaped ones) whose command line names `text`.
+int ProcessesNaming(const std::string& text) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string commandLine, stat;
+    std::getline(std::ifstream(entry.path() / "cmdline"), commandLine, '\x01');
+    std::getline(std::ifstream(entry.path() / "stat"), stat);
+    const std::size_t state = stat.rfind(") ");
+    if (commandLine.find(text) != std::string::npos && state != std::string::npos && stat[state + 2] != 'Z') ++count;
+  }
+  return count;
+}
+
+// Ghostscript may start while the printers are still opening: a job that then
+// cannot be printed stops it and leaves nothing, and a job cancelled in the
+// per-job dialog never starts it. A Ghostscript that notes its process number
+// and the statistics library that notes its calls show what happened.
+TEST_F(PelnorRunTest, AJobThatCannotBePrintedStopsGhostscriptAndLeavesNothing) {
+  const fs::path install = root / "install";
+  fs::create_directories(install);
+  fs::copy_file(testing_support::BinPath("libTestStatisticsLibrary.so"), install / "libPelnorLib.so");
+  SetString(HKEY_LOCAL_MACHINE, kSettingsKey, "InstallDir", install.string() + "/");
+  // The per-job dialog: the user cancels the job.
+  testing_support::WriteFile(install / "Sparlo", "#!/bin/sh\nexec '" + testing_support::BinPath("reg") +
+                                                    "' add 'HKCU\\SOFTWARE\\Ulmer\\Sparlo' /v PrintJobCancellation"
+                                                    " /t REG_DWORD /d 1 /f >/dev/null\n");
+  fs::permissions(install / "Sparlo", fs::perms::owner_all);
+  const fs::path started = root / "gs-started";
+  fs::create_directories(root / "gs");
+  testing_support::WriteFile(root / "gs/gs", "#!/bin/sh\necho $$ >> '" + started.string() + "'\nexec gs \"$@\"\n");
+  fs::permissions(root / "gs/gs", fs::perms::owner_all);
+  SetString(HKEY_LOCAL_MACHINE, std::string(kGhostscriptKey), "GS_DLL", root / "gs/gs");
+  platform::AddTargetPrinter("On Sparlo's Port", root / "virtual", 300);
+  const fs::path data = root / "Users/tester/AppData/Roaming/Ulmer/Sparlo";
+  const fs::path statistics = root / "statistics-calls.txt";
+
+  struct Case {
+    const char* what;
+    const char* virtualPrinter;
+    const char* targetPrinter;
+    int showDialog;
+    int exitCode;
+    const char* logged;  // the run's last words
+  } cases[] = {
+      {"printed", "Tovik Sparlo", "Office", 0, 0, nullptr},
+      {"no target printer", "Tovik Sparlo", "No Such Printer", 0, 255,
+       "Could not open the target printer No Such Printer!"},
+      {"no virtual printer", "No Such Printer", "Office", 0, 255, "Could not open the virtual printer No Such Printer!"},
+      {"target on the virtual printer's port", "Tovik Sparlo", "On Sparlo's Port", 0, 255,
+       "The target printer On Sparlo's Port prints on the port"},
+      {"cancelled in the dialog", "Tovik Sparlo", "Office", 1, 255, "The print job was canceled by user."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetString(HKEY_CURRENT_USER, kSettingsKey, "PrinterName", c.virtualPrinter);
+    SetString(HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", c.targetPrinter);
+    SetNumber(HKEY_CURRENT_USER, kSettingsKey, "ShowDialog", c.showDialog);
+    fs::remove(started);
+    fs::remove(statistics);
+    fs::remove(data / "Sparlo.log");
+    fs::remove(data / "HeskWrite.cfg");
+    for (const fs::path& document : OfficeDocuments()) fs::remove(document);
+
+    EXPECT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}), c.exitCode);
+    const bool printed = c.exitCode == 0;
+    EXPECT_EQ(OfficeDocuments().size(), printed ? 1u : 0u);
+    EXPECT_EQ(fs::exists(statistics), printed);
+    if (c.logged != nullptr) {
+      const auto log = LogLines((data / "Sparlo.log").string());
+      ASSERT_FALSE(log.empty());
+      EXPECT_EQ(log.back().rfind(c.logged, 0), 0u) << log.back();
+    }
+    std::vector<fs::path> pageFiles;
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.path().filename().string().rfind("_qo_", 0) == 0) pageFiles.push_back(entry.path());
+    EXPECT_TRUE(pageFiles.empty());
+    if (c.showDialog != 0) {  // its argument file is written just before it starts
+      EXPECT_FALSE(fs::exists(data / "HeskWrite.cfg"));
+      EXPECT_FALSE(fs::exists(started));
+    }
+    if (printed) EXPECT_TRUE(fs::exists(started));
+    // Ended and waited for before PelnorRun ended: no process of this machine
+    // root is left (Ghostscript's arguments name its argument file in it).
+    EXPECT_EQ(ProcessesNaming(root.Path()), 0) << "Ghostscript left running";
+  }
 }
 
 TEST_F(PelnorRunTest, PdfOutputIsWrittenIntoTheUsersDataFolderAndNothingIsPrinted) {

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/types.h"
 
 class CProcess;
+class GhostscriptTempFolder;
 
 class CGhostscript {
  public:
@@ -31,8 +33,15 @@ class CGhostscript {
 
   // Writes "HeskWrite.cfg" into the data folder and builds the command line.
   bool WriteArgumentFile(const char* dataFolder, std::string& commandLine);
-  // One complete Ghostscript run; returns when Ghostscript has ended and
-  // every page has been handed on.
+  // Starts Ghostscript ahead of Run (standard-output method only: it writes
+  // nothing but its output pipe, which waits until Run reads it), so that it
+  // starts up while the job flow still opens the printers. False when it
+  // could not be started; Run then tries no further.
+  bool Start();
+  // Ends a started Ghostscript unread and waits for it; nothing was handed on.
+  void Stop();
+  // One complete Ghostscript run (started here unless Start did); returns
+  // when Ghostscript has ended and every page has been handed on.
   void Run(PageCallback callback);
   // Whether the last run started Ghostscript, Ghostscript ended with exit
   // code 0 and, in the standard-output method, its whole output was cut into
@@ -73,6 +82,7 @@ class CGhostscript {
   std::string ArgumentFileText() const;
   std::string BuildCommandLine(const std::string& argumentFile, const std::string& dataFolder) const;
   bool WaitForRun();
+  void EndRun();
   void StartStdinWriter();
   win::DWORD ReadPages();
   void StopAndDrain();
@@ -80,7 +90,9 @@ class CGhostscript {
   void WaitForGhostscript(win::HANDLE process);
   void LogErrorOutput() const;
 
-  CProcess* m_process = nullptr;
+  CProcess* m_process = nullptr;  // a started Ghostscript
+  std::unique_ptr<GhostscriptTempFolder> m_tempFolder;  // its working folder
+  bool m_startTried = false;  // since the last run ended
   PageCallback m_pageCallback;
   bool m_lastRunSucceeded = false;
   std::string m_errorOutput;  // the end of what Ghostscript wrote to its standard error
