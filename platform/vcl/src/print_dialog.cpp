@@ -37,13 +37,6 @@ std::vector<std::string> SpoolerPrinters() {
   return names;
 }
 
-std::string DefaultPrinter() {
-  using win::DWORD;
-  char name[512];
-  DWORD size = sizeof name;
-  return win::GetDefaultPrinterA(name, &size) ? std::string(name) : std::string();
-}
-
 // The form and its controls, named as a script or test finds them.
 struct PrintForm : TForm {
   QComboBox* printer = new QComboBox(this);
@@ -122,6 +115,12 @@ struct PrintForm : TForm {
 
 }  // namespace
 
+std::string DefaultPrinterName() {
+  char name[512];
+  win::DWORD size = sizeof name;
+  return win::GetDefaultPrinterA(name, &size) ? std::string(name) : std::string();
+}
+
 TPrintDialog::TPrintDialog() = default;
 TPrintDialog::~TPrintDialog() = default;
 
@@ -149,7 +148,7 @@ bool TPrintDialog::Execute() {
 
   const auto printers = SpoolerPrinters();
   for (const std::string& name : printers) f.printer->addItem(ToQt(name));
-  const std::string preferred = PrinterName.empty() ? DefaultPrinter() : PrinterName;
+  const std::string preferred = PrinterName.empty() ? DefaultPrinterName() : PrinterName;
   f.printer->setCurrentIndex(std::max(0, f.printer->findText(ToQt(preferred))));
   f.noPrinter->setVisible(printers.empty());
   f.printer->setEnabled(!printers.empty());

@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QUrl>
+#include <stdexcept>
 
+#include "vcl/document_print.h"
+#include "vcl/print_dialog.h"
+#include "vcl/print_preview_form.h"
 #include "vcl/text.h"
 
 namespace vcl {
@@ -40,8 +44,27 @@ void TWebBrowser::LoadDocument(const std::string& html) {
 bool TWebBrowser::QueryCommandEnabled(int command) const {
   switch (command) {
     case cmdCopy: return textCursor().hasSelection();
-    default: return false;  // read-only: no cut or paste; no printing here
+    case cmdPrint:
+    case cmdPrintPreview: return !document()->isEmpty() && !DefaultPrinterName().empty();
+    default: return false;  // read-only: no cut or paste
   }
+}
+
+std::string TWebBrowser::DocumentName() const {
+  const std::string title = FromQt(documentTitle().trimmed());
+  if (!title.empty()) return title;
+  const std::string file = FromQt(QUrl(ToQt(location_)).fileName());
+  return file.empty() ? std::string("HTML Document") : file;
+}
+
+bool TWebBrowser::PrintDocument(bool prompt) { return vcl::PrintDocument(*document(), DocumentName(), prompt); }
+
+void TWebBrowser::PreviewDocument() {
+  TPrinterPage page;
+  if (!PrinterPageOf(DefaultPrinterName(), page)) throw std::runtime_error("No default printer is chosen.");
+  TPrintPreviewForm form(*document(), page, [this] { return PrintDocument(true); });
+  form.SetCaption("Print Preview - " + DocumentName());
+  form.ShowModal();
 }
 
 QVariant TWebBrowser::loadResource(int, const QUrl& name) {

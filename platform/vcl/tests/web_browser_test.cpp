@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <string>
 
+#include "platform/spooler.h"
 #include "testing/loopback_listener.h"
 #include "testing/machine_root_fixture.h"
 #include "vcl/testing/screenshot.h"
@@ -81,7 +82,8 @@ TEST(WebBrowser, NavigatesToLocalDocumentsOnly) {
   EXPECT_FALSE(server.Contacted());
 }
 
-TEST(WebBrowser, CommandsFollowTheSelectionAndPrintingIsNotOffered) {
+TEST(WebBrowser, CommandsFollowTheSelectionAndTheDefaultPrinter) {
+  testing_support::TempMachineRoot root;
   QWidget host;
   TWebBrowser browser(&host, "WebBrowser");
   browser.LoadDocument("<p>text to copy</p>");
@@ -90,6 +92,14 @@ TEST(WebBrowser, CommandsFollowTheSelectionAndPrintingIsNotOffered) {
   EXPECT_TRUE(browser.QueryCommandEnabled(TWebBrowser::cmdCopy));
   for (int command : {TWebBrowser::cmdPrint, TWebBrowser::cmdPrintPreview, TWebBrowser::cmdCut, TWebBrowser::cmdPaste})
     EXPECT_FALSE(browser.QueryCommandEnabled(command)) << command;
+  // Printing needs a default printer and something to print.
+  platform::AddTargetPrinter("Target", root / "out/");
+  ASSERT_TRUE(win::SetDefaultPrinterA("Target"));
+  EXPECT_TRUE(browser.QueryCommandEnabled(TWebBrowser::cmdPrint));
+  EXPECT_TRUE(browser.QueryCommandEnabled(TWebBrowser::cmdPrintPreview));
+  browser.Navigate("about:blank");
+  EXPECT_FALSE(browser.QueryCommandEnabled(TWebBrowser::cmdPrint));
+  EXPECT_FALSE(browser.QueryCommandEnabled(TWebBrowser::cmdPrintPreview));
 }
 
 }  // namespace

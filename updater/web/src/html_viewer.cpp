@@ -74,8 +74,7 @@ THtmlViewerForm2::THtmlViewerForm2(fw6::TComponent* owner)
   resize(640, 480);
   setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
-  // The control offers neither command yet: both report that, as the control does.
-  Action("A_Preview")->SetExecuteHandler([this] { browser_->WaitForCommand(KuWebBrowser::cmdPrintPreview, 0); });
+  Action("A_Preview")->SetExecuteHandler([this] { browser_->Preview(); });
   Action("A_Print")->SetExecuteHandler([this] { browser_->Print(true); });
   Action("A_SaveAs")->SetExecuteHandler([this] { SaveAs(); });
   Action("A_Close")->SetExecuteHandler([this] { Cancel(); });

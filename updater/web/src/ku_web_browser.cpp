@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <stdexcept>
 
 #include "delphi/format.h"
 #include "delphi/text_utils.h"
@@ -69,6 +70,23 @@ void KuWebBrowser::WaitForCommand(int command, int seconds) {
   }
 }
 
-void KuWebBrowser::Print(bool) { WaitForCommand(cmdPrint, 5); }
+// A printer that cannot take the document is the browser's error.
+void KuWebBrowser::Print(bool prompt) {
+  WaitForCommand(cmdPrint, 5);
+  try {
+    PrintDocument(prompt);
+  } catch (const std::runtime_error& error) {
+    throw CWebBrowserException(error.what());
+  }
+}
+
+void KuWebBrowser::Preview() {
+  WaitForCommand(cmdPrintPreview, 0);
+  try {
+    PreviewDocument();
+  } catch (const std::runtime_error& error) {
+    throw CWebBrowserException(error.what());
+  }
+}
 
 }  // namespace rumbo

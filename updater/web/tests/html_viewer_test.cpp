@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <filesystem>
@@ -16,10 +17,12 @@
 #include "framework6/rtl/object_manager.h"
 #include "framework6/rtl/system.h"
 #include "framework6/vcl/app_system.h"
+#include "platform/spooler.h"
 #include "testing/loopback_listener.h"
 #include "testing/machine_root_fixture.h"
 #include "updater/html_viewer.h"
 #include "vcl/testing/screenshot.h"
+#include "vcl/testing/shown_errors.h"
 
 namespace {
 
@@ -31,6 +34,15 @@ void WhenModal(std::function<void(THtmlViewerForm2&)> step) {
   QTimer::singleShot(0, qApp, [step = std::move(step)]() mutable {
     auto* form = dynamic_cast<THtmlViewerForm2*>(QApplication::activeModalWidget());
     if (!form) return WhenModal(std::move(step));
+    step(*form);
+  });
+}
+
+// Runs a step inside the modal loop of a form of that class.
+void WhenFormModal(const std::string& className, std::function<void(vcl::TForm&)> step) {
+  QTimer::singleShot(0, qApp, [className, step = std::move(step)]() mutable {
+    auto* form = dynamic_cast<vcl::TForm*>(QApplication::activeModalWidget());
+    if (!form || form->ClassName() != className) return WhenFormModal(className, std::move(step));
     step(*form);
   });
 }
@@ -130,6 +142,44 @@ TEST_F(HtmlViewerTest, SaveAsIsOfferedForAFileOrLinesButNeverWhileAnAddressIsSho
     EXPECT_FALSE(form->Action("A_Print")->isEnabled());
     EXPECT_FALSE(form->Action("A_Preview")->isEnabled());
   }
+}
+
+// With a default printer the form offers Print (through the print dialog)
+// and Preview; without one, Preview reports the control's error.
+TEST_F(HtmlViewerTest, PrintAndPreviewAreOfferedWhileADefaultPrinterIsChosen) {
+  vcl::testing::ShownErrors errors;
+  fw6::TOwned<THtmlViewerForm2> form(fw6::New<THtmlViewerForm2>(nullptr));
+  form->Lines().SetTextStr("<html><head><title>HTTP Error 404</title></head><body><p>Not found</p></body></html>");
+  form->show();
+  try {
+    form->WebBrowser().Preview();
+    ADD_FAILURE() << "no printer, no preview";
+  } catch (const CWebBrowserException& e) {
+    EXPECT_STREQ(e.what(), "Command '7' is not supported or disabled.");
+  }
+
+  platform::AddTargetPrinter("Target", root / "out/");
+  ASSERT_TRUE(win::SetDefaultPrinterA("Target"));
+  form->UpdateActions();
+  EXPECT_TRUE(form->Action("A_Print")->isEnabled());
+  EXPECT_TRUE(form->Action("A_Preview")->isEnabled());
+  std::vector<std::string> shown;
+  WhenFormModal("TPrintDialog", [&](vcl::TForm& dialog) {
+    shown.push_back(dialog.ClassName());
+    dialog.findChild<QPushButton*>("OKBtn")->click();
+  });
+  form->Action("A_Print")->trigger();
+  WhenFormModal("TPrintPreviewForm", [&](vcl::TForm& preview) {
+    shown.push_back(preview.Caption());
+    preview.findChild<QPushButton*>("CloseBtn")->click();
+  });
+  form->Action("A_Preview")->trigger();
+  EXPECT_EQ(shown, (std::vector<std::string>{"TPrintDialog", "Print Preview - HTTP Error 404"}));
+  std::vector<std::string> printed;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "out")) printed.push_back(entry.path().filename());
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_NE(printed[0].find("-HTTP Error 404.pdf"), std::string::npos) << printed[0];
+  EXPECT_TRUE(errors.messages.empty());
 }
 
 TEST_F(HtmlViewerTest, SaveAsCopiesTheShownFileOrWritesTheLinesOverAnOlderFile) {

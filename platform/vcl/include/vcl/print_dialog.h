@@ -17,6 +17,9 @@ inline constexpr unsigned poPrintToFile = 0x01;  // shows "Print to file"
 inline constexpr unsigned poPageNums = 0x02;     // "Pages" can be chosen
 inline constexpr unsigned poSelection = 0x04;    // "Selection" can be chosen
 
+// The user's default printer; empty when there is none.
+std::string DefaultPrinterName();
+
 enum class TPrintRange { prAllPages, prSelection, prPageNums };
 // 0 all pages, 1 selection, 2 page numbers; anything else is all pages.
 TPrintRange PrintRangeOf(int range);

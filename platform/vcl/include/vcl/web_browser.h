@@ -31,8 +31,19 @@ class TWebBrowser : public TControlOf<QTextBrowser> {
   void LoadDocument(const std::string& html);
   // The address shown last; empty after LoadDocument.
   const std::string& LocationURL() const { return location_; }
-  // Whether a command is supported and enabled now. Printing is not offered.
+  // Whether a command is supported and enabled now: copy with a selection;
+  // print and its preview while a document is shown and a default printer
+  // is chosen.
   bool QueryCommandEnabled(int command) const;
+  // Prints the document shown: with prompt the print dialog first (false
+  // when it was cancelled), else on the default printer. std::runtime_error
+  // when the printer cannot take it.
+  bool PrintDocument(bool prompt);
+  // The print preview of the document shown, on the default printer's pages.
+  void PreviewDocument();
+  // The spooler's name for the document: its title, else the address's
+  // file name, else "HTML Document".
+  std::string DocumentName() const;
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;

@@ -58,8 +58,11 @@ class KuWebBrowser : public vcl::TWebBrowser {
   bool CanCut() const { return QueryCommandEnabled(cmdCut); }
   bool CanCopy() const { return QueryCommandEnabled(cmdCopy); }
   bool CanPaste() const { return QueryCommandEnabled(cmdPaste); }
-  // Waits up to 5 seconds for the print command first.
+  // Waits up to 5 seconds for the print command first; with prompt the
+  // print dialog comes first, else the default printer prints.
   void Print(bool prompt);
+  // The print preview; CWebBrowserException when it is not offered.
+  void Preview();
 
  private:
   bool hidePopupMenu_ = false;
