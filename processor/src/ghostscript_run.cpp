@@ -15,6 +15,7 @@
 #include "platform/handle.h"
 #include "platform/page_memory.h"
 #include "platform/process.h"
+#include "platform/thread_scheduling.h"
 #include "processor/child_process.h"
 #include "processor/ghostscript.h"
 #include "support/support_log.h"
@@ -232,6 +233,9 @@ DWORD CGhostscript::StdoutReaderThread(LPVOID parameter) {
     return kThreadFailed;
   }
   auto* driver = static_cast<CGhostscript*>(parameter);
+  // Woken at every block Ghostscript writes, the reader would take its
+  // processor from it thousands of times a job for a few kilobytes each.
+  platform::ScheduleCurrentThreadAsBatch();
   DWORD result = kThreadFailed;
   try {
     result = driver->ReadPages();
