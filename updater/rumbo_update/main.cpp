@@ -1,7 +1,7 @@
 // RumboUpdate: with an update location and a program path, updates that
 // program in the framework's progress dialog (without a display, the same
 // work without windows); with -Embedding, serves the query object to one
-// client; with /regserver or /unregserver, writes or removes its
+// client (with a display through its message loop); with /regserver or /unregserver, writes or removes its
 // registration. Exit code 0 when done (or nothing was offered), 1 when the
 // update failed.
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "framework6/rtl/file_service.h"
 #include "framework6/rtl/init.h"
 #include "framework6/vcl/init_dialogs.h"
+#include "framework6/vcl/vcl_utils.h"
 #include "framework6/rtl/logger.h"
 #include "framework6/rtl/properties.h"
 #include "framework6/rtl/system.h"
@@ -27,6 +28,8 @@
 #include "updater/query_server.h"
 #include "updater/updater_command_line.h"
 #include "vcl/application.h"
+#include "vcl/form.h"
+#include "vcl/message_loop_server.h"
 
 namespace {
 
@@ -61,6 +64,24 @@ void RunInProgressDialog(rumbo::CRumboAppUpdater& updater, int argc, char** argv
   rumbo::FinalizeWeb();
 }
 
+// The query server with a display: the title "Software Update Service", the
+// empty hidden main form, and the message loop that serves the client's
+// calls one at a time, so that a failed check's HTTP error reply is shown in
+// the HTML viewer as in the update itself.
+int ServeInMessageLoop(int argc, char** argv) {
+  QApplication qtApplication(argc, argv);
+  vcl::SetFormFont();
+  vcl::TApplication application;
+  fw6::CVcl::SetApplicationTitle("Software Update Service");
+  vcl::TForm mainForm("TRumboUpdateForm", "RumboUpdate");
+  const int exitCode = vcl::ServeOnMessageLoop([](const vcl::TCallRunner& runCall) {
+    return rumbo::ServeQueries(
+        OwnPath(), [](const std::string& html) { fw6::CDialogs::ShowHTML(html); }, runCall);
+  });
+  rumbo::FinalizeWeb();
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +102,9 @@ int main(int argc, char** argv) {
     switch (line.mode) {
       case rumbo::UpdaterCommandLine::Mode::Register: rumbo::RegisterQueryServer(OwnPath()); break;
       case rumbo::UpdaterCommandLine::Mode::Unregister: rumbo::UnregisterQueryServer(OwnPath()); break;
-      case rumbo::UpdaterCommandLine::Mode::Embedding: exitCode = rumbo::ServeQueries(OwnPath()); break;
+      case rumbo::UpdaterCommandLine::Mode::Embedding:
+        exitCode = vcl::DisplayAvailable() ? ServeInMessageLoop(argc, argv) : rumbo::ServeQueries(OwnPath());
+        break;
       case rumbo::UpdaterCommandLine::Mode::Nothing: break;
       case rumbo::UpdaterCommandLine::Mode::Update: {
         fw6::TOwned<rumbo::CRumboAppUpdater> updater(fw6::New<rumbo::CRumboAppUpdater>(nullptr));

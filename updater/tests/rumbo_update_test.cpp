@@ -238,30 +238,49 @@ TEST_F(RumboUpdateTest, HttpsWorksWithTheConfiguredAuthorityOnly) {
   EXPECT_TRUE(Updated());
 }
 
-TEST_F(RumboUpdateTest, QueryServerAnswersThroughTheComStandIn) {
+// The query server answers through the COM stand-in. With a display it
+// shows a failed check's HTTP error reply in the HTML viewer (offscreen: the
+// viewer is logged and answered as unattended forms are) and goes on
+// answering after it; without a display it shows nothing and answers the same.
+TEST_F(RumboUpdateTest, QueryServerAnswersAndShowsTheErrorReplyOnlyWithADisplay) {
   ASSERT_EQ(RunProgram({BinPath("RumboUpdate"), "/regserver"}), 0);
   EXPECT_EQ(RunProgram({BinPath("reg"), "query", "HKCR\\AppID\\{8D862980-D381-4846-A472-45FF6831BC2D}"}, "",
                        root / "reg.out", true),
             0);
   EXPECT_NE(ReadFile(root / "reg.out").find("LaunchPermission"), std::string::npos) << ReadFile(root / "reg.out");
+  web_testing::LoopbackServer server(www);
+  fs::create_directories(root / "runtime");
+  fs::permissions(root / "runtime", fs::perms::owner_all);
+  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   win::CLSID clsid{};
   ASSERT_EQ(win::CLSIDFromProgID("RumboUpdate.Query", &clsid), win::S_OK);
-  win::IDispatch* query = nullptr;
-  ASSERT_EQ(win::CoCreateInstance(clsid, nullptr, win::CLSCTX_LOCAL_SERVER, win::IID_IDispatch,
-                                  reinterpret_cast<void**>(&query)),
-            win::S_OK);
-  win::VARIANT result;
-  win::EXCEPINFO error;
-  ASSERT_EQ(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {www, app}, &result, &error), win::S_OK)
-      << error.bstrDescription;
-  EXPECT_EQ(std::get<bool>(result), true);
-  EXPECT_EQ(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {std::string("http://127.0.0.1:9/x"), app}, &result,
-                          &error),
-            win::DISP_E_EXCEPTION);
-  EXPECT_NE(error.bstrDescription.find("Cannot download file"), std::string::npos);
-  ASSERT_EQ(query->Invoke("RumboUpdateExeName", win::DISPATCH_PROPERTYGET, {}, &result, &error), win::S_OK);
-  EXPECT_EQ(fs::canonical(std::get<std::string>(result)), fs::canonical(BinPath("RumboUpdate")));
-  query->Release();
+  for (const bool display : {false, true}) {
+    SCOPED_TRACE(display ? "offscreen display" : "no display");
+    if (display) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    win::IDispatch* query = nullptr;
+    ASSERT_EQ(win::CoCreateInstance(clsid, nullptr, win::CLSCTX_LOCAL_SERVER, win::IID_IDispatch,
+                                    reinterpret_cast<void**>(&query)),
+              win::S_OK);
+    win::VARIANT result;
+    win::EXCEPINFO error;
+    ASSERT_EQ(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {www, app}, &result, &error), win::S_OK)
+        << error.bstrDescription;
+    EXPECT_EQ(std::get<bool>(result), true);
+    // Unreachable, and a reply of 404: errors; only the reply is shown, and only with a display.
+    for (const std::string& location : {std::string("http://127.0.0.1:9/x"), server.Url("/files/nowhere")}) {
+      fs::remove(root / "msgbox/boxes.log");
+      EXPECT_EQ(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {location, app}, &result, &error),
+                win::DISP_E_EXCEPTION);
+      EXPECT_NE(error.bstrDescription.find("Cannot download file"), std::string::npos) << error.bstrDescription;
+      const std::string boxes = fs::exists(root / "msgbox/boxes.log") ? ReadFile(root / "msgbox/boxes.log") : "";
+      EXPECT_EQ(boxes.find("THtmlViewerForm2") != std::string::npos, display && location != "http://127.0.0.1:9/x")
+          << location << ": " << boxes;
+    }
+    // Calls are still answered after the viewer has gone.
+    ASSERT_EQ(query->Invoke("RumboUpdateExeName", win::DISPATCH_PROPERTYGET, {}, &result, &error), win::S_OK);
+    EXPECT_EQ(fs::canonical(std::get<std::string>(result)), fs::canonical(BinPath("RumboUpdate")));
+    query->Release();
+  }
 
   ASSERT_EQ(RunProgram({BinPath("RumboUpdate"), "/unregserver"}), 0);
   EXPECT_NE(win::CLSIDFromProgID("RumboUpdate.Query", &clsid), win::S_OK);

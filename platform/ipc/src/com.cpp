@@ -301,7 +301,7 @@ HRESULT CoGetObject(LPCSTR name, BIND_OPTS3* options, const IID& iid, void** obj
   return CoCreateInstance(clsid, nullptr, context, iid, object);
 }
 
-int CoServeLocalServer(IDispatch* object) {
+int CoServeLocalServer(IDispatch* object, const CallRunner& runCall) {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
   bool created = false;
   for (;;) {
@@ -316,10 +316,17 @@ int CoServeLocalServer(IDispatch* object) {
     } else {
       auto call = ipc::DecodeInvoke(payload);
       if (!call) return 1;
-      EXCEPINFO exception;
-      reply.result = object != nullptr ? object->Invoke(call->member, call->flags, call->arguments, &reply.value,
-                                                        &exception)
-                                       : E_NOINTERFACE;
+      // A call that raised where it ran has no answer of its own.
+      EXCEPINFO exception{"", "The call failed in the server.", DISP_E_EXCEPTION};
+      reply.result = object != nullptr ? DISP_E_EXCEPTION : E_NOINTERFACE;
+      auto invoke = [&] {
+        if (object != nullptr)
+          reply.result = object->Invoke(call->member, call->flags, call->arguments, &reply.value, &exception);
+      };
+      if (runCall)
+        runCall(invoke);
+      else
+        invoke();
       if (reply.result == DISP_E_EXCEPTION) {
         reply.source = exception.bstrSource;
         reply.description = exception.bstrDescription;

@@ -3,8 +3,11 @@
 // elevation entries, and the server loop over the platform's COM frames.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/ipc/com.h"
 
 namespace rumbo {
 
@@ -23,6 +26,9 @@ std::vector<std::uint8_t> AccessPermissionDescriptor();
 std::vector<std::uint8_t> LaunchPermissionDescriptor();
 
 // Serves one client's calls, one at a time, until it goes; the exit code.
-int ServeQueries(const std::string& exePath);
+// showHtml shows a failed check's HTTP error reply; runCall runs each call
+// on the thread of the program's message loop (none: this thread).
+int ServeQueries(const std::string& exePath, std::function<void(const std::string& html)> showHtml = {},
+                 const win::CallRunner& runCall = {});
 
 }  // namespace rumbo

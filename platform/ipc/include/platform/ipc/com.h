@@ -6,6 +6,7 @@
 // that exits, sends what is not a frame or stays silent past the reply
 // timeout (120 s) breaks the object: that call and every later one fail.
 #pragma once
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -77,9 +78,14 @@ struct BIND_OPTS3 {
 // caller (there is no elevation here). Other names: MK_E_SYNTAX.
 HRESULT CoGetObject(LPCSTR name, BIND_OPTS3* options, const IID& iid, void** object);
 
+// Runs one call where the server serves its calls (its message loop's
+// thread) and returns once it has run.
+using CallRunner = std::function<void(const std::function<void()>& call)>;
+
 // The server's side: answers the client's frames on standard input and
 // output with `object` until the client goes; 0 then, 1 on a broken client.
-int CoServeLocalServer(IDispatch* object);
+// With runCall each member call runs through it, one at a time.
+int CoServeLocalServer(IDispatch* object, const CallRunner& runCall = {});
 
 // How long a call waits for the server's reply (120 000 ms unless changed);
 // tests shorten it.
