@@ -1,5 +1,7 @@
 #include "file_io.h"
 
+#include <utility>
+
 #include "archive_texts.h"
 #include "delphi/format.h"
 #include "framework6/rtl/exceptions.h"
@@ -49,21 +51,24 @@ FileContents ReadWholeFile(const std::string& fileName, std::int64_t maxSize) {
   return contents;
 }
 
-ReplacementFile::ReplacementFile(const std::string& target) : target_(target) {
+ReplacementFile::ReplacementFile(const std::string& target)
+    : target_(target), handle_(win::INVALID_HANDLE_VALUE), replaced_(win::HoldFile(target.c_str())) {
+  const auto giveUp = [&] {
+    if (!temporary_.empty()) win::DeleteFileA(temporary_.c_str());
+    if (replaced_ != win::INVALID_HANDLE_VALUE) win::CloseHandle(replaced_);
+    Fail(texts::SCannotWrite, target);
+  };
   const std::string folder = target.substr(0, target.find_last_of('/'));
   char name[win::MAX_PATH * 4] = {};
-  if (folder.size() + 16 >= sizeof name || win::GetTempFileNameA(folder.c_str(), "kel", 0, name) == 0)
-    Fail(texts::SCannotWrite, target);
+  if (folder.size() + 16 >= sizeof name || win::GetTempFileNameA(folder.c_str(), "kel", 0, name) == 0) giveUp();
   temporary_ = name;
   handle_ = win::CreateFileA(name, win::GENERIC_WRITE, 0, nullptr, win::TRUNCATE_EXISTING, 0, nullptr);
-  if (handle_ == win::INVALID_HANDLE_VALUE) {
-    win::DeleteFileA(name);
-    Fail(texts::SCannotWrite, target);
-  }
+  if (handle_ == win::INVALID_HANDLE_VALUE) giveUp();
 }
 
 ReplacementFile::~ReplacementFile() {
   if (handle_ != win::INVALID_HANDLE_VALUE) win::CloseHandle(handle_);
+  if (replaced_ != win::INVALID_HANDLE_VALUE) win::CloseHandle(replaced_);
   if (!temporary_.empty()) win::DeleteFileA(temporary_.c_str());
 }
 
@@ -77,17 +82,23 @@ void ReplacementFile::Write(const char* bytes, std::size_t length) {
   }
 }
 
-void ReplacementFile::Commit(std::uint64_t lastAccessTime, std::uint64_t lastWriteTime, bool executable) {
+void ReplacementFile::Finish(std::uint64_t lastAccessTime, std::uint64_t lastWriteTime) {
   const win::FILETIME access = ToFileTime(lastAccessTime), write = ToFileTime(lastWriteTime);
   // A time of zero is "not recorded": the file keeps the time of its writing.
-  if (!win::SetFileTime(handle_, nullptr, lastAccessTime ? &access : nullptr, lastWriteTime ? &write : nullptr) ||
-      (executable && !win::SetFileExecutable(handle_)))
+  if (!win::SetFileTime(handle_, nullptr, lastAccessTime ? &access : nullptr, lastWriteTime ? &write : nullptr))
     Fail(texts::SCannotWrite, target_);
+  // Only a hint: the rename would start the same writing anyway.
+  if (replaced_ != win::INVALID_HANDLE_VALUE) win::StartFileWriteBack(handle_);
+}
+
+win::HANDLE ReplacementFile::Commit(bool executable) {
+  if (executable && !win::SetFileExecutable(handle_)) Fail(texts::SCannotWrite, target_);
   const bool closed = win::CloseHandle(handle_);
   handle_ = win::INVALID_HANDLE_VALUE;
   if (!closed || !win::MoveFileExA(temporary_.c_str(), target_.c_str(), win::MOVEFILE_REPLACE_EXISTING))
     Fail(texts::SCannotWrite, target_);
   temporary_.clear();
+  return std::exchange(replaced_, win::INVALID_HANDLE_VALUE);
 }
 
 }  // namespace rumbo

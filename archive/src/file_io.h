@@ -19,7 +19,8 @@ struct FileContents {
 FileContents ReadWholeFile(const std::string& fileName, std::int64_t maxSize);
 
 // A new file beside `target` that becomes `target` by Commit (one rename);
-// removed when not committed.
+// removed when not committed. Write and Finish may run on another thread
+// than the one that made it and commits it, one thread at a time.
 class ReplacementFile {
  public:
   explicit ReplacementFile(const std::string& target);
@@ -28,14 +29,21 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   void Write(const char* bytes, std::size_t length);
-  // The times (the creation time cannot be set), the executable bit when
-  // asked for, then the rename over the target.
-  void Commit(std::uint64_t lastAccessTime, std::uint64_t lastWriteTime, bool executable);
+  // The contents are whole: the times (the creation time cannot be set), and
+  // a file that replaces another starts its write-back here, so that the
+  // rename does not do it on the committing thread's time.
+  void Finish(std::uint64_t lastAccessTime, std::uint64_t lastWriteTime);
+  // The executable bit when asked for, then the rename over the target.
+  // Returns the replaced file, still held (see win::HoldFile), or
+  // INVALID_HANDLE_VALUE: closing it gives its space back, which may take a
+  // while when it was written only just now, so the caller chooses where.
+  [[nodiscard]] win::HANDLE Commit(bool executable);
 
  private:
   std::string target_;
   std::string temporary_;
   win::HANDLE handle_;
+  win::HANDLE replaced_;
 };
 
 }  // namespace rumbo

@@ -1,6 +1,12 @@
 #include "archive/kelt_extracter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <optional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "archive/kelt_maker.h"
@@ -8,7 +14,9 @@
 #include "delphi/format.h"
 #include "file_io.h"
 #include "framework6/rtl/exceptions.h"
+#include "job_threads.h"
 #include "platform/file.h"
+#include "platform/handle.h"
 #include "zlib_stream.h"
 
 namespace rumbo {
@@ -60,7 +68,41 @@ bool LooksExecutable(const std::string& head) {
   return head.compare(0, 4, "\x7f" "ELF") == 0 || head.compare(0, 2, "#!") == 0;
 }
 
+// A file of the archive that is also a folder of another one could be
+// written only in one order; such an archive is refused before anything is.
+void CheckFileAndFolderClash(const std::string& destination, const std::vector<CRumboArchiveEntry>& entries) {
+  std::set<std::string> files, folders;
+  for (const auto& entry : entries) {
+    const std::string relative = entry.SafeRelativePath();
+    files.insert(relative);
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+      folders.insert(relative.substr(0, slash));
+  }
+  for (const auto& entry : entries) {
+    const std::string relative = entry.SafeRelativePath();
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+      if (files.count(relative.substr(0, slash)))
+        throw CIOException(Format(texts::SLinkInPath, entry.DisplayName(), Join(destination, relative.substr(0, slash))));
+  }
+}
+
+// Files are inflated on a few threads while the next ones are read; at most
+// this many bytes of streams wait in memory (always at least one stream).
+constexpr unsigned kMostThreads = 4;
+constexpr std::size_t kMostStreamBytes = 64 << 20;
+
 }  // namespace
+
+// One file on its way: its stream read and its folders made here, then
+// inflated into its temporary file on a worker, then committed here.
+struct CKeltExtracter::PendingFile {
+  const CRumboArchiveEntry* entry = nullptr;
+  std::string target;
+  std::vector<std::uint8_t> stream;
+  std::optional<ReplacementFile> file;
+  bool looksExecutable = false;
+  std::future<void> written;
+};
 
 void CKeltExtracter::DoExecute() {
   Archive.FileName = ArchivePath(Archive.FileName, ToolFolder);
@@ -70,32 +112,81 @@ void CKeltExtracter::DoExecute() {
   Archive.ReadTable(archive);
   // Every entry is checked against what is on disk before the first is written.
   for (const auto& entry : Archive.Entries) CheckFolders(Archive.Folder, entry.SafeRelativePath(), entry, false);
+  CheckFileAndFolderClash(Archive.Folder, Archive.Entries);
   const int count = int(Archive.Entries.size());
-  if (count > 0) ForceDestination(Archive.Folder);
-  for (int i = 0; i < count && !IsAborted(); ++i) {
+  if (count == 0) return;
+  ForceDestination(Archive.Folder);
+
+  // Files are renamed into place in the archive's order, so a failure (the
+  // first in that order wins) leaves the files before it unpacked and none
+  // after it, as one file after the other would. The workers end before the
+  // pending files go, and those remove their temporary files.
+  std::deque<PendingFile> pending;
+  std::size_t streamBytes = 0;
+  JobThreads workers(std::min({std::max(std::thread::hardware_concurrency(), 1u), kMostThreads, unsigned(count)}));
+  auto commitFirst = [&] {
+    PendingFile& first = pending.front();
+    first.written.get();
+    const bool replacesProgram = win::IsFileExecutable(first.target.c_str());
+    const win::HANDLE replaced = first.file->Commit(replacesProgram || first.looksExecutable);
+    // The replaced file's space is given back on a worker.
+    if (replaced != win::INVALID_HANDLE_VALUE) {
+      try {
+        workers.Add([replaced] { win::CloseHandle(replaced); });
+      } catch (...) {
+        win::CloseHandle(replaced);
+        throw;
+      }
+    }
+    streamBytes -= first.entry->CompressedSize;
+    pending.pop_front();
+  };
+  for (int i = 0; i < count; ++i) {
     const CRumboArchiveEntry& entry = Archive.Entries[std::size_t(i)];
+    while (!pending.empty() && (pending.size() >= 2 * kMostThreads || streamBytes + entry.CompressedSize > kMostStreamBytes)) {
+      if (IsAborted()) return;
+      commitFirst();
+    }
+    if (IsAborted()) return;
     ShowStatus(Format(texts::SExtractingFile, entry.Name));
     ShowProgress(i + 1, count);
-    Unpack(archive, entry);
+    try {
+      PendingFile& file = pending.emplace_back();
+      file.entry = &entry;
+      file.stream.resize(entry.CompressedSize);
+      archive.SetPosition(entry.Offset);
+      archive.ReadBuffer(file.stream.data(), std::int64_t(file.stream.size()));
+      const std::string relative = entry.SafeRelativePath();
+      CheckFolders(Archive.Folder, relative, entry, true);
+      file.target = Join(Archive.Folder, relative);
+      file.written = workers.Add([&file] { Unpack(file); });
+      streamBytes += entry.CompressedSize;
+    } catch (...) {
+      // This entry failed before its writing began: the ones before it still
+      // come first (and may fail first).
+      if (!pending.empty() && !pending.back().written.valid()) pending.pop_back();
+      while (!pending.empty() && !IsAborted()) commitFirst();
+      throw;
+    }
+  }
+  while (!pending.empty()) {
+    if (IsAborted()) return;
+    commitFirst();
   }
 }
 
-void CKeltExtracter::Unpack(delphi::TStream& archive, const CRumboArchiveEntry& entry) {
-  std::vector<std::uint8_t> stream(entry.CompressedSize);
-  archive.SetPosition(entry.Offset);
-  archive.ReadBuffer(stream.data(), std::int64_t(stream.size()));
-  const std::string relative = entry.SafeRelativePath();
-  CheckFolders(Archive.Folder, relative, entry, true);
-  const std::string target = Join(Archive.Folder, relative);
-  const bool replacesProgram = win::IsFileExecutable(target.c_str());
-  ReplacementFile file(target);
+void CKeltExtracter::Unpack(PendingFile& pending) {
+  const CRumboArchiveEntry& entry = *pending.entry;
+  ReplacementFile& file = pending.file.emplace(pending.target);
   std::string head;
-  const bool whole = InflateStream(stream.data(), stream.size(), [&](const char* bytes, std::size_t length) {
+  const bool whole = InflateStream(pending.stream.data(), pending.stream.size(), [&](const char* bytes, std::size_t length) {
     if (head.size() < 4) head.append(bytes, std::min<std::size_t>(length, 4 - head.size()));
     file.Write(bytes, length);
   });
   if (!whole) throw CIOException(Format(texts::SDamagedStream, entry.DisplayName()));
-  file.Commit(entry.LastAccessTime, entry.LastWriteTime, replacesProgram || LooksExecutable(head));
+  pending.looksExecutable = LooksExecutable(head);
+  file.Finish(entry.LastAccessTime, entry.LastWriteTime);
+  pending.stream = {};
 }
 
 }  // namespace rumbo

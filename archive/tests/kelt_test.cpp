@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,10 @@ void GetTimes(const std::string& path, std::uint64_t& access, std::uint64_t& wri
   write = std::uint64_t(w.dwHighDateTime) << 32 | w.dwLowDateTime;
 }
 
-// One file of a crafted archive.
+// One file of a crafted archive; a damaged one has a byte of its stream flipped.
 struct Item {
   std::string folder, name, data;
+  bool damaged = false;
 };
 
 // An archive as the tool writes it, built from items.
@@ -87,7 +89,8 @@ std::string BuildArchive(const std::vector<Item>& items) {
     entry.Folder = item.folder;
     entry.Name = item.name;
     entry.LastWriteTime = Ticks(1000000000);
-    const std::string z = Zlib(item.data);
+    std::string z = Zlib(item.data);
+    if (item.damaged) z[z.size() - 3] ^= 0x55;  // in the checksum
     entry.Offset = std::uint32_t(stream.Position());
     entry.CompressedSize = std::uint32_t(z.size());
     stream.WriteBuffer(z.data(), std::int64_t(z.size()));
@@ -267,6 +270,7 @@ TEST_F(KeltTest, HostileOrDamagedArchivesAreRefusedBeforeAnythingIsWritten) {
       {"slash in name", BuildArchive({{"", "../evil.txt", "x"}}), "evil.txt"},
       {"dot-dot name", BuildArchive({{"", "..", "x"}}), "'..'"},
       {"empty name", BuildArchive({{"a\\", "", "x"}}), "'a\\'"},
+      {"file that is also a folder", BuildArchive({{"", "a", "x"}, {"a\\", "b.txt", "y"}}), "a\\b.txt"},
       {"aborted archive", patched(62, 0), "no table"},
       {"table past the end", patched(62, std::uint32_t(good.size())), "table offset"},
       {"table inside the header", patched(62, 10), "table offset"},
@@ -322,6 +326,82 @@ TEST_F(KeltTest, DamagedStreamLeavesNoDamagedFile) {
   EXPECT_NE(output_.find("The data of entry 'bad.txt' is damaged"), std::string::npos) << output_;
   EXPECT_EQ(ReadFile(root / "dest/bad.txt"), "previous");
   EXPECT_EQ(Listing(root / "dest"), (std::vector<std::string>{"bad.txt", "good.txt"}));
+}
+
+// Many files go through the unpacking threads at once; what lands is still
+// what one file after the other would leave.
+class KeltManyFilesTest : public KeltTest {
+ protected:
+  static constexpr int kFiles = 14;
+  static std::string Name(int i) { return "f" + std::to_string(100 + i) + ".txt"; }
+  static std::string Data(int i) { return std::string(std::size_t(i) * 997 + 1, char('a' + i)); }
+  std::vector<Item> Items(int damaged) {
+    std::vector<Item> items;
+    for (int i = 0; i < kFiles; ++i) items.push_back({i % 3 ? "sub\\" : "", Name(i), Data(i), i == damaged});
+    return items;
+  }
+  std::string Path(int i) { return root / "dest" + (i % 3 ? "/sub/" : "/") + Name(i); }
+  // Runs the extracter in-process; its error text, empty when it succeeded.
+  std::string Extract(const std::function<void(rumbo::CKeltExtracter&)>& setUp = {}) {
+    fw6::TOwned<rumbo::CKeltExtracter> extracter(fw6::New<rumbo::CKeltExtracter>(nullptr));
+    extracter->Archive.Folder = root / "dest";
+    extracter->Archive.FileName = root / "a.rar";
+    if (setUp) setUp(*extracter);
+    try {
+      extracter->Execute();
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return "";
+  }
+  void ExpectNoTemporaryFiles() {
+    for (const auto& name : Listing(root / "dest")) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
+};
+
+TEST_F(KeltManyFilesTest, AFailureLeavesTheFilesBeforeItWholeAndNoneAfterIt) {
+  for (const int damaged : {0, 5, kFiles - 1}) {
+    SCOPED_TRACE(damaged);
+    fs::remove_all(root / "dest");
+    WriteFile(Path(kFiles - 2), "previous");
+    WriteFile(root / "a.rar", BuildArchive(Items(damaged)));
+    EXPECT_NE(Extract().find("The data of entry '" + (damaged % 3 ? std::string("sub\\") : "") + Name(damaged) + "' is damaged"),
+              std::string::npos);
+    for (int i = 0; i < kFiles; ++i) {
+      if (i < damaged)
+        EXPECT_EQ(ReadFile(Path(i)), Data(i)) << i;
+      else if (i == kFiles - 2)
+        EXPECT_EQ(ReadFile(Path(i)), "previous");
+      else
+        EXPECT_FALSE(fs::exists(Path(i))) << i;
+    }
+    ExpectNoTemporaryFiles();
+  }
+}
+
+TEST_F(KeltManyFilesTest, AnAbortLeavesWholeFilesOfTheArchivesFirstEntriesOnly) {
+  WriteFile(root / "a.rar", BuildArchive(Items(-1)));
+  EXPECT_EQ(Extract([](rumbo::CKeltExtracter& extracter) {
+              extracter.OnProgress = [&extracter](fw6::CExecutableComponent*, std::int32_t position, std::int32_t) {
+                if (position == kFiles / 2) extracter.Abort();
+              };
+            }),
+            "");
+  int unpacked = 0;
+  while (unpacked < kFiles && fs::exists(Path(unpacked))) ++unpacked;
+  EXPECT_LT(unpacked, kFiles / 2);
+  for (int i = 0; i < kFiles; ++i) {
+    if (i < unpacked)
+      EXPECT_EQ(ReadFile(Path(i)), Data(i)) << i;
+    else
+      EXPECT_FALSE(fs::exists(Path(i))) << i;
+  }
+  ExpectNoTemporaryFiles();
+
+  // Unpacked again without the abort, every file is there.
+  EXPECT_EQ(Extract(), "");
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(ReadFile(Path(i)), Data(i)) << i;
+  ExpectNoTemporaryFiles();
 }
 
 TEST_F(KeltTest, AbortedPackingLeavesAnArchiveWithoutTableThatIsRefused) {

@@ -1,4 +1,4 @@
-// File times and the executable bit of open files.
+// File times, the executable bit and the write-back of open files.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +78,16 @@ BOOL SetFileExecutable(HANDLE file) {
   mode_t mode = st.st_mode & 07777;
   mode |= (mode & S_IRUSR ? S_IXUSR : 0) | (mode & S_IRGRP ? S_IXGRP : 0) | (mode & S_IROTH ? S_IXOTH : 0);
   if (::fchmod(f->fd, mode) != 0) {
+    SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL StartFileWriteBack(HANDLE file) {
+  FileObject* f = AsFile(file);
+  if (!f) return FALSE;
+  if (::sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0) {
     SetLastErrorFromErrno(errno);
     return FALSE;
   }

@@ -3,6 +3,7 @@
 #include "platform/handle.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -209,4 +210,25 @@ TEST_F(FileTest, ExecutableBitFollowsReadPermissions) {
   CloseHandle(file);
   EXPECT_TRUE(IsFileExecutable(path.c_str()));
   EXPECT_FALSE(IsFileExecutable(root.Path().c_str()));
+}
+
+// Holding a file never opens it: neither a pipe nor a link to one can block
+// the caller, and a missing file is reported.
+TEST_F(FileTest, HoldFileNeitherOpensNorFollowsAndWriteBackStarts) {
+  const std::string fifo = root / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink(fifo, root / "link");
+  for (const std::string& path : {fifo, root / "link"}) {
+    HANDLE held = HoldFile(path.c_str());
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << path;
+    CloseHandle(held);
+  }
+  EXPECT_EQ(HoldFile((root / "missing").c_str()), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  const std::string path = testing_support::WriteFile(root / "data", "written");
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_TRUE(StartFileWriteBack(file));
+  CloseHandle(file);
+  EXPECT_FALSE(StartFileWriteBack(INVALID_HANDLE_VALUE));
 }

@@ -2,7 +2,8 @@
 // and entry name is checked before the first file is written; each file is
 // written to a temporary file beside its target and renamed into place, so a
 // damaged stream never leaves a damaged file and nothing is written outside
-// the destination or through a link.
+// the destination or through a link. Files are inflated on a few threads and
+// renamed into place in the archive's order.
 #pragma once
 #include <string>
 
@@ -24,7 +25,8 @@ class CKeltExtracter : public fw6::CExecutableComponent {
   void DoExecute() override;
 
  private:
-  void Unpack(delphi::TStream& archive, const CRumboArchiveEntry& entry);
+  struct PendingFile;
+  static void Unpack(PendingFile& pending);
 };
 
 }  // namespace rumbo

@@ -82,6 +82,17 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAcce
 bool IsFileExecutable(LPCSTR fileName);
 BOOL SetFileExecutable(HANDLE file);
 
+// Starts writing the file's data to disk without waiting for it (no
+// durability: Windows has no such call). A file about to replace another by
+// rename is worth it on this thread: the rename would otherwise start that
+// writing itself, on the caller's time.
+BOOL StartFileWriteBack(HANDLE file);
+// Holds on to the file at `fileName` (a link itself, never followed) without
+// opening it for reading or writing. A file replaced or deleted while held
+// gives its space back only when the handle is closed, so closing it can be
+// left to another thread. INVALID_HANDLE_VALUE when there is no such file.
+HANDLE HoldFile(LPCSTR fileName);
+
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;
   FILETIME ftCreationTime;
