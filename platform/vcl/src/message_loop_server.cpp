@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <atomic>
 #include <thread>
 
 #include "vcl/guard.h"
@@ -9,7 +10,7 @@
 namespace vcl {
 
 int ServeOnMessageLoop(const std::function<int(const TCallRunner& runCall)>& serve) {
-  QEventLoop loop;
+  std::atomic<bool> served = false;
   int result = 1;
   const TCallRunner runCall = [](const std::function<void()>& call) {
     QMetaObject::invokeMethod(qApp, [&call] { Guard(call); }, Qt::BlockingQueuedConnection);
@@ -20,10 +21,13 @@ int ServeOnMessageLoop(const std::function<int(const TCallRunner& runCall)>& ser
     } catch (...) {
       result = 1;  // a server that broke down ends the program like a broken client
     }
-    // Queued: delivered by the loop even when it has not started yet.
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    // Posted, so that the waiting loop below wakes up.
+    QMetaObject::invokeMethod(qApp, [&served] { served = true; }, Qt::QueuedConnection);
   });
-  loop.exec();
+  // Our own loop, as the forms' modal loops are: an event loop's exec would
+  // return at once after the application was told to quit, before any call
+  // ran, and the server thread would then wait for the GUI thread forever.
+  while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   server.join();
   return result;
 }
