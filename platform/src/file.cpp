@@ -68,6 +68,17 @@ DWORD AttributesFromStat(const struct stat& st) {
   return attributes;
 }
 
+// Attributes, times (all the last write's) and size, as a find and a
+// GetFileAttributesEx report them; a folder's size is 0.
+template <class Facts>
+void Describe(const struct stat& st, const char* path, Facts& facts) {
+  facts.dwFileAttributes = AttributesFromStat(st) | LinkAttribute(path);
+  SetFileTimeFromStat(st, facts.ftLastWriteTime);
+  facts.ftCreationTime = facts.ftLastAccessTime = facts.ftLastWriteTime;
+  facts.nFileSizeHigh = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(ULONGLONG(st.st_size) >> 32);
+  facts.nFileSizeLow = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(st.st_size);
+}
+
 struct FindObject : KernelObject {
   std::vector<WIN32_FIND_DATAA> entries;
   size_t next = 0;
@@ -306,6 +317,22 @@ DWORD GetFileAttributesA(LPCSTR fileName) {
   return AttributesFromStat(st) | LinkAttribute(fileName);
 }
 
+BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+  if (fileName == nullptr || information == nullptr || level != GetFileExInfoStandard) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat st {};
+  if (::stat(fileName, &st) != 0) {
+    SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+  *data = WIN32_FILE_ATTRIBUTE_DATA{};
+  Describe(st, fileName, *data);
+  return TRUE;
+}
+
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
   if (path == nullptr || ::mkdir(path, 0755) != 0) {
     if (path && errno == ENOENT)
@@ -472,11 +499,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     struct stat st {};
     std::string path = folder + "/" + name;
     if (::stat(path.c_str(), &st) == 0) {
-      found.dwFileAttributes = AttributesFromStat(st) | LinkAttribute(path.c_str());
-      SetFileTimeFromStat(st, found.ftLastWriteTime);
-      found.ftCreationTime = found.ftLastAccessTime = found.ftLastWriteTime;
-      found.nFileSizeHigh = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(ULONGLONG(st.st_size) >> 32);
-      found.nFileSizeLow = S_ISDIR(st.st_mode) ? 0 : static_cast<DWORD>(st.st_size);
+      Describe(st, path.c_str(), found);
     } else {
       found.dwFileAttributes = FILE_ATTRIBUTE_NORMAL | LinkAttribute(path.c_str());
     }

@@ -169,6 +169,17 @@ TEST_F(FileTest, TimesRoundTripAndCreationTimeIsIgnoredWhenSet) {
   EXPECT_EQ(gotAccess.dwLowDateTime, access.dwLowDateTime);
   EXPECT_EQ(gotWrite.dwLowDateTime, access.dwLowDateTime);
   CloseHandle(file);
+
+  // The same facts without opening the file, with its size.
+  WIN32_FILE_ATTRIBUTE_DATA facts{};
+  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &facts));
+  EXPECT_EQ(facts.ftLastWriteTime.dwLowDateTime, access.dwLowDateTime);
+  EXPECT_EQ(facts.ftLastWriteTime.dwHighDateTime, access.dwHighDateTime);
+  EXPECT_EQ(facts.nFileSizeLow, 1u);
+  EXPECT_EQ(facts.nFileSizeHigh, 0u);
+  EXPECT_EQ(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_FALSE(GetFileAttributesExA((root / "missing").c_str(), GetFileExInfoStandard, &facts));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(FileTest, ReplaceByRenameSwapsTheLinkNotItsTarget) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file.h"
+#include "platform/handle.h"
 #include "platform/registry.h"
 #include "support/message_table.h"
 #include "testing/machine_root_fixture.h"
@@ -26,6 +28,7 @@ class SupportLogTest : public testing_support::MachineRootTest {
     path = root / "Sparlo.log";
     SetLogFileName(path.c_str());
     SetLogThreshold(2);
+    SetLogLockPatience(5000);
   }
   // A file of exactly `size` bytes made of numbered lines.
   void Fill(size_t size) {
@@ -117,6 +120,45 @@ TEST_F(SupportLogTest, ManyProcessesAppendingLoseNoLineAndNeverInterleave) {
     seen.insert(m[1].str() + ":" + m[2].str());
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(writers * lines));
+}
+
+// A program that holds the log and does nothing with it: lines that cannot
+// wait for it are kept, in order, and go out ahead of the next line that gets
+// the file; beyond what is kept, the log says how many were lost.
+TEST_F(SupportLogTest, LinesHeldBackByAnIdleHolderGoOutAheadOfTheNextLine) {
+  SetLogLockPatience(0);
+  auto hold = [&] {
+    return win::CreateFileA(path.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_ALWAYS, 0, nullptr);
+  };
+  const std::string prefix = R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d )";
+
+  win::HANDLE holder = hold();
+  ASSERT_NE(holder, win::INVALID_HANDLE_VALUE);
+  win::SetLastError(1234);
+  WriteLog("first %d\r\n", 1);
+  LogMessage(2, "second\r\n");
+  EXPECT_EQ(win::GetLastError(), 1234u);
+  EXPECT_EQ(testing_support::ReadFile(path), "");
+  win::CloseHandle(holder);
+  WriteLog("third\r\n");
+  std::string text = testing_support::ReadFile(path);
+  EXPECT_TRUE(std::regex_match(text, std::regex(prefix + "first 1\r\n" + prefix + "second\r\n" + prefix + "third\r\n")))
+      << text;
+
+  testing_support::WriteFile(path, "");
+  holder = hold();
+  ASSERT_NE(holder, win::INVALID_HANDLE_VALUE);
+  for (int i = 0; i < 258; ++i) WriteLog("held %d\r\n", i);
+  win::CloseHandle(holder);
+  WriteLog("free\r\n");
+  std::istringstream in(testing_support::ReadFile(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.size() > 18 ? line.substr(18) : line);
+  ASSERT_EQ(lines.size(), 258u);
+  EXPECT_EQ(lines[0], "2 earlier log lines were lost while the log file was held by another program.\r");
+  EXPECT_EQ(lines[1], "held 2\r");
+  EXPECT_EQ(lines[256], "held 257\r");
+  EXPECT_EQ(lines[257], "free\r");
 }
 
 TEST(SupportLog, ExtractFileNameTakesTheTextAfterTheLastSeparator) {

@@ -1,6 +1,8 @@
 // The console programs' log: every line is appended by opening the file
 // without sharing, appending under a byte-range lock and closing it again, so
-// that several processes can write to one file. The file is cut to its newest
+// that several processes can write to one file. A writer waits for the file
+// while others write; a line that cannot get it is held back and written
+// ahead of the next one, never dropped unseen. The file is cut to its newest
 // half when it reaches its size limit.
 #pragma once
 #include <cstdint>
@@ -14,6 +16,9 @@ const char* GetLogFileName();
 void SetLogThreshold(int32_t level);
 int32_t GetLogThreshold();
 void SetLogSizeLimit(uint32_t bytes);  // 524288 unless a test changes it
+// How long a writer waits for a holder that keeps the log without writing to
+// it, before its line is held back for later (5000 unless a test changes it).
+void SetLogLockPatience(uint32_t milliseconds);
 // The last line this process wrote (or meant to write) to its log, without
 // its line end; empty before the first.
 std::string LastLogLine();
