@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <signal.h>
 #include <spawn.h>
@@ -471,6 +472,40 @@ TEST_F(Registry, EightConcurrentWritersLoseNothing) {
         ++wrong;
     }
   EXPECT_EQ(wrong, 0);
+  RegCloseKey(key);
+}
+
+// A process that opens a hive while another is still setting up the new file
+// waits for it, instead of failing with ERROR_BUSY.
+TEST_F(Registry, OpeningAHiveThatAnotherProcessIsSettingUpWaits) {
+  // The other process: SQLite's reserved lock on the new, empty file (the
+  // byte after the file format's first GiB).
+  std::filesystem::create_directories(root / "registry");
+  int hive = open((root / "registry/HKLM.hive").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(hive, 0);
+  struct flock reserved {};
+  reserved.l_type = F_WRLCK;
+  reserved.l_whence = SEEK_SET;
+  reserved.l_start = 0x40000001;
+  reserved.l_len = 1;
+  ASSERT_EQ(fcntl(hive, F_SETLK, &reserved), 0);
+
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  pid_t writer = Spawn({"registry_test_writer", "count", "SOFTWARE\\Late", "v", "1"}, "", root / "late.err", fds[1]);
+  close(fds[1]);
+  // While the lock is held the writer cannot end: its output stays open.
+  pollfd output{fds[0], POLLIN, 0};
+  EXPECT_EQ(poll(&output, 1, 500), 0) << ReadFile(root / "late.err");
+  close(hive);  // the set-up is done
+  EXPECT_EQ(Wait(writer), 0) << ReadFile(root / "late.err");
+  close(fds[0]);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Late", 0, KEY_READ, &key), ERROR_SUCCESS);
+  Value value;
+  EXPECT_EQ(Get(key, "v0", value), ERROR_SUCCESS);
+  EXPECT_EQ(value, (Value{REG_DWORD, {0, 0, 0, 0}}));
   RegCloseKey(key);
 }
 
