@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -91,6 +92,21 @@ void CheckFileAndFolderClash(const std::string& destination, const std::vector<C
 constexpr unsigned kMostThreads = 4;
 constexpr std::size_t kMostStreamBytes = 64 << 20;
 
+// Room for one stream, left uninitialised: the stream is read over it.
+struct StreamBuffer {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t capacity = 0;
+
+  std::uint8_t* AtLeast(std::size_t size) {
+    if (capacity < size) {
+      bytes.reset();
+      bytes.reset(new std::uint8_t[size]);
+      capacity = size;
+    }
+    return bytes.get();
+  }
+};
+
 }  // namespace
 
 // One file on its way: its stream read and its folders made here, then
@@ -98,7 +114,7 @@ constexpr std::size_t kMostStreamBytes = 64 << 20;
 struct CKeltExtracter::PendingFile {
   const CRumboArchiveEntry* entry = nullptr;
   std::string target;
-  std::vector<std::uint8_t> stream;
+  StreamBuffer stream;  // holds the entry's CompressedSize bytes
   std::optional<ReplacementFile> file;
   bool looksExecutable = false;
   std::future<void> written;
@@ -123,6 +139,9 @@ void CKeltExtracter::DoExecute() {
   // pending files go, and those remove their temporary files.
   std::deque<PendingFile> pending;
   std::size_t streamBytes = 0;
+  // A committed file's stream buffer serves a later file, so its pages are
+  // mapped once, not once per file.
+  std::vector<StreamBuffer> spare;
   JobThreads workers(std::min({std::max(std::thread::hardware_concurrency(), 1u), kMostThreads, unsigned(count)}));
   auto commitFirst = [&] {
     PendingFile& first = pending.front();
@@ -139,6 +158,7 @@ void CKeltExtracter::DoExecute() {
       }
     }
     streamBytes -= first.entry->CompressedSize;
+    spare.push_back(std::move(first.stream));
     pending.pop_front();
   };
   for (int i = 0; i < count; ++i) {
@@ -153,9 +173,12 @@ void CKeltExtracter::DoExecute() {
     try {
       PendingFile& file = pending.emplace_back();
       file.entry = &entry;
-      file.stream.resize(entry.CompressedSize);
+      if (!spare.empty()) {
+        file.stream = std::move(spare.back());
+        spare.pop_back();
+      }
       archive.SetPosition(entry.Offset);
-      archive.ReadBuffer(file.stream.data(), std::int64_t(file.stream.size()));
+      archive.ReadBuffer(file.stream.AtLeast(entry.CompressedSize), entry.CompressedSize);
       const std::string relative = entry.SafeRelativePath();
       CheckFolders(Archive.Folder, relative, entry, true);
       file.target = Join(Archive.Folder, relative);
@@ -179,14 +202,13 @@ void CKeltExtracter::Unpack(PendingFile& pending) {
   const CRumboArchiveEntry& entry = *pending.entry;
   ReplacementFile& file = pending.file.emplace(pending.target);
   std::string head;
-  const bool whole = InflateStream(pending.stream.data(), pending.stream.size(), [&](const char* bytes, std::size_t length) {
+  const bool whole = InflateStream(pending.stream.bytes.get(), entry.CompressedSize, [&](const char* bytes, std::size_t length) {
     if (head.size() < 4) head.append(bytes, std::min<std::size_t>(length, 4 - head.size()));
     file.Write(bytes, length);
   });
   if (!whole) throw CIOException(Format(texts::SDamagedStream, entry.DisplayName()));
   pending.looksExecutable = LooksExecutable(head);
   file.Finish(entry.LastAccessTime, entry.LastWriteTime);
-  pending.stream = {};
 }
 
 }  // namespace rumbo
