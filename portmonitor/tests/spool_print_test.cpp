@@ -199,12 +199,16 @@ TEST_F(SpoolPrintTest, CancellingAJobEndsAProgramThatWouldNeverEnd) {
   AddFakePort(kPort, "--close-input-and-wait \"" + fifo + "\" --");
   SetPortNumber(kPort, "Delay", 600);
   const pid_t spool = StartSpool({"print", "-p", kPrinter, Document("doc.ps", "%!PS")}, "print");
-  for (int i = 0; i < 3000 && FakeEvents().empty(); ++i) usleep(10000);
+  // This open returns once the program, having started, opens the FIFO; it
+  // then waits for a byte that never comes.
+  const int never = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(never, 0);
   ASSERT_EQ(FakeEvents().size(), 1u);
   const auto jobs = Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(Wait(StartSpool({"cancel", std::to_string(jobs[0].id)}, "cancel")), 0) << Output("cancel");
   EXPECT_EQ(Wait(spool), 2) << Output("print");
+  ::close(never);
   EXPECT_NE(Output("print").find("was cancelled"), std::string::npos) << Output("print");
   EXPECT_TRUE(Jobs().empty());
   EXPECT_TRUE(MonitorTempFiles().empty());
