@@ -4,6 +4,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "access_row.h"
@@ -46,6 +48,24 @@ void CheckAccess(sqlite3* db, const std::string& path, const std::string& passwo
   }
   if (!ours) throw EDatabaseError("Unrecognized database format '" + path + "'.");
   if (!detail::PasswordMatches(db, password)) throw EDatabaseError("Not a valid password.");
+}
+
+// A file that comes in rollback mode switches to WAL at its first open. The
+// switch turns a read lock into a write lock, which SQLite does not wait for,
+// so a process opening the file at that moment is told SQLITE_BUSY at once:
+// it tries again within the busy timeout. NORMAL syncs at checkpoints only,
+// and a killed process loses nothing committed.
+void SwitchToWal(sqlite3* db) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (int pause = 1;; pause = std::min(pause * 2, 20)) {
+    const int result = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if ((result & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
+      detail::Check(db, result);
+      detail::ExecuteAll(db, "PRAGMA synchronous=NORMAL");
+      return;
+    }
+    sqlite3_sleep(pause);
+  }
 }
 
 }  // namespace
@@ -96,11 +116,8 @@ void TADOConnection::Open() {
     if (result != SQLITE_OK) throw EDatabaseError("Could not find file '" + path + "'.");
     Configure(db);
     CheckAccess(db, path, settings.Value(kPasswordKey));
-    if (sqlite3_db_readonly(db, "main") == 0) {
-      // WAL lets readers go on while one process writes; NORMAL syncs at
-      // checkpoints only, and a killed process loses nothing committed.
-      detail::ExecuteAll(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
-    }
+    // WAL lets readers go on while one process writes.
+    if (sqlite3_db_readonly(db, "main") == 0) SwitchToWal(db);
   } catch (...) {
     sqlite3_close_v2(db);
     throw;

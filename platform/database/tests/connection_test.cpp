@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "database_test_support.h"
 #include "platform/database/errors.h"
@@ -51,6 +53,24 @@ TEST_F(DatabaseTest, EveryConnectionRunsWithTheSafeSettings) {
   connection.Close();
   std::string bytes = testing_support::ReadFile(path);
   EXPECT_EQ(bytes.find(password), std::string::npos);
+}
+
+// A file in rollback mode that another connection is writing to at the
+// moment of the first open: the switch to WAL waits for it instead of failing.
+TEST_F(DatabaseTest, TheFirstOpenOfARollbackFileWaitsForAWriter) {
+  connection.Execute("PRAGMA journal_mode=DELETE");
+  connection.Close();
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(PragmaText(writer, "PRAGMA journal_mode"), "delete");
+  ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  auto opened = std::async(std::launch::async, [&] { return OpenError(ConnectionStringFor(path, password)); });
+  // It cannot open while the writer holds its lock.
+  EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(opened.get(), "");
+  sqlite3_close_v2(writer);
 }
 
 TEST_F(DatabaseTest, ReadModeOpensReadOnlyAndKeepsTheJournal) {
