@@ -163,7 +163,7 @@ pdf::Image DibImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y
   if (format.Indexed() && format.bitCount == 8 &&
       (TwoColorImage(format, bits, x0, y0, x1, y1, samples, image) ||
        FewColorImage(format, bits, x0, y0, x1, y1, samples, image))) {
-    image.samples = samples.Take();
+    image.samples = samples.Finish();
     return image;
   }
   if (format.Indexed()) {
@@ -203,7 +203,7 @@ pdf::Image DibImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y
     }
     image.entries = Entries(width, y1 - y0, "/DeviceRGB", 8);
   }
-  image.samples = samples.Take();
+  image.samples = samples.Finish();
   return image;
 }
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include "platform/ansi_text.h"
@@ -42,7 +41,6 @@ std::vector<std::string>& SpareBuffers() {
   return spare;
 }
 constexpr std::size_t kSpareBuffers = 2;
-constexpr std::size_t kPageBufferBytes = 65536;
 
 std::string TakeBuffer() {
   std::vector<std::string>& spare = SpareBuffers();
@@ -54,7 +52,6 @@ std::string TakeBuffer() {
 }
 
 void GiveBack(std::string&& buffer) {
-  if (buffer.capacity() < kPageBufferBytes) return;
   std::vector<std::string>& spare = SpareBuffers();
   if (spare.size() < kSpareBuffers) spare.push_back(std::move(buffer));
 }
@@ -78,25 +75,17 @@ unsigned char* FlateStream::Extend(std::size_t size) {
 void FlateStream::Shrink(std::size_t size) { in_.resize(in_.size() - std::min(size, in_.size())); }
 
 std::string FlateStream::Finish() {
-  std::string compressed = Deflate(in_);
-  in_.clear();
-  return compressed;
-}
-
-std::string FlateStream::Take() { return std::exchange(in_, std::string()); }
-
-std::string Deflate(std::string_view samples) {
   libdeflate_compressor& compressor = Compressor();
   std::string out = TakeBuffer();
-  out.resize(libdeflate_zlib_compress_bound(&compressor, samples.size()));
-  const std::size_t size =
-      libdeflate_zlib_compress(&compressor, samples.data(), samples.size(), out.data(), out.size());
+  out.resize(libdeflate_zlib_compress_bound(&compressor, in_.size()));
+  const std::size_t size = libdeflate_zlib_compress(&compressor, in_.data(), in_.size(), out.data(), out.size());
   if (size == 0) {
     GiveBack(std::move(out));
     throw std::runtime_error("deflate failed");
   }
   std::string compressed(out.data(), size);
   GiveBack(std::move(out));
+  in_.clear();
   return compressed;
 }
 
@@ -175,27 +164,12 @@ void DocumentWriter::BeginPage(double widthPoints, double heightPoints) {
 
 void DocumentWriter::AppendContent(std::string_view operators) { content_ += operators; }
 
-std::string DocumentWriter::AddImage(Image image) {
-  WriteImageInHand();
-  imageObject_ = NewObject();
-  imageDictionary_ = "/Type /XObject /Subtype /Image " + image.entries;
-  compressor_.Start(std::move(image.samples));
+std::string DocumentWriter::AddImage(const Image& image) {
+  const int number = NewObject();
+  WriteStreamObject(number, "/Type /XObject /Subtype /Image " + image.entries, image.samples);
   std::string name = "Im" + std::to_string(pageImages_.size() + 1);
-  pageImages_.emplace_back(name, imageObject_);
+  pageImages_.emplace_back(name, number);
   return name;
-}
-
-void DocumentWriter::WriteImageInHand() {
-  if (!compressor_.InHand()) return;
-  std::string samples, compressed;
-  try {
-    compressed = compressor_.Take(samples);
-  } catch (...) {
-    failed_ = true;  // a page would lack its image: the document fails
-    throw;
-  }
-  GiveBack(std::move(samples));
-  WriteStreamObject(imageObject_, imageDictionary_, compressed);
 }
 
 void DocumentWriter::EndPage() {
@@ -224,7 +198,6 @@ void DocumentWriter::EndPage() {
 
 void DocumentWriter::Finish() {
   if (inPage_) EndPage();
-  WriteImageInHand();
   BeginObject(kCatalog);
   Write("<< /Type /Catalog /Pages " + std::to_string(kPages) + " 0 R >>\nendobj\n");
   BeginObject(kPages);

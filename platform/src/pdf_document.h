@@ -1,16 +1,13 @@
 // Writes one PDF document front to back through a sink: the header, each
-// image once it is compressed (at the next image or at the end), each page's
-// content when it ends, then the page tree, the document information and the
-// cross-reference table. Only the current page's content, one image in hand
-// and the object offsets stay in memory.
+// page's images as they are drawn, the page's content when it ends, then the
+// page tree, the document information and the cross-reference table. Only
+// the current page's content and the object offsets stay in memory.
 #pragma once
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "pdf_image_compressor.h"
 
 namespace platform::pdf {
 
@@ -31,19 +28,14 @@ class FlateStream {
   void Shrink(std::size_t size);
   // The compressed stream (zlib format); the stream is empty again after.
   std::string Finish();
-  // The samples as they are, uncompressed; the stream is empty again after.
-  std::string Take();
 
  private:
   std::string in_;
 };
 
-// Samples compressed as one Flate stream (zlib format).
-std::string Deflate(std::string_view samples);
-
 // An image XObject: its dictionary entries besides the type, length and
 // filter (Width, Height, ColorSpace, BitsPerComponent, ...) and its samples
-// before Flate.
+// after Flate.
 struct Image {
   std::string entries;
   std::string samples;
@@ -59,9 +51,8 @@ class DocumentWriter {
   void BeginPage(double widthPoints, double heightPoints);
   // Content operators of the current page.
   void AppendContent(std::string_view operators);
-  // Hands the image to the compressor; its resource name on the current
-  // page. The image is written at the next image or at the end.
-  std::string AddImage(Image image);
+  // Writes the image now; its resource name on the current page.
+  std::string AddImage(const Image& image);
   void EndPage();
   // The page tree, information and cross-reference table.
   void Finish();
@@ -75,7 +66,6 @@ class DocumentWriter {
   int NewObject();
   void BeginObject(int number);
   void WriteStreamObject(int number, const std::string& dictionary, const std::string& data);
-  void WriteImageInHand();
   void Write(std::string_view bytes);
 
   Sink sink_;
@@ -88,9 +78,6 @@ class DocumentWriter {
   double pageWidth_ = 0, pageHeight_ = 0;
   std::string content_;
   std::vector<std::pair<std::string, int>> pageImages_;  // resource name, object
-  ImageCompressor compressor_;
-  int imageObject_ = 0;  // the image in the compressor's hand
-  std::string imageDictionary_;
 };
 
 // A number in content operators: fixed notation, at most four decimals.

@@ -7,9 +7,6 @@
 #include <filesystem>
 #include <random>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "gdi_test_support.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
@@ -326,75 +323,6 @@ TEST_F(PrinterDcTest, ADocumentIsOnePdfWithOnePagePerStartPage) {
   ASSERT_GT(EndDoc(dc), 0);  // ends the open page too
   EXPECT_TRUE(std::filesystem::exists(other));
   DeleteDC(dc);
-}
-
-// Images are compressed while the next page is drawn and written later: each
-// page still shows its own images, the last page's included.
-TEST_F(PrinterDcTest, EveryPageShowsItsOwnImages) {
-  constexpr int kPages = 3, kImages = 2, kSide = 16;
-  const std::string pdf = Pdf("images");
-  HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), nullptr, pdf);
-  DOCINFOA doc{sizeof(DOCINFOA), "images", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocA(dc, &doc), 0);
-  Info info = MakeInfo(kSide, kSide, 8);
-  gdi_test::GreyTable(info);
-  std::vector<BYTE> bits(DibRowBytes(kSide, 8) * kSide);
-  auto grey = [](int page, int image) { return static_cast<BYTE>(40 + 60 * page + 20 * image); };
-  auto left = [](int image) { return 50 + 100 * image; };
-  for (int page = 0; page < kPages; ++page) {
-    ASSERT_GT(StartPage(dc), 0);
-    for (int image = 0; image < kImages; ++image) {
-      std::fill(bits.begin(), bits.end(), grey(page, image));
-      ASSERT_EQ(StretchDIBits(dc, left(image), 50, kSide, kSide, 0, 0, kSide, kSide, bits.data(), info.get(),
-                              DIB_RGB_COLORS, SRCCOPY),
-                kSide);
-      // Another bitmap's memory goes on being used at once.
-      std::fill(bits.begin(), bits.end(), BYTE{0});
-    }
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  const int offset = GetDeviceCaps(dc, PHYSICALOFFSETX);
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  for (int page = 0; page < kPages; ++page) {
-    testing_support::GreyRaster raster = testing_support::RasterisePage(pdf, 300, page + 1);
-    for (int image = 0; image < kImages; ++image) {
-      SCOPED_TRACE("page " + std::to_string(page + 1) + ", image " + std::to_string(image + 1));
-      EXPECT_EQ(raster.At(offset + left(image) + kSide / 2, offset + 50 + kSide / 2), grey(page, image));
-    }
-  }
-}
-
-// An image that cannot be written, though written only after its page
-// ended, fails the document: nothing is left of it.
-TEST_F(PrinterDcTest, AnImageThatCannotBeWrittenFailsTheDocument) {
-  constexpr int kSide = 200;
-  const std::string pdf = Pdf("full");
-  HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), nullptr, pdf);
-  DOCINFOA doc{sizeof(DOCINFOA), "full", nullptr, nullptr, 0};
-  Info info = MakeInfo(kSide, kSide, 24);
-  std::vector<BYTE> noise(DibRowBytes(kSide, 24) * kSide);  // does not compress
-  std::mt19937 random(7);
-  for (BYTE& b : noise) b = static_cast<BYTE>(random());
-  // No file above 50 KB from here on.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 50000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int started = StartDocA(dc, &doc), page = StartPage(dc);
-  StretchDIBits(dc, 0, 0, kSide, kSide, 0, 0, kSide, kSide, noise.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
-  EndPage(dc);
-  const int ended = EndDoc(dc);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
-  DeleteDC(dc);
-  EXPECT_GT(started, 0);
-  EXPECT_GT(page, 0);
-  EXPECT_LE(ended, 0);
-  EXPECT_FALSE(std::filesystem::exists(pdf));
-  EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
 }
 
 TEST_F(PrinterDcTest, DrawingOutsideAPageFails) {
