@@ -1,7 +1,6 @@
 // The stream that cuts Ghostscript's output into page files: any bytes, cut
 // into blocks of any size, give only whole pages whose length is what their
-// own BMP header says, and never an open page at the end; also when, as the
-// page reader does, a page's due bytes go into the sink directly.
+// own BMP header says, and never an open page at the end.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +44,6 @@ class CheckingSink : public PageSink {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const bool bmp = (data[0] & 1) == 0;
-  const bool direct = (data[0] & 2) != 0;
   const std::size_t block = 1 + data[1] * 17;
   data += 2;
   size -= 2;
@@ -54,18 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     PageStream stream(bmp ? PageStream::Layout::kBmpSequence : PageStream::Layout::kSingleFile, sink);
     bool going = true;
-    for (std::size_t at = 0; going && at < size;) {
-      std::size_t take = size - at < block ? size - at : block;
-      const std::size_t due = direct ? stream.PageBytesDue() : 0;
-      if (due > 0) {
-        if (take > due) take = due;
-        sink.WritePage(data + at, take);
-        stream.Moved(take);
-      } else {
-        going = stream.Write(data + at, take);
-      }
-      at += take;
-    }
+    for (std::size_t at = 0; going && at < size; at += block)
+      going = stream.Write(data + at, size - at < block ? size - at : block);
     if (going) stream.Finish();
     if (sink.open && stream.GetFailure() != PageStream::Failure::kNone) __builtin_trap();
     if (stream.GetPagesDelivered() > sink.pages) __builtin_trap();

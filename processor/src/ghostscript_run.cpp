@@ -26,8 +26,7 @@ using namespace win;
 namespace {
 
 constexpr DWORD kBlockSize = 4096;
-// Output that is not cut into BMP pages: the reader takes whatever the pipe
-// holds at once.
+// Pages are megabytes: the reader takes whatever the pipe holds at once.
 constexpr DWORD kPageReadBlock = 1 << 20;
 constexpr DWORD kInputIdleTimeout = 30000;
 // A page's bitmap and the copy that thins it.
@@ -257,26 +256,14 @@ DWORD CGhostscript::ReadPages() {
   PageWorker worker(m_pageCallback, [pageBytes] { platform::PreparePageMemory(pageBytes, kPagesPrepared); });
   const PageCallback handOn = [&worker](const char* path) { worker.Hand(path); };
   PageFileSink sink(GSDataDir, GSOutputFile, handOn);
-  const bool bmp = StartsWithNoCase(GSDevice, "bmp");
-  PageStream stream(bmp ? PageStream::Layout::kBmpSequence : PageStream::Layout::kSingleFile, sink);
+  PageStream stream(StartsWithNoCase(GSDevice, "bmp") ? PageStream::Layout::kBmpSequence
+                                                      : PageStream::Layout::kSingleFile,
+                    sink);
   HANDLE output = m_process->GetParentOutput();
-  // A BMP page's pixels go from the pipe straight into its page file; only
-  // the headers, which say how long the page is, are read.
-  const DWORD blockSize = bmp ? static_cast<DWORD>(platform::kBmpHeaderBytes) : kPageReadBlock;
-  std::vector<BYTE> block(blockSize);
+  std::vector<BYTE> block(kPageReadBlock);
   for (;;) {
-    if (const size_t due = stream.PageBytesDue()) {
-      const long long moved = sink.MoveIntoPage(output, due);
-      if (moved < 0) {
-        stream.Abandon();
-        return kThreadFailed;
-      }
-      if (moved == 0) break;
-      stream.Moved(static_cast<size_t>(moved));
-      continue;
-    }
     DWORD got = 0;
-    if (!ReadFile(output, block.data(), blockSize, &got, nullptr) || got == 0) break;
+    if (!ReadFile(output, block.data(), kPageReadBlock, &got, nullptr) || got == 0) break;
     if (!stream.Write(block.data(), got)) {
       if (stream.GetFailure() == PageStream::Failure::kNotBmp)
         LogMessage(2, "[GhostScript] The output of page %d is not a BMP file.\r\n", stream.GetFailedPage());

@@ -2,7 +2,6 @@
 
 #include "platform/file.h"
 #include "platform/handle.h"
-#include "platform/pipe_transfer.h"
 #include "support/support_log.h"
 
 using namespace win;
@@ -73,15 +72,6 @@ bool PageFileSink::WritePage(const BYTE* data, size_t size) {
     size -= written;
   }
   return true;
-}
-
-long long PageFileSink::MoveIntoPage(HANDLE pipe, size_t size) {
-  const long long moved = platform::MovePipeToFile(pipe, m_file, size);
-  if (moved < 0) {
-    LogLastError(SUPPORT_SOURCE, __LINE__, 2);
-    LogMessage(2, "[GhostScript] Could not write the %s file.\r\n", m_path.c_str());
-  }
-  return moved;
 }
 
 void PageFileSink::EndPage(bool complete) {

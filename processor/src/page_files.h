@@ -22,10 +22,6 @@ class PageFileSink : public PageSink {
   bool BeginPage(int pageNumber) override;
   bool WritePage(const win::BYTE* data, size_t size) override;
   void EndPage(bool complete) override;
-  // Moves up to `size` bytes of the open page from Ghostscript's output pipe
-  // straight into its file: the bytes moved, 0 at the pipe's end, -1 when
-  // the file could not take them.
-  long long MoveIntoPage(win::HANDLE pipe, size_t size);
 
  private:
   void Close();

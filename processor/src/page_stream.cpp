@@ -96,13 +96,3 @@ void PageStream::Finish() {
 void PageStream::Abandon() {
   if (m_inPage) EndPage(false);
 }
-
-size_t PageStream::PageBytesDue() const {
-  return m_layout == Layout::kBmpSequence && m_inPage && m_failure == Failure::kNone ? m_remaining : 0;
-}
-
-void PageStream::Moved(size_t size) {
-  const size_t taken = std::min<size_t>(size, PageBytesDue());
-  m_remaining -= static_cast<DWORD>(taken);
-  if (taken > 0 && m_remaining == 0) EndPage(true);
-}

@@ -79,23 +79,6 @@ bool Feed(PageStream& stream, const Bytes& bytes, size_t block) {
   return true;
 }
 
-// As the page reader does: what a page still has due goes into the sink
-// directly (at most `block` at a time), only the rest through Write.
-bool FeedDirect(PageStream& stream, MemorySink& sink, const Bytes& bytes, size_t block) {
-  for (size_t at = 0; at < bytes.size();) {
-    size_t take = std::min(block, bytes.size() - at);
-    if (const size_t due = stream.PageBytesDue()) {
-      take = std::min(take, due);
-      if (!sink.WritePage(bytes.data() + at, take)) return false;
-      stream.Moved(take);
-    } else if (!stream.Write(bytes.data() + at, take)) {
-      return false;
-    }
-    at += take;
-  }
-  return true;
-}
-
 TEST(PageStream, PagesComeOutWholeAndInOrderHoweverTheStreamIsCut) {
   const std::vector<std::vector<Bytes>> jobs = {
       {BmpPage(8192, '1'), BmpPage(8192, '2'), BmpPage(8192, '3')},  // boundaries on block ends
@@ -103,13 +86,11 @@ TEST(PageStream, PagesComeOutWholeAndInOrderHoweverTheStreamIsCut) {
       {BmpPage(58, '1'), BmpPage(58, '2'), BmpPage(58, '3')},  // pages shorter than their header window
   };
   for (const auto& job : jobs) {
-    for (size_t block : {size_t(4096), size_t(1), size_t(7), size_t(4095), size_t(150), size_t(1 << 20)})
-    for (bool direct : {false, true}) {
-      SCOPED_TRACE("pages " + std::to_string(job.size()) + ", blocks of " + std::to_string(block) +
-                   (direct ? ", pages' rest put in directly" : ""));
+    for (size_t block : {size_t(4096), size_t(1), size_t(7), size_t(4095), size_t(1 << 20)}) {
+      SCOPED_TRACE("pages " + std::to_string(job.size()) + ", blocks of " + std::to_string(block));
       MemorySink sink;
       PageStream stream(PageStream::Layout::kBmpSequence, sink);
-      ASSERT_TRUE(direct ? FeedDirect(stream, sink, Concat(job), block) : Feed(stream, Concat(job), block));
+      ASSERT_TRUE(Feed(stream, Concat(job), block));
       stream.Finish();
       EXPECT_EQ(stream.GetFailure(), PageStream::Failure::kNone);
       EXPECT_EQ(sink.Delivered(), job);

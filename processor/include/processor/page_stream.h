@@ -39,14 +39,6 @@ class PageStream {
   // Stops early: an open page is thrown away.
   void Abandon();
 
-  // The bytes still due to the open BMP page once its headers are in: the
-  // caller may put them into the page itself (then Moved) instead of
-  // through Write. 0 while no page is open or the stream was refused.
-  size_t PageBytesDue() const;
-  // `size` bytes, at most PageBytesDue, went into the open page that way;
-  // the page ends with its last byte.
-  void Moved(size_t size);
-
   int GetPagesDelivered() const { return m_delivered; }
   Failure GetFailure() const { return m_failure; }
   // The number of the page at which the stream failed.
