@@ -1,6 +1,8 @@
 // Whole runs: the real Ghostscript for what it must do, fake_gs for what a
 // misbehaving one may do.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -310,3 +312,28 @@ TEST_F(FakeGhostscriptRunTest, TheWriterOutlivesTheRunWithoutTouchingIt) {
 }
 
 }  // namespace
+
+// A page file that the disk cannot take (here: larger than the largest file
+// the process may write) ends the run as failed and leaves no part of it
+// behind; the routine never sees it.
+TEST_F(FakeGhostscriptRunTest, APageFileThatCannotBeWrittenFailsTheRunAndIsRemoved) {
+  Mode("pages");
+  setenv("FAKE_GS_PAGE_BYTES", "300000", 1);
+  auto gs = Driver();
+  gs->GSInputFile = testing_support::WriteFile(root / "job.ps", "");
+  // The limit is the process's, so it is only set while the run lasts.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct sigaction ignore{}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limit = saved;
+  limit.rlim_cur = 200000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  Run(*gs);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_FALSE(gs->LastRunSucceeded());
+  EXPECT_TRUE(pages.empty());
+  EXPECT_TRUE(DataFiles().empty());
+}
