@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/sqlite_wal.h"
 #include "registry_error.h"
 
 namespace platform::registry {
@@ -198,34 +198,17 @@ sqlite3_stmt* Hive::Prepared(const char* sql) {
 
 void Hive::Execute(const char* sql) { Check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
 
-// A new file starts in rollback mode; switching it to WAL turns a read lock
-// into a write lock, which SQLite does not wait for (two such switches could
-// wait for each other). So when processes open a new hive at the same moment,
-// all but one are told SQLITE_BUSY at once: they try again, as long as the
-// busy timeout, until the file is in WAL mode.
-std::string Hive::SwitchToWal() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-  for (int pause = 1;; pause = std::min(pause * 2, 20)) {
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr));
-    int result = sqlite3_step(stmt);
-    std::string mode = result == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
-    sqlite3_finalize(stmt);
-    if ((result & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
-      Check(result);
-      return mode;
-    }
-    sqlite3_sleep(pause);
-  }
-}
-
 // Refuses a file that is not a whole SQLite database before anything is read
 // from it (garbage gives SQLITE_NOTADB, a cut-off file a failed check).
 void Hive::CheckFile() {
   // WAL lets readers go on while one process writes; NORMAL syncs at
   // checkpoints only: a killed process loses nothing committed, and Flush
   // syncs on demand.
-  if (SwitchToWal() != "wal") Fail(win::ERROR_REGISTRY_IO_FAILED);
+  // Processes that open a new hive at the same moment wait for the one that
+  // sets it up.
+  std::string mode;
+  Check(platform::SwitchToWal(db_, kBusyTimeoutMs, mode));
+  if (mode != "wal") Fail(win::ERROR_REGISTRY_IO_FAILED);
   Execute("PRAGMA synchronous=NORMAL");
 
   sqlite3_stmt* stmt = nullptr;

@@ -89,7 +89,6 @@ class Hive {
   void CloseConnection();
   sqlite3_stmt* Prepared(const char* sql);
   void Execute(const char* sql);
-  std::string SwitchToWal();
   void CheckFile();
   void SetUpSchema(std::string_view rootName);
   void RequireKey(KeyId key);

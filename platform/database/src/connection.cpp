@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 
 #include "access_row.h"
 #include "platform/database/connection_string.h"
 #include "platform/database/database_file.h"
 #include "platform/database/errors.h"
+#include "platform/sqlite_wal.h"
 #include "statement.h"
 
 namespace ado {
@@ -48,24 +48,6 @@ void CheckAccess(sqlite3* db, const std::string& path, const std::string& passwo
   }
   if (!ours) throw EDatabaseError("Unrecognized database format '" + path + "'.");
   if (!detail::PasswordMatches(db, password)) throw EDatabaseError("Not a valid password.");
-}
-
-// A file that comes in rollback mode switches to WAL at its first open. The
-// switch turns a read lock into a write lock, which SQLite does not wait for,
-// so a process opening the file at that moment is told SQLITE_BUSY at once:
-// it tries again within the busy timeout. NORMAL syncs at checkpoints only,
-// and a killed process loses nothing committed.
-void SwitchToWal(sqlite3* db) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-  for (int pause = 1;; pause = std::min(pause * 2, 20)) {
-    const int result = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if ((result & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) {
-      detail::Check(db, result);
-      detail::ExecuteAll(db, "PRAGMA synchronous=NORMAL");
-      return;
-    }
-    sqlite3_sleep(pause);
-  }
 }
 
 }  // namespace
@@ -117,7 +99,11 @@ void TADOConnection::Open() {
     Configure(db);
     CheckAccess(db, path, settings.Value(kPasswordKey));
     // WAL lets readers go on while one process writes.
-    if (sqlite3_db_readonly(db, "main") == 0) SwitchToWal(db);
+    if (sqlite3_db_readonly(db, "main") == 0) {
+      std::string mode;
+      detail::Check(db, platform::SwitchToWal(db, kBusyTimeoutMs, mode));
+      detail::ExecuteAll(db, "PRAGMA synchronous=NORMAL");
+    }
   } catch (...) {
     sqlite3_close_v2(db);
     throw;
