@@ -12,6 +12,7 @@
 
 #include "delphi/format.h"
 #include "vcl/text.h"
+#include "vcl/tool_glyphs.h"
 
 namespace vcl {
 namespace {
@@ -41,7 +42,8 @@ TPrintPreviewForm::TPrintPreviewForm(const QTextDocument& document, const TPrint
   next_ = button("NextBtn", "&Next", QStyle::SP_MediaSeekForward);
   last_ = button("LastBtn", "&Last", QStyle::SP_MediaSkipForward);
   bar->addStretch();
-  TButton* print = button("PrintBtn", "&Print...", QStyle::SP_DialogSaveButton);
+  TButton* print = button("PrintBtn", "&Print...", QStyle::SP_CustomBase);
+  print->setIcon(ToolGlyph("FilePrint", *this));
   TButton* close = button("CloseBtn", "&Close", QStyle::SP_DialogCloseButton, mrCancel);
   close->setDefault(true);
 

@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/window.h"
 #include "vcl/controls.h"
+#include "vcl/tool_glyphs.h"
 
 namespace rumbo {
 namespace {
@@ -38,13 +39,13 @@ std::string ReadDocument(const std::string& fileName) {
 struct ActionRow {
   const char* name;
   const char* caption;
-  QStyle::StandardPixmap icon;
+  const char* glyph;  // the standard file action's picture; none: the close button's
 };
 const ActionRow kActions[] = {
-    {"A_Preview", "Pre&view", QStyle::SP_FileDialogContentsView},
-    {"A_Print", "&Print", QStyle::SP_DriveNetIcon},
-    {"A_SaveAs", "Save &As...", QStyle::SP_DialogSaveButton},
-    {"A_Close", "&Close", QStyle::SP_DialogCloseButton},
+    {"A_Preview", "Pre&view", "FilePrintPreview"},
+    {"A_Print", "&Print", "FilePrint"},
+    {"A_SaveAs", "Save &As...", "FileSave"},
+    {"A_Close", "&Close", nullptr},
 };
 
 bool viewerStarted = false;
@@ -63,7 +64,8 @@ THtmlViewerForm2::THtmlViewerForm2(fw6::TComponent* owner)
   toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   for (const ActionRow& row : kActions) {
     auto* action = new vcl::TAction(this, row.name, row.caption);
-    action->setIcon(style()->standardIcon(row.icon));
+    action->setIcon(row.glyph != nullptr ? vcl::ToolGlyph(row.glyph, *this)
+                                         : style()->standardIcon(QStyle::SP_DialogCloseButton));
     toolBar_->addAction(action);
   }
   layout->addWidget(toolBar_);
