@@ -6,14 +6,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/child_output_buffer.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "platform/sync.h"
+#include "platform/system.h"
 #include "testing/machine_root_fixture.h"
 
 using namespace win;
@@ -192,6 +195,41 @@ TEST_F(Process, EnvironmentBlockAndCurrentFolderAreTheChilds) {
   EXPECT_EQ(RunChild(Child() + " env SPARLO_ROOT").out, root.Path());
   const std::string folder = std::filesystem::canonical(root.Path()).string();
   EXPECT_EQ(RunChild(Child() + " cwd", "", folder.c_str()).out, folder);
+}
+
+// The output of a child that writes through the C library's streams leaves
+// in blocks of the buffer it is given: 20 000 bytes wait whole in a 64 KiB
+// buffer until the child ends, where a plain child's buffer (a few KiB on a
+// pipe) holds only the rest of its last block. Every byte arrives either way.
+TEST_F(Process, AChildsOutputBufferHoldsItsOutputUntilItEnds) {
+  std::string environment;
+  LPSTR current = GetEnvironmentStringsA();
+  for (const char* entry = current; *entry != '\0'; entry += std::strlen(entry) + 1)
+    environment.append(entry).push_back('\0');
+  FreeEnvironmentStringsA(current);
+  ASSERT_TRUE(platform::AddChildOutputBuffer(environment, 64 * 1024));
+  ChildResult buffered = RunChild(Child() + " stdio 20000", "", nullptr, environment.c_str());
+  EXPECT_EQ(buffered.out, std::string(20000, 's'));
+  EXPECT_EQ(buffered.err, "20000");
+  ChildResult plain = RunChild(Child() + " stdio 20000");
+  EXPECT_EQ(plain.out, std::string(20000, 's'));
+  EXPECT_LT(std::stoul(plain.err), 20000u);
+}
+
+// Libraries the block preloads already stay first; an older buffer size goes.
+TEST(ChildOutputBuffer, KeepsOtherPreloadsAndReplacesAnOlderSize) {
+  using namespace std::string_literals;
+  std::string environment = "A=1\0LD_PRELOAD=/opt/x.so\0_STDBUF_O=8\0B=2\0"s;
+  ASSERT_TRUE(platform::AddChildOutputBuffer(environment, 4096));
+  std::vector<std::string> entries;
+  for (std::size_t at = 0; at < environment.size(); at = environment.find('\0', at) + 1)
+    entries.push_back(environment.substr(at, environment.find('\0', at) - at));
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0], "A=1");
+  EXPECT_EQ(entries[1], "B=2");
+  EXPECT_EQ(entries[2].rfind("LD_PRELOAD=/opt/x.so:/", 0), 0u) << entries[2];
+  EXPECT_NE(entries[2].find("libstdbuf.so"), std::string::npos) << entries[2];
+  EXPECT_EQ(entries[3], "_STDBUF_O=4096");
 }
 
 TEST_F(Process, StartFailuresSetTheLastError) {

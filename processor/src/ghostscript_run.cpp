@@ -10,6 +10,7 @@
 #include "ghostscript_temp_folder.h"
 #include "page_files.h"
 #include "page_worker.h"
+#include "platform/child_output_buffer.h"
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
@@ -28,6 +29,9 @@ namespace {
 constexpr DWORD kBlockSize = 4096;
 // Pages are megabytes: the reader takes whatever the pipe holds at once.
 constexpr DWORD kPageReadBlock = 1 << 20;
+// Ghostscript's page output leaves in blocks of this size instead of 4 KB:
+// a system call and a wake-up of the reader each.
+constexpr std::size_t kOutputBufferBytes = 256 * 1024;
 constexpr DWORD kInputIdleTimeout = 30000;
 // A page's bitmap and the copy that thins it.
 constexpr std::size_t kPagesPrepared = 2;
@@ -98,7 +102,9 @@ bool CGhostscript::Start() {
   }
   if (!WriteArgumentFile(GSDataDir.c_str(), commandLine)) return false;
   auto process = std::make_unique<CProcess>();
-  process->SetStartFolderAndEnvironment(temp->Path(), temp->Environment());
+  std::string environment = temp->Environment();
+  if (GSOutputMethod == STDOUT) platform::AddChildOutputBuffer(environment, kOutputBufferBytes);
+  process->SetStartFolderAndEnvironment(temp->Path(), std::move(environment));
   if (!process->CreateChildProcess(commandLine.c_str(), false, CProcess::kShowHidden, true)) {
     LogMessage(2, "Could not launch %s\r\n", commandLine.c_str());
     return false;

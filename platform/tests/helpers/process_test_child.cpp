@@ -17,10 +17,15 @@
 //                      releases the mutex or ends while owning it
 //   try-mutex NAME     waits 0 ms for the named mutex, writes the result,
 //                      releases it when taken
+//   stdio N            writes N bytes through the C library's standard output
+//                      in pieces of 100, then how many of them still wait in
+//                      its buffer to standard error, and exits
 #include <signal.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -70,6 +75,13 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) Out(std::string(argv[i]) + '\0');
     Out(GetCommandLineA());
     return 0;
+  }
+  if (mode == "stdio" && argc == 3) {
+    const std::string piece(100, 's');
+    for (long left = std::atol(argv[2]); left > 0; left -= 100)
+      std::fwrite(piece.data(), 1, left < 100 ? left : 100, stdout);
+    Write(GetStdHandle(STD_ERROR_HANDLE), std::to_string(__fpending(stdout)));
+    return 0;  // the rest leaves as the program ends
   }
   if (mode == "env" && argc == 3) {
     const char* value = std::getenv(argv[2]);
