@@ -1,9 +1,10 @@
 #include "pdf_document.h"
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -18,21 +19,26 @@ namespace {
 
 // Catalog, page tree and information have fixed numbers; the rest follow.
 constexpr int kCatalog = 1, kPages = 2, kInfo = 3, kFixedObjects = 3;
-// Flate's fastest level: printed pages are large and mostly white, so the
-// higher levels cost several times the time for a quarter less size.
-constexpr int kFlateLevel = 1;
+// ISA-L's level 1: printed pages are large and mostly white, and it
+// compresses them at three times libdeflate's fastest level for a few
+// percent more size.
+constexpr std::uint32_t kFlateLevel = 1;
 
-struct CompressorDeleter {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+// One compressor state per thread, made once: it and its tables are large.
+struct Compressor {
+  isal_zstream stream{};
+  std::vector<std::uint8_t> levelBuffer = std::vector<std::uint8_t>(ISAL_DEF_LVL1_DEFAULT);
 };
 
-// One compressor per thread, made once: its tables are large.
-libdeflate_compressor& Compressor() {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-      libdeflate_alloc_compressor(kFlateLevel));
-  if (compressor == nullptr) throw std::bad_alloc();
+Compressor& ThreadCompressor() {
+  thread_local auto compressor = std::make_unique<Compressor>();
   return *compressor;
 }
+
+// The most a stream of `size` bytes becomes: incompressible samples go as
+// stored blocks of at most 65535 bytes with 5 bytes of header each, behind
+// the zlib header and ahead of its trailer.
+std::size_t CompressBound(std::size_t size) { return size + (size / 65535 + 1) * 5 + 64; }
 
 // Page-sized buffers are kept for the next page of the thread: fresh memory
 // of that size costs more to map than to fill.
@@ -75,15 +81,28 @@ unsigned char* FlateStream::Extend(std::size_t size) {
 void FlateStream::Shrink(std::size_t size) { in_.resize(in_.size() - std::min(size, in_.size())); }
 
 std::string FlateStream::Finish() {
-  libdeflate_compressor& compressor = Compressor();
+  Compressor& compressor = ThreadCompressor();
+  isal_zstream& stream = compressor.stream;
+  // One call takes at most 4 GiB; a page's samples are far less.
+  if (CompressBound(in_.size()) > UINT32_MAX) throw std::runtime_error("deflate failed: samples too large");
   std::string out = TakeBuffer();
-  out.resize(libdeflate_zlib_compress_bound(&compressor, in_.size()));
-  const std::size_t size = libdeflate_zlib_compress(&compressor, in_.data(), in_.size(), out.data(), out.size());
-  if (size == 0) {
+  out.resize(CompressBound(in_.size()));
+  isal_deflate_stateless_init(&stream);
+  stream.level = kFlateLevel;
+  stream.level_buf = compressor.levelBuffer.data();
+  stream.level_buf_size = static_cast<std::uint32_t>(compressor.levelBuffer.size());
+  stream.gzip_flag = IGZIP_ZLIB;
+  stream.end_of_stream = 1;
+  stream.flush = NO_FLUSH;
+  stream.next_in = reinterpret_cast<std::uint8_t*>(in_.data());
+  stream.avail_in = static_cast<std::uint32_t>(in_.size());
+  stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+  stream.avail_out = static_cast<std::uint32_t>(out.size());
+  if (isal_deflate_stateless(&stream) != COMP_OK) {
     GiveBack(std::move(out));
     throw std::runtime_error("deflate failed");
   }
-  std::string compressed(out.data(), size);
+  std::string compressed(out.data(), stream.total_out);
   GiveBack(std::move(out));
   in_.clear();
   return compressed;
