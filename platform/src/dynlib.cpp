@@ -92,17 +92,6 @@ std::string LibraryFileName(const std::string& windowsName) {
   return folder + "lib" + file + ".so";
 }
 
-namespace {
-// The folder of libSparloPlatform.so.
-std::string PlatformFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&LibraryFileName), &info) == 0 || info.dli_fname == nullptr) return {};
-  std::string path = info.dli_fname;
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-}  // namespace
-
 HMODULE LoadLibraryA(LPCSTR fileName) {
   if (fileName == nullptr || *fileName == '\0') {
     SetLastError(ERROR_MOD_NOT_FOUND);

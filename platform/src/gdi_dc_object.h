@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gdi_objects.h"
+#include "gdi_text_engine.h"
 #include "platform/gdi_dc.h"
 #include "platform/gdi_text.h"
 
@@ -54,6 +55,10 @@ DeviceContext* DcFrom(HDC dc);
 // Draws into a bitmap by nearest-pixel sampling (memory DCs).
 bool DrawIntoBitmap(BitmapObject& target, const platform::dib::Format& format, const BYTE* bits,
                     const Transfer& transfer);
+// The DC's font (else the stock system font).
+const LOGFONTA& FontOf(const DeviceContext& dc);
+// What the text library needs of the DC to draw text at (x, y).
+TextRequest TextRequestOf(const DeviceContext& dc, int x, int y, std::string_view text);
 // Draws text into a bitmap with the DC's font and colours (memory DCs).
 bool DrawTextIntoBitmap(const DeviceContext& dc, BitmapObject& target, int x, int y, std::string_view text);
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gdi_dc_object.h"
-#include "gdi_font.h"
 #include "gdi_pdf_image.h"
 #include "pdf_document.h"
 #include "platform/gdi_device.h"
@@ -124,23 +124,27 @@ struct PrinterDc : DeviceContext {
 
   bool DrawText(int x, int y, std::string_view text) override {
     if (!InPage()) return false;
+    const gdi::TextEngine* engine = gdi::LoadedTextEngine();
+    if (engine == nullptr) return false;
+    std::vector<gdi::TextOutline> outlines;
+    engine->outlines(gdi::TextRequestOf(*this, x, y, text), outlines);
+    using platform::pdf::Number;
     std::string operators;
-    gdi::TextOutlines(*this, x, y, text, [&operators](const cairo_path_t& path, COLORREF color) {
-      using platform::pdf::Number;
+    for (const gdi::TextOutline& outline : outlines) {
+      const COLORREF color = outline.color;
       operators += Number(GetRValue(color) / 255.0) + " " + Number(GetGValue(color) / 255.0) + " " +
                    Number(GetBValue(color) / 255.0) + " rg\n";
-      for (int i = 0; i < path.num_data; i += path.data[i].header.length) {
-        const cairo_path_data_t* d = &path.data[i];
-        auto point = [d](int k) { return Number(d[k].point.x) + " " + Number(d[k].point.y) + " "; };
-        switch (d->header.type) {
-          case CAIRO_PATH_MOVE_TO: operators += point(1) + "m\n"; break;
-          case CAIRO_PATH_LINE_TO: operators += point(1) + "l\n"; break;
-          case CAIRO_PATH_CURVE_TO: operators += point(1) + point(2) + point(3) + "c\n"; break;
-          case CAIRO_PATH_CLOSE_PATH: operators += "h\n"; break;
+      for (const gdi::OutlineStep& step : outline.steps) {
+        auto point = [&step](int k) { return Number(step.x[k]) + " " + Number(step.y[k]) + " "; };
+        switch (step.kind) {
+          case gdi::OutlineStep::Kind::MoveTo: operators += point(0) + "m\n"; break;
+          case gdi::OutlineStep::Kind::LineTo: operators += point(0) + "l\n"; break;
+          case gdi::OutlineStep::Kind::CurveTo: operators += point(0) + point(1) + point(2) + "c\n"; break;
+          case gdi::OutlineStep::Kind::Close: operators += "h\n"; break;
         }
       }
       operators += "f\n";
-    });
+    }
     document->AppendContent(operators);
     return Written();
   }

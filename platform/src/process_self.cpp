@@ -1,5 +1,6 @@
 #include "process_self.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
@@ -17,6 +18,14 @@ std::string ProgramFolder() {
   auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string PlatformFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&PlatformFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  std::string path = info.dli_fname;
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace win

@@ -1,4 +1,5 @@
-// The running program's own file, for the searches that start in its folder.
+// The running program's own file and the platform library's, for the
+// searches that start in their folders.
 #pragma once
 #include <string>
 
@@ -8,5 +9,8 @@ namespace win {
 std::string ProgramPath();
 // Its folder, without a trailing "/".
 std::string ProgramFolder();
+// The folder of libSparloPlatform.so itself, without a trailing "/" (empty
+// when unknown).
+std::string PlatformFolder();
 
 }  // namespace win
