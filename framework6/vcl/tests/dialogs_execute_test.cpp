@@ -30,11 +30,7 @@ class CReport : public CExecutableComponent {
 
 // Runs step once the facade's execute form is the modal form on top.
 void OnExecuteForm(std::function<void(CCustomExecuteForm&)> step) {
-  fw6_testing::Later([step = std::move(step)]() mutable {
-    auto* form = dynamic_cast<CCustomExecuteForm*>(QApplication::activeModalWidget());
-    if (!form) return OnExecuteForm(std::move(step));
-    step(*form);
-  });
+  fw6_testing::WhenModal<CCustomExecuteForm>(std::move(step));
 }
 
 struct DialogsExecuteTest : FormsTest {

@@ -22,6 +22,7 @@
 
 using namespace fw6;
 using fw6_testing::Later;
+using fw6_testing::WhenModal;
 
 namespace {
 
@@ -77,9 +78,8 @@ TEST_F(DialogObjects, SaveFileThroughTheFacadeHandsBackNameAndFilterIndex) {
   int filterIndex = 1;
   std::string fileName = "report";
   bool asksBeforeOverwriting = false;
-  Later([&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+  WhenModal<QFileDialog>([&](QFileDialog& shown) {
+    QFileDialog* dialog = &shown;
     asksBeforeOverwriting = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
     EXPECT_EQ(dialog->selectedNameFilter(), "Tables (*.csv)");
     EXPECT_EQ(vcl::FromQt(NameField(*dialog)->text()), "report");
@@ -91,7 +91,7 @@ TEST_F(DialogObjects, SaveFileThroughTheFacadeHandsBackNameAndFilterIndex) {
   EXPECT_EQ(fileName, folder + "/new-table.csv");
   EXPECT_EQ(filterIndex, 1);
 
-  Later([] { QApplication::activeModalWidget()->close(); });
+  WhenModal<QFileDialog>([](QFileDialog& dialog) { dialog.close(); });
   EXPECT_FALSE(CDialogs::SaveFile({}, nullptr, "", &fileName, "", {}));
   EXPECT_EQ(fileName, folder + "/new-table.csv");  // a cancelled dialog changes nothing
 }

@@ -24,6 +24,7 @@ namespace fw6_testing {
 
 using vcl::testing::Active;
 using vcl::testing::Later;
+using vcl::testing::WhenModal;
 
 // Each message box's text, answered with its first button.
 class CRecordingBox : public fw6::CAbstractDialog, public virtual fw6::IMessageBox {

@@ -19,6 +19,7 @@
 using namespace fw6;
 using fw6_testing::FormsTest;
 using fw6_testing::Later;
+using fw6_testing::WhenModal;
 
 namespace {
 
@@ -171,9 +172,8 @@ TEST_F(FormsTest, MessageBoxIconCheckBoxAndEmptyText) {
 
 TEST_F(FormsTest, TheFacadeShowsItsMessagesInTheMessageBox) {
   CObjectManager::RegisterInterface(IMessageBox::IID, ClassRef<CMessageBox>());
-  Later([] {
-    auto* form = dynamic_cast<TMessageForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
+  WhenModal<TMessageForm>([](TMessageForm& box) {
+    TMessageForm* form = &box;
     EXPECT_EQ(form->View().IconIndex(), 1);
     EXPECT_EQ(form->Caption(), "Confirmation");
     form->findChild<vcl::TButton*>("BB_Yes")->click();

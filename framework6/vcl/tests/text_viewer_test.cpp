@@ -18,6 +18,7 @@ using namespace fw6;
 using fw6_testing::Active;
 using fw6_testing::FormsTest;
 using fw6_testing::Later;
+using fw6_testing::WhenModal;
 
 namespace {
 
@@ -98,9 +99,8 @@ TEST_F(TextViewerTest, OpenLoadsAChosenFileAndTheToolButtonsShowPictures) {
     EXPECT_TRUE(view().Action("A_FileOpen")->isVisible());
     EXPECT_FALSE(button("A_FileOpen")->icon().isNull());  // picture only
     EXPECT_TRUE(button("A_FileClose")->icon().isNull());  // caption
-    Later([&] {
-      auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(open, nullptr);
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+      QFileDialog* open = &dialog;
       filter = vcl::FromQt(open->selectedNameFilter());
       suffix = vcl::FromQt(open->defaultSuffix());
       open->setDirectory(vcl::ToQt(root / "docs"));

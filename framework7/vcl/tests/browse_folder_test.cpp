@@ -14,7 +14,8 @@
 namespace fw7 {
 namespace {
 
-using test::Later;
+using test::WhenModal;
+using vcl::TFolderBrowserForm;
 
 struct BrowseFolder : test::Registered {
   IPtr<IBrowseFolderDialog> dialog = Create<IBrowseFolderDialog>();
@@ -27,9 +28,9 @@ TEST_F(BrowseFolder, StartsAtTheCurrentFolderAndCancelKeepsIt) {
   dialog->SetFolder(root.Path());
   dialog->SetCaption("Pick one");
   dialog->SetPrompt("Where do the files go?");
-  Later([&] {
-    vcl::TFolderBrowserForm* b = Browser();
-    ASSERT_NE(b, nullptr);
+  WhenModal<TFolderBrowserForm>([&](TFolderBrowserForm& form) {
+    TFolderBrowserForm* b = &form;
+    ASSERT_EQ(b, Browser());
     EXPECT_EQ(b->Caption(), "Pick one");
     EXPECT_EQ(b->SelectedPath(), root.Path());
     // The status line follows the selection.
@@ -46,18 +47,18 @@ TEST_F(BrowseFolder, ATypedPathThatIsNoFolderIsRefusedAndTheBrowserStays) {
   const std::string target = root / "out";
   testing_support::WriteFile(target + "/x.txt", "x");
   std::string shown;
-  Later([&] {
-    vcl::TFolderBrowserForm* b = Browser();
+  WhenModal<TFolderBrowserForm>([&](TFolderBrowserForm& form) {
+    TFolderBrowserForm* b = &form;
+    ASSERT_EQ(b, Browser());
     EXPECT_TRUE(b->Flags() & vcl::BIF_VALIDATE);
     b->findChild<QLineEdit*>("edtPath")->setText("/no/such/folder");
-    Later([&] {
-      shown = test::AnswerMessage();
-      Later([&] {
-        vcl::TFolderBrowserForm* still = Browser();
-        ASSERT_NE(still, nullptr);
-        EXPECT_TRUE(still->isVisible());
-        still->findChild<QLineEdit*>("edtPath")->setText(vcl::ToQt(target));
-        still->findChild<QPushButton*>("btnOK")->click();
+    test::AnswerMessage([&](std::string text) {
+      shown = text;
+      WhenModal<TFolderBrowserForm>([&](TFolderBrowserForm& still) {
+        ASSERT_EQ(&still, Browser());
+        EXPECT_TRUE(still.isVisible());
+        still.findChild<QLineEdit*>("edtPath")->setText(vcl::ToQt(target));
+        still.findChild<QPushButton*>("btnOK")->click();
       });
     });
     b->findChild<QPushButton*>("btnOK")->click();

@@ -106,13 +106,11 @@ TEST_F(FileDialogs, OpenRefusesAMissingFileAndStaysOpenAndTheCurrentFolderStays)
   bool refused = false;
   Later([&] {
     NameField(dialog)->setText("missing.txt");
-    Later([&] {
-      // The refusal is a nested box; the dialog is still open under it.
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        refused = true;
-        box->accept();
-      }
-      Later([&] {
+    // The refusal is a nested box; the dialog is still open under it.
+    test::WhenModal<QMessageBox>([&](QMessageBox& box) {
+      refused = true;
+      box.accept();
+      test::Active(dialog, [&] {
         EXPECT_TRUE(dialog.isVisible());
         vcl::testing::Screenshot(dialog, "COpenFileDialog");
         NameField(dialog)->setText("a.txt");
@@ -198,12 +196,10 @@ TEST_F(PrintDialogs, ListsTheSpoolersPrintersCountsPagesFromZeroAndRefusesPagesO
     printers.setCurrentText("Office Laser");
     vcl::testing::Screenshot(*dialog.Form(), "IPrintDialog_Driven");
     Control<QSpinBox>(dialog, "ToEdit").setValue(9);  // past the last page
-    Later([&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        refused = box->text().contains("between 1 and 5");
-        box->accept();
-      }
-      Later([&] {
+    test::WhenModal<QMessageBox>([&](QMessageBox& box) {
+      refused = box.text().contains("between 1 and 5");
+      box.accept();
+      test::Active(*dialog.Form(), [&] {
         EXPECT_TRUE(dialog.Form()->isVisible());
         Control<QSpinBox>(dialog, "ToEdit").setValue(5);
         Control<QPushButton>(dialog, "OKBtn").click();

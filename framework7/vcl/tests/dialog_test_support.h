@@ -17,6 +17,7 @@ namespace fw7::test {
 
 using vcl::testing::Active;
 using vcl::testing::Later;
+using vcl::testing::WhenModal;
 
 struct Registered : testing_support::MachineRootTest {
   CComponent* application = New<CComponent>(nullptr);
@@ -32,17 +33,15 @@ struct Registered : testing_support::MachineRootTest {
   }
 };
 
-// The message form showing now (a nested box of the front), or null.
-inline TMessageForm* ShownMessage() { return dynamic_cast<TMessageForm*>(QApplication::activeModalWidget()); }
-
-// Answers the nested message box with its first button and hands back its text.
-inline std::string AnswerMessage() {
-  TMessageForm* box = ShownMessage();
-  if (!box) return "<no box>";
-  std::string text;
-  for (size_t i = 0; i < box->Lines.size(); ++i) text += (i ? "\n" : "") + box->Lines[i];
-  box->SetModalResult(mrOk);
-  return text;
+// Once the click that follows has opened a message box: answers it with its
+// first button and hands its text to `then`.
+inline void AnswerMessage(std::function<void(std::string)> then) {
+  vcl::testing::WhenModal<TMessageForm>([then = std::move(then)](TMessageForm& box) {
+    std::string text;
+    for (size_t i = 0; i < box.Lines.size(); ++i) text += (i ? "\n" : "") + box.Lines[i];
+    box.SetModalResult(mrOk);
+    then(text);
+  });
 }
 
 }  // namespace fw7::test

@@ -28,8 +28,8 @@ TEST_F(Input, AMaskedDateOutOfItsMonthIsRefusedWithTheFocusOnTheField) {
   std::vector<std::string> messages;
   auto tryDate = [&](const char* date, std::function<void()> then) {
     dialog->SetValue(0, date);
-    Later([&, then] {
-      messages.push_back(test::AnswerMessage());
+    test::AnswerMessage([&, then](std::string text) {
+      messages.push_back(text);
       Active(form, then);
     });
     Button(form, "btnOK")->click();

@@ -51,8 +51,8 @@ TEST_F(MessageBoxes, TypingConfirmTakesTheWordInAnyCaseAndWarnsOtherwise) {
   test::Active(form, [&] {
     EXPECT_EQ(vcl::FromQt(form.findChild<QLabel*>("lblConfirm")->text()), "&Type \"DELETE\" to confirm");
     form.Edit().setText("remove");
-    Later([&] {
-      warning = test::AnswerMessage();
+    test::AnswerMessage([&](std::string text) {
+      warning = text;
       test::Active(form, [&] {
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(form.ModalResult(), mrNone);

@@ -55,8 +55,8 @@ TEST_F(Selection, ListSelectRefusesNoSelectionAndHandsBackTheSelectedTexts) {
   TListSelectForm& form = dynamic_cast<CListSelectDialog*>(dialog.Get())->Form();
   std::string warning;
   Active(form, [&] {
-    Later([&] {
-      warning = test::AnswerMessage();
+    test::AnswerMessage([&](std::string text) {
+      warning = text;
       Active(form, [&] {
         EXPECT_TRUE(form.isVisible());
         form.List().item(2)->setSelected(true);
@@ -96,13 +96,13 @@ TEST_F(Selection, PasswordChecksTheNameWithoutCaseAndThePasswordWithIt) {
     EXPECT_FALSE(Button(form, "btnForgot")->isVisible());
     user->setText("admin");
     password->setText("secret");
-    Later([&] {
-      shown.push_back(test::AnswerMessage());
+    test::AnswerMessage([&](std::string text) {
+      shown.push_back(text);
       Active(form, [&] {
         user->setText("guest");
         password->setText("Secret");
-        Later([&] {
-          shown.push_back(test::AnswerMessage());
+        test::AnswerMessage([&](std::string text) {
+          shown.push_back(text);
           Active(form, [&] {
             user->setText(" admin ");
             vcl::testing::Screenshot(form, "IPasswordDialog_Driven");

@@ -62,14 +62,14 @@ TEST_F(TextViewer, ChangedTextAsksBeforeClosingAndCancelKeepsItOpen) {
   Active(form, [&] {
     QTest::keyClicks(&view.Editor(), "typed");
     EXPECT_EQ(view.StatusText(2), "Modified");
-    Later([&] {
+    test::WhenModal<TMessageForm>([&](TMessageForm& box) {
       ++questions;
-      test::ShownMessage()->SetModalResult(mrCancel);
+      box.SetModalResult(mrCancel);
       Active(form, [&] {
         EXPECT_TRUE(form.isVisible());
-        Later([&] {
+        test::WhenModal<TMessageForm>([&](TMessageForm& box) {
           ++questions;
-          test::ShownMessage()->SetModalResult(mrNo);
+          box.SetModalResult(mrNo);
         });
         form.close();
       });

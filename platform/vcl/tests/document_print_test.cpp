@@ -54,11 +54,8 @@ std::string Notes(int paragraphs) {
 
 // Runs a step once the modal form of that class is on top.
 void WhenModal(const std::string& className, std::function<void(vcl::TForm&)> step) {
-  vcl::testing::Later([className, step = std::move(step)]() mutable {
-    auto* form = dynamic_cast<vcl::TForm*>(QApplication::activeModalWidget());
-    if (!form || form->ClassName() != className) return WhenModal(className, std::move(step));
-    step(*form);
-  });
+  vcl::testing::WhenModal<vcl::TForm>(std::move(step),
+                                      [className](vcl::TForm& form) { return form.ClassName() == className; });
 }
 
 template <class T>

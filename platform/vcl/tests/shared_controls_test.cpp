@@ -18,6 +18,7 @@
 #include "vcl/message_box.h"
 #include "vcl/number_edit.h"
 #include "vcl/spin_button.h"
+#include "vcl/testing/modal_steps.h"
 #include "vcl/testing/screenshot.h"
 #include "vcl/testing/shown_errors.h"
 #include "vcl/text.h"
@@ -272,9 +273,8 @@ TEST(FolderBrowser, ATypedPathThatIsNoFolderKeepsItOpen) {
   settings.prompt = "Pick a folder";
   settings.folder = boxes.root.Path();
   bool sawIt = false;
-  QTimer::singleShot(0, [&] {
-    auto* form = dynamic_cast<TFolderBrowserForm*>(QApplication::activeModalWidget());
-    ASSERT_NE(form, nullptr);
+  vcl::testing::WhenModal<TFolderBrowserForm>([&](TFolderBrowserForm& shown) {
+    TFolderBrowserForm* form = &shown;
     form->OnValidateFailed = [&](const std::string& typed) { refused.push_back(typed); };
     auto* edit = form->findChild<QLineEdit*>("edtPath");
     ASSERT_NE(edit, nullptr);
@@ -291,8 +291,8 @@ TEST(FolderBrowser, ATypedPathThatIsNoFolderKeepsItOpen) {
   EXPECT_EQ(refused, std::vector<std::string>{"/no/such/folder"});
   EXPECT_EQ(settings.folder, chosen);
 
-  QTimer::singleShot(0, [] {
-    QTest::mouseClick(QApplication::activeModalWidget()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+  vcl::testing::WhenModal<TFolderBrowserForm>([](TFolderBrowserForm& form) {
+    QTest::mouseClick(form.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
   });
   EXPECT_FALSE(BrowseForFolder(settings));
   EXPECT_EQ(settings.folder, chosen);

@@ -21,6 +21,7 @@
 #include "testing/loopback_listener.h"
 #include "testing/machine_root_fixture.h"
 #include "updater/html_viewer.h"
+#include "vcl/testing/modal_steps.h"
 #include "vcl/testing/screenshot.h"
 #include "vcl/testing/shown_errors.h"
 
@@ -30,21 +31,12 @@ using namespace rumbo;
 using fw6::IPtr;
 
 // Runs a step inside the modal loop of the form on top.
-void WhenModal(std::function<void(THtmlViewerForm2&)> step) {
-  QTimer::singleShot(0, qApp, [step = std::move(step)]() mutable {
-    auto* form = dynamic_cast<THtmlViewerForm2*>(QApplication::activeModalWidget());
-    if (!form) return WhenModal(std::move(step));
-    step(*form);
-  });
-}
+void WhenModal(std::function<void(THtmlViewerForm2&)> step) { vcl::testing::WhenModal<THtmlViewerForm2>(std::move(step)); }
 
 // Runs a step inside the modal loop of a form of that class.
 void WhenFormModal(const std::string& className, std::function<void(vcl::TForm&)> step) {
-  QTimer::singleShot(0, qApp, [className, step = std::move(step)]() mutable {
-    auto* form = dynamic_cast<vcl::TForm*>(QApplication::activeModalWidget());
-    if (!form || form->ClassName() != className) return WhenFormModal(className, std::move(step));
-    step(*form);
-  });
+  vcl::testing::WhenModal<vcl::TForm>(std::move(step),
+                                      [className](vcl::TForm& form) { return form.ClassName() == className; });
 }
 
 std::string Shown(THtmlViewerForm2& form) { return form.WebBrowser().toPlainText().trimmed().toStdString(); }
