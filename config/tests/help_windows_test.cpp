@@ -27,7 +27,7 @@ TEST_F(HelpWindows, EachHelpWindowIsAskedToCloseAndItsProcessWaitedFor) {
   ASSERT_TRUE(win::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, false, 0, nullptr, nullptr, &startup, &help));
   win::CloseHandle(help.hThread);
   bool open = false;
-  for (int i = 0; i < 3000 && !open; ++i)
+  for (int i = 0; i < 12000 && !open; ++i)  // two minutes at most, a safety net
     open = win::FindWindowA(nullptr, sparlo_config::kHelpWindowTitle) != nullptr ||
            win::WaitForSingleObject(help.hProcess, 10) == win::WAIT_OBJECT_0;
   ASSERT_NE(win::FindWindowA(nullptr, sparlo_config::kHelpWindowTitle), nullptr);

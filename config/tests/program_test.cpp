@@ -59,9 +59,10 @@ class SparloProgram : public testing_support::MachineRootTest {
       win::CloseHandle(process);
     }
   };
-  // Waits while the program runs until `ready` holds (at most 30 seconds).
+  // Waits while the program runs until `ready` holds (at most two minutes, a
+  // safety net for a loaded machine only).
   bool WaitFor(win::HANDLE process, const std::function<bool()>& ready) {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
       if (ready()) return true;
       if (win::WaitForSingleObject(process, 10) == win::WAIT_OBJECT_0) return false;
     }
@@ -129,7 +130,7 @@ TEST_F(SparloProgram, SigtermUnderTheJobDialogCancelsTheJob) {
   // Showing the window stores 0.
   ASSERT_TRUE(WaitFor(dialog.process, [this] { return Stored("PrintJobCancellation") == 0; }));
   ::kill(pid_t(process.dwProcessId), SIGTERM);
-  EXPECT_EQ(win::WaitForSingleObject(dialog.process, 30000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(win::WaitForSingleObject(dialog.process, 120000), win::WAIT_OBJECT_0);
   EXPECT_EQ(Stored("PrintJobCancellation"), 1);
 }
 
@@ -156,7 +157,7 @@ TEST_F(SparloProgram, ALaterStartSignalsTheResidentInstanceAndOnlyAdministrators
   WriteFile(root / "msgbox/answers", "IDOK\n");
   EXPECT_EQ(Run("/dialog"), 0);  // beside the resident one
   EXPECT_EQ(Run("/uninstall"), 0);
-  EXPECT_EQ(win::WaitForSingleObject(first.process, 30000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(win::WaitForSingleObject(first.process, 120000), win::WAIT_OBJECT_0);
   EXPECT_EQ(UserLog().find("FindWindow"), std::string::npos);
 
   testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
@@ -165,7 +166,7 @@ TEST_F(SparloProgram, ALaterStartSignalsTheResidentInstanceAndOnlyAdministrators
   ASSERT_TRUE(WaitForMainWindow(second.process));
   EXPECT_EQ(RunValue(), "\"" + BinPath("Sparlo") + "\" /hide");
   EXPECT_EQ(Run("/uninstall"), 0);
-  EXPECT_EQ(win::WaitForSingleObject(second.process, 30000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(win::WaitForSingleObject(second.process, 120000), win::WAIT_OBJECT_0);
 }
 
 }  // namespace

@@ -693,9 +693,9 @@ TEST_F(Registry, RegRefusesBadCommandLinesAndChangesNothing) {
 
 // ---- damaged hives ----
 
-// Each case damages a hive that a child process wrote (and closed) in a
-// machine root of its own; opening it must fail with the case's code, keep the
-// file as it is, and never crash.
+// Each case damages a copy of a written hive in a machine root of its own;
+// opening it must fail with the case's code, keep the file as it is, and
+// never crash.
 TEST(RegistryDamage, ADamagedHiveGivesAClearErrorAndStaysAsItIs) {
   auto patch = [](const std::string& file, std::size_t offset, std::string_view bytes) {
     std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -719,18 +719,46 @@ TEST(RegistryDamage, ADamagedHiveGivesAClearErrorAndStaysAsItIs) {
       {"foreign database", [&](const std::string& hive) { patch(hive, 68, "ABCD"); }, ERROR_BADDB},
       {"newer layout", [&](const std::string& hive) { patch(hive, 60, std::string("\0\0\0\x63", 4)); }, ERROR_BADDB},
   };
-  // One hive of some size, written by child processes, serves every case as a copy.
+  // One hive of some size serves every case as a copy. It is written here;
+  // the flush moves every change from the hive's log into the file itself.
   std::string written;
+  const std::vector<BYTE> blob = [] {
+    std::vector<BYTE> bytes(20000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 7);
+    return bytes;
+  }();
   {
     TempMachineRoot source;
-    const std::string hive = source / "registry/HKLM.hive";
-    std::string blob;
-    for (int i = 0; i < 40000; ++i) blob += "0123456789abcdef"[i % 16];
-    ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Big", "/v", "Blob", "/t", "REG_BINARY", "/d", blob}).exitCode, 0);
-    for (int i = 0; i < 50; ++i)
-      ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Key" + std::to_string(i), "/v", "n", "/d", "v"}).exitCode, 0);
-    ASSERT_FALSE(std::filesystem::exists(hive + "-wal")) << "the writer closes the hive at exit";
-    written = ReadFile(hive);
+    HKEY big = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Big");
+    ASSERT_EQ(Set(big, "Blob", REG_BINARY, blob), ERROR_SUCCESS);
+    for (int i = 0; i < 50; ++i) {
+      HKEY key = Create(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Key" + std::to_string(i)).c_str());
+      ASSERT_EQ(Set(key, "n", REG_SZ, Bytes(std::string("v", 2))), ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    ASSERT_EQ(RegFlushKey(big), ERROR_SUCCESS);
+    RegCloseKey(big);
+    written = ReadFile(source / "registry/HKLM.hive");
+  }
+  {  // the copy is whole: undamaged, it opens and holds every value
+    TempMachineRoot copy;
+    std::filesystem::create_directories(copy / "registry");
+    testing_support::WriteFile(copy / "registry/HKLM.hive", written);
+    struct Stored {
+      const char* path;
+      const char* name;
+      Value value;
+    };
+    const Stored values[] = {{"SOFTWARE\\Big", "Blob", {REG_BINARY, blob}},
+                             {"SOFTWARE\\Key49", "n", {REG_SZ, Bytes(std::string("v", 2))}}};
+    for (const Stored& stored : values) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, stored.path, 0, KEY_READ, &key), ERROR_SUCCESS) << stored.path;
+      Value value;
+      EXPECT_EQ(Get(key, stored.name, value), ERROR_SUCCESS) << stored.path;
+      EXPECT_EQ(value, stored.value) << stored.path;
+      RegCloseKey(key);
+    }
   }
   for (const auto& c : cases) {
     TempMachineRoot root;

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <atomic>
 #include <cctype>
-#include <chrono>
 #include <functional>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,10 +198,43 @@ TEST_F(JobOutcomeTest, AUserNameStaysInsideTheMachineRoot) {
   EXPECT_TRUE(fs::exists(root / ("Users/..%2F..%2F" + folded)));
 }
 
+// A Ghostscript that tells the test on a fifo that it has started, then is
+// the real one. The test holds the fifo open for reading and writing, so a
+// start never blocks, whether the test waits for it or not.
+class StartedGhostscript {
+ public:
+  explicit StartedGhostscript(const std::string& folder) : fifo_(folder + "/started") {
+    fs::create_directories(folder);
+    EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    fd_ = ::open(fifo_.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+    const std::string gs = folder + "/gs";
+    testing_support::WriteFile(gs, "#!/bin/sh\necho started > '" + fifo_ + "'\nexec /usr/bin/gs \"$@\"\n");
+    fs::permissions(gs, fs::perms::owner_all);
+    testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
+  }
+  ~StartedGhostscript() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Waits for the next start. The bound is a safety net only: a job that
+  // never reaches Ghostscript fails the test instead of hanging it.
+  bool WaitForStart() {
+    pollfd wait{fd_, POLLIN, 0};
+    if (::poll(&wait, 1, 120000) != 1) return false;
+    char line[64];
+    return ::read(fd_, line, sizeof line) > 0;
+  }
+
+ private:
+  std::string fifo_;
+  int fd_ = -1;
+};
+
 // Cancels the job once it is printing, from beside the `spool print` that runs it.
 class CancelWhenPrinting {
  public:
-  explicit CancelWhenPrinting(JobOutcomeTest& test) : thread_([this, &test] { Run(test); }) {}
+  CancelWhenPrinting(JobOutcomeTest& test, StartedGhostscript& gs)
+      : thread_([this, &test, &gs] { Run(test, gs); }) {}
   ~CancelWhenPrinting() {
     if (thread_.joinable()) thread_.join();
   }
@@ -211,7 +244,7 @@ class CancelWhenPrinting {
   }
 
  private:
-  void Run(JobOutcomeTest& test);
+  void Run(JobOutcomeTest& test, StartedGhostscript& gs);
   bool cancelled_ = false;
   std::thread thread_;
 };
@@ -228,11 +261,12 @@ TEST_F(JobOutcomeTest, ACancelledJobStopsLeavesNothingAndALoopingJobEndsToo) {
                     "showpage } for\n"},
       {"a loop without end", "%!PS\n{} loop\n"},
   };
+  StartedGhostscript gs(root / "started-gs");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome o;
     {
-      CancelWhenPrinting cancel(*this);
+      CancelWhenPrinting cancel(*this, gs);
       o = Print(c.data);
       ASSERT_TRUE(cancel.Cancelled());
     }
@@ -244,16 +278,11 @@ TEST_F(JobOutcomeTest, ACancelledJobStopsLeavesNothingAndALoopingJobEndsToo) {
 }
 
 // Ghostscript at work on the job: then the cancel comes.
-void CancelWhenPrinting::Run(JobOutcomeTest& test) {
-  for (int i = 0; i < 3000 && !cancelled_; ++i) {
-    const auto processes = OurProcesses();
-    if (std::find(processes.begin(), processes.end(), "gs") != processes.end()) {
-      for (const std::string& line : test.Jobs())
-        if (line.find("\tprinting\t") != std::string::npos)
-          cancelled_ = test.Spool({"cancel", line.substr(0, line.find('\t'))}).status == 0;
-    }
-    if (!cancelled_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+void CancelWhenPrinting::Run(JobOutcomeTest& test, StartedGhostscript& gs) {
+  if (!gs.WaitForStart()) return;
+  for (const std::string& line : test.Jobs())
+    if (line.find("\tprinting\t") != std::string::npos)
+      cancelled_ = test.Spool({"cancel", line.substr(0, line.find('\t'))}).status == 0;
 }
 
 // A job's paper and orientation reach a target printer that offers them: the

@@ -2,8 +2,11 @@
 // own; message boxes take their answers from <root>/msgbox/answers.
 #include "main_form.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <filesystem>
@@ -61,9 +64,11 @@ class MainFormTest : public testing_support::MachineRootTest {
     return value;
   }
   // A program of the program folder that records its arguments, one a line.
-  void RecordingProgram(const std::string& name) {
-    const std::string path = WriteFile(root / ("bin/" + name),
-                                       "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n");
+  // A program that records its arguments and then, given `ran`, writes a line to that fifo.
+  void RecordingProgram(const std::string& name, const std::string& ran = "") {
+    std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n";
+    if (!ran.empty()) script += "echo ran > '" + ran + "'\n";
+    const std::string path = WriteFile(root / ("bin/" + name), script);
     chmod(path.c_str(), 0755);
   }
   std::string Recorded(const std::string& name) {
@@ -198,7 +203,13 @@ TEST_F(MainFormTest, LogLevelAndGhostscriptVersionGoToTheirKeys) {
 }
 
 TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
-  for (const char* name : {"PelnorStat", "PelnorPrint", "PelnorPSKill"}) RecordingProgram(name);
+  for (const char* name : {"PelnorPrint", "PelnorPSKill"}) RecordingProgram(name);
+  // Held open for reading and writing: the program's line never blocks it.
+  const std::string ran = root / "stat-ran";
+  ASSERT_EQ(mkfifo(ran.c_str(), 0600), 0);
+  const int ranFd = open(ran.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(ranFd, 0);
+  RecordingProgram("PelnorStat", ran);
   platform::AddTargetPrinter("Desk \"2\"", root / "out/");
   SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Desk \"2\"");
   Create(false);
@@ -208,8 +219,11 @@ TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
   form->btnPrintSamplePage->click();
   EXPECT_EQ(Recorded("PelnorPrint"), "-sample\nDesk \"2\"\n");
   form->MenuItem("popupMenuUsageStatistics")->trigger();
-  // Not waited for: the recording shows up once the program has run.
-  for (int i = 0; i < 500 && Recorded("PelnorStat") == "<not run>"; ++i) QTest::qWait(10);
+  // Not waited for by the form: the program tells the fifo once it has
+  // recorded. The bound is a safety net only.
+  pollfd wait{ranFd, POLLIN, 0};
+  EXPECT_EQ(poll(&wait, 1, 120000), 1);
+  close(ranFd);
   EXPECT_EQ(Recorded("PelnorStat"), "");
 }
 
