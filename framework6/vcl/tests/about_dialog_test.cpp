@@ -34,7 +34,7 @@ struct AboutTest : FormsTest {
     IPtr<IAboutDialog> about = QueryAs<IAboutDialog>(static_cast<IInterface*>(static_cast<IDialog*>(dialog)));
     TAboutForm& form = dialog->Form();
     std::map<std::string, std::string> visible;
-    Later([&] {
+    fw6_testing::Active(form, [&] {
       for (QWidget* w : form.findChildren<QWidget*>())
         if (w->isVisible() && !w->objectName().isEmpty()) {
           auto* label = qobject_cast<QLabel*>(w);

@@ -21,7 +21,6 @@
 #include "vcl/testing/screenshot.h"
 
 using namespace fw6;
-using fw6_testing::Later;
 using fw6_testing::WhenModal;
 
 namespace {
@@ -58,7 +57,7 @@ TEST_F(DialogObjects, OpenChoosesSeveralFilesAndCountsTheFilterFromZero) {
   open->GetFilter()->AddFilter("Tables", ".csv", -1);
   open->SetFilterIndex(0);
   QFileDialog& dialog = dynamic_cast<COpenFileDialog*>(open.Get())->Dialog();
-  Later([&] {
+  fw6_testing::Active(dialog, [&] {
     EXPECT_EQ(dialog.windowTitle(), "Open documents");
     EXPECT_EQ(dialog.nameFilters().size(), 2);
     EXPECT_EQ(dialog.selectedNameFilter(), dialog.nameFilters().value(0));  // index 0: the first filter
@@ -110,8 +109,8 @@ TEST_F(DialogObjects, PrintCountsPagesFromZeroAndOnlyAddsOptions) {
   print->SetPrintRange(2);
   EXPECT_EQ(dialog.MaxPage, 5);  // the platform dialog counts from 1
   EXPECT_EQ(dialog.FromPage, 2);
-  Later([&] {
-    ASSERT_NE(dialog.Form(), nullptr);
+  WhenModal<vcl::TForm>([&](vcl::TForm& shown) {
+    ASSERT_EQ(dialog.Form(), &shown);
     EXPECT_EQ(print->GetCaption(), "Print");
     EXPECT_TRUE(dialog.Form()->findChild<QRadioButton*>("PagesRadio")->isChecked());
     EXPECT_EQ(dialog.Form()->findChild<QSpinBox*>("ToEdit")->value(), 3);
@@ -131,9 +130,9 @@ TEST_F(DialogObjects, BrowseFolderRefusesATypedPathInTheErrorBoxAndCancelKeepsTh
   browse->SetCaption("Pick a folder");
   browse->SetFolder(folder);
   browse->SetOptions(1 << 6);
-  Later([&] {
+  WhenModal<vcl::TFolderBrowserForm>([&](vcl::TFolderBrowserForm& shown) {
     vcl::TFolderBrowserForm* b = impl.Browser();
-    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b, &shown);
     EXPECT_EQ(b->Caption(), "Pick a folder");
     EXPECT_EQ(b->SelectedPath(), folder);
     vcl::testing::Screenshot(*b, "fw6-IBrowseFolderDialog-Driven");
@@ -147,7 +146,7 @@ TEST_F(DialogObjects, BrowseFolderRefusesATypedPathInTheErrorBoxAndCancelKeepsTh
   EXPECT_EQ(Shown(), std::vector<std::string>{"Invalid path: '/no/such/folder'"});
   EXPECT_EQ(browse->GetFolder(), folder);
 
-  Later([&] {
+  WhenModal<vcl::TFolderBrowserForm>([&](vcl::TFolderBrowserForm&) {
     impl.Browser()->findChild<QLineEdit*>("edtPath")->setText(vcl::ToQt(root / "docs"));
     impl.Browser()->findChild<QPushButton*>("btnOK")->click();
   });
@@ -171,7 +170,7 @@ TEST_F(DialogObjects, ARefusalTheHandlerDismissesClosesTheBrowserWithoutAChoice)
   IPtr<IBrowseFolderDialog> browse = QueryAs<IBrowseFolderDialog>(static_cast<IInterface*>(static_cast<IDialog*>(impl)));
   browse->SetOptions(1 << 6);
   const std::string before = browse->GetFolder();
-  Later([&] {
+  WhenModal<vcl::TFolderBrowserForm>([&](vcl::TFolderBrowserForm&) {
     impl->Browser()->findChild<QLineEdit*>("edtPath")->setText("/no/such/folder");
     impl->Browser()->findChild<QPushButton*>("btnOK")->click();
   });

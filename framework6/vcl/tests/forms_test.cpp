@@ -17,7 +17,6 @@
 
 using namespace fw6;
 using fw6_testing::FormsTest;
-using fw6_testing::Later;
 
 namespace {
 
@@ -231,8 +230,7 @@ TEST_F(FormsTest, DialogAcceptsOnlyWhenQueryAcceptAgreesAndEscapeFollowsTheSetti
   dialog->OnAccept = [&](CDialog*) { ++accepted; };
   dialog->OnStoreData = [&](CDialog*) { ++stored; };
   dialog->EscapeCancels = false;
-  Later([&] {
-    QApplication::setActiveWindow(dialog);
+  fw6_testing::Active(*dialog, [&] {
     QTest::keyClick(dialog->edit, Qt::Key_Escape);  // does nothing
     EXPECT_TRUE(dialog->isVisible());
     dialog->edit->setText("second");
@@ -250,8 +248,7 @@ TEST_F(FormsTest, DialogAcceptsOnlyWhenQueryAcceptAgreesAndEscapeFollowsTheSetti
   EXPECT_EQ(dialog->loads, 1);
 
   dialog->EscapeCancels = true;
-  Later([&] {
-    QApplication::setActiveWindow(dialog);
+  fw6_testing::Active(*dialog, [&] {
     QTest::keyClick(dialog->edit, Qt::Key_Escape);
   });
   EXPECT_FALSE(dialog->Execute());

@@ -18,7 +18,6 @@
 
 using namespace fw6;
 using fw6_testing::FormsTest;
-using fw6_testing::Later;
 using fw6_testing::WhenModal;
 
 namespace {
@@ -52,7 +51,7 @@ std::vector<vcl::TButton*> ShownButtons(QWidget& form) {
 TEST_F(FormsTest, MessageBoxLinesBecomeLabelsLinksAndBevels) {
   IPtr<IMessageBox> box = NewMessageBox();
   EXPECT_EQ(box->GetCaption(), CDialogs::GetTitle());
-  Later([&] {
+  fw6_testing::Active(FormOf(box), [&] {
     TMessageForm& form = FormOf(box);
     const std::vector<QWidget*> c = MessageControls(form);
     ASSERT_EQ(c.size(), 7u);
@@ -98,7 +97,7 @@ TEST_F(FormsTest, MessageBoxButtonKindsGiveTheirResults) {
       SCOPED_TRACE(c.buttons * 10 + int(pick));
       IPtr<IMessageBox> box = NewMessageBox();
       box->SetButtons(c.buttons);
-      Later([&] {
+      fw6_testing::Active(FormOf(box), [&] {
         TMessageForm& form = FormOf(box);
         const std::vector<vcl::TButton*> buttons = ShownButtons(form);
         std::vector<std::string> names;
@@ -129,7 +128,7 @@ TEST_F(FormsTest, MessageBoxIconCheckBoxAndEmptyText) {
   for (const Case& c : {Case{0, -1}, Case{1, 0}, Case{2 | 8, 1}, Case{4 | 8, 2}, Case{8, 3}}) {
     SCOPED_TRACE(c.options);
     box->SetOptions(c.options);
-    Later([&] {
+    fw6_testing::Active(FormOf(box), [&] {
       TMessageForm& form = FormOf(box);
       EXPECT_EQ(form.View().IconIndex(), c.icon);
       EXPECT_EQ(form.findChild<QWidget*>("P_Image")->isVisible(), c.icon >= 0);
@@ -145,7 +144,7 @@ TEST_F(FormsTest, MessageBoxIconCheckBoxAndEmptyText) {
   box->SetOptions(16);
   box->SetButtons(2);
   EXPECT_TRUE(box->GetShowAgain());
-  Later([&] {
+  fw6_testing::Active(FormOf(box), [&] {
     TMessageForm& form = FormOf(box);
     auto* check = form.findChild<QCheckBox*>("CB_DontShowAgain");
     ASSERT_TRUE(check->isVisible());
@@ -160,7 +159,7 @@ TEST_F(FormsTest, MessageBoxIconCheckBoxAndEmptyText) {
   // No lines: no labels, and the form as wide as the buttons need.
   box->SetOptions(0);
   box->SetButtons(3);
-  Later([&] {
+  fw6_testing::Active(FormOf(box), [&] {
     TMessageForm& form = FormOf(box);
     EXPECT_TRUE(form.View().Lines.empty());
     EXPECT_TRUE(MessageControls(form).empty());

@@ -15,19 +15,11 @@
 
 using namespace fw6;
 using fw6_testing::FormsTest;
-using fw6_testing::Later;
+using fw6_testing::Active;
 
 namespace {
 
 vcl::TButton* Button(QWidget& form, const char* name) { return form.findChild<vcl::TButton*>(name); }
-
-// Runs a step inside the form's modal loop, with the form active.
-void Inside(QWidget& form, std::function<void()> step) {
-  Later([&form, step = std::move(step)] {
-    QApplication::setActiveWindow(&form);
-    step();
-  });
-}
 
 template <class I, class C>
 IPtr<I> Make() {
@@ -40,7 +32,7 @@ TEST_F(FormsTest, RadioSelectHandsBackTheClickedItem) {
   for (const char* item : {"Letter", "Legal", "A4"}) dialog->GetItems()->Add(item);
   dialog->SetItemIndex(1);
   auto& form = dynamic_cast<CRadioSelectDialog*>(dialog.Get())->Form();
-  Inside(form, [&] {
+  Active(form, [&] {
     const auto radios = form.findChildren<QRadioButton*>();
     ASSERT_EQ(radios.size(), 3);
     EXPECT_TRUE(radios[1]->isChecked());
@@ -58,7 +50,7 @@ TEST_F(FormsTest, ListSelectRefusesNoSelectionAndADoubleClickAccepts) {
   for (const char* item : {"red", "green", "blue"}) dialog->GetItems()->Add(item);
   dialog->SetMultiSelect(true);
   auto& form = dynamic_cast<CListSelectDialog*>(dialog.Get())->Form();
-  Inside(form, [&] {
+  Active(form, [&] {
     Button(form, "BB_Ok")->click();
     EXPECT_EQ(form.ModalResult(), vcl::mrNone);
     ASSERT_EQ(Shown(), std::vector<std::string>{"Please select an item."});
@@ -109,7 +101,7 @@ TEST_F(FormsTest, PasswordChecksTheNameWithoutCaseAndThePasswordWithIt) {
   EXPECT_EQ(form.Caption(), CDialogs::GetTitle());
   auto* user = form.findChild<QLineEdit*>("E_UserID");
   auto* password = form.findChild<QLineEdit*>("E_Password");
-  Inside(form, [&] {
+  Active(form, [&] {
     EXPECT_TRUE(password->hasFocus());  // the name is there already
     EXPECT_TRUE(form.findChild<QWidget*>("P_OptionList")->isVisible());
     Button(form, "BB_Forget")->click();
@@ -138,7 +130,7 @@ TEST_F(FormsTest, PasswordWithOptionsZeroTakesAnythingAndHidesWhatItLacks) {
   auto dialog = Make<IPasswordDialog, CPasswordDialog>();
   dialog->SetPassword("pw");
   auto& form = dynamic_cast<CPasswordDialog*>(dialog.Get())->Form();
-  Inside(form, [&] {
+  Active(form, [&] {
     EXPECT_TRUE(form.findChild<QLineEdit*>("E_UserID")->hasFocus());  // no name yet
     EXPECT_FALSE(form.findChild<QWidget*>("P_OptionList")->isVisible());
     EXPECT_FALSE(Button(form, "BB_Forget")->isVisible());
@@ -159,7 +151,7 @@ TEST_F(FormsTest, PasswordWithOptionsZeroTakesAnythingAndHidesWhatItLacks) {
 TEST_F(FormsTest, TypingConfirmTakesTheWordInAnyCaseAndWarnsOtherwise) {
   auto box = Make<ITypingConfirmBox, CTypingConfirmBox>();
   auto& form = dynamic_cast<CTypingConfirmBox*>(box.Get())->Form();
-  Inside(form, [&] {
+  Active(form, [&] {
     EXPECT_EQ(form.findChild<QLabel*>("lblConfirm")->text().toStdString(), "&Type \"DELETE\" to confirm");
     form.Body().Edit().setText("remove");
     Button(form, "btnOK")->click();

@@ -10,7 +10,6 @@
 
 using namespace fw6;
 using fw6_testing::FormsTest;
-using fw6_testing::Later;
 
 namespace {
 
@@ -39,8 +38,7 @@ TEST_F(FormsTest, CustomWizardStepsOverVisibleTabsAndFinishesOnTheLastActiveStep
   int changed = 0, finished = 0;
   wizard->OnPageChanged = [&](TCustomWizardForm*) { ++changed; };
   wizard->OnFinish = [&](TCustomWizardForm*) { ++finished; };
-  Later([&] {
-    QApplication::setActiveWindow(wizard);
+  fw6_testing::Active(*wizard, [&] {
     EXPECT_EQ(wizard->Steps().Count(), 2);
     EXPECT_EQ(wizard->Caption(), "Setup: Step 1 of 2");
     EXPECT_FALSE(Button(*wizard, "btnBack")->isEnabled());
@@ -64,7 +62,7 @@ TEST_F(FormsTest, CustomWizardStepsOverVisibleTabsAndFinishesOnTheLastActiveStep
   EXPECT_EQ(changed, 3);
 
   wizard->View(1)->SetEnabled(true);
-  Later([&] {
+  fw6_testing::Active(*wizard, [&] {
     EXPECT_EQ(wizard->Steps().Count(), 2);  // a second showing builds no more steps
     EXPECT_EQ(wizard->Caption(), "Setup: Step 1 of 2");
     wizard->SetModalResult(vcl::mrCancel);
@@ -80,7 +78,7 @@ TEST_F(FormsTest, CustomWizardKeepsToTheCurrentStepWhenLeavingIsRefused) {
     EXPECT_EQ(page, 0);
     a = allow;
   };
-  Later([&] {
+  fw6_testing::Active(*wizard, [&] {
     Button(*wizard, "btnNext")->click();
     EXPECT_EQ(wizard->PageIndex(), 0);
     Button(*wizard, "btnFinish")->click();  // not on the last step: stays disabled
@@ -99,8 +97,7 @@ TEST_F(FormsTest, WizardDialogWithHistoryReturnsToTheStepItCameFrom) {
   int stored = 0, finished = 0;
   wizard->OnStoreData = [&](CDialog*) { ++stored; };
   wizard->OnFinish = [&](TWizardForm*) { ++finished; };
-  Later([&] {
-    QApplication::setActiveWindow(wizard);
+  fw6_testing::Active(*wizard, [&] {
     EXPECT_EQ(wizard->Steps().Count(), 3);  // a hidden tab still gives a step
     EXPECT_EQ(wizard->Caption(), "Wizard: Step 1 of 3");
     wizard->View(1)->SetEnabled(false);
@@ -124,7 +121,7 @@ TEST_F(FormsTest, WizardDialogWithHistoryReturnsToTheStepItCameFrom) {
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(wizard->Caption(), "Wizard");  // the designed caption once hidden
 
-  Later([&] {
+  fw6_testing::Active(*wizard, [&] {
     EXPECT_EQ(wizard->Steps().Count(), 3);
     EXPECT_EQ(wizard->Step(), 0);
     wizard->SetModalResult(vcl::mrCancel);
@@ -139,7 +136,7 @@ TEST_F(FormsTest, OneStepWizardsCaptionTheirTitleDifferently) {
   auto* dialog = MakeWizard<TWizardForm>({true});
   for (vcl::TForm* form : {static_cast<vcl::TForm*>(custom), static_cast<vcl::TForm*>(dialog)}) {
     std::string caption;
-    Later([&] {
+    fw6_testing::Active(*form, [&] {
       caption = form->Caption();
       form->SetModalResult(vcl::mrCancel);
     });

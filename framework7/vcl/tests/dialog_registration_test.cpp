@@ -31,7 +31,6 @@ namespace {
 
 using namespace fw7;
 
-using test::Later;
 using test::Registered;
 
 TEST_F(Registered, EachRowGivesItsClassOwnedByTheApplicationAndReleaseFreesIt) {
@@ -104,7 +103,7 @@ TEST_F(FileDialogs, OpenRefusesAMissingFileAndStaysOpenAndTheCurrentFolderStays)
   open->SetCaption("Open");
   auto& dialog = dynamic_cast<COpenFileDialog*>(open.Get())->Dialog();
   bool refused = false;
-  Later([&] {
+  test::Active(dialog, [&] {
     NameField(dialog)->setText("missing.txt");
     // The refusal is a nested box; the dialog is still open under it.
     test::WhenModal<QMessageBox>([&](QMessageBox& box) {
@@ -133,7 +132,7 @@ TEST_F(FileDialogs, SeveralFilesWithBitZeroAndFilterIndexCountsFromZero) {
   open->GetFilter()->Add("Tables", "csv", -1);
   open->SetFilterIndex(0);
   auto& dialog = dynamic_cast<COpenFileDialog*>(open.Get())->Dialog();
-  Later([&] {
+  test::Active(dialog, [&] {
     EXPECT_EQ(dialog.nameFilters().size(), 2);
     EXPECT_EQ(dialog.selectedNameFilter(), dialog.nameFilters().value(0));
     NameField(dialog)->setText("\"a.txt\" \"b.txt\"");
@@ -147,7 +146,7 @@ TEST_F(FileDialogs, SeveralFilesWithBitZeroAndFilterIndexCountsFromZero) {
   auto save = CComponentFactory::Create<ISaveFileDialog>(application);
   auto& saveDialog = dynamic_cast<CSaveFileDialog*>(save.Get())->Dialog();
   saveDialog.setNameFilter("Own (*.own)");
-  Later([&] {
+  test::Active(saveDialog, [&] {
     EXPECT_EQ(saveDialog.nameFilters(), QStringList{"Own (*.own)"});
     saveDialog.reject();
   });
@@ -183,7 +182,7 @@ TEST_F(PrintDialogs, ListsTheSpoolersPrintersCountsPagesFromZeroAndRefusesPagesO
   EXPECT_THROW(print->SetBounds(1, 2, 3, 4), CNotImplementedException);
 
   bool refused = false;
-  Later([&] {
+  test::WhenModal<vcl::TForm>([&](vcl::TForm&) {
     auto& printers = Control<QComboBox>(dialog, "PrinterCombo");
     EXPECT_EQ(printers.count(), 2);
     EXPECT_EQ(printers.currentText(), "Draft Printer");
@@ -223,7 +222,7 @@ TEST_F(PrintDialogs, OptionsAreOnlyAddedAndWithoutPrintersOnlyCancelRemains) {
   dialog.Options = vcl::poPrintToFile;
   print->SetOptions(0);
   print->SetPrintRange(1);  // selection, which the options do not offer
-  Later([&] {
+  test::WhenModal<vcl::TForm>([&](vcl::TForm&) {
     EXPECT_TRUE(Control<QWidget>(dialog, "PrintToFileCheck").isVisible());
     EXPECT_TRUE(Control<QLabel>(dialog, "NoPrinterLabel").isVisible());
     EXPECT_FALSE(Control<QPushButton>(dialog, "OKBtn").isEnabled());

@@ -22,7 +22,6 @@ namespace {
 
 using namespace fw7;
 
-using vcl::testing::Later;
 
 // A field that refuses to give up the focus while its text is "bad", as a
 // field whose own check fails does.
@@ -73,7 +72,7 @@ struct DialogTest : ::testing::Test {
 
 TEST_F(DialogTest, OkStoresAndClosesUnlessRefusedAndEveryShowingLoads) {
   dialog->SetRunAfterShow(true);
-  Later([&] {
+  vcl::testing::Active(*dialog, [&] {
     EXPECT_TRUE(dialog->FireTimer());  // the after-show step, driven
     EXPECT_FALSE(dialog->FireTimer());  // once per showing
     dialog->refuse = true;
@@ -91,14 +90,14 @@ TEST_F(DialogTest, OkStoresAndClosesUnlessRefusedAndEveryShowingLoads) {
 
   // Escape and closing the window cancel without storing; each showing loads
   // again and runs the after-show step again.
-  Later([&] {
+  vcl::testing::Active(*dialog, [&] {
     EXPECT_EQ(dialog->edit->text(), "second");
     dialog->FireTimer();
     dialog->edit->setText("third");
     QTest::keyClick(dialog->edit, Qt::Key_Escape);
   });
   EXPECT_FALSE(dialog->Execute());
-  Later([&] { dialog->close(); });
+  vcl::testing::Active(*dialog, [&] { dialog->close(); });
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
   EXPECT_EQ(dialog->name, "second");
   EXPECT_EQ(dialog->stores, 1);
@@ -108,7 +107,7 @@ TEST_F(DialogTest, OkStoresAndClosesUnlessRefusedAndEveryShowingLoads) {
 
 TEST_F(DialogTest, AFieldKeepingTheFocusOrAFailingStoreKeepsTheDialogOpen) {
   vcl::testing::ShownErrors errors;
-  Later([&] {
+  vcl::testing::Active(*dialog, [&] {
     dialog->activateWindow();
     QApplication::processEvents();  // the activation arrives as an event
     dialog->edit->setFocus();

@@ -13,7 +13,6 @@ namespace fw7 {
 namespace {
 
 using test::Active;
-using test::Later;
 
 struct Input : test::Registered {};
 

@@ -13,7 +13,6 @@
 namespace fw7 {
 namespace {
 
-using test::Later;
 
 struct MessageBoxes : test::Registered {};
 
@@ -66,7 +65,7 @@ TEST_F(MessageBoxes, TypingConfirmTakesTheWordInAnyCaseAndWarnsOtherwise) {
   EXPECT_TRUE(box->Execute("All records will be removed.", "DELETE"));
   EXPECT_EQ(warning, "Please type 'DELETE' or click Cancel.");
 
-  Later([&] { QTest::keyClick(&form, Qt::Key_Escape); });
+  test::Active(form, [&] { QTest::keyClick(&form, Qt::Key_Escape); });
   EXPECT_FALSE(box->Execute("Again?", "yes"));
 }
 

@@ -23,7 +23,6 @@ namespace fw7 {
 namespace {
 
 // Runs a step inside the modal loop that follows.
-using vcl::testing::Later;
 
 IPtr<IMessageBox> NewMessageBox() {
   return QueryAs<IMessageBox>(static_cast<IInterface*>(static_cast<IMessageBox*>(New<kufmessage::CMessageBox>(nullptr))));
@@ -49,7 +48,7 @@ std::string TextOf(QWidget* w) { return vcl::FromQt(static_cast<QLabel*>(w)->tex
 TEST(MessageForm, LinkLinesBecomeLabelsAndLinks) {
   IPtr<IMessageBox> box = NewMessageBox();
   box->SetStyle(1);
-  Later([&] {
+  vcl::testing::Active(FormOf(box), [&] {
     TMessageForm& form = FormOf(box);
     const std::vector<QWidget*> c = MessageControls(form);
     ASSERT_EQ(c.size(), 7u);
@@ -91,7 +90,7 @@ TEST(MessageForm, ButtonSetsReturnTheirResults) {
     box->SetButtons(c.buttons);
     std::vector<std::string> shown;
     std::vector<int> results;
-    Later([&] {
+    vcl::testing::Active(FormOf(box), [&] {
       TMessageForm& form = FormOf(box);
       std::vector<vcl::TButton*> buttons;
       for (auto* b : form.findChildren<vcl::TButton*>())
@@ -123,7 +122,7 @@ TEST(MessageForm, StyleIconCheckBoxAndCopy) {
   int widths[2] = {};
   for (int style : {0, 1}) {
     box->SetStyle(style);
-    Later([&, style] {
+    vcl::testing::Active(FormOf(box), [&, style] {
       TMessageForm& form = FormOf(box);
       widths[style] = form.width();
       EXPECT_EQ(form.findChild<QWidget*>("pnlIcon")->isVisible(), style == 1);
@@ -135,7 +134,7 @@ TEST(MessageForm, StyleIconCheckBoxAndCopy) {
 
   box->SetStyle(17);
   EXPECT_TRUE(box->GetShowAgain());
-  Later([&] {
+  vcl::testing::Active(FormOf(box), [&] {
     TMessageForm& form = FormOf(box);
     EXPECT_EQ(form.IconIndex(), 0);
     auto* check = form.findChild<QCheckBox*>("cbxDontShowAgain");

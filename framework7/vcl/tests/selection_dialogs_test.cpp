@@ -20,7 +20,6 @@ namespace fw7 {
 namespace {
 
 using test::Active;
-using test::Later;
 
 struct Selection : test::Registered {};
 
@@ -174,7 +173,7 @@ struct About : test::Registered {
     auto dialog = Create<IAboutDialog>();
     TAboutForm& form = dynamic_cast<CAboutDialog*>(dialog.Get())->Form();
     std::map<std::string, std::string> visible;
-    Later([&] {
+    Active(form, [&] {
       for (QLabel* l : form.findChildren<QLabel*>())
         if (l->isVisible() && !l->objectName().isEmpty())
           visible[l->objectName().toStdString()] = vcl::FromQt(l->text());

@@ -14,7 +14,6 @@ namespace fw7 {
 namespace {
 
 using test::Active;
-using test::Later;
 
 struct TextViewer : test::Registered {
   IPtr<ITextViewerDialog> dialog = Create<ITextViewerDialog>();
