@@ -22,6 +22,7 @@ namespace {
 
 using namespace vcl;
 
+using vcl::testing::Active;
 using vcl::testing::Later;
 using vcl::testing::ShownErrors;
 
@@ -84,7 +85,7 @@ TEST(Form, KeyPreviewSeesKeysFirstAndEscapeAloneNeverCloses) {
     if (key == 0x70) form.SetModalResult(mrCancel);  // F1 ends this test's loop
   });
   form.SetKeyPreview(true);
-  Later([&] {
+  Active(form, [&] {
     form.edit->setFocus();
     QTest::keyClick(form.edit, Qt::Key_A);
     QTest::keyClick(form.edit, Qt::Key_Escape);
@@ -103,7 +104,7 @@ TEST(Form, GuardShowsErrorsAndTheDialogStillWorks) {
     if (++clicks == 1) throw delphi::EConvertError("bad value");
     if (clicks == 2) delphi::Abort();
   });
-  Later([&] {
+  Active(form, [&] {
     form.cancel->click();  // raises: shown, and the form stays open
     EXPECT_TRUE(form.isVisible());
     form.cancel->click();  // EAbort: silent
@@ -124,7 +125,7 @@ TEST(Form, AnExceptionInATimerInsideAModalDialogNeverLeavesItStuck) {
       throw std::runtime_error("tick failed");
     });
   });
-  Later([&] {
+  Active(form, [&] {
     EXPECT_TRUE(form.FireTimer());
     EXPECT_TRUE(form.FireTimer());
     QTest::mouseClick(form.ok, Qt::LeftButton);
