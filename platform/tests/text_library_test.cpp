@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
@@ -26,17 +25,15 @@ ChildRun RunChild(const std::string& program, const std::string& mode, const std
   ChildRun run;
   run.status = testing_support::RunProgram({program, mode}, "", outputFile, true);
   std::istringstream output(testing_support::ReadFile(outputFile));
+  // Standard error is mixed in (a sanitizer's report may follow): the count
+  // is the first line of digits alone, the bitmap the line after it.
   std::string line;
-  std::vector<std::string> lines;
   while (std::getline(output, line))
     if (line.starts_with("text output unavailable"))
       ++run.complaints;
-    else
-      lines.push_back(line);
-  if (lines.size() == 2) {
-    run.mappings = std::stoi(lines[0]);
-    run.bitmap = lines[1];
-  }
+    else if (run.mappings < 0 && !line.empty() && line.find_first_not_of("0123456789") == std::string::npos &&
+             std::getline(output, run.bitmap))
+      run.mappings = std::stoi(line);
   return run;
 }
 
