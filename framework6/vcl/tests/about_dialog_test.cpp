@@ -14,7 +14,6 @@
 
 using namespace fw6;
 using fw6_testing::FormsTest;
-using fw6_testing::Later;
 
 namespace {
 
@@ -90,7 +89,7 @@ TEST_F(AboutTest, ProductInformationDropsTheWordVersionAndCopiesEveryRow) {
   context->ProductInfo()->Add("Kelt=Version 3.0.1");
   context->ProductInfo()->Add("Engine=4.2");
   auto* about = New<TAboutForm>(nullptr);
-  Later([&] {
+  fw6_testing::Active(*about, [&] {
     TOwned<TProductInfoForm> info(about->NewProductInfo());
     ASSERT_EQ(info->RowCount(), 3);
     EXPECT_EQ(info->RowText(0, 0), "Rumbo Update");
