@@ -514,6 +514,8 @@ TEST_F(Registry, AKilledWriterLeavesEveryFlushedValue) {
   ASSERT_EQ(pipe(fds), 0);
   pid_t writer = Spawn({"registry_test_writer", "endless", "SOFTWARE\\Killed"}, "", root / "killed.err", fds[1]);
   close(fds[1]);
+  // kill(-1) would end every process the user may signal.
+  ASSERT_GT(writer, 0);
   // Lines arrive after each flush; kill while the writer is in full swing.
   FILE* lines = fdopen(fds[0], "r");
   long lastFlushed = -1;

@@ -408,7 +408,11 @@ TEST_F(JobOutcomeTest, AKilledProcessorOrGhostscriptFailsTheJobAndLosesNothing) 
       gs.JobEnded();
     });
     const bool held = gs.Wait();
-    if (held) ::kill(c.killProcessor ? gs.Processor() : gs.Ghostscript(), SIGKILL);
+    if (held) {
+      const pid_t victim = c.killProcessor ? gs.Processor() : gs.Ghostscript();
+      EXPECT_GT(victim, 1);
+      if (victim > 1) ::kill(victim, SIGKILL);  // never 0 or -1: a group or everything
+    }
     gs.Release();
     job.join();
     ASSERT_TRUE(held) << o.output;

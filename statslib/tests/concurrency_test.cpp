@@ -104,6 +104,7 @@ TEST_F(ConcurrencyTest, AKilledWriterLosesNothingCommitted) {
   const std::string fifo = root / "jobs.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   pid_t writer = StartWriter(database, 0, fifo, 1000);
+  ASSERT_GT(writer, 0);  // kill(-1) would end every process the user may signal
   FILE* jobs = fopen(fifo.c_str(), "r");
   ASSERT_NE(jobs, nullptr);
   std::vector<int> seen;
