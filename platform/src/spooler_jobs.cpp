@@ -123,7 +123,9 @@ void DeleteJob(DWORD id) {
 DWORD ThisProcess() { return static_cast<DWORD>(::getpid()); }
 
 bool OwnerAlive(DWORD pid) {
-  if (pid == 0) return false;
+  // A record's number that is no process id (0, or -1 as a pid: every
+  // process we may signal) names no owner.
+  if (static_cast<pid_t>(pid) <= 0) return false;
   if (pid == ThisProcess()) return true;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }

@@ -531,4 +531,22 @@ TEST_F(SpoolerTest, AShortDevModeInAJobRecordIsHandedOutWhole) {
   ClosePrinter(printer);
 }
 
+// A record whose owner is no process id (as a pid, -1 names every process
+// one may signal) counts as a job whose process died: listing drops it.
+TEST_F(SpoolerTest, AJobRecordWhoseOwnerIsNoProcessIdIsDropped) {
+  platform::AddTargetPrinter("Target", Folder());
+  HANDLE printer = Open("Target");
+  std::string document = "Stale";
+  DOC_INFO_1A doc{document.data(), nullptr, nullptr};
+  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_GT(job, 0u);
+  auto record = platform::spooler::ReadJob(job);
+  ASSERT_TRUE(record);
+  record->owner = 0xFFFFFFFF;
+  platform::spooler::WriteJob(*record);
+  EXPECT_TRUE(platform::spooler::ListJobs("Target").empty());
+  EXPECT_FALSE(platform::spooler::ReadJob(job));
+  ClosePrinter(printer);
+}
+
 }  // namespace
