@@ -1,8 +1,9 @@
-// CreateProcessA and CreatePipe: a Windows command line is split into argv
+// CreateProcessA, CreatePipe and the bulk pipe: a Windows command line is split into argv
 // and the program started with posix_spawn, never through a shell.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <strings.h>
 
 #include "file_object.h"
+#include "platform/bulk_pipe.h"
 #include "platform/errors.h"
 #include "platform/handle.h"
 #include "platform/process.h"
@@ -212,31 +214,69 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
   }
 }
 
+namespace {
+
+// Hands the two descriptors out as pipe handles, or closes both.
+BOOL HandOutEnds(int readEnd, int writeEnd, HANDLE* readPipe, HANDLE* writePipe) {
+  std::unique_ptr<FileObject> reader, writer;
+  try {
+    reader = std::make_unique<FileObject>(-1, true);
+    writer = std::make_unique<FileObject>(-1, true);
+  } catch (...) {
+    ::close(readEnd);
+    ::close(writeEnd);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  reader->fd = readEnd;
+  writer->fd = writeEnd;
+  *readPipe = reader.release();
+  *writePipe = writer.release();
+  return TRUE;
+}
+
+}  // namespace
+
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES, DWORD size) {
   if (readPipe == nullptr || writePipe == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  try {
-    auto reader = std::make_unique<FileObject>(-1, true);
-    auto writer = std::make_unique<FileObject>(-1, true);
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-      SetLastErrorFromErrno(errno);
-      return FALSE;
-    }
-    reader->fd = ends[0];
-    writer->fd = ends[1];
-    // The size is a hint, as on Windows; it only ever enlarges the pipe.
-    if (size > static_cast<DWORD>(fcntl(ends[1], F_GETPIPE_SZ)) && size <= INT_MAX)
-      fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(size));
-    *readPipe = reader.release();
-    *writePipe = writer.release();
-    return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    SetLastErrorFromErrno(errno);
     return FALSE;
   }
+  // The size is a hint, as on Windows; it only ever enlarges the pipe.
+  if (size > static_cast<DWORD>(fcntl(ends[1], F_GETPIPE_SZ)) && size <= INT_MAX)
+    fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(size));
+  return HandOutEnds(ends[0], ends[1], readPipe, writePipe);
 }
 
 }  // namespace win
+
+namespace platform {
+
+win::BOOL CreateBulkPipe(win::HANDLE* readPipe, win::HANDLE* writePipe, win::DWORD size) {
+  if (readPipe == nullptr || writePipe == nullptr) {
+    win::SetLastError(win::ERROR_INVALID_PARAMETER);
+    return win::FALSE;
+  }
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    win::SetLastErrorFromErrno(errno);
+    return win::FALSE;
+  }
+  // One way only, as a pipe: the reader's end sends nothing, the writer's
+  // end takes nothing in.
+  shutdown(ends[0], SHUT_WR);
+  shutdown(ends[1], SHUT_RD);
+  // The size is a hint here too; the system caps it.
+  if (size > 0 && size <= INT_MAX) {
+    const int bytes = static_cast<int>(size);
+    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+  }
+  return win::HandOutEnds(ends[0], ends[1], readPipe, writePipe);
+}
+
+}  // namespace platform

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bulk_pipe.h"
 #include "platform/child_output_buffer.h"
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -87,7 +88,9 @@ std::string ReadAll(HANDLE pipe) {
 
 class Pipe {
  public:
-  Pipe() { EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0)); }
+  explicit Pipe(bool bulk = false) {
+    EXPECT_TRUE(bulk ? platform::CreateBulkPipe(&read, &write, 1 << 20) : CreatePipe(&read, &write, nullptr, 0));
+  }
   ~Pipe() {
     CloseRead();
     CloseWrite();
@@ -104,8 +107,8 @@ class Pipe {
 };
 
 ChildResult RunChild(std::string commandLine, const std::string& input = "", const char* folder = nullptr,
-                const char* environment = nullptr) {
-  Pipe in, out, err;
+                const char* environment = nullptr, bool bulkOutput = false) {
+  Pipe in, out(bulkOutput), err;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -195,6 +198,24 @@ TEST_F(Process, EnvironmentBlockAndCurrentFolderAreTheChilds) {
   EXPECT_EQ(RunChild(Child() + " env SPARLO_ROOT").out, root.Path());
   const std::string folder = std::filesystem::canonical(root.Path()).string();
   EXPECT_EQ(RunChild(Child() + " cwd", "", folder.c_str()).out, folder);
+}
+
+// A bulk pipe carries what a pipe carries and ends as one: a child's
+// megabytes whole and in order, then the end as a broken pipe (ReadAll); a
+// write that nobody will read fails instead of ending the writer.
+TEST_F(Process, ABulkPipeBehavesAsAPipe) {
+  std::string input(3 << 20, '\0');
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i * 7 + i / 4096);
+  ChildResult result = RunChild(Child() + " echo 3", input, nullptr, nullptr, true);
+  EXPECT_EQ(result.exitCode, 3u);
+  EXPECT_TRUE(result.out == input) << result.out.size() << " bytes of " << input.size();
+  EXPECT_EQ(result.err, "to stderr\n");
+
+  Pipe unread(true);
+  unread.CloseRead();
+  DWORD written = 0;
+  EXPECT_FALSE(WriteFile(unread.write, "x", 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_NO_DATA);
 }
 
 // The output of a child that writes through the C library's streams leaves

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/bulk_pipe.h"
 #include "platform/errors.h"
 #include "platform/handle.h"
 #include "support/support_log.h"
@@ -30,11 +31,11 @@ bool CProcess::CreatePipes() {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   // Only the three standard handles ever reach a child on this platform, so
   // the ends that stay here need no non-inheritable duplicates.
-  // A roomy output pipe: Ghostscript's pages (8 MB each) pass through it, and
-  // it lets Ghostscript go on writing while the reader is busy.
+  // A roomy output pipe for bulk data: Ghostscript's pages (8 MB each) pass
+  // through it, and it lets Ghostscript go on writing while the reader is busy.
   constexpr DWORD kOutputPipeSize = 1024 * 1024;
   if (CreatePipe(&m_childInput, &m_parentInput, &inheritable, 0) &&
-      CreatePipe(&m_parentOutput, &m_childOutput, &inheritable, kOutputPipeSize) &&
+      platform::CreateBulkPipe(&m_parentOutput, &m_childOutput, kOutputPipeSize) &&
       CreatePipe(&m_parentError, &m_childError, &inheritable, 0))
     return true;
   DWORD error = GetLastError();
