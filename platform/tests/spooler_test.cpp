@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "platform/errors.h"
@@ -499,15 +500,21 @@ TEST_F(SpoolerTest, AFullFolderLeavesNoHalfDocumentAndTheJobWaitsInError) {
 
 // A job record that keeps a short DEVMODE (an older driver's) hands out the
 // whole DEVMODE its readers expect.
+// Starts a document on the printer and reads the record the spooler keeps
+// of its job (none when the document could not start).
+std::optional<platform::spooler::JobRecord> StartedJobRecord(HANDLE printer, std::string document) {
+  DOC_INFO_1A doc{document.data(), nullptr, nullptr};
+  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  if (job == 0) return std::nullopt;
+  return platform::spooler::ReadJob(job);
+}
+
 TEST_F(SpoolerTest, AShortDevModeInAJobRecordIsHandedOutWhole) {
   platform::AddTargetPrinter("Target", Folder());
   HANDLE printer = Open("Target");
-  std::string document = "Short";
-  DOC_INFO_1A doc{document.data(), nullptr, nullptr};
-  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-  ASSERT_GT(job, 0u);
-  auto record = platform::spooler::ReadJob(job);
+  auto record = StartedJobRecord(printer, "Short");
   ASSERT_TRUE(record);
+  const DWORD job = record->id;
   DEVMODEA shortMode{};
   shortMode.dmSize = offsetof(DEVMODEA, dmFormName);  // up to dmCollate
   shortMode.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
@@ -536,16 +543,12 @@ TEST_F(SpoolerTest, AShortDevModeInAJobRecordIsHandedOutWhole) {
 TEST_F(SpoolerTest, AJobRecordWhoseOwnerIsNoProcessIdIsDropped) {
   platform::AddTargetPrinter("Target", Folder());
   HANDLE printer = Open("Target");
-  std::string document = "Stale";
-  DOC_INFO_1A doc{document.data(), nullptr, nullptr};
-  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-  ASSERT_GT(job, 0u);
-  auto record = platform::spooler::ReadJob(job);
+  auto record = StartedJobRecord(printer, "Stale");
   ASSERT_TRUE(record);
   record->owner = 0xFFFFFFFF;
   platform::spooler::WriteJob(*record);
   EXPECT_TRUE(platform::spooler::ListJobs("Target").empty());
-  EXPECT_FALSE(platform::spooler::ReadJob(job));
+  EXPECT_FALSE(platform::spooler::ReadJob(record->id));
   ClosePrinter(printer);
 }
 
