@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
+
+#include "environment_block.h"
 
 namespace platform {
 namespace {
@@ -12,26 +15,7 @@ constexpr const char* kStdbufLibraries[] = {"/usr/libexec/coreutils/libstdbuf.so
 constexpr const char kPreload[] = "LD_PRELOAD=";
 constexpr const char kOutputBuffer[] = "_STDBUF_O=";
 
-// The entry that starts with `prefix` (NAME=): its offset, or npos.
-std::size_t FindEntry(const std::string& block, const char* prefix) {
-  for (std::size_t at = 0; at < block.size();) {
-    const std::size_t end = block.find('\0', at);
-    if (block.compare(at, std::strlen(prefix), prefix) == 0) return at;
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return std::string::npos;
-}
-
-// Puts NAME=value in place of an entry of that name, or at the end.
-void SetEntry(std::string& block, const char* prefix, const std::string& value) {
-  const std::size_t at = FindEntry(block, prefix);
-  if (at != std::string::npos) {
-    const std::size_t end = block.find('\0', at);
-    block.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-  }
-  block.append(prefix).append(value).push_back('\0');
-}
+bool Names(const std::string& entry, const char* prefix) { return entry.compare(0, std::strlen(prefix), prefix) == 0; }
 
 }  // namespace
 
@@ -43,16 +27,21 @@ bool AddChildOutputBuffer(std::string& environment, std::size_t bytes) {
     break;
   }
   if (library == nullptr || bytes == 0) return false;
-  // Libraries the block preloads already stay, ahead of this one.
+  // Libraries the block preloads already stay, ahead of this one; an older
+  // buffer size goes.
   std::string preload = library;
-  const std::size_t at = FindEntry(environment, kPreload);
-  if (at != std::string::npos) {
-    const std::size_t start = at + std::strlen(kPreload);
-    const std::string earlier = environment.substr(start, environment.find('\0', start) - start);
-    if (!earlier.empty()) preload = earlier + ":" + preload;
+  std::string block;
+  for (const std::string& entry : win::EnvironmentEntries(environment.c_str())) {
+    if (Names(entry, kPreload)) {
+      const std::string earlier = entry.substr(std::strlen(kPreload));
+      if (!earlier.empty()) preload = earlier + ":" + preload;
+    } else if (!Names(entry, kOutputBuffer)) {
+      block.append(entry).push_back('\0');
+    }
   }
-  SetEntry(environment, kPreload, preload);
-  SetEntry(environment, kOutputBuffer, std::to_string(bytes));
+  block.append(kPreload).append(preload).push_back('\0');
+  block.append(kOutputBuffer).append(std::to_string(bytes)).push_back('\0');
+  environment = std::move(block);
   return true;
 }
 

@@ -84,9 +84,10 @@ std::string FlateStream::Finish() {
   Compressor& compressor = ThreadCompressor();
   isal_zstream& stream = compressor.stream;
   // One call takes at most 4 GiB; a page's samples are far less.
-  if (CompressBound(in_.size()) > UINT32_MAX) throw std::runtime_error("deflate failed: samples too large");
+  const std::size_t bound = CompressBound(in_.size());
+  if (bound > UINT32_MAX) throw std::runtime_error("deflate failed: samples too large");
   std::string out = TakeBuffer();
-  out.resize(CompressBound(in_.size()));
+  out.resize(bound);
   isal_deflate_stateless_init(&stream);
   stream.level = kFlateLevel;
   stream.level_buf = compressor.levelBuffer.data();

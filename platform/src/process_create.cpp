@@ -13,6 +13,7 @@
 #include <memory>
 #include <strings.h>
 
+#include "environment_block.h"
 #include "file_object.h"
 #include "platform/bulk_pipe.h"
 #include "platform/errors.h"
@@ -75,13 +76,6 @@ std::string FindProgram(const std::string& name) {
     for (const auto& n : names)
       if (std::string candidate = folder + "/" + n; IsProgram(candidate)) return candidate;
   return {};
-}
-
-// NAME=VALUE\0...\0\0
-std::vector<std::string> EnvironmentEntries(const char* block) {
-  std::vector<std::string> entries;
-  for (const char* p = block; *p != '\0'; p += entries.back().size() + 1) entries.emplace_back(p);
-  return entries;
 }
 
 std::vector<char*> PointerArray(std::vector<std::string>& texts) {
