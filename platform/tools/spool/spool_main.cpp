@@ -11,8 +11,8 @@
 
 #include "platform/errors.h"
 #include "platform/spooler.h"
-#include "announced_pages.h"
 #include "spool_arguments.h"
+#include "spool_document.h"
 
 using namespace win;
 
@@ -22,11 +22,7 @@ constexpr int kFailed = 1;
 constexpr int kCancelled = 2;
 constexpr int kUsage = 64;
 
-std::string Reason(DWORD code = GetLastError()) {
-  std::string text = ErrorText(code);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text.empty() ? "error " + std::to_string(code) : text;
-}
+std::string Reason(DWORD code = GetLastError()) { return spool::ErrorReason(code); }
 
 int Failure(const std::string& what, DWORD code = GetLastError()) {
   std::fprintf(stderr, "spool: %s: %s\n", what.c_str(), Reason(code).c_str());
@@ -66,18 +62,6 @@ bool IsReadableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The reason a failed job keeps in the queue (its status text), else the error's.
-std::string JobReason(HANDLE printer, DWORD job, DWORD error) {
-  DWORD needed = 0;
-  GetJobA(printer, job, 1, nullptr, 0, &needed);
-  std::vector<unsigned char> buffer(needed);
-  if (needed > 0 && GetJobA(printer, job, 1, buffer.data(), needed, &needed)) {
-    const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
-    if (info.pStatus != nullptr && *info.pStatus != '\0') return info.pStatus;
-  }
-  return Reason(error);
-}
-
 // How a job sent to its port ended: 0 printed, kCancelled, or kFailed with
 // the reason (the job then waits in the queue with status "error").
 int Outcome(HANDLE printer, DWORD job, const std::string& printerName, BOOL printed, DWORD error) {
@@ -86,7 +70,7 @@ int Outcome(HANDLE printer, DWORD job, const std::string& printerName, BOOL prin
     return 0;
   }
   if (error == ERROR_PRINT_CANCELLED) return std::printf("Job %u was cancelled.\n", job), kCancelled;
-  std::fprintf(stderr, "spool: job %u failed: %s\n", job, JobReason(printer, job, error).c_str());
+  std::fprintf(stderr, "spool: job %u failed: %s\n", job, spool::JobReason(printer, job, error).c_str());
   return kFailed;
 }
 
@@ -95,51 +79,29 @@ int Print(const spool::Command& c) {
   if (!c.file.empty() && !IsReadableFile(c.file)) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);
   std::FILE* in = c.file.empty() ? stdin : std::fopen(c.file.c_str(), "rb");
   if (in == nullptr) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);
-  std::string document = c.document;
-  if (document.empty()) document = c.file.empty() ? "Standard input" : c.file.substr(c.file.find_last_of('/') + 1);
-  std::string printerName = c.printer, datatype = "RAW";
-  HANDLE printer = nullptr;
-  // Paper and orientation asked for go into the job's settings.
-  DEVMODEA settings{};
-  settings.dmSize = sizeof settings;
-  if (c.paperSize != 0) settings.dmFields |= DM_PAPERSIZE, settings.dmPaperSize = c.paperSize;
-  if (c.orientation != 0) settings.dmFields |= DM_ORIENTATION, settings.dmOrientation = c.orientation;
-  PRINTER_DEFAULTSA defaults{nullptr, settings.dmFields != 0 ? &settings : nullptr, PRINTER_ACCESS_USE};
-  if (!OpenPrinterA(printerName.data(), &printer, &defaults)) return Failure("cannot open the printer " + c.printer);
-  DOC_INFO_1A doc{document.data(), nullptr, datatype.data()};
-  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-  if (job == 0) return Failure("cannot start a job on " + c.printer);
-  std::printf("Job %u\n", job);
-  std::fflush(stdout);
-  std::vector<char> block(64 * 1024);
-  std::string head, tail;  // where a document announces its pages
-  for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
-    head.append(block.data(), std::min(n, spool::kAnnouncementSpan - head.size()));
-    tail.append(block.data(), n);
-    if (tail.size() > spool::kAnnouncementSpan) tail.erase(0, tail.size() - spool::kAnnouncementSpan);
-    DWORD written = 0;
-    if (!WritePrinter(printer, block.data(), static_cast<DWORD>(n), &written)) {
-      const DWORD error = GetLastError();
-      AbortPrinter(printer);
-      ClosePrinter(printer);
-      if (error == ERROR_PRINT_CANCELLED) return std::printf("Job %u was cancelled.\n", job), kCancelled;
-      return Failure("cannot spool job " + std::to_string(job), error);
-    }
-  }
-  const bool readFailed = std::ferror(in) != 0;
+  spool::DocumentRequest request;
+  request.printer = c.printer;
+  request.document = c.document;
+  if (request.document.empty())
+    request.document = c.file.empty() ? "Standard input" : c.file.substr(c.file.find_last_of('/') + 1);
+  request.paperSize = c.paperSize;
+  request.orientation = c.orientation;
+  request.pages = c.pages;
+  const std::string inName = c.file.empty() ? std::string("the standard input") : c.file;
+  const spool::DocumentOutcome outcome = spool::PrintDocument(request, in, inName, [](DWORD job) {
+    std::printf("Job %u\n", job);
+    std::fflush(stdout);
+  });
   if (in != stdin) std::fclose(in);
-  if (readFailed) {
-    AbortPrinter(printer);
-    ClosePrinter(printer);
-    return Failure("cannot read " + (c.file.empty() ? std::string("the standard input") : c.file), ERROR_READ_FAULT);
+  switch (outcome.result) {
+    case spool::DocumentResult::Printed: return std::printf("Job %u printed on %s.\n", outcome.job, c.printer.c_str()), 0;
+    case spool::DocumentResult::Cancelled: return std::printf("Job %u was cancelled.\n", outcome.job), kCancelled;
+    case spool::DocumentResult::Failed:
+      return std::fprintf(stderr, "spool: job %u failed: %s\n", outcome.job, outcome.reason.c_str()), kFailed;
+    case spool::DocumentResult::NotSpooled: break;
   }
-  // The pages the spooler counts, as a driver's page calls would give them.
-  const unsigned pages = c.pages.value_or(spool::AnnouncedPages(head, tail));
-  for (unsigned i = 0; i < pages; ++i) StartPagePrinter(printer), EndPagePrinter(printer);
-  const BOOL printed = EndDocPrinter(printer);
-  const int result = Outcome(printer, job, c.printer, printed, GetLastError());
-  ClosePrinter(printer);
-  return result;
+  std::fprintf(stderr, "spool: %s\n", outcome.reason.c_str());
+  return kFailed;
 }
 
 // A job (in error, say) printed again: it runs here, as `print` runs its job.
