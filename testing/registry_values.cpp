@@ -29,4 +29,23 @@ void SetRegistryNumber(win::HKEY root, const std::string& key, const char* name,
   SetValue(root, key, name, win::REG_DWORD, &value, sizeof value);
 }
 
+std::optional<std::string> RegistryString(win::HKEY root, const std::string& key, const char* name) {
+  win::HKEY opened = nullptr;
+  if (win::RegOpenKeyExA(root, key.c_str(), 0, win::KEY_READ, &opened) != win::ERROR_SUCCESS) return std::nullopt;
+  win::DWORD type = 0, size = 0;
+  std::optional<std::string> value;
+  if (win::RegQueryValueExA(opened, name, nullptr, &type, nullptr, &size) == win::ERROR_SUCCESS &&
+      (type == win::REG_SZ || type == win::REG_EXPAND_SZ)) {
+    std::string text(size, '\0');
+    if (win::RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<win::BYTE*>(text.data()), &size) ==
+        win::ERROR_SUCCESS) {
+      text.resize(size);
+      while (!text.empty() && text.back() == '\0') text.pop_back();
+      value = text;
+    }
+  }
+  win::RegCloseKey(opened);
+  return value;
+}
+
 }  // namespace testing_support

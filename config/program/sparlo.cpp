@@ -11,6 +11,7 @@
 #include "main_form.h"
 #include "platform/dynlib.h"
 #include "platform/handle.h"
+#include "platform/session_environment.h"
 #include "platform/system.h"
 #include "program_start.h"
 #include "start_mode.h"
@@ -51,6 +52,9 @@ int Run(int argc, char** argv, TConfigProgram& program) {
   RunDatabaseSetup(program.Files.ProgramFolder);
   win::HANDLE mutex = ClaimSingleInstance(mode, log);
   if (mutex == nullptr) return 0;
+  // Print jobs the print service starts for this user show their per-job
+  // dialog on this desktop while the program runs.
+  platform::SessionEnvironmentKeeper session;
   SelectTargetPrinter(program.Store(), program.Models, program.Names.Product);
   QApplication qt(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(fw7::pelnor::FullProductName));

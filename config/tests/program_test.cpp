@@ -169,4 +169,29 @@ TEST_F(SparloProgram, ALaterStartSignalsTheResidentInstanceAndOnlyAdministrators
   EXPECT_EQ(win::WaitForSingleObject(second.process, 120000), win::WAIT_OBJECT_0);
 }
 
+// The resident program lends its display to the print jobs of its user while
+// it runs; the per-job dialog's own run takes nothing away.
+TEST_F(SparloProgram, TheResidentInstanceKeepsItsDisplayInTheVolatileEnvironmentWhileItRuns) {
+  const char* display = getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  setenv("DISPLAY", ":42", 1);
+  unsetenv("WAYLAND_DISPLAY");
+  auto kept = [](const char* name) {
+    return testing_support::RegistryString(win::HKEY_CURRENT_USER, "Volatile Environment", name).value_or("(none)");
+  };
+  Started resident{Start("/hide")};
+  ASSERT_TRUE(WaitForMainWindow(resident.process));
+  EXPECT_EQ(kept("DISPLAY"), ":42");
+  EXPECT_EQ(kept("XDG_RUNTIME_DIR"), runtime);
+  EXPECT_EQ(kept("WAYLAND_DISPLAY"), "(none)");
+  WriteFile(root / "msgbox/answers", "IDOK\n");
+  EXPECT_EQ(Run("/dialog"), 0);
+  EXPECT_EQ(kept("DISPLAY"), ":42");
+  EXPECT_EQ(Run("/uninstall"), 0);
+  EXPECT_EQ(win::WaitForSingleObject(resident.process, 120000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(kept("DISPLAY"), "(none)");
+  EXPECT_EQ(kept("XDG_RUNTIME_DIR"), "(none)");
+  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");
+}
+
 }  // namespace
