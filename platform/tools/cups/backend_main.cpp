@@ -1,0 +1,201 @@
+// tovik-sparlo: the backend of the CUPS queue Tovik_Sparlo. CUPS starts it for
+// every job of the queue with the job's id, user, title, copies and options
+// and the document (PostScript, from the queue's filters) on standard input.
+// It hands the job to the job program of the installation whose machine root
+// is recorded beside it, and never touches that machine root itself: under a
+// root scheduler (mode 0700: CUPS runs it as root) the job program runs as the
+// job's Linux user, or as the print service account when the job's user has
+// no account or the port asks for it; under a scheduler of a plain user, as
+// that user. Signals from CUPS (a cancel is SIGTERM) pass on to the job program.
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cups_road.h"
+
+using namespace cups_road;
+
+namespace {
+
+constexpr const char* kServiceAccount = "lp";
+constexpr std::size_t kMostRecordBytes = PATH_MAX;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "ERROR: %s\n", message.c_str());
+  return kBackendFailed;
+}
+
+std::string OwnPath() {
+  char path[PATH_MAX] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The machine root named by the record beside the backend: one absolute
+// path, optionally ended by a line end; nullopt with the reason otherwise.
+std::optional<std::string> RecordedRoot(const std::string& record, std::string& why) {
+  const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = "Tovik Sparlo is not installed for this queue (" + record + ": " + std::strerror(errno) + ")";
+    return std::nullopt;
+  }
+  std::string text(kMostRecordBytes + 1, '\0');
+  std::size_t size = 0;
+  for (ssize_t n; size < text.size() && (n = ::read(fd, text.data() + size, text.size() - size)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(size);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.empty() || text.size() > kMostRecordBytes || text[0] != '/' || text.find_first_of(std::string("\n\0", 2)) != std::string::npos) {
+    why = "the record " + record + " names no machine root";
+    return std::nullopt;
+  }
+  return text;
+}
+
+struct Account {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string name;
+  std::string home;
+};
+
+std::optional<Account> LookUp(const char* name) {
+  std::vector<char> buffer(16384);
+  passwd entry{}, *found = nullptr;
+  if (::getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return std::nullopt;
+  return Account{found->pw_uid, found->pw_gid, found->pw_name, found->pw_dir ? found->pw_dir : "/"};
+}
+
+// A program that runs as `uid` must be changeable by nobody else: the file and
+// every folder above it belong to root or to that user, and nobody else may
+// write them (a sticky folder such as /tmp keeps others from replacing what
+// is not theirs).
+bool SafeToRun(const std::string& program, uid_t uid, std::string& why) {
+  char resolved[PATH_MAX];
+  if (::realpath(program.c_str(), resolved) == nullptr) {
+    why = "cannot find the job program " + program + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string path = resolved;
+  for (bool file = true;; file = false) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      why = "cannot check " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    const bool owned = st.st_uid == 0 || st.st_uid == uid;
+    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (file || !(st.st_mode & S_ISVTX));
+    if (!owned || othersWrite || (file && !S_ISREG(st.st_mode))) {
+      why = "the job program " + program + " is not run: " + path + " may be changed by another user";
+      return false;
+    }
+    if (path == "/") return true;
+    path.erase(path.find_last_of('/'));
+    if (path.empty()) path = "/";
+  }
+}
+
+// Runs the job program as `account` (without changing identity when not
+// root) and waits for it, passing on the signals CUPS sends. Its exit code;
+// a program ended by a signal counts as failed.
+int RunJobProgram(const Account* account, const char* as, const std::string& program, const std::string& root,
+                  int argc, char** argv) {
+  sigset_t signals, previous;
+  sigemptyset(&signals);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&signals, s);
+  sigprocmask(SIG_BLOCK, &signals, &previous);
+  std::fflush(stderr);
+  const pid_t child = ::fork();
+  if (child < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
+  if (child == 0) {
+    if (account != nullptr) {
+      if (::initgroups(account->name.c_str(), account->gid) != 0 || ::setgid(account->gid) != 0 ||
+          ::setuid(account->uid) != 0 || ::setuid(0) == 0) {
+        std::fprintf(stderr, "ERROR: cannot run the job as %s: %s\n", account->name.c_str(), std::strerror(errno));
+        _exit(kBackendFailed);
+      }
+      ::setenv("HOME", account->home.c_str(), 1);
+      ::setenv("USER", account->name.c_str(), 1);
+      ::setenv("LOGNAME", account->name.c_str(), 1);
+      if (::chdir(account->home.c_str()) != 0 && ::chdir("/") != 0) _exit(kBackendFailed);
+    }
+    ::setenv("SPARLO_ROOT", root.c_str(), 1);
+    ::setenv("SPARLO_USER", argv[2], 1);
+    ::unsetenv("TMPDIR");  // the scheduler's, which only it and its filters may write
+    std::vector<char*> arguments;
+    std::string asArgument = std::string("--as=") + as;
+    arguments.push_back(const_cast<char*>(program.c_str()));
+    arguments.push_back(asArgument.data());
+    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    ::execv(program.c_str(), arguments.data());
+    std::fprintf(stderr, "ERROR: cannot start the job program %s: %s\n", program.c_str(), std::strerror(errno));
+    _exit(kBackendFailed);
+  }
+  int status = 0;
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&signals, &signal) != 0) continue;
+    if (signal != SIGCHLD) {
+      ::kill(child, signal);  // child > 0: the one process this backend started
+      continue;
+    }
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return Fail("the job program ended by signal " + std::to_string(WTERMSIG(status)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) {  // CUPS asks which devices this backend serves
+    std::printf("direct %s \"%s\" \"%s\"\n", kDeviceUri, kQueueInfo, kQueueInfo);
+    return kBackendOk;
+  }
+  if (argc < 6 || argc > 7) {
+    std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n", kBackendName);
+    return kBackendFailed;
+  }
+  std::string why;
+  const std::optional<std::string> root = RecordedRoot(OwnPath() + kRootRecordSuffix, why);
+  if (!root) return Fail(why);
+  const std::string program = *root + "/" + kJobProgram;
+
+  if (::geteuid() != 0) {  // a scheduler of a plain user: the job runs as that user
+    if (!SafeToRun(program, ::geteuid(), why)) return Fail(why);
+    return RunJobProgram(nullptr, kAsSelf, program, *root, argc, argv);
+  }
+  const std::optional<Account> service = LookUp(kServiceAccount);
+  if (!service) return Fail(std::string("the print service account ") + kServiceAccount + " does not exist");
+  // Nothing runs as root: a job of root runs as the service account.
+  const std::optional<Account> user = LookUp(argv[2]);
+  if (user && user->uid != 0) {
+    if (!SafeToRun(program, user->uid, why)) return Fail(why);
+    const int result = RunJobProgram(&*user, kAsUser, program, *root, argc, argv);
+    if (result != kRunAsServiceAccount) return result;
+  }
+  if (!SafeToRun(program, service->uid, why)) return Fail(why);
+  const int result = RunJobProgram(&*service, kAsService, program, *root, argc, argv);
+  return result == kRunAsServiceAccount ? Fail("the job program asked for the service account twice") : result;
+}

@@ -1,0 +1,34 @@
+// What the CUPS queue's backend and its job program agree on: where an
+// installation keeps the job program, the record of the machine root beside
+// the backend, and the exit codes.
+#pragma once
+
+namespace cups_road {
+
+// The queue every application prints to, and the virtual printer behind it.
+constexpr const char* kQueueName = "Tovik_Sparlo";
+constexpr const char* kQueueInfo = "Tovik Sparlo";
+constexpr const char* kDeviceUri = "tovik-sparlo:/";
+constexpr const char* kVirtualPrinter = "Tovik Sparlo";
+
+// The backend's file name, and the file beside it that names the machine
+// root whose virtual printer takes the queue's jobs (one absolute path).
+constexpr const char* kBackendName = "tovik-sparlo";
+constexpr const char* kRootRecordSuffix = ".machine-root";
+// The job program, below the machine root.
+constexpr const char* kJobProgram = "Program Files/Tovik Sparlo/tovik-sparlo-job";
+
+// How a backend ends, as CUPS reads its exit code.
+constexpr int kBackendOk = 0;
+constexpr int kBackendFailed = 1;  // the queue's error policy (abort-job) decides
+constexpr int kBackendCancel = 5;
+// The job program's answer that the port runs jobs as the print service
+// account (RunAsUser 0): the backend starts it again as that account.
+constexpr int kRunAsServiceAccount = 100;
+
+// Who the job program runs as (its --as= argument).
+constexpr const char* kAsUser = "user";        // the job's own Linux user
+constexpr const char* kAsService = "service";  // the print service account
+constexpr const char* kAsSelf = "self";        // the scheduler's own user (a scheduler not run by root)
+
+}  // namespace cups_road
