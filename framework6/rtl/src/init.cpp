@@ -6,6 +6,7 @@
 #include "framework6/rtl/measurements.h"
 #include "framework6/rtl/shell_service.h"
 #include "framework6/rtl/system.h"
+#include "framework6/rtl/xml.h"
 
 namespace fw6 {
 
@@ -41,6 +42,7 @@ void StartupFramework() {
 
 void ShutdownFramework() {
   if (sessions == 0 || --sessions > 0) return;
+  FinalizeXmlUnit();                       // KuXml
   if (!skipShutdown) CSystem::Shutdown();  // KuInit
   FinalizeLoggerUnit();                    // KuLogger
 }

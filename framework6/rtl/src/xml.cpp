@@ -10,10 +10,19 @@ namespace fw6 {
 using delphi::Format;
 using delphi::Trim;
 
+namespace {
+CXmlContext* defaultContext = nullptr;
+}  // namespace
+
 CXmlContext* DefaultXmlContext() {
-  // Reachable until the process ends; the markup context holds no resources.
-  static CXmlContext* context = New<CXmlContext>();
-  return context;
+  if (!defaultContext) defaultContext = New<CXmlContext>();
+  return defaultContext;
+}
+
+void FinalizeXmlUnit() {
+  CXmlContext* context = defaultContext;
+  defaultContext = nullptr;
+  Free(context);
 }
 
 CXmlParser::CXmlParser(TComponent* owner) : CExecutableComponent(owner), lines_(New<CStringList>()) {}

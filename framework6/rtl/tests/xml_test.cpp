@@ -83,6 +83,15 @@ TEST_F(XmlParserTest, SimpleParserWalksDeclarationsCommentsTagsAndText) {
             "E Note\n");
 }
 
+// The default context the parsers fell back on is gone before the tracker
+// lists what was never freed.
+TEST_F(XmlParserTest, TheDefaultContextIsFreedAtShutdown) {
+  Simple({"<a>x &amp; y</a>"});
+  ASSERT_NE(log.find("A a.a=x & y"), std::string::npos) << log;
+  Shutdown();
+  EXPECT_EQ(Log().find("Debug Reference Listing"), std::string::npos) << Log();
+}
+
 TEST_F(XmlParserTest, SimpleParserTextWithQuoteAndEqualsIsReadAsAttributes) {
   EXPECT_EQ(Simple({"<a>x=\"1\" y=\"2\"</a>"}), "S a\nA a.x=1\nA a.y=2\nE a\n");
   log.clear();

@@ -1,9 +1,9 @@
 // The framework's start-up and shutdown, in place of the units'
 // initialization and finalization sections: start-up runs the units in link
 // order (the broadcast message, the default logger, the one-time framework
-// initialization); shutdown runs them backwards, so CSystem::Shutdown frees
-// the services and writes the tracker's listing before the default logger
-// goes.
+// initialization); shutdown runs them backwards: the XML unit frees its
+// default context, CSystem::Shutdown frees the services and writes the
+// tracker's listing, and then the default logger goes.
 #pragma once
 
 namespace fw6 {

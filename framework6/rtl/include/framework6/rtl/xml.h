@@ -26,8 +26,10 @@ class CXmlContext : public CMLContext {
   DELPHI_CLASS(CXmlContext, CMLContext)
 };
 
-// The process-wide context used where none is given.
+// The process-wide context used where none is given: made on first use,
+// freed by the unit's finalization (FinalizeXmlUnit, at framework shutdown).
 CXmlContext* DefaultXmlContext();
+void FinalizeXmlUnit();
 
 class CXmlTag : public CMLTag {
   DELPHI_CLASS(CXmlTag, CMLTag)
