@@ -11,6 +11,7 @@
 #include "dbsetup/schema_files.h"
 #include "dbsetup/tarvo_db_utils.h"
 #include "framework7/product/tarvo_utils.h"
+#include "old_schema.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
@@ -73,6 +74,45 @@ TEST_F(PelnorDBSetupTest, FirstRunCreatesTheDatabaseWithItsDefaultRowsAndASecond
       << rows;
   EXPECT_NE(rows.find("General|Version|1.1|"), std::string::npos) << rows;
 
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(AllRows(), rows);
+  EXPECT_EQ(UserLog(), "");
+}
+
+// A user who had version 1.0 installs 1.1: the next start of the set-up
+// program brings the file to 1.1 with every job kept.
+TEST_F(PelnorDBSetupTest, AVersion10DatabaseWithJobsBecomes11) {
+  for (const char* name : {"Sparlo.tdf", "Sparlo.sch"}) fs::remove(installFolder + name);
+  dbsetup::WriteSchemaFiles(dbsetup_test::Version10SchemaText(), installFolder + "Sparlo.tdf",
+                            installFolder + "Sparlo.sch", dbsetup::kDefaultDatabasePassword);
+  ASSERT_EQ(Run(), 0);
+  {
+    statslib::CTarvoDBClient client(nullptr);
+    client.Connect(dbsetup::CTarvoDBUtils::BuildConnectionString(dataFile, "", dbsetup::kDefaultDatabasePassword));
+    client.Connection().Execute(
+        "insert into Users values (1, 'ann'), (2, 'bob');"
+        "insert into UsageHistory (JobID, UserID, PrinterID, PrintOutFormatID, NumOfPages, SparSetting,"
+        " IsCheckDocument) values (1, 1, 1, 2, 4, 25, 0), (2, 2, 1, 1, 1, 50, 1)");
+  }
+
+  SetUp();  // the 1.1 files
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(UserLog(), "");
+  const std::string rows = AllRows();
+  EXPECT_NE(rows.find("General|Version|1.1|"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("Users:\n1|ann\n2|bob\nPrinter:\n1|PDF & Images\nPrintOutFormat:\n1|\n2|PDF\n3|IMAGE\n"),
+            std::string::npos)
+      << rows;
+  statslib::CTarvoDBClient client(nullptr);
+  client.Connect(dbsetup::CTarvoDBUtils::BuildConnectionString(dataFile, "", dbsetup::kDefaultDatabasePassword));
+  EXPECT_NE(rows.find("UsageHistory:\n1|1|1|2|4|25|0|"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\n2|2|1|1|1|50|1|"), std::string::npos) << rows;
+  // The jobs' times are the upgrade's: 1.0 did not know them.
+  client.OpenQuery("select count(*) as Stamped from UsageHistory where length(PrintTime) = 19");
+  EXPECT_EQ(client.Query().FieldByName("Stamped").AsInteger(), 2);
+  client.OpenQuery("select count(*) as Pages from UsageDetails");
+  EXPECT_EQ(client.Query().FieldByName("Pages").AsInteger(), 0);
+  client.Disconnect();
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(AllRows(), rows);
   EXPECT_EQ(UserLog(), "");

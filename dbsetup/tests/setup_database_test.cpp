@@ -5,6 +5,7 @@
 
 #include "dbsetup/schema_files.h"
 #include "dbsetup/tarvo_db_utils.h"
+#include "old_schema.h"
 #include "testing/machine_root_fixture.h"
 
 using dbsetup::CTarvoDBUtils;
@@ -12,19 +13,9 @@ using dbsetup::kDefaultDatabasePassword;
 
 namespace {
 
-// The schema as the build writes it, less one column and one table: 1.0.
-std::string OldSchemaText() {
-  std::string text = testing_support::ReadFile(std::string(SPARLO_SOURCE_DIR) + "/dbsetup/schema/Sparlo.schema");
-  text.replace(text.find("\nversion 1.1\n"), 13, "\nversion 1.0\n");
-  text.erase(text.find("column IsCheckDocument Int32\n"), std::string("column IsCheckDocument Int32\n").size());
-  std::size_t details = text.find("table UsageDetails");
-  text.erase(details, text.find("table Properties") - details);
-  return text;
-}
-
 class SetupDatabaseTest : public testing_support::MachineRootTest {
  protected:
-  std::uint8_t Setup(const std::string& password = kDefaultDatabasePassword) {
+  std::uint8_t RunSetup(const std::string& password = kDefaultDatabasePassword) {
     return CTarvoDBUtils::SetupDatabase(templateFile, schemaFile, dataFile, "", password, false);
   }
   std::string Rows(const std::string& sql) {
@@ -37,6 +28,11 @@ class SetupDatabaseTest : public testing_support::MachineRootTest {
       text += "\n";
     }
     return text;
+  }
+  void Execute(const std::string& sql) {
+    statslib::CTarvoDBClient client(nullptr);
+    client.Connect(CTarvoDBUtils::BuildConnectionString(dataFile, "", kDefaultDatabasePassword));
+    client.Connection().Execute(sql);
   }
   // Nothing but the data file (or nothing at all) is left in its folder.
   std::vector<std::string> FolderFiles() {
@@ -53,7 +49,7 @@ class SetupDatabaseTest : public testing_support::MachineRootTest {
 };
 
 TEST_F(SetupDatabaseTest, FirstRunCreatesTheDatabaseAndASecondChangesNothing) {
-  ASSERT_EQ(Setup(), 1);
+  ASSERT_EQ(RunSetup(), 1);
   EXPECT_EQ(FolderFiles(), std::vector<std::string>{"Sparlo.sdf"});
   EXPECT_EQ(Rows("select * from Printer"), "1|PDF & Images\n");
   EXPECT_EQ(Rows("select * from PrintOutFormat order by 1"), "1|\n2|PDF\n3|IMAGE\n");
@@ -66,7 +62,7 @@ TEST_F(SetupDatabaseTest, FirstRunCreatesTheDatabaseAndASecondChangesNothing) {
   client.Disconnect();
 
   std::string before = Rows("select * from Properties") + Rows("select * from Printer");
-  EXPECT_EQ(Setup(), 0);
+  EXPECT_EQ(RunSetup(), 0);
   EXPECT_EQ(Rows("select * from Properties") + Rows("select * from Printer"), before);
   // The schema and template were only read: still in their rollback journal.
   EXPECT_FALSE(std::filesystem::exists(schemaFile + "-wal"));
@@ -74,35 +70,84 @@ TEST_F(SetupDatabaseTest, FirstRunCreatesTheDatabaseAndASecondChangesNothing) {
 
 TEST_F(SetupDatabaseTest, AnOlderFileIsUpgradedKeepingEveryRow) {
   std::string oldTemplate = root / "old.tdf", oldSchema = root / "old.sch";
-  dbsetup::WriteSchemaFiles(OldSchemaText(), oldTemplate, oldSchema, kDefaultDatabasePassword);
+  dbsetup::WriteSchemaFiles(dbsetup_test::Version10SchemaText(), oldTemplate, oldSchema, kDefaultDatabasePassword);
   ASSERT_EQ(CTarvoDBUtils::SetupDatabase(oldTemplate, oldSchema, dataFile, "", kDefaultDatabasePassword, false), 1);
-  {
-    statslib::CTarvoDBClient client(nullptr);
-    client.Connect(CTarvoDBUtils::BuildConnectionString(dataFile, "", kDefaultDatabasePassword));
-    client.PrepareCommand("insert into Users (UserID, UserName) values (:UserID, :UserName)");
-    client.SetParam("UserID", 1);
-    client.SetParam("UserName", "O'Brien");
-    ASSERT_EQ(client.Execute(), 0);
-  }
+  Execute("insert into Users (UserID, UserName) values (1, 'O''Brien')");
+  Execute("insert into UsageHistory (JobID, UserID, PrinterID, PrintOutFormatID, NumOfPages, SparSetting,"
+          " IsCheckDocument) values (1, 1, 1, 2, 3, 25, 0)");
   EXPECT_EQ(Rows("select count(*) from sqlite_schema where name = 'UsageDetails'"), "0\n");
 
-  EXPECT_EQ(Setup(), 2);
+  EXPECT_EQ(RunSetup(), 2);
   EXPECT_EQ(Rows("select * from Users"), "1|O'Brien\n");
   EXPECT_EQ(Rows("select count(*) from Printer"), "1\n");  // no default row doubled
   EXPECT_EQ(Rows("select count(*) from UsageDetails"), "0\n");
-  EXPECT_EQ(Rows("select IsCheckDocument from UsageHistory"), "");
+  // The job kept its figures; its time is the upgrade's, as it was not known.
+  EXPECT_EQ(Rows("select JobID, UserID, PrinterID, PrintOutFormatID, NumOfPages, SparSetting, IsCheckDocument,"
+                 " length(PrintTime) from UsageHistory"),
+            "1|1|1|2|3|25|0|19\n");
+  EXPECT_EQ(Rows("select name from sqlite_schema where type = 'index' and tbl_name = 'UsageHistory'"),
+            "UsageHistoryByTime\n");
+  Execute("insert into UsageHistory (JobID) values (2)");
+  EXPECT_EQ(Rows("select length(PrintTime) from UsageHistory where JobID = 2"), "19\n");
   EXPECT_EQ(Rows("select KeyValue from Properties where KeyName = 'Version'"), "1.1\n");
-  EXPECT_EQ(Setup(), 0);
+  EXPECT_EQ(RunSetup(), 0);
+
+  // The older set-up leaves the newer file alone.
+  const std::string before = Rows("select * from UsageHistory") + Rows("select * from Properties");
+  EXPECT_EQ(CTarvoDBUtils::SetupDatabase(oldTemplate, oldSchema, dataFile, "", kDefaultDatabasePassword, false), 0);
+  EXPECT_EQ(Rows("select * from UsageHistory") + Rows("select * from Properties"), before);
+}
+
+// A newer schema retypes a column, widens another, adds a NOT NULL column
+// with a default and a time stamp; the table is rebuilt with every row, its
+// own extra column and index, and the schema's indexes.
+TEST_F(SetupDatabaseTest, ChangedColumnsAreRebuiltKeepingRowsIndexesAndExtraColumns) {
+  const std::string head = "signature Test\ntable Jobs\ncolumn JobID Int32 notnull\n";
+  const std::string oldText = "version 1.0\n" + head +
+                              "column Pages Int32\ncolumn Title String 20 notnull\n"
+                              "index PK_Jobs JobID primary\nindex JobsByTitle Title unique\n"
+                              "table Properties\ncolumn SectionName String 50 notnull\n"
+                              "column KeyName String 50 notnull\ncolumn KeyValue String 255\n"
+                              "column InsertDate DateTime\ncolumn UpdateDate DateTime\n";
+  std::string newText = oldText;
+  newText.replace(0, 11, "version 1.1");
+  newText.replace(newText.find("column Pages Int32\n"), 19, "column Pages Double\n");
+  newText.replace(newText.find("String 20"), 9, "String 60");
+  newText.insert(newText.find("index PK_Jobs"),
+                 "column Copies Int32 notnull default=1\ncolumn Added DateTime default=getdate()\n");
+  newText.insert(newText.find("table Properties"), "index JobsByAdded Added\n");
+  templateFile = root / "v1.tdf";
+  schemaFile = root / "v1.sch";
+  dbsetup::WriteSchemaFiles(oldText, templateFile, schemaFile, kDefaultDatabasePassword);
+  ASSERT_EQ(RunSetup(), 1);
+  Execute("alter table Jobs add column Note NVARCHAR(10)");
+  Execute("create index JobsByPages on Jobs (Pages, Note)");
+  Execute("insert into Jobs (JobID, Pages, Title, Note) values (1, 3, 'short', 'n'), (2, NULL, 'x', NULL)");
+
+  templateFile = root / "v2.tdf";
+  schemaFile = root / "v2.sch";
+  dbsetup::WriteSchemaFiles(newText, templateFile, schemaFile, kDefaultDatabasePassword);
+  ASSERT_EQ(RunSetup(), 2);
+  EXPECT_EQ(Rows("select JobID, Pages, typeof(Pages), Title, Copies, length(Added), Note from Jobs order by 1"),
+            "1|3|real|short|1|19|n\n2||null|x|1|19|\n");
+  EXPECT_EQ(Rows("select name from sqlite_schema where type = 'index' and tbl_name = 'Jobs' order by 1"),
+            "JobsByAdded\nJobsByPages\nJobsByTitle\n");
+  EXPECT_EQ(Rows("select name from sqlite_schema where name like '%rumbo%'"), "");
+  Execute("insert into Jobs (JobID, Title) values (3, '" + std::string(60, 'w') + "')");
+  EXPECT_EQ(Rows("select Copies, length(Added) from Jobs where JobID = 3"), "1|19\n");
+  EXPECT_ANY_THROW(Execute("insert into Jobs (JobID, Title) values (4, 'SHORT')"));  // still unique, any case
+  EXPECT_ANY_THROW(Execute("insert into Jobs (JobID, Title) values (1, 'other')"));  // still the key
+  EXPECT_EQ(Rows("select KeyValue from Properties where KeyName = 'Version'"), "1.1\n");
 }
 
 TEST_F(SetupDatabaseTest, AFileWithoutPropertiesIsUpgraded) {
-  ASSERT_EQ(Setup(), 1);
+  ASSERT_EQ(RunSetup(), 1);
   {
     statslib::CTarvoDBClient client(nullptr);
     client.Connect(CTarvoDBUtils::BuildConnectionString(dataFile, "", kDefaultDatabasePassword));
     client.Connection().Execute("DROP TABLE Properties");
   }
-  EXPECT_EQ(Setup(), 2);
+  EXPECT_EQ(RunSetup(), 2);
   EXPECT_EQ(Rows("select count(*) from Printer"), "1\n");
   EXPECT_EQ(Rows("select KeyValue from Properties where KeyName = 'Version'"), "1.1\n");
 }
@@ -111,7 +156,7 @@ TEST_F(SetupDatabaseTest, FailuresLeaveNoFileWholeOrHalfBuilt) {
   // A missing template.
   templateFile = root / "missing.tdf";
   try {
-    Setup();
+    RunSetup();
     ADD_FAILURE();
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), "File '" + templateFile + "' not found.");
@@ -119,10 +164,10 @@ TEST_F(SetupDatabaseTest, FailuresLeaveNoFileWholeOrHalfBuilt) {
   EXPECT_TRUE(FolderFiles().empty());
   templateFile = testing_support::BinPath("Sparlo.tdf");
   // A wrong password: neither template nor schema opens.
-  EXPECT_ANY_THROW(Setup("wrong"));
+  EXPECT_ANY_THROW(RunSetup("wrong"));
   EXPECT_TRUE(FolderFiles().empty());
   // A statement that fails halfway: the first tables were built, then nothing is kept.
-  std::string text = testing_support::ReadFile(std::string(SPARLO_SOURCE_DIR) + "/dbsetup/schema/Sparlo.schema");
+  std::string text = dbsetup_test::ShippedSchemaText();
   text += "table Broken\ncolumn A Int32 default=(((\n";
   std::string brokenTemplate = root / "b.tdf", brokenSchema = root / "b.sch";
   dbsetup::WriteSchemaFiles(text, brokenTemplate, brokenSchema, kDefaultDatabasePassword);

@@ -76,6 +76,10 @@ void CAccessEngine::DropColumn(const std::string& connectionName, const std::str
   RunSql(connectionName, delphi::Format("alter table %s drop column %s", QuoteName(table), QuoteName(column)));
 }
 
+void CAccessEngine::DropIndex(const std::string& connectionName, const std::string&, const std::string& index) {
+  RunSql(connectionName, "drop index " + QuoteName(index));
+}
+
 void CAccessEngine::SetParamValue(CParameters& parameters, const std::string& name, const Variant& value) {
   CFileBasedDBEngine::SetParamValue(parameters, name, value.IsClear() ? Variant(std::string(" ")) : value);
 }

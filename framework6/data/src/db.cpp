@@ -8,6 +8,7 @@
 #include "delphi/text_utils.h"
 #include "framework6/data/entities.h"
 #include "platform/database/parameters.h"
+#include "platform/database/table.h"
 
 namespace fw6 {
 namespace {
@@ -64,6 +65,35 @@ void CheckPlainQualifiedName(const std::string& name) {
     if (dot == std::string::npos) return;
     start = dot + 1;
   }
+}
+
+namespace {
+
+std::vector<std::string> SplitFields(const std::string& fields) {
+  std::vector<std::string> names;
+  for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+    end = fields.find(';', start);
+    names.push_back(fields.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string IndexFieldList(const std::string& fields) {
+  std::string list;
+  for (const std::string& name : SplitFields(fields)) {
+    CheckPlainName(name);
+    list += (list.empty() ? "" : ",") + name;
+  }
+  return list;
+}
+
+std::string CreateIndexSql(const std::string& table, const ado::TIndexDef& index) {
+  CheckPlainName(index.Name);
+  CheckPlainQualifiedName(table);
+  return std::string("create") + ((index.Options & ado::ixUnique) ? " unique " : "") + " index " + index.Name + " on " +
+         table + " (" + IndexFieldList(index.Fields) + " )";
 }
 
 // CDatabaseDescriptor
@@ -187,23 +217,54 @@ void CAbstractDBEngine::CopyColumn(const std::string& connectionName, const std:
   if (!data->Eof()) throw CDBException(delphi::Format("Could not alter column '%s'", source));
 }
 
+void CAbstractDBEngine::DropIndex(const std::string& connectionName, const std::string& table,
+                                  const std::string& index) {
+  CheckPlainName(index);
+  RunSql(connectionName, "drop index " + index + " on " + QuoteName(table));
+}
+
+void CAbstractDBEngine::CreateIndex(const std::string& connectionName, const std::string& table,
+                                    const ado::TIndexDef& index) {
+  RunSql(connectionName, CreateIndexSql(table, index));
+}
+
 void CAbstractDBEngine::AlterColumn(const std::string& connectionName, const std::string& table, int size,
                                     TFieldType type, const std::string& newName, const std::string& oldName) {
   std::string temp;
+  // A column with an index cannot be dropped: its indexes go first and come
+  // back on the new column.
+  ado::TIndexDefs indexes;
   {
     std::unique_ptr<ado::TDataSet> data = OpenTable(connectionName, table);
     int n = 1;
     do temp = "Temp" + std::to_string(n++);
     while (data->FieldDefs().IndexOf(temp) >= 0);
+    if (auto* whole = dynamic_cast<ado::TADOTable*>(data.get()))
+      for (ado::TIndexDef index : whole->IndexDefs()) {
+        if (index.Options & ado::ixPrimary) continue;
+        std::vector<std::string> fields = SplitFields(index.Fields);
+        bool covers = false;
+        for (std::string& field : fields)
+          if (delphi::SameText(field, oldName)) {
+            field = newName;
+            covers = true;
+          }
+        if (!covers) continue;
+        index.Fields.clear();
+        for (const std::string& field : fields) index.Fields += (index.Fields.empty() ? "" : ";") + field;
+        indexes.push_back(index);
+      }
   }
   // One transaction: a copy that fails leaves the table as it was.
   BeginWork(connectionName);
   try {
     AddColumn(connectionName, table, 240, TFieldType::ftMemo, temp);
     CopyColumn(connectionName, table, oldName, temp, oldName);
+    for (const ado::TIndexDef& index : indexes) DropIndex(connectionName, table, index.Name);
     DropColumn(connectionName, table, oldName);
     AddColumn(connectionName, table, size, type, newName);
     CopyColumn(connectionName, table, temp, newName, oldName);
+    for (const ado::TIndexDef& index : indexes) CreateIndex(connectionName, table, index);
     DropColumn(connectionName, table, temp);
   } catch (...) {
     RollbackWork(connectionName);

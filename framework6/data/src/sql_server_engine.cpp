@@ -7,20 +7,6 @@
 namespace fw6 {
 namespace {
 
-// "a;b" as "a,b", each name plain.
-std::string FieldList(const std::string& fields) {
-  std::string list;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = fields.find(';', start);
-    const std::string name = fields.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    CheckPlainName(name);
-    list += (list.empty() ? "" : ",") + name;
-    if (end == std::string::npos) return list;
-    start = end + 1;
-  }
-}
-
 void CheckNoBracket(const std::string& name) {
   if (name.find(']') != std::string::npos) throw CDBException(delphi::Format("Invalid name '%s'", name));
 }
@@ -45,16 +31,10 @@ std::vector<std::string> CreateTableStatements(CAbstractDBEngine& engine, const 
     text += (i > 0 ? ", " : "") + engine.QuoteName(def.Name) + " " + form.ColumnType(def.DataType, def.Size) +
             (notNull ? " not null " : " null ");
   }
-  if (keyClause && !autoIncIsTheKey) text += form.PrimaryKeyClause + FieldList(indexDefs[0].Fields) + ")";
+  if (keyClause && !autoIncIsTheKey) text += form.PrimaryKeyClause + IndexFieldList(indexDefs[0].Fields) + ")";
   text += " )";
   std::vector<std::string> statements{text};
-  for (std::size_t i = 1; i < indexDefs.size(); ++i) {
-    const ado::TIndexDef& index = indexDefs[i];
-    CheckPlainName(index.Name);
-    CheckPlainQualifiedName(table);
-    statements.push_back(std::string("create") + ((index.Options & ado::ixUnique) ? " unique " : "") + " index " +
-                         index.Name + " on " + table + " (" + FieldList(index.Fields) + " )");
-  }
+  for (std::size_t i = 1; i < indexDefs.size(); ++i) statements.push_back(CreateIndexSql(table, indexDefs[i]));
   return statements;
 }
 

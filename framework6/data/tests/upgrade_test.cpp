@@ -105,9 +105,11 @@ TEST_F(UpgradeTest, EmptyTargetGetsTablesRowsAndIdentityAndASecondRunChangesNoth
 
 TEST_F(UpgradeTest, ChangedFieldsAreAlteredAddedOrLeftAlone) {
   // The target's key is a plain integer, its wide field a string of the
-  // same size, its name narrower, and Pages missing.
+  // same size, its name narrower (and indexed, unique and in a pair), and
+  // Pages missing.
   UseTarget(
       "create table Jobs (ID INTEGER PRIMARY KEY, Name TEXT(10) COLLATE NOCASE, Wide TEXT(30));"
+      "create unique index IX_JobsName on Jobs (Name); create index IX_JobsPair on Jobs (Wide, Name);"
       "insert into Jobs values (7, 'kept name', 'w');");
   schema->ExecuteSql("update FieldDefs set Size=40 where TableID=2 and FieldName='Name'");
   schema->ExecuteSql("update FieldDefs set DataType='WideString' where TableID=2 and FieldName='Wide'");
@@ -115,6 +117,11 @@ TEST_F(UpgradeTest, ChangedFieldsAreAlteredAddedOrLeftAlone) {
   EXPECT_EQ(Columns("Jobs"), "ID INTEGER;Wide TEXT(30);Name TEXT(40);Pages LONG;");
   EXPECT_EQ(Rows("select ID, Name, Wide, Pages from Jobs"), "7,kept name,w,;");
   EXPECT_EQ(Property("Version"), "2.1.0.7");
+  // The indexes over the altered column are there again, on the new column.
+  EXPECT_EQ(Rows("select name, sql from sqlite_schema where type = 'index' order by name"),
+            "IX_JobsName,CREATE UNIQUE INDEX IX_JobsName on Jobs (Name );"
+            "IX_JobsPair,CREATE INDEX IX_JobsPair on Jobs (Wide,Name );");
+  EXPECT_THROW(target->ExecuteSql("insert into Jobs (ID, Name) values (8, 'KEPT NAME')"), Exception);
 }
 
 TEST_F(UpgradeTest, AbortAfterTheFirstTableWritesNoVersion) {

@@ -104,17 +104,12 @@ void CDatabaseBuilder::CopyInitialRows(CDbConnection& source, CDbConnection& tar
 
 void CDatabaseBuilder::AlterTable(CDbConnection& target, CDataDefinitionSqlBase& sql, CDbTableSchema& table) {
   CDbColumnSchemaCollection current;
-  target.GetColumnSchemas(Schema->Tables().Find(table.TableName) ? sql.QuoteName(table.TableName) : table.TableName,
-                          current);
-  for (int i = 0; i < table.Columns.Count(); ++i) {
-    CDbColumnSchema& column = table.Columns[i];
-    CDbColumnSchema* existing = current.Find(column.ColumnName);
-    if (!existing)
-      Run(target, sql.AddColumnSql(table.TableName, column));
-    else if (existing->DataType != column.DataType ||
-             (DataTypeHasSize(column.DataType) && existing->Size < column.Size))
-      Run(target, sql.AlterColumnSql(table.TableName, column, *existing));
-  }
+  target.GetColumnSchemas(sql.QuoteName(table.TableName), current);
+  CDbIndexSchemaCollection indexes;
+  target.GetIndexSchemas(table.TableName, indexes);
+  std::vector<std::string> statements;
+  sql.AlterTableSql(table, current, indexes, statements);
+  for (const std::string& statement : statements) Run(target, statement);
 }
 
 void CDatabaseBuilder::WriteSchemaProperties() {

@@ -221,6 +221,8 @@ void CDbConnection::GetColumnNames(const std::string& table, std::vector<std::st
   for (int i = 0; i < columns.Count(); ++i) list.push_back(columns[i].ColumnName);
 }
 
+void CDbConnection::GetIndexSchemas(const std::string&, CDbIndexSchemaCollection& indexes) { indexes.Clear(); }
+
 void CDbConnection::GetQueryFieldNames(const std::string& statement, std::vector<std::string>& list) {
   TOwned<CDbCommand> command(CreateCommand());
   command->SetCommandText(statement);

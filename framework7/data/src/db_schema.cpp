@@ -27,8 +27,13 @@ void CDbColumnSchema::AssignFieldDef(const ado::TFieldDef& def) {
   *this = CDbColumnSchema();
   ColumnName = def.Name;
   DataType = CDbConvert::DataTypeFromFieldType(def.DataType);
+  NativeDataTypeName = def.DeclaredType;
   Size = def.Size;
   AllowNull = !def.Required;
+}
+
+bool ColumnNeedsAlter(const CDbColumnSchema& wanted, const CDbColumnSchema& existing) {
+  return existing.DataType != wanted.DataType || (DataTypeHasSize(wanted.DataType) && existing.Size < wanted.Size);
 }
 
 void CDbIndexSchema::AssignIndexDef(const ado::TIndexDef& def) {
@@ -69,6 +74,12 @@ void CDbColumnSchemaCollection::Load(CDbConnection& connection, const std::strin
   TOwned<CDbCommand> command(connection.CreateCommand());
   LoadRows(*Open(*command, "select * from " + columnTable + " where TableID=" + std::to_string(tableId) +
                                " order by ColumnID"));
+}
+
+CDbIndexSchema* CDbIndexSchemaCollection::Find(const std::string& name) {
+  for (auto& index : items_)
+    if (SameText(index->IndexName, name)) return index.get();
+  return nullptr;
 }
 
 void CDbIndexSchemaCollection::LoadRows(ado::TDataSet& rows) {

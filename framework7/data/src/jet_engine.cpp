@@ -65,6 +65,20 @@ std::string Sized(const char* name, int size) { return std::string(name) + "(" +
 
 }  // namespace
 
+// CDataDefinitionSqlBase
+
+void CDataDefinitionSqlBase::AlterTableSql(CDbTableSchema& table, CDbColumnSchemaCollection& current,
+                                           CDbIndexSchemaCollection&, std::vector<std::string>& statements) {
+  for (int i = 0; i < table.Columns.Count(); ++i) {
+    CDbColumnSchema& column = table.Columns[i];
+    const CDbColumnSchema* existing = current.Find(column.ColumnName);
+    if (!existing)
+      statements.push_back(AddColumnSql(table.TableName, column));
+    else if (ColumnNeedsAlter(column, *existing))
+      statements.push_back(AlterColumnSql(table.TableName, column));
+  }
+}
+
 // CJetSqlBase
 
 std::string CJetSqlBase::QuoteName(const std::string& name) { return ado::QuoteIdentifier(name); }
@@ -124,13 +138,27 @@ std::string CJetSqlBase::ColumnDefinition(CDbColumnSchema& column, bool inCreate
   return text;
 }
 
-std::string CJetSqlBase::CreateTableSql(CDbTableSchema& table) {
-  std::string text = "CREATE TABLE " + QuoteName(table.TableName) + " (";
+std::string CJetSqlBase::CreateTableSql(CDbTableSchema& table) { return TableSql(table, table.TableName, nullptr); }
+
+std::string CJetSqlBase::TableSql(CDbTableSchema& table, const std::string& name, CDbColumnSchemaCollection* current) {
+  std::string text = "CREATE TABLE " + QuoteName(name) + " (";
   bool hasPrimaryColumn = false;
   for (int i = 0; i < table.Columns.Count(); ++i) {
+    CDbColumnSchema column = table.Columns[i];
+    if (current) {
+      const CDbColumnSchema* existing = current->Find(column.ColumnName);
+      column.AllowNull = column.AllowNull || (existing ? existing->AllowNull : column.DefaultValue.IsClear());
+    }
     if (i > 0) text += ", ";
-    text += ColumnDefinition(table.Columns[i], true);
-    hasPrimaryColumn = hasPrimaryColumn || table.Columns[i].PrimaryKey;
+    text += ColumnDefinition(column, true);
+    hasPrimaryColumn = hasPrimaryColumn || column.PrimaryKey;
+  }
+  for (int i = 0; current && i < current->Count(); ++i) {
+    CDbColumnSchema& own = (*current)[i];
+    if (table.Columns.Find(own.ColumnName)) continue;
+    text += ", " + QuoteName(own.ColumnName) + " " +
+            (own.NativeDataTypeName.empty() ? ColumnTypeSql(own.DataType, own.Size) : own.NativeDataTypeName) +
+            (IsText(own.DataType) ? " COLLATE NOCASE" : "") + (own.AllowNull ? " NULL" : " NOT NULL");
   }
   if (!hasPrimaryColumn) {
     for (int i = 0; i < table.Indexes.Count(); ++i) {
@@ -162,16 +190,41 @@ std::string CJetSqlBase::DropColumnSql(const std::string& tableName, const std::
   return "ALTER TABLE " + QuoteName(tableName) + " DROP COLUMN " + QuoteName(columnName);
 }
 
-// SQLite does not check sizes, so a wider column needs nothing; another type
-// is a new column that takes over the values.
-std::string CJetSqlBase::AlterColumnSql(const std::string& tableName, CDbColumnSchema& column,
-                                        CDbColumnSchema& current) {
-  if (column.DataType == current.DataType) return "";
-  const std::string table = QuoteName(tableName), name = QuoteName(column.ColumnName);
-  const std::string old = QuoteName(column.ColumnName + "_rumboOld");
-  return "SAVEPOINT alter_column; ALTER TABLE " + table + " RENAME COLUMN " + name + " TO " + old + "; " +
-         AddColumnSql(tableName, column) + "; UPDATE " + table + " SET " + name + " = " + old + "; ALTER TABLE " +
-         table + " DROP COLUMN " + old + "; RELEASE alter_column";
+std::string CJetSqlBase::AlterColumnSql(const std::string& tableName, CDbColumnSchema& column) {
+  throw CDbException("Column '" + column.ColumnName + "' of table '" + tableName +
+                     "' cannot be altered in place: the table is rebuilt");
+}
+
+void CJetSqlBase::AlterTableSql(CDbTableSchema& table, CDbColumnSchemaCollection& current,
+                                CDbIndexSchemaCollection& currentIndexes, std::vector<std::string>& statements) {
+  bool changes = false;
+  for (int i = 0; i < table.Columns.Count() && !changes; ++i) {
+    const CDbColumnSchema* existing = current.Find(table.Columns[i].ColumnName);
+    changes = !existing || ColumnNeedsAlter(table.Columns[i], *existing);
+  }
+  if (!changes) return;
+  const std::string name = QuoteName(table.TableName), rebuilt = table.TableName + "_rumboRebuild";
+  std::string columns;
+  for (int i = 0; i < current.Count(); ++i) columns += (i > 0 ? ", " : "") + QuoteName(current[i].ColumnName);
+  statements.push_back("SAVEPOINT rebuild_table");
+  statements.push_back(TableSql(table, rebuilt, &current));
+  statements.push_back("INSERT INTO " + QuoteName(rebuilt) + " (" + columns + ") SELECT " + columns + " FROM " + name);
+  statements.push_back("DROP TABLE " + name);
+  statements.push_back("ALTER TABLE " + QuoteName(rebuilt) + " RENAME TO " + name);
+  CreateIndexesSql(table, statements);
+  for (int i = 0; i < currentIndexes.Count(); ++i) {
+    CDbIndexSchema& index = currentIndexes[i];
+    // The key and SQLite's own indexes come back with the table, the schema's were made above.
+    if (index.Primary || index.IndexName.rfind("sqlite_", 0) == 0 || table.Indexes.Find(index.IndexName)) continue;
+    std::string indexColumns;
+    for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+      end = index.ColumnNames.find(';', start);
+      indexColumns += (start > 0 ? ", " : "") + QuoteName(index.ColumnNames.substr(start, end - start));
+    }
+    statements.push_back(std::string("CREATE") + (index.Unique ? " UNIQUE" : "") + " INDEX " +
+                         QuoteName(index.IndexName) + " ON " + name + " (" + indexColumns + ")");
+  }
+  statements.push_back("RELEASE rebuild_table");
 }
 
 // CAdoCommand
@@ -260,6 +313,13 @@ void CAdoConnection::RollbackTransaction() {
 
 void CAdoConnection::GetTableNames(std::vector<std::string>& list, bool systemTables) {
   connection_.GetTableNames(list, systemTables);
+}
+
+void CAdoConnection::GetIndexSchemas(const std::string& table, CDbIndexSchemaCollection& indexes) {
+  ado::TIndexDefs defs;
+  connection_.GetIndexDefs(table, defs);
+  indexes.Clear();
+  for (const ado::TIndexDef& def : defs) indexes.Add().AssignIndexDef(def);
 }
 
 // Connection strings

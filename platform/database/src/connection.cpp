@@ -173,6 +173,35 @@ void TADOConnection::GetFieldNames(const std::string& tableName, std::vector<std
   if (list.empty()) throw EDatabaseError("no such table: " + tableName);
 }
 
+void TADOConnection::GetIndexDefs(const std::string& tableName, TIndexDefs& list) {
+  sqlite3* db = Handle();
+  list.clear();
+  detail::Statement indexes(db, "SELECT name, \"unique\", origin FROM pragma_index_list(?1) ORDER BY seq DESC");
+  indexes.Bind(1, Variant(tableName));
+  bool hasPrimary = false;
+  while (indexes.Step()) {
+    TIndexDef def;
+    def.Name = indexes.Column(0, TFieldType::ftString).AsString();
+    if (indexes.Column(1, TFieldType::ftInteger).AsInteger()) def.Options |= ixUnique;
+    if (indexes.Column(2, TFieldType::ftString).AsString() == "pk") def.Options |= ixPrimary;
+    hasPrimary = hasPrimary || (def.Options & ixPrimary);
+    detail::Statement columns(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+    columns.Bind(1, Variant(def.Name));
+    while (columns.Step()) {
+      if (!def.Fields.empty()) def.Fields += ';';
+      def.Fields += columns.Column(0, TFieldType::ftString).AsString();
+    }
+    list.push_back(std::move(def));
+  }
+  if (hasPrimary) return;
+  // An INTEGER PRIMARY KEY is the row id itself and has no index of its own.
+  std::string keyFields;
+  detail::Statement key(db, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+  key.Bind(1, Variant(tableName));
+  while (key.Step()) keyFields += (keyFields.empty() ? "" : ";") + key.Column(0, TFieldType::ftString).AsString();
+  if (!keyFields.empty()) list.insert(list.begin(), TIndexDef{"PrimaryKey", keyFields, ixPrimary | ixUnique});
+}
+
 int TADOConnection::Execute(const std::string& sql) {
   sqlite3* db = Handle();
   detail::ExecuteAll(db, sql);

@@ -5,29 +5,6 @@
 #include "statement.h"
 
 namespace ado {
-namespace {
-
-TIndexDefs ReadIndexDefs(sqlite3* db, const std::string& table) {
-  TIndexDefs defs;
-  detail::Statement list(db, "SELECT name, \"unique\", origin FROM pragma_index_list(?1) ORDER BY seq DESC");
-  list.Bind(1, Variant(table));
-  while (list.Step()) {
-    TIndexDef def;
-    def.Name = list.Column(0, TFieldType::ftString).AsString();
-    if (list.Column(1, TFieldType::ftInteger).AsInteger()) def.Options |= ixUnique;
-    if (list.Column(2, TFieldType::ftString).AsString() == "pk") def.Options |= ixPrimary;
-    detail::Statement columns(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
-    columns.Bind(1, Variant(def.Name));
-    while (columns.Step()) {
-      if (!def.Fields.empty()) def.Fields += ';';
-      def.Fields += columns.Column(0, TFieldType::ftString).AsString();
-    }
-    defs.push_back(std::move(def));
-  }
-  return defs;
-}
-
-}  // namespace
 
 void TADOTable::SetConnection(TADOConnection* connection) {
   CheckInactive();
@@ -44,15 +21,7 @@ void TADOTable::DoOpen(TFieldDefs& defs, std::vector<Row>& rows) {
   sqlite3* db = connection_->Handle();
   detail::Statement statement(db, "SELECT rowid, * FROM " + QuoteIdentifier(tableName_));
   detail::ReadRows(statement, defs, rows, 1);
-  indexDefs_ = ReadIndexDefs(db, tableName_);
-  // An INTEGER PRIMARY KEY is the row id itself and has no index of its own.
-  std::string keyFields;
-  for (int i = 0; i < defs.Count(); ++i)
-    if (defs[i].PrimaryKey) keyFields += (keyFields.empty() ? "" : ";") + defs[i].Name;
-  bool hasPrimary = false;
-  for (const TIndexDef& def : indexDefs_) hasPrimary = hasPrimary || (def.Options & ixPrimary);
-  if (!keyFields.empty() && !hasPrimary)
-    indexDefs_.insert(indexDefs_.begin(), TIndexDef{"PrimaryKey", keyFields, ixPrimary | ixUnique});
+  connection_->GetIndexDefs(tableName_, indexDefs_);
 }
 
 void TADOTable::DoPost(Row& row, const std::vector<bool>& assigned, bool isNew) {

@@ -29,6 +29,8 @@ class CAccessEngine : public CFileBasedDBEngine {
   void AddColumn(const std::string& connectionName, const std::string& table, int size, TFieldType type,
                  const std::string& column) override;
   void DropColumn(const std::string& connectionName, const std::string& table, const std::string& column) override;
+  // SQLite's form: "drop index NAME".
+  void DropIndex(const std::string& connectionName, const std::string& table, const std::string& index) override;
   // A nil value goes as a text of one blank.
   void SetParamValue(CParameters& parameters, const std::string& name, const Variant& value) override;
   // An empty text goes as 0.

@@ -39,6 +39,11 @@ void CheckPlainName(const std::string& name);
 // The same for each part of "owner.table".
 void CheckPlainQualifiedName(const std::string& name);
 
+// An index definition's fields ("a;b") as "a,b", each name plain.
+std::string IndexFieldList(const std::string& fields);
+// "create [unique ]index NAME on TABLE (FIELDS )" (IndexFieldList).
+std::string CreateIndexSql(const std::string& table, const ado::TIndexDef& index);
+
 enum TDatabaseType { dbtDefault, dbtParadox, dbtMSAccess, dbtMSSQLServer, dbtOther };
 
 class CDatabaseDescriptor : public CPersistent {
@@ -124,7 +129,12 @@ class CAbstractDBEngine : public CComponent {
                          const std::string& column) = 0;
   virtual void DropColumn(const std::string& connectionName, const std::string& table,
                           const std::string& column) = 0;
-  // Rebuilds the column through a temporary one, in one transaction.
+  // "drop index NAME on TABLE" (the name plain).
+  virtual void DropIndex(const std::string& connectionName, const std::string& table, const std::string& index);
+  // CreateIndexSql.
+  virtual void CreateIndex(const std::string& connectionName, const std::string& table, const ado::TIndexDef& index);
+  // Rebuilds the column through a temporary one, in one transaction; the
+  // indexes over the column are dropped before and made again after it.
   virtual void AlterColumn(const std::string& connectionName, const std::string& table, int size, TFieldType type,
                            const std::string& newName, const std::string& oldName);
   virtual std::unique_ptr<ado::TDataSet> OpenTable(const std::string& connectionName, const std::string& table,

@@ -116,6 +116,7 @@ class CDbCommand : public CComponent {
 };
 
 class CDbColumnSchemaCollection;
+class CDbIndexSchemaCollection;
 
 class CDbConnection : public CComponent {
   FW7_CLASS(CDbConnection, CComponent)
@@ -140,6 +141,9 @@ class CDbConnection : public CComponent {
   virtual void GetTableNames(std::vector<std::string>& list, bool systemTables) = 0;
   virtual void GetColumnNames(const std::string& table, std::vector<std::string>& list);
   virtual void GetQueryFieldNames(const std::string& statement, std::vector<std::string>& list);
+  // The table's indexes (table name unquoted); none where the connection
+  // cannot tell.
+  virtual void GetIndexSchemas(const std::string& table, CDbIndexSchemaCollection& indexes);
 
   void Open() { SetActive(true); }
   void Close() { SetActive(false); }

@@ -22,9 +22,14 @@ struct CDbColumnSchema {
   TDbColumnForeignKeyAction OnUpdateAction = TDbColumnForeignKeyAction::cfkNone;
   TDbColumnForeignKeyAction OnDeleteAction = TDbColumnForeignKeyAction::cfkNone;
 
-  // Resets the column and takes name, type, size and AllowNull = not required.
+  // Resets the column and takes name, type, size, AllowNull = not required
+  // and the declared type as NativeDataTypeName.
   void AssignFieldDef(const ado::TFieldDef& def);
 };
+
+// Whether an existing column must change to become `wanted`: another data
+// type, or a smaller size of a type that carries one.
+bool ColumnNeedsAlter(const CDbColumnSchema& wanted, const CDbColumnSchema& existing);
 
 struct CDbIndexSchema {
   std::string IndexName;
@@ -57,6 +62,8 @@ class CDbColumnSchemaCollection : public CSchemaCollection<CDbColumnSchema> {
 
 class CDbIndexSchemaCollection : public CSchemaCollection<CDbIndexSchema> {
  public:
+  // Found by name without regard to case.
+  CDbIndexSchema* Find(const std::string& name);
   void Load(CDbConnection& connection, const std::string& indexTable, int tableId);
   void LoadRows(ado::TDataSet& rows);
 };

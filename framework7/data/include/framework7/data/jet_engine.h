@@ -14,8 +14,10 @@
 
 namespace fw7 {
 
-class CDbTableSchema;
+struct CDbTableSchema;
 struct CDbColumnSchema;
+class CDbColumnSchemaCollection;
+class CDbIndexSchemaCollection;
 
 class CDataDefinitionSqlBase : public CSqlBase {
   FW7_CLASS(CDataDefinitionSqlBase, CSqlBase)
@@ -29,16 +31,20 @@ class CDataDefinitionSqlBase : public CSqlBase {
   virtual void CreateForeignKeysSql(CDbTableSchema& table, std::vector<std::string>& statements) = 0;
   virtual std::string AddColumnSql(const std::string& tableName, CDbColumnSchema& column) = 0;
   virtual std::string DropColumnSql(const std::string& tableName, const std::string& columnName) = 0;
-  // "" when nothing needs to be written.
-  virtual std::string AlterColumnSql(const std::string& tableName, CDbColumnSchema& column,
-                                     CDbColumnSchema& current) = 0;
+  virtual std::string AlterColumnSql(const std::string& tableName, CDbColumnSchema& column) = 0;
+  // The statements that bring an existing table to its schema, given its
+  // columns and indexes as they are: here an added column for each missing
+  // one and an altered column for each changed one (ColumnNeedsAlter).
+  virtual void AlterTableSql(CDbTableSchema& table, CDbColumnSchemaCollection& current,
+                             CDbIndexSchemaCollection& currentIndexes, std::vector<std::string>& statements);
 };
 
 // The desktop database's dialect, retargeted to SQLite: COUNTER is an
 // INTEGER PRIMARY KEY AUTOINCREMENT, dates are local-time ISO text, text
 // columns compare without case, foreign keys are written inline (and not
-// enforced), a size change writes nothing and a type change rebuilds the
-// column under a savepoint.
+// enforced). SQLite alters no column and adds none with a default that is
+// not constant, so a table that changes is rebuilt: made anew beside the
+// old one, filled from it, swapped in and given its indexes again.
 class CJetSqlBase : public CDataDefinitionSqlBase {
   FW7_CLASS(CJetSqlBase, CDataDefinitionSqlBase)
 
@@ -54,10 +60,23 @@ class CJetSqlBase : public CDataDefinitionSqlBase {
   void CreateForeignKeysSql(CDbTableSchema& table, std::vector<std::string>& statements) override;
   std::string AddColumnSql(const std::string& tableName, CDbColumnSchema& column) override;
   std::string DropColumnSql(const std::string& tableName, const std::string& columnName) override;
-  std::string AlterColumnSql(const std::string& tableName, CDbColumnSchema& column, CDbColumnSchema& current) override;
+  // SQLite has no such statement: CDbException (AlterTableSql rebuilds).
+  std::string AlterColumnSql(const std::string& tableName, CDbColumnSchema& column) override;
+  // Nothing when the table matches its schema; else its rebuild under a
+  // savepoint. The rebuilt table has the schema's columns (an existing one
+  // keeps allowing null where it did; a new one without a default allows
+  // null, as the rows already there have no value for it), then the columns
+  // only the table has, as they are declared; every row is copied, and new
+  // columns get their defaults. The schema's indexes and the table's other
+  // ones are made again.
+  void AlterTableSql(CDbTableSchema& table, CDbColumnSchemaCollection& current,
+                     CDbIndexSchemaCollection& currentIndexes, std::vector<std::string>& statements) override;
 
  private:
   std::string ColumnDefinition(CDbColumnSchema& column, bool inCreateTable);
+  // CREATE TABLE under `name` with the schema's columns, those of `current`
+  // (when given) adjusted as AlterTableSql says.
+  std::string TableSql(CDbTableSchema& table, const std::string& name, CDbColumnSchemaCollection* current);
 };
 
 class CAdoConnection;
@@ -103,6 +122,7 @@ class CAdoConnection : public CDbConnection {
   void CommitTransaction() override;
   void RollbackTransaction() override;
   void GetTableNames(std::vector<std::string>& list, bool systemTables) override;
+  void GetIndexSchemas(const std::string& table, CDbIndexSchemaCollection& indexes) override;
 
  private:
   ado::TADOConnection connection_;

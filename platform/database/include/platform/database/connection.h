@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/database/data_set.h"
+
 struct sqlite3;
 
 namespace ado {
@@ -57,6 +59,9 @@ class TADOConnection {
   // tables and the access table.
   void GetTableNames(std::vector<std::string>& list, bool systemTables = false);
   void GetFieldNames(const std::string& tableName, std::vector<std::string>& list);
+  // The table's indexes, the primary key first; the key of a table whose
+  // INTEGER PRIMARY KEY is the row id is listed too, as "PrimaryKey".
+  void GetIndexDefs(const std::string& tableName, TIndexDefs& list);
   // Runs statements without parameters; the rows changed by the last one.
   int Execute(const std::string& sql);
 
