@@ -6,6 +6,8 @@
 
 #include "framework7/data/db_builder.h"
 #include "framework7/data/jet_engine.h"
+#include "platform/handle.h"
+#include "platform/sync.h"
 
 namespace dbsetup {
 
@@ -28,6 +30,31 @@ std::string DataFileVersion(CDbGateway* data) {
   return version;
 }
 
+// One set-up at a time on the machine: programs started together at log-in
+// wait for the one that builds or upgrades the file and then find it current.
+class CSetupLock {
+ public:
+  CSetupLock() : mutex_(win::CreateMutexA(nullptr, win::FALSE, "Global\\TarvoDBUtils.SetupDatabase")) {
+    if (mutex_ == nullptr) throw CIOException("The database set-up lock cannot be made");
+    const win::DWORD result = win::WaitForSingleObject(mutex_, kWaitMs);
+    if (result != win::WAIT_OBJECT_0 && result != win::WAIT_ABANDONED) {
+      win::CloseHandle(mutex_);
+      throw CIOException("Another database set-up is still running");
+    }
+  }
+  ~CSetupLock() {
+    win::ReleaseMutex(mutex_);
+    win::CloseHandle(mutex_);
+  }
+  CSetupLock(const CSetupLock&) = delete;
+  CSetupLock& operator=(const CSetupLock&) = delete;
+
+ private:
+  // Longer than an upgrade that waits out a writer's busy timeout.
+  static constexpr win::DWORD kWaitMs = 3 * 60 * 1000;
+  win::HANDLE mutex_;
+};
+
 void Build(CDatabaseSchema* schema, CDbGateway* source, CDbGateway* target) {
   TOwned<CDatabaseBuilder> builder(New<CDatabaseBuilder>(nullptr));
   builder->Schema = schema;
@@ -42,6 +69,7 @@ void Build(CDatabaseSchema* schema, CDbGateway* source, CDbGateway* target) {
 std::uint8_t CTarvoDBUtils::SetupDatabase(const std::string& templateFile, const std::string& schemaFile,
                                           const std::string& dataFile, const std::string& userName,
                                           const std::string& password, bool /*verbose*/) {
+  CSetupLock lock;
   TOwned<CMsAccessDbService> service(New<CMsAccessDbService>(nullptr));
   service->TemplateFile = templateFile;
   TOwned<CDbGateway> schemaGateway(service->OpenDatabase(nullptr, schemaFile, password, userName));

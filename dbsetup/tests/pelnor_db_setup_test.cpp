@@ -2,6 +2,8 @@
 // a program of its own in a fresh machine root.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -116,6 +118,41 @@ TEST_F(PelnorDBSetupTest, AVersion10DatabaseWithJobsBecomes11) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(AllRows(), rows);
   EXPECT_EQ(UserLog(), "");
+}
+
+// Programs started together at log-in: one builds the file, the others find
+// it complete; nobody logs a failure and the default rows are there once.
+TEST_F(PelnorDBSetupTest, ConcurrentRunsBuildTheFileOnce) {
+  constexpr int kRuns = 8;
+  const std::string program = BinPath("PelnorDBSetup");
+  // Every run waits at the start line (the pipe's end) until all are there.
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(start[1]);
+      char byte;
+      while (read(start[0], &byte, 1) > 0) {
+      }
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    runs.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t pid : runs) {
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(UserLog(), "");
+  EXPECT_EQ(DataFolderFiles(), std::vector<std::string>{"Sparlo.sdf"});
+  EXPECT_NE(AllRows().find("Printer:\n1|PDF & Images\nPrintOutFormat:\n1|\n2|PDF\n3|IMAGE\nUsageHistory:\n"),
+            std::string::npos);
 }
 
 // The template comes from the installation folder; without an InstallDir

@@ -14,6 +14,8 @@ class CTarvoDBUtils {
   // upgraded. A new file is built under a temporary name beside the data
   // file in one transaction and then linked into place (never replacing a
   // file); an upgrade is one transaction. Failures raise and leave no file.
+  // Set-ups on one machine take turns: a second one waits for the first and
+  // then finds the file current.
   static std::uint8_t SetupDatabase(const std::string& templateFile, const std::string& schemaFile,
                                     const std::string& dataFile, const std::string& userName,
                                     const std::string& password, bool verbose);
