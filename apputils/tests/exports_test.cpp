@@ -1,5 +1,8 @@
 #include "apputils/tarvo_app_utils.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,22 @@ TEST_F(AppUtilsFiles, FailuresAnswerZeroWithAMessageAndNeverRaise) {
   char three[4];
   EXPECT_EQ(std::string(GetLastErrorMessage(three, 3)), LastError().substr(0, 3));
   EXPECT_EQ(GetLastErrorMessage(nullptr, 5), nullptr);
+}
+
+// A FIFO would wait for a writer for ever, a device or folder gives nothing
+// to read: each is refused before it is opened.
+TEST_F(AppUtilsFiles, WhatIsNoRegularFileIsRefusedUnopened) {
+  const std::string fifo = root / "pipe.ssf", folder = root / "folder.ssf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder);
+  for (const std::string& file : {fifo, folder, std::string("/dev/null")}) {
+    const std::string refused = "Cannot open file \"" + file + "\". Not a regular file";
+    EXPECT_EQ(IsEncryptedFile(file.c_str()), 0) << file;
+    EXPECT_EQ(LastError(), refused);
+    unsigned size = 0;
+    EXPECT_EQ(DecryptFile(file.c_str(), nullptr, &size), 0) << file;
+    EXPECT_EQ(LastError(), refused);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,13 @@ namespace {
 
 using TOwnedClient = delphi::TOwned<CTarvoDBClient>;
 
+TOwnedClient ConnectedClient(const std::string& connectionString) {
+  TOwnedClient client(delphi::New<CTarvoDBClient>(nullptr));
+  client->Connection().SetBusyTimeout(kStatisticsBusyTimeoutMs);
+  client->Connect(connectionString);
+  return client;
+}
+
 // A look-up table whose rows are found by name or added with the highest
 // number plus one. Names compare without case (the columns are NOCASE).
 struct LookUp {
@@ -66,8 +73,7 @@ std::int32_t WriteJob(CTarvoDBClient& client, const UsageJob& job) {
 }  // namespace
 
 std::int32_t SaveUsageStatistics(const std::string& connectionString, const UsageJob& job) {
-  TOwnedClient client(delphi::New<CTarvoDBClient>(nullptr));
-  client->Connect(connectionString);
+  TOwnedClient client = ConnectedClient(connectionString);
   client->StartTransaction();
   std::int32_t jobId = 0;
   try {
@@ -91,8 +97,7 @@ std::int32_t SaveUsageDetails(const std::string& connectionString, std::int32_t 
                                               "OriginalMagentaInkUsage", "ActualMagentaInkUsage",
                                               "OriginalYellowInkUsage",  "ActualYellowInkUsage",
                                               "OriginalKeyInkUsage",     "ActualKeyInkUsage"};
-  TOwnedClient client(delphi::New<CTarvoDBClient>(nullptr));
-  client->Connect(connectionString);
+  TOwnedClient client = ConnectedClient(connectionString);
   client->PrepareCommand(
       "Insert into UsageDetails (JobID, PageNo, OriginalCyanInkUsage, ActualCyanInkUsage,  OriginalMagentaInkUsage, "
       "ActualMagentaInkUsage, OriginalYellowInkUsage, ActualYellowInkUsage, OriginalKeyInkUsage, ActualKeyInkUsage) "

@@ -6,6 +6,11 @@
 
 namespace statslib {
 
+// How long a statistics call waits for another process that holds the
+// database (a long transaction, an upgrade) before it gives up: the job goes
+// on without its row rather than wait. The other programs wait 60 s.
+inline constexpr int kStatisticsBusyTimeoutMs = 5000;
+
 struct UsageJob {
   std::string UserName;
   std::string PrinterName;

@@ -1,8 +1,18 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/dynlib.h"
 #include "sparlo_test_database.h"
@@ -99,12 +109,13 @@ TEST_F(PelnorLibTest, FilesThatCannotBeOpenedGiveZeroAndStayUntouched) {
     sqlite3_exec(db, "CREATE TABLE UsageHistory (JobID INTEGER)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
-  std::string missing = root / "missing.sdf";
+  std::string missing = root / "missing.sdf", fifo = root / "pipe.sdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // opened, it would wait for a writer for ever
   std::string before = testing_support::ReadFile(database), foreignBefore = testing_support::ReadFile(foreign);
 
   EXPECT_EQ(Job("alice", "Laser 1", "", database, "wrong"), 0);
   EXPECT_EQ(Page(1, 5, database, "wrong"), 0);
-  for (const std::string& path : {missing, garbage, foreign, root.Path()}) {
+  for (const std::string& path : {missing, garbage, foreign, fifo, root.Path()}) {
     EXPECT_EQ(Job("alice", "Laser 1", "", path), 0) << path;
     EXPECT_EQ(Page(1, 5, path), 0) << path;
   }
@@ -128,6 +139,85 @@ TEST_F(PelnorLibTest, AFailingJobLeavesNoRowsBehind) {
   EXPECT_EQ(Rows("select count(*) from Users"), "0\n");
   EXPECT_EQ(Rows("select count(*) from UsageHistory"), "0\n");
   EXPECT_EQ(Job("newuser", "Laser 1", "PDF"), 1);  // PDF jobs need no printer look-up
+}
+
+// Another program in a long transaction: the call gives up after a few
+// seconds (0) rather than wait out the 60 s of the other programs, and the
+// next job after that transaction is recorded. The holder lets go after 30 s
+// at the latest, so a call that waited it out would record the job.
+TEST_F(PelnorLibTest, AWriterHoldingTheDatabaseMakesTheCallGiveUp) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool holding = false, done = false;
+  std::thread holder([&] {
+    ado::TADOConnection connection;
+    connection.SetConnectionString(ado::JetConnectionString(database, kPassword));
+    connection.Open();
+    connection.BeginTrans();
+    connection.Execute("insert into Users values (99, 'holder')");
+    std::unique_lock lock(mutex);
+    holding = true;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+    connection.CommitTrans();
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return holding; });
+  }
+  EXPECT_EQ(Job("alice", "Laser 1", ""), 0);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+    changed.notify_all();
+  }
+  holder.join();
+  EXPECT_EQ(Job("alice", "Laser 1", ""), 1);
+  EXPECT_EQ(Rows("select UserID, UserName from Users order by UserID"), "99|holder\n100|alice\n");
+}
+
+// One job through the real library in a process of its own, as `user` when
+// given; the writer's exit code (0: the job and its pages were recorded).
+int WriteJobAs(const std::string& database, const passwd* user) {
+  const std::string program = testing_support::BinPath("statslib_job_writer");
+  const std::string library = testing_support::BinPath("libPelnorLib.so");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    if (user && (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(126);
+    execl(program.c_str(), program.c_str(), library.c_str(), database.c_str(), kPassword, "0", "1",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A file that was read-only for a while (its mode, a read-only mount): the
+// job then fails, and the first job after it is writable again is recorded.
+// File modes bind only a user who is not root: as root the jobs run as an
+// unprivileged user who owns the folder and the file.
+TEST_F(PelnorLibTest, AFileThatWasReadOnlyForAWhileRecordsAgainOnceWritable) {
+  const passwd* user = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+  if (geteuid() == 0 && user == nullptr) GTEST_SKIP() << "running as root without a user \"nobody\" to run the jobs";
+  const std::string folder = root / "shared", shared = folder + "/Sparlo.sdf";
+  std::filesystem::create_directory(folder);
+  statslib_test::CreateSparloDatabase(shared);
+  if (user) {
+    ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+    for (const std::string& path : {folder, shared}) ASSERT_EQ(chown(path.c_str(), user->pw_uid, user->pw_gid), 0);
+  }
+  EXPECT_EQ(WriteJobAs(shared, user), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0444), 0);
+  EXPECT_EQ(WriteJobAs(shared, user), 1);
+  ASSERT_EQ(chmod(shared.c_str(), 0644), 0);
+  EXPECT_EQ(WriteJobAs(shared, user), 0);
+  EXPECT_EQ(WriteJobAs(shared, user), 0);
+  database = shared;
+  EXPECT_EQ(Rows("select JobID from UsageHistory order by JobID"), "1\n2\n3\n");
+  EXPECT_EQ(Rows("select count(*) from UsageDetails"), "6\n");
 }
 
 TEST_F(PelnorLibTest, GetVersionFollowsTheTwoCallRule) {

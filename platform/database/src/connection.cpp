@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "access_row.h"
+#include "delphi/streams.h"
 #include "platform/database/connection_string.h"
 #include "platform/database/database_file.h"
 #include "platform/database/errors.h"
@@ -16,8 +18,6 @@
 
 namespace ado {
 namespace {
-
-constexpr int kBusyTimeoutMs = 60 * 1000;
 
 bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -28,14 +28,30 @@ std::string AbsolutePath(const std::string& path) {
   return absolute.lexically_normal().string();
 }
 
-void Configure(sqlite3* db) {
+void Configure(sqlite3* db, int busyTimeoutMs) {
   int ignored = 0;
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &ignored);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, &ignored);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, &ignored);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &ignored);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &ignored);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
+}
+
+// SQLite gives its -wal and -shm files the database file's mode when it
+// makes them, so a connection that met the file read-only (a file mode, a
+// read-only mount) may leave them read-only; SQLite then opens them
+// read-only for good and refuses every write. Once the file is writable
+// again, its owner gives them the file's mode back.
+void RestoreSideFileModes(const std::string& path) {
+  struct stat file {};
+  if (::access(path.c_str(), W_OK) != 0 || ::stat(path.c_str(), &file) != 0) return;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string side = path + suffix;
+    struct stat info {};
+    if (::lstat(side.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (::access(side.c_str(), W_OK) != 0) ::chmod(side.c_str(), file.st_mode & 0777);
+  }
 }
 
 // The file must be ours and the password right before anything is written.
@@ -66,6 +82,11 @@ void TADOConnection::SetMode(TConnectMode mode) {
   mode_ = mode;
 }
 
+void TADOConnection::SetBusyTimeout(int milliseconds) {
+  busyTimeoutMs_ = std::max(milliseconds, 0);
+  if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
+}
+
 bool TADOConnection::Connected() const { return db_ != nullptr; }
 
 void TADOConnection::SetConnected(bool value) { value ? Open() : Close(); }
@@ -86,22 +107,22 @@ void TADOConnection::Open() {
   if (source.empty()) throw EDatabaseError("Could not find file ''.");
   // An absolute path begins with "/", so SQLite never reads it as a "file:" URI.
   std::string path = AbsolutePath(source);
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    throw EDatabaseError("Could not find file '" + path + "'.");
+  // Never a FIFO, device or folder: opening one could wait for ever.
+  if (!delphi::IsRegularFile(path)) throw EDatabaseError("Could not find file '" + path + "'.");
 
   bool readOnly = mode_ == TConnectMode::cmRead || EqualNoCase(settings.Value(kModeKey), "Read");
+  if (!readOnly) RestoreSideFileModes(path);
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   int result = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   try {
     if (result != SQLITE_OK) throw EDatabaseError("Could not find file '" + path + "'.");
-    Configure(db);
+    Configure(db, busyTimeoutMs_);
     CheckAccess(db, path, settings.Value(kPasswordKey));
     // WAL lets readers go on while one process writes.
     if (sqlite3_db_readonly(db, "main") == 0) {
       std::string mode;
-      detail::Check(db, platform::SwitchToWal(db, kBusyTimeoutMs, mode));
+      detail::Check(db, platform::SwitchToWal(db, busyTimeoutMs_, mode));
       detail::ExecuteAll(db, "PRAGMA synchronous=NORMAL");
     }
   } catch (...) {

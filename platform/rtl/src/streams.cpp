@@ -1,5 +1,7 @@
 #include "delphi/streams.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +38,26 @@ void TStream::WriteInt32(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   const std::uint8_t b[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
   WriteBuffer(b, 4);
+}
+
+namespace {
+
+// 0 for a regular file, else the reason it is none (an errno value, or -1
+// for another kind of file).
+int RegularFileError(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno;
+  return S_ISREG(info.st_mode) ? 0 : -1;
+}
+
+}  // namespace
+
+bool IsRegularFile(const std::string& path) { return RegularFileError(path) == 0; }
+
+void CheckRegularFile(const std::string& fileName) {
+  const int error = RegularFileError(fileName);
+  if (error != 0)
+    throw EFOpenError(Format(res::SFOpenError, fileName, error > 0 ? std::strerror(error) : "Not a regular file"));
 }
 
 // TFileStream

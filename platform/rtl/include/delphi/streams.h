@@ -41,6 +41,13 @@ enum TFileMode : std::uint32_t {
   fmCreate = 0xFF00,
 };
 
+// Whether the path names a regular file (links followed), looked up without
+// opening it: opening a FIFO waits for a writer, a device may do anything.
+bool IsRegularFile(const std::string& path);
+// EFOpenError (SFOpenError with the system's reason, or "Not a regular file"
+// for a folder, FIFO, socket or device) unless the path names a regular file.
+void CheckRegularFile(const std::string& fileName);
+
 class TFileStream : public TStream {
   DELPHI_CLASS(TFileStream, TStream)
 

@@ -4,8 +4,8 @@
 // made absolute first. A file opens only when it carries the application id
 // of our databases and an access row that the password verifies; anything
 // else is refused before the file is changed. Every connection runs with a
-// 60 s busy timeout, double-quoted strings off, untrusted schema and the
-// defensive flag; a writable one switches the file to WAL with
+// busy timeout (60 s unless set), double-quoted strings off, untrusted schema
+// and the defensive flag; a writable one switches the file to WAL with
 // synchronous=NORMAL. Transactions on a writable connection begin IMMEDIATE,
 // so that writers that read first and write later never interleave; inner
 // levels are savepoints.
@@ -19,6 +19,8 @@
 struct sqlite3;
 
 namespace ado {
+
+inline constexpr int kDefaultBusyTimeoutMs = 60 * 1000;
 
 enum class TConnectMode { cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyRead, cmShareDenyWrite,
                           cmShareExclusive, cmShareDenyNone };
@@ -42,6 +44,10 @@ class TADOConnection {
   void SetLoginPrompt(bool value) { loginPrompt_ = value; }
   int ConnectionTimeout() const { return connectionTimeout_; }
   void SetConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
+  // How long a statement waits while another connection holds the lock it
+  // needs, in milliseconds; then it fails with "database is locked".
+  int BusyTimeout() const { return busyTimeoutMs_; }
+  void SetBusyTimeout(int milliseconds);
 
   bool Connected() const;
   void SetConnected(bool value);
@@ -74,6 +80,7 @@ class TADOConnection {
   TConnectMode mode_ = TConnectMode::cmUnknown;
   bool loginPrompt_ = true;
   int connectionTimeout_ = 15;
+  int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   int transactionLevel_ = 0;
 };
 
