@@ -184,6 +184,17 @@ function(sparlo_version_resource target)
   set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# sparlo_export_only(TARGET SYMBOL...): the shared library exports these C
+# functions and nothing else (a version script): not the static libraries
+# inside it, nor the C++ library's templates it instantiates.
+function(sparlo_export_only target)
+  list(JOIN ARGN "; " symbols)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports.map)
+  file(GENERATE OUTPUT ${script} CONTENT "{\n  global: ${symbols};\n  local: *;\n};\n")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()
+
 # sparlo_targets_per_source(fuzz|bench): one target per <folder>/*_<kind>.cpp
 # (sparlo_add_fuzzer or sparlo_add_bench); an optional <name>.cmake beside a
 # source sets FUZZ_LIBS or BENCH_LIBS (default: SparloPlatform).

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework7/rtl/crypto.h"
 #include "framework7/rtl/encrypted_text_file.h"
 #include "framework7/rtl/platform_rtl.h"
+#include "testing/elf_exports.h"
 #include "testing/machine_root_fixture.h"
 
 namespace {
@@ -24,6 +26,12 @@ std::string Md5(const std::string& data) {
   char digest[33];
   HashMD5(digest, data.data(), static_cast<int>(data.size()));
   return digest;
+}
+
+TEST(AppUtilsLibrary, ExportsOnlyItsFunctions) {
+  EXPECT_EQ(testing_support::ExportedSymbols(testing_support::BinPath("libTarvoAppUtils.so")),
+            (std::set<std::string>{"DecryptFile", "GetLastErrorMessage", "HashMD5", "IsEncryptedFile",
+                                   "SuppressExceptions"}));
 }
 
 TEST(AppUtilsHash, Md5DigestsInUpperCaseHex) {

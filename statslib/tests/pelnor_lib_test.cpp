@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "sparlo_test_database.h"
 #include "statslib/pelnor_lib.h"
 #include "statslib/tarvo_db_client.h"
+#include "testing/elf_exports.h"
 #include "testing/machine_root_fixture.h"
 
 using statslib_test::kPassword;
@@ -218,6 +220,11 @@ TEST_F(PelnorLibTest, AFileThatWasReadOnlyForAWhileRecordsAgainOnceWritable) {
   database = shared;
   EXPECT_EQ(Rows("select JobID from UsageHistory order by JobID"), "1\n2\n3\n");
   EXPECT_EQ(Rows("select count(*) from UsageDetails"), "6\n");
+}
+
+TEST_F(PelnorLibTest, TheLibraryExportsOnlyItsFunctions) {
+  EXPECT_EQ(testing_support::ExportedSymbols(testing_support::BinPath("libPelnorLib.so")),
+            (std::set<std::string>{"GetVersion", "SaveUsageDetails", "SaveUsageStatistics"}));
 }
 
 TEST_F(PelnorLibTest, GetVersionFollowsTheTwoCallRule) {
