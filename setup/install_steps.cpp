@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "install_files.h"
 #include "platform/dynlib.h"
 #include "platform/handle.h"
 #include "platform/machine_root.h"
@@ -136,14 +137,61 @@ void WriteGhostscriptKeys() {
 
 namespace {
 
+// Every file is checked before the first is replaced, so an incomplete build
+// leaves an installation as it was.
 void CopyProductFiles(const std::string& from, const std::string& to) {
-  fs::create_directories(to);
-  for (const auto& name : kRequiredFiles) {
+  for (const auto& name : kRequiredFiles)
     if (!fs::exists(from + name)) throw std::runtime_error("missing " + from + name);
-    fs::copy_file(from + name, to + name, fs::copy_options::overwrite_existing);
-  }
+  fs::create_directories(to);
+  for (const auto& name : kRequiredFiles) InstallFile(from + name, to + name);
   for (const auto& name : kOptionalFiles)
-    if (fs::exists(from + name)) fs::copy_file(from + name, to + name, fs::copy_options::overwrite_existing);
+    if (fs::exists(from + name)) InstallFile(from + name, to + name);
+}
+
+std::string ReadString(HKEY root, const char* path, const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  char value[512] = "";
+  DWORD type = 0, size = sizeof value - 1;
+  const bool read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(value), &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return read && (type == REG_SZ || type == REG_EXPAND_SZ) ? std::string(value) : std::string();
+}
+
+bool PrinterExists(const char* name) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(name), &printer, nullptr)) return false;
+  ClosePrinter(printer);
+  return true;
+}
+
+// An existing virtual printer is put back on the product's port and driver,
+// with bidirectional support off, as a fresh install makes it.
+void RepairVirtualPrinter() {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(kPrinterName), &printer, &administer))
+    throw std::runtime_error(std::string("cannot open the printer ") + kPrinterName);
+  DWORD needed = 0;
+  GetPrinterA(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  bool repaired = needed > 0 && GetPrinterA(printer, 2, buffer.data(), needed, &needed);
+  if (repaired) {
+    auto& info = *reinterpret_cast<PRINTER_INFO_2A*>(buffer.data());
+    std::string port = kPortName, driver = kDriverName;
+    const bool right = info.pPortName != nullptr && port == info.pPortName && info.pDriverName != nullptr &&
+                       driver == info.pDriverName && !(info.Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI);
+    if (!right) {
+      info.pPortName = port.data();
+      info.pDriverName = driver.data();
+      info.Attributes &= ~PRINTER_ATTRIBUTE_ENABLE_BIDI;
+      info.pDevMode = nullptr;
+      info.pSecurityDescriptor = nullptr;
+      repaired = SetPrinterA(printer, 2, buffer.data(), 0);
+    }
+  }
+  ClosePrinter(printer);
+  if (!repaired) throw std::runtime_error(std::string("cannot repair the printer ") + kPrinterName);
 }
 
 void DeleteTree(HKEY root, const char* path) { RegDeleteTreeA(root, path); }
@@ -208,11 +256,15 @@ std::string UserDataFolder(int csidl) {
 std::string InstallFolder() { return platform::RootPath("Program Files/Tovik Sparlo") + "/"; }
 std::string TargetPrinterFolder() { return platform::RootPath("Printers/Sparlo PDF") + "/"; }
 
-void Install(const InstallOptions& options) {
+InstallOutcome Install(const InstallOptions& options) {
   const std::string folder = InstallFolder();
+  InstallOutcome outcome;
+  outcome.wasInstalled = !ReadString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir").empty() ||
+                         fs::exists(folder + "PelnorRun");
+  outcome.previousVersion = ReadString(HKEY_LOCAL_MACHINE, kProductKey, "ProductVersion");
   CopyProductFiles(options.sourceFolder, folder);
   SetString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir", folder);
-  SetString(HKEY_LOCAL_MACHINE, kProductKey, "ProductVersion", "1.0.0");
+  SetString(HKEY_LOCAL_MACHINE, kProductKey, "ProductVersion", kProductVersion);
   WriteGhostscriptKeys();
 
   Kobbel kobbel(folder);
@@ -226,19 +278,22 @@ void Install(const InstallOptions& options) {
   };
   for (const auto& [name, value] : portValues)
     kobbel.Must("SetPrinterPortValue", kMonitorName, kPortName, name, value.c_str());
-  if (!kobbel.Call("IsPrinterDriverInstalled", kDriverName)) {
+  if (!kobbel.Call("IsPrinterDriverInstalled", kDriverName))
     kobbel.Must("InstallPrinterDriver3", kDriverName, "HeskDrv.dll", "HeskDrv.ppd", "HeskUI.dll", "", "",
                 DWORD(3));
-    // The virtual printer takes every paper a job may come on, as a PostScript
-    // driver lists them; its page is the job's page.
-    platform::DeviceDescription device = platform::GenericPdfDevice(600);
-    device.papers = platform::KnownPapers();
-    platform::WriteDriverDevice(kDriverName, device);
-  }
-  if (!kobbel.Call("IsKobbeled", kPrinterName)) kobbel.Must("InstallPrinter", kPrinterName, kPortName, kDriverName);
+  // The virtual printer takes every paper a job may come on, as a PostScript
+  // driver lists them; its page is the job's page.
+  platform::DeviceDescription device = platform::GenericPdfDevice(600);
+  device.papers = platform::KnownPapers();
+  platform::WriteDriverDevice(kDriverName, device);
+  if (!kobbel.Call("IsKobbeled", kPrinterName))
+    kobbel.Must("InstallPrinter", kPrinterName, kPortName, kDriverName);
+  else
+    RepairVirtualPrinter();
 
-  // A printer to print on: PDF documents in a folder of the machine root.
-  platform::AddTargetPrinter(kTargetPrinterName, TargetPrinterFolder(), 600);
+  // A printer to print on: PDF documents in a folder of the machine root. One
+  // that is there already keeps the settings its user gave it.
+  if (!PrinterExists(kTargetPrinterName)) platform::AddTargetPrinter(kTargetPrinterName, TargetPrinterFolder(), 600);
   CRegistryKey settings(HKEY_CURRENT_USER);
   settings.CreateKey(kProductKey);
   char current[260] = "";
@@ -250,10 +305,13 @@ void Install(const InstallOptions& options) {
   if (*SPARLO_UPDATE_PUBLIC_KEY) SetString(HKEY_LOCAL_MACHINE, kUpdaterKey, "UpdatePublicKey", SPARLO_UPDATE_PUBLIC_KEY);
   AddInstallingUserToAdministrators();
   RunDatabaseSetup(folder);
+  return outcome;
 }
 
-void Uninstall() {
+bool Uninstall() {
   const std::string folder = InstallFolder();
+  const bool installed =
+      !ReadString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir").empty() || fs::exists(folder);
   if (fs::exists(folder + "libKobbel.so")) {
     Kobbel kobbel(folder);
     kobbel.Call("UninstallPrinter", kPrinterName);
@@ -283,6 +341,7 @@ void Uninstall() {
   if (std::string data = UserDataFolder(CSIDL_APPDATA); !data.empty()) fs::remove_all(data, ignored);
   for (int csidl : {CSIDL_COMMON_APPDATA, CSIDL_COMMON_DOCUMENTS})
     if (std::string data = UserDataFolder(csidl); !data.empty()) RemoveDataFolderKeepingStatistics(data);
+  return installed;
 }
 
 }  // namespace setup

@@ -16,16 +16,27 @@ constexpr const char* kDriverName = "Tovik Sparlo Driver";
 constexpr const char* kPrinterName = "Tovik Sparlo";
 constexpr const char* kTargetPrinterName = "Sparlo PDF";
 
+constexpr const char* kProductVersion = "1.0.0";
+
 struct InstallOptions {
   std::string sourceFolder;  // the built programs and libraries
 };
 
-// Throws std::runtime_error with the reason; what was installed stays and a
-// later --uninstall removes it.
-void Install(const InstallOptions& options);
+// What an installation found: nothing, or an installation of the product
+// (of the version given) that it repaired or updated.
+struct InstallOutcome {
+  bool wasInstalled = false;
+  std::string previousVersion;  // empty when none was recorded
+};
+
+// Installs the product, or repairs or updates an installation in place:
+// every file replaced, every key and setting rewritten or kept as the user
+// set it, missing pieces added again. Throws std::runtime_error with the
+// reason; what was installed stays and a later --uninstall removes it.
+InstallOutcome Install(const InstallOptions& options);
 // Removes every key and file of the product; documents printed to the PDF
-// target printer stay in their folder.
-void Uninstall();
+// target printer stay in their folder. Whether the product was installed.
+bool Uninstall();
 
 // The Ghostscript keys the processor reads, pointing at Debian's Ghostscript
 // ("gs" and its initialisation and library folders).

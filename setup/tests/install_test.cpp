@@ -2,6 +2,12 @@
 // and --uninstall.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +43,34 @@ std::string ReadString(HKEY root, const char* path, const char* name) {
 }
 
 const char* kPortKey = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port\\Ports\\PPT1:";
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// sparlo-install started without waiting for it; its output goes to `output`.
+pid_t StartInstall(const std::vector<std::string>& arguments, const std::string& output) {
+  std::vector<std::string> argv{BinPath("sparlo-install")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return started == 0 ? pid : -1;
+}
+
+int WaitForInstall(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 class InstallTest : public testing_support::MachineRootTest {};
 
@@ -121,6 +155,74 @@ TEST_F(InstallTest, APostScriptJobPrintedOnTheVirtualPrinterLandsThinnedOnTheTar
   for (int y = 1000; y < 2600; ++y)
     for (int x = 600; x < 1800; ++x, ++all) black += page.At(x, y) == 0;
   EXPECT_EQ(black * 2, all);
+}
+
+// Installing over an installation repairs it: lost pieces come back, the
+// user's settings stay, and every file is a new one renamed into place (a
+// program running from the old file keeps it whole).
+TEST_F(InstallTest, InstallingAgainRepairsInPlaceWithoutWritingIntoFilesInUse) {
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  const std::string folder = root / "Program Files/Tovik Sparlo/";
+  testing_support::SetRegistryNumber(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "SavingsPercentage", 60);
+  ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, kPortKey), ERROR_SUCCESS);
+  fs::remove(folder + "libWendLib.so");
+  fs::remove(root / "Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf");
+  const ino_t library = Inode(folder + "libSparloPlatform.so"), program = Inode(folder + "PelnorRun");
+  const std::string before = testing_support::ReadFile(folder + "libSparloPlatform.so");
+
+  const std::string output = root / "install.txt";
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}, "", output, true), 0) << testing_support::ReadFile(output);
+  EXPECT_NE(testing_support::ReadFile(output).find("Tovik Sparlo 1.0.0 repaired in " + folder),
+            std::string::npos) << testing_support::ReadFile(output);
+  EXPECT_NE(Inode(folder + "libSparloPlatform.so"), library);
+  EXPECT_NE(Inode(folder + "PelnorRun"), program);
+  EXPECT_EQ(testing_support::ReadFile(folder + "libSparloPlatform.so"), before);
+  EXPECT_TRUE(fs::exists(folder + "libWendLib.so"));
+  EXPECT_TRUE(fs::exists(root / "Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf"));
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, kPortKey, "Command"), folder + "PelnorRun");
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find(".installing"), std::string::npos) << entry.path();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD savings = 0, size = sizeof savings;
+  RegQueryValueExA(key, "SavingsPercentage", nullptr, nullptr, reinterpret_cast<LPBYTE>(&savings), &size);
+  RegCloseKey(key);
+  EXPECT_EQ(savings, 60u);
+
+  // An older version is updated, and says so.
+  testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo", "ProductVersion", "0.9.0");
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}, "", output, true), 0);
+  EXPECT_NE(testing_support::ReadFile(output).find("Tovik Sparlo updated from 0.9.0 to 1.0.0"), std::string::npos)
+      << testing_support::ReadFile(output);
+}
+
+// Installations started together take turns: each ends well and says what it
+// did, and the machine is left as the last one made it.
+TEST_F(InstallTest, InstallationsStartedTogetherRunOneAfterTheOther) {
+  const std::string folder = root / "Program Files/Tovik Sparlo/";
+  const std::vector<std::vector<std::string>> runs = {{}, {}, {"--uninstall"}, {}};
+  std::vector<pid_t> started;
+  for (size_t i = 0; i < runs.size(); ++i) started.push_back(StartInstall(runs[i], root / ("run" + std::to_string(i))));
+  std::vector<std::string> said;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(WaitForInstall(started[i]), 0) << testing_support::ReadFile(root / ("run" + std::to_string(i)));
+    said.push_back(testing_support::ReadFile(root / ("run" + std::to_string(i))));
+  }
+  int installed = 0, removed = 0;
+  for (const auto& text : said) {
+    installed += text.find("installed in") != std::string::npos || text.find("repaired in") != std::string::npos;
+    removed += text.find("Tovik Sparlo removed from") != std::string::npos ||
+               text.find("was not installed") != std::string::npos;
+  }
+  EXPECT_EQ(installed, 3);
+  EXPECT_EQ(removed, 1);
+  // Whatever the order, the end is one whole installation or none.
+  const bool present = KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo");
+  EXPECT_EQ(fs::exists(folder + "PelnorRun"), present);
+  EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Tovik Sparlo"),
+            present);
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  EXPECT_TRUE(fs::exists(folder + "PelnorRun"));
 }
 
 }  // namespace
