@@ -17,8 +17,15 @@ namespace {
 constexpr std::size_t kPortKeySize = 260;
 
 // "SYSTEM\CurrentControlSet\Control\Print\Monitors\<monitor>\Ports\<port>";
-// false (ERROR_BUFFER_OVERFLOW) when it does not fit the key buffer.
+// false (ERROR_INVALID_NAME) for a port name the monitor could not list or a
+// name that would lead to another key, (ERROR_BUFFER_OVERFLOW) when it does
+// not fit the key buffer.
 bool PortKeyPath(const char* monitorName, const char* portName, std::string& path) {
+  if (portName == nullptr || !platform::IsMonitorPortName(portName) || monitorName == nullptr || *monitorName == '\0' ||
+      std::strchr(monitorName, '\\') != nullptr) {
+    SetLastErrorCode(ERROR_INVALID_NAME);
+    return false;
+  }
   char buffer[kPortKeySize];
   const int length =
       std::snprintf(buffer, sizeof buffer, "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\%s\\Ports\\%s",

@@ -201,4 +201,43 @@ TEST_F(KobbelTest, PrintersGoOnExistingPortsWithoutBidirectionalSupport) {
   EXPECT_FALSE(KeyExists("SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port"));
 }
 
+// Names that are no port of the monitor, or that would lead to another key,
+// are refused by every export that takes them, and no key is made; the
+// monitor then lists only its real ports. Printer names Windows refuses are
+// refused by the spooler.
+TEST_F(KobbelTest, PortAndPrinterNamesThatAreNoNamesAreRefused) {
+  InstallMonitorAndPort();
+  const std::string tooLong(64, 'P');
+  for (const char* port : {"", "A\\B:", "..\\..\\Evil", "a/b:", "new\nline:", tooLong.c_str()}) {
+    SCOPED_TRACE(port);
+    EXPECT_FALSE(InstallPrinterPort(port, kMonitor));
+    EXPECT_EQ(GetLastErrorCode(), ERROR_INVALID_NAME);
+    EXPECT_FALSE(SetPrinterPortValue(kMonitor, port, "Command", "x"));
+    EXPECT_EQ(GetLastErrorCode(), ERROR_INVALID_NAME);
+    char value[8];
+    EXPECT_FALSE(GetPrinterPortValue(kMonitor, port, "Command", value, sizeof value));
+  }
+  EXPECT_FALSE(InstallPrinterPort(nullptr, kMonitor));
+  EXPECT_FALSE(InstallPrinterPort("PPT2:", "..\\..\\Evil"));
+  EXPECT_EQ(GetLastErrorCode(), ERROR_INVALID_NAME);
+  EXPECT_TRUE(InstallPrinterPort(std::string(63, 'P').c_str(), kMonitor));
+
+  DWORD needed = 0, returned = 0;
+  EnumPortsA(nullptr, 1, nullptr, 0, &needed, &returned);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumPortsA(nullptr, 1, buffer.data(), needed, &needed, &returned));
+  std::vector<std::string> ports;
+  for (DWORD i = 0; i < returned; ++i) ports.push_back(reinterpret_cast<const PORT_INFO_1A*>(buffer.data())[i].pName);
+  EXPECT_EQ(ports, (std::vector<std::string>{std::string(63, 'P'), "PPT1:"}));
+
+  ASSERT_TRUE(InstallPrinterDriver3("Sparlo", "drv.dll", "drv.dat", "ui.dll", nullptr, nullptr, 3));
+  for (const std::string& printer :
+       std::vector<std::string>{"", "   ", "Line\nBreak", "Tab\tbed", "A\\B", "A,B", std::string(221, 'p')}) {
+    EXPECT_FALSE(InstallPrinter(printer.c_str(), "PPT1:", "Sparlo")) << printer;
+    EXPECT_EQ(GetLastErrorCode(), ERROR_INVALID_PRINTER_NAME) << printer;
+  }
+  EXPECT_TRUE(InstallPrinter(std::string(220, 'p').c_str(), "PPT1:", "Sparlo"));
+  EXPECT_TRUE(InstallPrinter(" Blank at the start", "PPT1:", "Sparlo"));
+}
+
 }  // namespace

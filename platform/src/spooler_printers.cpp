@@ -256,7 +256,7 @@ HANDLE AddPrinterA(LPSTR name, DWORD level, LPBYTE info) {
     const auto& r = *reinterpret_cast<const PRINTER_INFO_2A*>(info);
     PrinterRecord p;
     p.name = Text(r.pPrinterName);
-    if (!ValidPrinterName(p.name)) Fail(ERROR_INVALID_PRINTER_NAME);
+    if (!platform::IsPrinterName(p.name)) Fail(ERROR_INVALID_PRINTER_NAME);
     if (LoadPrinter(p.name)) Fail(ERROR_PRINTER_ALREADY_EXISTS);
     p.port = Text(r.pPortName);
     RequirePort(p.port);

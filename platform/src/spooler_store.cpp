@@ -42,12 +42,8 @@ std::string CheckedDatatype(const std::string& datatype) {
   Fail(ERROR_INVALID_DATATYPE);
 }
 
-bool ValidPrinterName(const std::string& name) {
-  return !name.empty() && name.size() <= 220 && name.find_first_of("\\,") == std::string::npos;
-}
-
 std::optional<PrinterRecord> LoadPrinter(const std::string& name) {
-  if (!ValidPrinterName(name)) return std::nullopt;
+  if (!IsPrinterName(name)) return std::nullopt;
   auto key = Key::Open(PrinterKey(name));
   if (!key) return std::nullopt;
   PrinterRecord p;

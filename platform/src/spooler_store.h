@@ -46,8 +46,6 @@ struct PrinterRecord {
   std::vector<win::BYTE> devMode;  // the stored settings; empty: the driver's
 };
 
-// Not empty, at most 220 characters, without "\" and ",".
-bool ValidPrinterName(const std::string& name);
 std::optional<PrinterRecord> LoadPrinter(const std::string& name);  // case-insensitive
 PrinterRecord RequirePrinter(const std::string& name);              // ERROR_INVALID_PRINTER_NAME
 void SavePrinter(const PrinterRecord& printer);

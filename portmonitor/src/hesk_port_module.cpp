@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/spooler.h"
 #include "support/registry_key.h"
 #include "support/runtime_error.h"
 #include "support/support_log.h"
@@ -40,7 +41,13 @@ void SetRegistryRoot(const char* root) { std::snprintf(g_registryRoot, sizeof g_
 
 std::string PortsKeyPath() { return std::string(g_registryRoot) + "\\Ports"; }
 
-std::string PortKeyPath(const char* portName) { return PortsKeyPath() + "\\" + (portName ? portName : ""); }
+std::string PortKeyPath(const char* portName) {
+  if (portName == nullptr || !platform::IsMonitorPortName(portName)) {
+    SetLastError(ERROR_INVALID_NAME);
+    throw CRuntimeError("Invalid port name.");
+  }
+  return PortsKeyPath() + "\\" + portName;
+}
 
 void ApplyHeskPortLogLevel() {
   try {

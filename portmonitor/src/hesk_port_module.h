@@ -15,7 +15,9 @@ void HeskPortLibraryEntry();
 
 const char* GetRegistryRoot();
 void SetRegistryRoot(const char* root);
-// "<root>\Ports", and "<root>\Ports\<port>" below HKEY_LOCAL_MACHINE.
+// "<root>\Ports", and "<root>\Ports\<port>" below HKEY_LOCAL_MACHINE; a name
+// that is no port name (platform::IsMonitorPortName) throws CRuntimeError
+// with ERROR_INVALID_NAME as the last error.
 std::string PortsKeyPath();
 std::string PortKeyPath(const char* portName);
 

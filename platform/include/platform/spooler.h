@@ -12,6 +12,7 @@
 // The server name (`name`) of the calls must be null or empty: this machine.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/errors.h"  // every call reports through the last error
 #include "platform/gdi_device.h"
@@ -101,6 +102,17 @@ BOOL DeletePortA(LPSTR name, HWND window, LPSTR portName);
 }  // namespace win
 
 namespace platform {
+
+// Printer names the spooler takes, as Windows does: 1 to 220 characters, not
+// only blanks, with no "\", "," or control character (a newline would break
+// every listing of printers).
+bool IsPrinterName(std::string_view name);
+
+// Names a port monitor keeps its ports under, each a key of its "Ports" key
+// that it lists into 64-byte buffers: 1 to 63 characters, with no "\" (a
+// key below another), no "/" and no control character.
+constexpr std::size_t kMaxMonitorPortName = 63;
+bool IsMonitorPortName(std::string_view name);
 
 // The built-in monitor of folder ports: a port whose name is a folder path
 // ending in "/" writes each document into that folder as
