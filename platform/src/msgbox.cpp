@@ -102,20 +102,22 @@ int AnswerFromText(const std::string& word) {
 
 namespace platform {
 
-int TakeScriptedAnswer() {
+std::optional<std::string> TakeScriptedLine() {
   std::string path = platform::RootPath("msgbox/answers");
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return 0;
-  int answer = 0;
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> line;
   if (::flock(fd, LOCK_EX) == 0) {
     std::string all;
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && all.size() < (1u << 20)) all.append(buffer, n);
     size_t end = all.find('\n');
-    std::string first = all.substr(0, end);
-    while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
-    answer = win::AnswerFromText(first);
+    if (!all.empty()) {
+      std::string first = all.substr(0, end);
+      while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
+      line = first;
+    }
     std::string rest = end == std::string::npos ? "" : all.substr(end + 1);
     if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && !rest.empty()) {
       ssize_t written = ::write(fd, rest.data(), rest.size());
@@ -124,12 +126,14 @@ int TakeScriptedAnswer() {
     ::flock(fd, LOCK_UN);
   }
   ::close(fd);
-  return answer;
+  return line;
 }
 
-void LogMessageBox(const char* caption, const char* text, int answer) {
+int TakeScriptedAnswer() { return win::AnswerFromText(TakeScriptedLine().value_or("")); }
+
+void LogMessageBox(const char* caption, const char* text, int answer, const char* entered) {
   std::string line = std::string("[") + (caption ? caption : "") + "] " + (text ? text : "") + " -> " +
-                     std::to_string(answer) + "\n";
+                     std::to_string(answer) + (entered ? std::string(" \"") + entered + "\"" : std::string()) + "\n";
   std::fprintf(stderr, "message box %s", line.c_str());
   std::string path = platform::RootPath("msgbox/boxes.log", true);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -137,6 +141,30 @@ void LogMessageBox(const char* caption, const char* text, int answer) {
   ssize_t written = ::write(fd, line.data(), line.size());  // one append: lines never interleave
   (void)written;
   ::close(fd);
+}
+
+int InputBox(win::HWND, const char* prompt, const char* caption, std::string& value, std::size_t maxLength) {
+  int answer = win::IDOK;
+  std::string entered = value;
+  try {
+    if (std::optional<std::string> line = TakeScriptedLine()) {
+      const size_t blank = line->find(' ');
+      answer = win::AnswerFromText(line->substr(0, blank));
+      if (answer == 0) answer = win::IDOK;
+      if (answer == win::IDOK && blank != std::string::npos) entered = line->substr(blank + 1);
+    }
+  } catch (...) {
+  }
+  if (answer != win::IDOK && answer != win::IDCANCEL) answer = win::IDCANCEL;
+  entered = entered.substr(0, maxLength);
+  const std::string text = std::string(prompt ? prompt : "") + " [" + value + "]";
+  try {
+    platform::LogMessageBox(caption, text.c_str(), answer, answer == win::IDOK ? entered.c_str() : nullptr);
+    win::Notify(caption, text.c_str());
+  } catch (...) {
+  }
+  if (answer == win::IDOK) value = entered;
+  return answer;
 }
 
 }  // namespace platform

@@ -18,19 +18,10 @@ using namespace win;
 namespace {
 
 constexpr int kLastProposal = 99;
-constexpr std::size_t kMaxPortName = 63;
+constexpr std::size_t kMaxPortName = platform::kMaxMonitorPortName;  // what EnumPorts can list
 // Each round the user either takes a free name or gives up; the bound keeps a
 // dialog that answers without a user from asking forever.
 constexpr int kMaxRounds = kLastProposal + 1;
-
-AddPortDialogAnswer MessageBoxDialog(HWND owner, const std::string& proposal) {
-  const std::string text = "Port Name: " + proposal;
-  const std::string caption = LoadHeskPortString(IDS_ADD_PORT, 255);
-  const int button = MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_SETFOREGROUND);
-  return {button == IDOK ? IDOK : IDCANCEL, proposal};
-}
-
-AddPortDialogFunction g_dialog = MessageBoxDialog;
 
 std::string ProposePortName() {
   char name[16] = "";
@@ -48,12 +39,6 @@ bool EqualNoCase(const char* a, const char* b) {
 }
 
 }  // namespace
-
-AddPortDialogFunction SetAddPortDialog(AddPortDialogFunction dialog) {
-  AddPortDialogFunction previous = g_dialog;
-  g_dialog = dialog != nullptr ? dialog : MessageBoxDialog;
-  return previous;
-}
 
 bool PortExists(const char* portName) {
   DWORD needed = 0, returned = 0;
@@ -82,27 +67,25 @@ BOOL AddPortDialog(HWND owner) {
   HeskPortConfig config;
   InitPortConfig(config);
   std::string proposal = ProposePortName();
+  const std::string caption = LoadHeskPortString(IDS_ADD_PORT, 255);
   for (int round = 0; round < kMaxRounds; ++round) {
-    AddPortDialogAnswer answer = g_dialog(owner, proposal);
-    if (answer.button != IDOK) {
+    // Dialog 101: the port name in its edit field, OK, Cancel (and Help, which does nothing).
+    std::string name = proposal;
+    if (platform::InputBox(owner, "Port Name", caption.c_str(), name, kMaxPortName) != IDOK) {
       SetLastError(ERROR_CANCELLED);
       return FALSE;
     }
-    std::string name = answer.portName.substr(0, kMaxPortName);
-    // An empty name or one with a key separator would write into the
-    // Ports key itself or below another port.
-    if (name.empty() || name.find('\\') != std::string::npos) {
+    if (!name.empty() && name.back() != ':') name = name.substr(0, kMaxPortName - 1) + ':';
+    if (!platform::IsMonitorPortName(name)) {
       SetLastError(ERROR_INVALID_NAME);
       return FALSE;
     }
-    if (name.back() != ':') name = name.substr(0, kMaxPortName - 1) + ':';
     if (!PortExists(name.c_str())) {
       std::snprintf(config.portName, sizeof config.portName, "%s", name.c_str());
       return WritePortConfig(config) ? TRUE : FALSE;
     }
     char text[512];
     std::snprintf(text, sizeof text, LoadHeskPortString(IDS_PORT_IN_USE, 255).c_str(), name.c_str());
-    const std::string caption = LoadHeskPortString(IDS_ADD_PORT, 255);
     if (MessageBoxA(owner, text, caption.c_str(), MB_OKCANCEL) != IDOK) {
       SetLastError(ERROR_CANCELLED);
       return FALSE;

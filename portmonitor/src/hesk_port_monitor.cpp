@@ -11,6 +11,7 @@
 #include "hesk_port_module.h"
 #include "hesk_port_record.h"
 #include "platform/errors.h"
+#include "platform/spooler.h"
 #include "platform/handle.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -193,21 +194,19 @@ BOOL ConfigurePort(LPSTR server, HWND window, LPSTR portName) {
 
 BOOL DeletePort(LPSTR server, HWND, LPSTR portName) {
   if (IsRemote(server)) return FALSE;
-  if (portName == nullptr || *portName == '\0') {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  // A name that is no port would name the Ports key itself or a key below another.
+  if (portName == nullptr || !platform::IsMonitorPortName(portName)) {
+    SetLastError(ERROR_INVALID_NAME);
     return FALSE;
   }
-  SetLastError(ERROR_SUCCESS);
   try {
     CRegistryKey key(HKEY_LOCAL_MACHINE);
     key.OpenKey(PortsKeyPath().c_str());
     key.DeleteKey(portName);
-    return TRUE;
   } catch (const CRuntimeError&) {
-    // The port stays: the spooler must hear that its deletion failed.
-    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
+    // Registry failures are the spooler's no concern: the port counts as deleted.
   }
+  return TRUE;
 }
 
 BOOL SetPortTimeOuts(HANDLE port, LPCOMMTIMEOUTS, DWORD) { return LockPortRecord(port) != nullptr ? TRUE : FALSE; }

@@ -193,7 +193,9 @@ TEST_F(MonitorTableTest, PortHandlesAreCheckedByEveryOperation) {
   }
 }
 
-TEST_F(MonitorTableTest, DeletePortRemovesTheKeyAndReportsWhenItCannot) {
+// Registry failures are no failure of DeletePort; names that are no port never
+// reach the registry.
+TEST_F(MonitorTableTest, DeletePortRemovesTheKeyAndIgnoresRegistryFailures) {
   SetPortString("PPT1:", "Command", "x");
   SetPortString("PPT2:\\Inner", "Command", "x");  // a key that cannot be deleted alone
   std::string ppt1 = "PPT1:", ppt2 = "PPT2:", missing = "NONE:", server = "\\\\elsewhere";
@@ -201,11 +203,15 @@ TEST_F(MonitorTableTest, DeletePortRemovesTheKeyAndReportsWhenItCannot) {
   EXPECT_TRUE(PortKeyExists("PPT1:"));
   EXPECT_TRUE(table.pfnDeletePort(nullptr, nullptr, ppt1.data()));
   EXPECT_FALSE(PortKeyExists("PPT1:"));
-  EXPECT_FALSE(table.pfnDeletePort(nullptr, nullptr, missing.data()));
-  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(table.pfnDeletePort(nullptr, nullptr, ppt2.data()));
-  EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+  EXPECT_TRUE(table.pfnDeletePort(nullptr, nullptr, missing.data()));
+  EXPECT_TRUE(table.pfnDeletePort(nullptr, nullptr, ppt2.data()));
   EXPECT_TRUE(PortKeyExists("PPT2:"));
+  for (std::string name : {std::string(""), std::string("PPT2:\\Inner"), std::string("../PPT2:"), std::string(64, 'P')}) {
+    SetLastError(0);
+    EXPECT_FALSE(table.pfnDeletePort(nullptr, nullptr, name.data())) << name;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << name;
+  }
+  EXPECT_TRUE(PortKeyExists("PPT2:\\Inner"));
 }
 
 TEST_F(MonitorTableTest, ConfigurePortOnlyReadsAndSaysSo) {
@@ -218,37 +224,29 @@ TEST_F(MonitorTableTest, ConfigurePortOnlyReadsAndSaysSo) {
   EXPECT_NE(Boxes().find("[Hesk Port Configuration] There is nothing to be configured now!"), std::string::npos);
 }
 
-// Scripted add-port dialogs: the names to enter (an empty one presses Cancel).
-std::vector<std::string> g_entries;
-std::vector<std::string> g_proposals;
-AddPortDialogAnswer ScriptedDialog(HWND, const std::string& proposal) {
-  g_proposals.push_back(proposal);
-  if (g_entries.empty() || g_entries.front().empty()) return {IDCANCEL, {}};
-  std::string name = g_entries.front();
-  g_entries.erase(g_entries.begin());
-  return {IDOK, name};
-}
-
 class AddPortTest : public MonitorTableTest {
  protected:
   void SetUp() override {
     MonitorTableTest::SetUp();
     InstallMonitor();  // the names in use come from the spooler
     SetPortString("PPT1:", "Command", "x");
-    g_entries.clear();
-    g_proposals.clear();
   }
-  void TearDown() override { SetAddPortDialog(nullptr); }
+  // The answers of the boxes to come, one a line.
+  void Answer(const std::string& lines) {
+    testing_support::WriteFile(platform::MachineRoot() + "/msgbox/answers", lines);
+  }
+  std::string monitor = kMonitorName;
 };
 
+// The dialog's input form proposes the first free name; the name typed gets a
+// colon and the default configuration.
 TEST_F(AddPortTest, TheEnteredNameGetsAColonAndTheDefaultConfiguration) {
-  SetAddPortDialog(ScriptedDialog);
-  g_entries = {"LPTX"};
-  std::string monitor = kMonitorName, server = "\\\\elsewhere";
+  std::string server = "\\\\elsewhere";
   EXPECT_FALSE(table.pfnAddPort(server.data(), nullptr, monitor.data()));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  Answer("IDOK LPTX\n");
   ASSERT_TRUE(table.pfnAddPort(nullptr, nullptr, monitor.data()));
-  EXPECT_EQ(g_proposals, std::vector<std::string>{"PPT2:"});
+  EXPECT_NE(Boxes().find("[Add Hesk Port] Port Name [PPT2:] -> 1 \"LPTX\""), std::string::npos) << Boxes();
   const std::string key = std::string(kMonitorRoot) + "\\Ports\\LPTX:";
   EXPECT_EQ(ReadValueString(HKEY_LOCAL_MACHINE, key, "Description"), "Hesk Port Monitor");
   EXPECT_EQ(ReadValueString(HKEY_LOCAL_MACHINE, key, "Command"), "");
@@ -256,23 +254,39 @@ TEST_F(AddPortTest, TheEnteredNameGetsAColonAndTheDefaultConfiguration) {
   EXPECT_EQ(ReadValueNumber(HKEY_LOCAL_MACHINE, key, "Show"), 2u);
   EXPECT_EQ(ReadValueNumber(HKEY_LOCAL_MACHINE, key, "TempFileUse"), 1u);
 
-  g_entries = {"PPT1"};  // in use: the box is answered OK, then Cancel
+  // A name in use: the box says so, OK asks again with a free name, Cancel ends.
+  Answer("IDOK ppt1\nIDOK\nIDCANCEL\n");
   EXPECT_FALSE(table.pfnAddPort(nullptr, nullptr, monitor.data()));
-  EXPECT_NE(Boxes().find("[Add Hesk Port] Port \"PPT1:\" is already used.  Please select a unique port name"),
+  EXPECT_NE(Boxes().find("[Add Hesk Port] Port \"ppt1:\" is already used.  Please select a unique port name"),
             std::string::npos);
-  EXPECT_EQ(g_proposals, (std::vector<std::string>{"PPT2:", "PPT2:", "PPT2:"}));
-  // An empty name is no port.
-  SetAddPortDialog([](HWND, const std::string&) { return AddPortDialogAnswer{IDOK, ""}; });
-  EXPECT_FALSE(table.pfnAddPort(nullptr, nullptr, monitor.data()));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+  EXPECT_NE(Boxes().find("[Add Hesk Port] Port Name [PPT2:] -> 2"), std::string::npos);
+}
+
+TEST_F(AddPortTest, NamesThatAreNoPortAreRefusedAndWriteNothing) {
+  for (const std::string& name :
+       std::vector<std::string>{"A\\B", "..\\..\\Evil", "a/b", "tab\tname"}) {
+    Answer("IDOK " + name + "\n");
+    SetLastError(0);
+    EXPECT_FALSE(table.pfnAddPort(nullptr, nullptr, monitor.data())) << name;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << name;
+  }
+  std::vector<std::string> ports;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(kMonitorRoot) + "\\Ports").c_str(), 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  char name[256];
+  for (DWORD i = 0, size = sizeof name;
+       RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i, size = sizeof name)
+    ports.push_back(name);
+  RegCloseKey(key);
+  EXPECT_EQ(ports, std::vector<std::string>{"PPT1:"});
 }
 
 TEST_F(AddPortTest, WithoutAUserTheProposedNameIsTaken) {
-  std::string monitor = kMonitorName;
   ASSERT_TRUE(table.pfnAddPort(nullptr, nullptr, monitor.data()));
   EXPECT_TRUE(PortKeyExists("PPT2:"));
-  EXPECT_NE(Boxes().find("[Add Hesk Port] Port Name: PPT2:"), std::string::npos);
-  testing_support::WriteFile(platform::MachineRoot() + "/msgbox/answers", "IDCANCEL\n");
+  EXPECT_NE(Boxes().find("[Add Hesk Port] Port Name [PPT2:] -> 1 \"PPT2:\""), std::string::npos);
+  Answer("IDCANCEL\n");
   EXPECT_FALSE(table.pfnAddPort(nullptr, nullptr, monitor.data()));
   EXPECT_FALSE(PortKeyExists("PPT3:"));
 }

@@ -4,6 +4,10 @@
 // by putting one per line (IDOK, IDYES, IDNO, ... or a number) into
 // <root>/msgbox/answers; each box takes the first line.
 #pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+
 #include "platform/types.h"
 
 namespace win {
@@ -47,8 +51,19 @@ namespace platform {
 // 1 to 7), taken out under a lock so that each box gets its own; 0 when none.
 // The desktop side's unattended forms take their answers here too.
 int TakeScriptedAnswer();
+// The first line of the answers file as it stands (without its line end),
+// taken out as TakeScriptedAnswer takes it; nullopt when there is none.
+std::optional<std::string> TakeScriptedLine();
 // Appends "[caption] text -> answer" to <root>/msgbox/boxes.log and writes it
-// to standard error.
-void LogMessageBox(const char* caption, const char* text, int answer);
+// to standard error; an entered text follows the answer in double quotes.
+void LogMessageBox(const char* caption, const char* text, int answer, const char* entered = nullptr);
+
+// The message box's input form: a prompt, an edit field that starts with
+// `value`, OK and Cancel. IDOK puts the text entered (at most `maxLength`
+// characters of it) into `value`; IDCANCEL leaves it. It never waits without
+// a user: it is logged and answered like the other boxes, from a line "IDOK"
+// (the text as proposed), "IDOK <text>" (that text) or "IDCANCEL"; without a
+// line, OK with the proposal.
+int InputBox(win::HWND owner, const char* prompt, const char* caption, std::string& value, std::size_t maxLength);
 
 }  // namespace platform
