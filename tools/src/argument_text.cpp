@@ -23,3 +23,13 @@ int32_t DecimalArgument(const std::string& text) {
   if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
 }
+
+int32_t ProcessIdArgument(const std::string& text) {
+  if (text.empty() || text.size() > 10) return 0;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(value) : 0;
+}

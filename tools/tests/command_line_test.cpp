@@ -67,6 +67,16 @@ TEST(KillCommandLine, ActionsAndTheirArguments) {
       {{"-x", "name"}, false, 0, false, ""},
       {{"-n", "a", "b"}, false, 0, false, ""},
       {{"-default", "1234"}, false, 0, false, ""},
+      // Only a whole decimal number is a process id.
+      {{" 12abc"}, false, 0, false, ""},
+      {{"12abc"}, false, 0, false, ""},
+      {{" 12"}, false, 0, false, ""},
+      {{"+12"}, false, 0, false, ""},
+      {{"-12"}, false, 0, false, ""},
+      {{"0x1F"}, false, 0, false, ""},
+      {{"2147483648"}, false, 0, false, ""},
+      {{"2147483647"}, false, 2147483647, false, ""},
+      {{"007"}, false, 7, false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

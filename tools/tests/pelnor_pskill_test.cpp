@@ -130,6 +130,20 @@ TEST_F(PelnorPSKillTest, LinesWithoutAnActionGetTheUsageTextAndOne) {
   EXPECT_EQ(Log().find("kill"), std::string::npos);
 }
 
+// Only a whole number is a process id: anything else gets the usage text and
+// stops nothing, whatever number it begins with.
+TEST_F(PelnorPSKillTest, TextsThatMerelyBeginWithAnIdStopNothing) {
+  StandIn victim(StandInProgram("victim"));
+  const std::string pid = std::to_string(victim.Pid());
+  for (const std::string& line : {" " + pid + "abc", pid + "abc", " " + pid, "+" + pid, pid + ".0"}) {
+    std::string output;
+    EXPECT_EQ(Kill({line}, &output), 1) << line;
+    EXPECT_EQ(output, "Usage: PelnorPSKill <pid> | -n <process name> | -default\r\n");
+  }
+  victim.Release();
+  EXPECT_EQ(victim.Status(), "exited 0");
+}
+
 TEST_F(PelnorPSKillTest, StopsAProcessById) {
   StandIn victim(StandInProgram("victim"));
   std::string output;

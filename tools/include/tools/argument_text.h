@@ -11,3 +11,7 @@ bool IsSwitch(const std::string& argument, const char* switchText);
 // digits; a text that is no number gives 0), saturated to the int32 range
 // instead of overflowing.
 int32_t DecimalArgument(const std::string& text);
+
+// A process id: the whole text is a decimal number from 1 to 2147483647
+// (digits only: no blank, sign or anything after the digits); else 0.
+int32_t ProcessIdArgument(const std::string& text);
