@@ -16,20 +16,22 @@ int RunPelnorPrint(const std::vector<std::string>& arguments) {
     return -1;
   }
   SetStartLog();
+  bool printed = false;
   try {
     CAppConfig configuration;
     SetLogFileName(configuration.LogFileName.c_str());
     SetLogThreshold(configuration.LogLevel);
     if (command.action == PrintCommand::kSamplePage)
-      PrintSamplePage(configuration,
-                      command.printerName.empty() ? configuration.TargetPrinterName : command.printerName);
+      printed = PrintSamplePage(configuration,
+                                command.printerName.empty() ? configuration.TargetPrinterName : command.printerName);
     else
-      PrintBitmapFile(configuration, command);
+      printed = PrintBitmapFile(configuration, command);
   } catch (const std::exception& e) {
     // The configuration could not be read (no installation), or the
-    // printer's own calls failed: say so; the exit code stays 0.
+    // printer's own calls failed: say so.
     WriteLog("%s\r\n", e.what());
     ShowPrintError("%s", e.what());
   }
-  return 0;
+  // A caller learns whether the page went out, not only a person at the screen.
+  return printed ? 0 : 1;
 }

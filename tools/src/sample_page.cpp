@@ -89,10 +89,10 @@ void PrintSampleBand(HDC dc, const CDeviceMetrics& metrics, CAppConfig& configur
 
 }  // namespace
 
-void PrintSamplePage(CAppConfig& configuration, const std::string& printerName) {
+bool PrintSamplePage(CAppConfig& configuration, const std::string& printerName) {
   const std::string fileName = configuration.InstallDir + "Sample.bmp";
   OwnedBitmap bitmap = LoadBitmapFile(fileName.c_str());
-  if (!bitmap) return;
+  if (!bitmap) return false;
   DIBSECTION section{};
   GetObjectA(bitmap.get(), sizeof section, &section);
   SampleImage image{bitmap.get(), section.dsBm.bmWidth, section.dsBm.bmHeight,
@@ -101,7 +101,7 @@ void PrintSamplePage(CAppConfig& configuration, const std::string& printerName) 
   std::unique_ptr<BYTE[]> pixelCopy(new (std::nothrow) BYTE[image.imageBytes]);
   if (!pixelCopy) {
     ShowPrintError("Memory allocation failed!");
-    return;
+    return false;
   }
   std::memcpy(pixelCopy.get(), image.bits, image.imageBytes);
   image.originalBits = pixelCopy.get();
@@ -109,16 +109,16 @@ void PrintSamplePage(CAppConfig& configuration, const std::string& printerName) 
   CPrinter printer(printerName.c_str());
   if (printer.GetDC() == nullptr) {
     ShowPrintError("Printer %s not found!", printerName.c_str());
-    return;
+    return false;
   }
   if (!printer.SupportsStretchDIB()) {
     ShowPrintError("Printer %s is not supported!", printerName.c_str());
-    return;
+    return false;
   }
   printer.SetDevMode(DMORIENT_PORTRAIT, DMPAPER_LETTER, 0, 0, 600, 1);
 
   HDC dc = printer.GetDC();
-  if (dc == nullptr || !StartDocumentPage(dc, "Sample Page")) return;
+  if (dc == nullptr || !StartDocumentPage(dc, "Sample Page")) return false;
   try {
     for (int band = 0; band < kSampleBandCount; ++band)
       PrintSampleBand(dc, printer.GetMetrics(), configuration, image, band);
@@ -126,4 +126,5 @@ void PrintSamplePage(CAppConfig& configuration, const std::string& printerName) 
     // A band that fails ends the sample; the page still goes out with the bands before it.
   }
   EndDocumentPage(dc);
+  return true;
 }

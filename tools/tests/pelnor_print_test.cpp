@@ -22,11 +22,12 @@ using testing_support::BinPath;
 using testing_support::GreyRaster;
 
 // A 24-bit BMP file; `dark` says which pixels are black, the rest are white.
+// Its rows are stored bottom-up, or top-down (a negative height).
 void WriteBitmap(const std::string& path, LONG width, LONG height, const std::function<bool(LONG, LONG)>& dark,
-                 WORD bitCount = 24) {
+                 WORD bitCount = 24, bool topDown = false) {
   std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
   auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
-  info->bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, bitCount, BI_RGB, 0, 0, 0, 0, 0};
+  info->bmiHeader = {sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1, bitCount, BI_RGB, 0, 0, 0, 0, 0};
   info->bmiColors[1] = {255, 255, 255, 0};
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -34,7 +35,7 @@ void WriteBitmap(const std::string& path, LONG width, LONG height, const std::fu
   const DWORD rowBytes = DibRowBytes(width, bitCount);
   for (LONG y = 0; y < height; ++y)
     for (LONG x = 0; x < width; ++x) {
-      BYTE* row = static_cast<BYTE*>(bits) + size_t(height - 1 - y) * rowBytes;
+      BYTE* row = static_cast<BYTE*>(bits) + size_t(topDown ? y : height - 1 - y) * rowBytes;
       if (bitCount == 24)
         std::fill_n(row + x * 3, 3, dark(x, y) ? 0 : 255);
       else if (!dark(x, y))
@@ -231,7 +232,34 @@ TEST_F(PelnorPrintTest, BitmapFilesAreFittedOrAtNaturalSizeAndCentred) {
   EXPECT_EQ(MessageBoxes(), "");
 }
 
-TEST_F(PelnorPrintTest, FailuresAreShownInBoxesAndTheExitCodeStaysZero) {
+// A bitmap whose rows are stored top-down prints the right way up, as the
+// same picture stored bottom-up does.
+TEST_F(PelnorPrintTest, TopDownBitmapsPrintTheRightWayUp) {
+  const std::string folder = AddPrinter("Bitmap Target", 100);
+  SetSetting("SavingsPercentage", 0);
+  auto topBand = [](LONG, LONG y) { return y < 10; };
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    const std::string file = root / "band.bmp";
+    WriteBitmap(file, 50, 30, topBand, 24, topDown);
+    ASSERT_EQ(Print({"Bitmap Target", file, "10", "-noscale"}), 0);
+    auto pdfs = Pdfs(folder);
+    ASSERT_EQ(pdfs.size(), 1u);
+    GreyRaster page = testing_support::RasterisePage(pdfs[0], 100);
+    fs::remove(pdfs[0]);
+    double share = 0;
+    const Box box = DarkBox(page, &share);
+    // 500 × 300 device pixels centred on the printable area: the band is its top third.
+    EXPECT_EQ(box.left, 175);
+    EXPECT_EQ(box.top, 400);
+    EXPECT_EQ(box.right, 675);
+    EXPECT_EQ(box.bottom, 500);
+    EXPECT_NEAR(share, 1.0, 0.01);
+  }
+  EXPECT_EQ(MessageBoxes(), "");
+}
+
+TEST_F(PelnorPrintTest, FailuresAreShownInBoxesAndEndTheRunWithOne) {
   const std::string folder = AddPrinter("Office", 100);
   AddPrinterWithoutStretchDib("Plain");
   SetSetting("SavingsPercentage", 50);
@@ -257,7 +285,7 @@ TEST_F(PelnorPrintTest, FailuresAreShownInBoxesAndTheExitCodeStaysZero) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     if (c.withSample) WriteBitmap(installDir + "Sample.bmp", 64, 16, AllBlack);
     fs::remove(root / "msgbox/boxes.log");
-    EXPECT_EQ(Print(c.arguments), 0);
+    EXPECT_EQ(Print(c.arguments), 1);
     EXPECT_EQ(MessageBoxes(), "[Sparlo] " + c.box + " -> 1\n");
     fs::remove(installDir + "Sample.bmp");
   }

@@ -91,7 +91,16 @@ void CBitmap::CopyDIBSection(HBITMAP bitmap) {
     m_whiteIndex = GetWhiteIndex(table, colorCount);
     m_blackIndex = GetBlackIndex(table, colorCount);
   }
-  std::memcpy(m_bits, section.dsBm.bmBits, size_t(rowBytes) * height);
+  // The copy is bottom-up whatever order the section keeps, as the printing
+  // of its rows expects.
+  if (header.biHeight < 0) {
+    reinterpret_cast<BITMAPINFOHEADER*>(m_dib)->biHeight = height;
+    const auto* from = static_cast<const BYTE*>(section.dsBm.bmBits);
+    for (LONG row = 0; row < height; ++row)
+      std::memcpy(m_bits + size_t(height - 1 - row) * rowBytes, from + size_t(row) * rowBytes, rowBytes);
+  } else {
+    std::memcpy(m_bits, section.dsBm.bmBits, size_t(rowBytes) * height);
+  }
 }
 
 void CBitmap::DDBToDIB(HBITMAP bitmap, HPALETTE palette) {

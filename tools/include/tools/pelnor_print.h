@@ -9,11 +9,12 @@
 
 class CAppConfig;
 
-// The whole program: the exit code is -1 for the usage text, else 0
-// whatever happened (failures are shown in message boxes).
+// The whole program: the exit code is -1 for the usage text, 0 when the page
+// was printed and 1 when it was not (the reason is shown in a message box).
 int RunPelnorPrint(const std::vector<std::string>& arguments);
 
-// "Sample.bmp" of the installation folder on the printer.
-void PrintSamplePage(CAppConfig& configuration, const std::string& printerName);
-// A bitmap file placed on the printer as the command says.
-void PrintBitmapFile(const CAppConfig& configuration, const PrintCommand& command);
+// "Sample.bmp" of the installation folder on the printer; whether it was printed.
+bool PrintSamplePage(CAppConfig& configuration, const std::string& printerName);
+// A bitmap file placed on the printer as the command says; whether it was
+// printed (a bitmap that cannot be drawn prints no page).
+bool PrintBitmapFile(const CAppConfig& configuration, const PrintCommand& command);
