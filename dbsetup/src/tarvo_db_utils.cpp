@@ -32,19 +32,18 @@ std::string DataFileVersion(CDbGateway* data) {
 
 // One set-up at a time on the machine: programs started together at log-in
 // wait for the one that builds or upgrades the file and then find it current.
+// Without the lock (it cannot be made, or its holder hangs) the set-up goes
+// on alone: its transaction still keeps the file whole.
 class CSetupLock {
  public:
   CSetupLock() : mutex_(win::CreateMutexA(nullptr, win::FALSE, "Global\\TarvoDBUtils.SetupDatabase")) {
-    if (mutex_ == nullptr) throw CIOException("The database set-up lock cannot be made");
+    if (mutex_ == nullptr) return;
     const win::DWORD result = win::WaitForSingleObject(mutex_, kWaitMs);
-    if (result != win::WAIT_OBJECT_0 && result != win::WAIT_ABANDONED) {
-      win::CloseHandle(mutex_);
-      throw CIOException("Another database set-up is still running");
-    }
+    owned_ = result == win::WAIT_OBJECT_0 || result == win::WAIT_ABANDONED;
   }
   ~CSetupLock() {
-    win::ReleaseMutex(mutex_);
-    win::CloseHandle(mutex_);
+    if (owned_) win::ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) win::CloseHandle(mutex_);
   }
   CSetupLock(const CSetupLock&) = delete;
   CSetupLock& operator=(const CSetupLock&) = delete;
@@ -53,6 +52,7 @@ class CSetupLock {
   // Longer than an upgrade that waits out a writer's busy timeout.
   static constexpr win::DWORD kWaitMs = 3 * 60 * 1000;
   win::HANDLE mutex_;
+  bool owned_ = false;
 };
 
 void Build(CDatabaseSchema* schema, CDbGateway* source, CDbGateway* target) {

@@ -57,6 +57,12 @@ TEST_F(DialectTest, EveryTypeReadsBackAsItselfSoAnUnchangedSchemaAltersNothing) 
     EXPECT_EQ(read[i].Size, table.Columns[i].Size) << read[i].ColumnName;
     EXPECT_EQ(read[i].AllowNull, table.Columns[i].AllowNull) << read[i].ColumnName;
   }
+  // The same table again: no rebuild.
+  CDbIndexSchemaCollection indexes;
+  connection->GetIndexSchemas(table.TableName, indexes);
+  std::vector<std::string> statements;
+  sql.AlterTableSql(table, read, indexes, statements);
+  EXPECT_TRUE(statements.empty());
   // A misspelt quoted name is an error, never a text.
   EXPECT_THROW(connection->ExecuteSql("select \"CStrnig\" from \"All Types\""), ado::EDatabaseError);
   EXPECT_THROW(sql.ColumnTypeSql(T::Int64, 0), CDbException);
