@@ -18,7 +18,11 @@ namespace {
 
 constexpr std::size_t kMaxErrorBody = 1 << 20;
 constexpr std::size_t kMaxHeaders = 1000;
+// Without a bound of the caller's: the stall window, the slowest pace that
+// counts as moving, and the longest any transfer may last.
 constexpr int kDefaultTimeoutSeconds = 60;
+constexpr long kSlowestBytesPerSecond = 512;
+constexpr long kLongestTransferSeconds = 3600;
 
 [[noreturn]] void Refuse(const std::string& message) { throw WebError(WebError::Kind::Refused, 0, message); }
 
@@ -50,6 +54,7 @@ struct Sink {
   std::string errorBody;
   std::int64_t bytes = 0;
   bool writeFailed = false;
+  bool tooLarge = false;
   bool tooManyHeaders = false;
   long status = 0;
 
@@ -83,6 +88,10 @@ struct Sink {
       return true;
     }
     bytes += std::int64_t(size);
+    if (request.maxBytes > 0 && bytes > request.maxBytes) {
+      tooLarge = true;
+      return false;
+    }
     if (file != win::INVALID_HANDLE_VALUE) {
       win::DWORD written = 0;
       if (!win::WriteFile(file, data, win::DWORD(size), &written, nullptr) || written != size) {
@@ -168,7 +177,8 @@ HttpResponse Transfer(const HttpRequest& request, const HttpListener& listener) 
   Sink sink(request, listener);
   char errorText[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  const std::string url = EncodeLocation(request.url);
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, scheme.c_str());
   // An https transfer never continues over http.
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
@@ -256,10 +266,17 @@ HttpResponse Transfer(const HttpRequest& request, const HttpListener& listener) 
   }
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-  const long timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeoutSeconds;
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
+  if (request.timeoutSeconds > 0) {
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, std::min<long>(request.timeoutSeconds, kDefaultTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(request.timeoutSeconds));
+  } else {
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(kDefaultTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kSlowestBytesPerSecond);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(kDefaultTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, kLongestTransferSeconds);
+  }
+  // A declared length past the cap is refused before any of the body comes.
+  if (request.maxBytes > 0) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBytes));
 
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
@@ -275,6 +292,9 @@ HttpResponse Transfer(const HttpRequest& request, const HttpListener& listener) 
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (result == CURLE_ABORTED_BY_CALLBACK) throw WebError(WebError::Kind::Aborted, status, "Operation aborted");
   if (status >= 400) throw WebError(WebError::Kind::Status, status, sink.errorBody);
+  if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+    throw WebError(WebError::Kind::Transport, status,
+                   "The reply is larger than " + std::to_string(request.maxBytes) + " bytes");
   if (sink.tooManyHeaders) throw WebError(WebError::Kind::Transport, status, "Too many response headers");
   if (sink.writeFailed) throw WebError(WebError::Kind::Transport, status, "Cannot write file '" + request.localFile + "'");
   if (result != CURLE_OK)

@@ -17,6 +17,45 @@ std::string LocationScheme(std::string_view url) {
   return {};
 }
 
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool Unreserved(unsigned char c) {
+  return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+void AppendEscaped(std::string& out, unsigned char c) {
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+}  // namespace
+
+std::string PercentEncodeSegment(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (Unreserved(c))
+      out += char(c);
+    else
+      AppendEscaped(out, c);
+  }
+  return out;
+}
+
+std::string EncodeLocation(std::string_view url) {
+  static constexpr std::string_view kReserved = ":/?#[]@!$&'()*+,;=%";
+  std::string out;
+  for (unsigned char c : url) {
+    if (Unreserved(c) || kReserved.find(char(c)) != std::string_view::npos)
+      out += char(c);
+    else
+      AppendEscaped(out, c);
+  }
+  return out;
+}
+
 std::string RedactedLocation(std::string_view url) {
   const std::size_t scheme = url.find("://");
   if (scheme == std::string_view::npos) return std::string(url);

@@ -183,6 +183,59 @@ TEST_F(HttpTest, AbortEndsAnEndlessTransfer) {
   }
 }
 
+// The caller's bound ends a body that drips, a cap ends one that never ends
+// and refuses one declared too long, and none of them leaves a file behind.
+TEST_F(HttpTest, BoundsEndDrippingEndlessAndHugeBodies) {
+  LoopbackServer server(Files());
+  fs::create_directories(root / "got");
+  struct Case {
+    const char* path;
+    int timeoutSeconds;
+    std::int64_t maxBytes;
+    const char* says;
+    std::int64_t mostWritten;
+  } cases[] = {
+      {"/drip/rumboInfo.ini", 2, 0, "timed out", 8},
+      {"/endless/rumboInfo.ini", 0, 1 << 20, "larger than 1048576 bytes", 1 << 20},
+      {"/huge/sparlo.rar", 0, 1 << 20, "larger than 1048576 bytes", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    HttpRequest request;
+    request.url = server.Url(c.path);
+    request.timeoutSeconds = c.timeoutSeconds;
+    request.maxBytes = c.maxBytes;
+    request.localFile = root / "got/file";
+    std::int64_t written = 0;
+    web::HttpListener listener;
+    listener.onData = [&](std::int64_t bytes, std::string_view) { written = bytes; };
+    try {
+      web::Transfer(request, listener);
+      ADD_FAILURE() << "the transfer ended well";
+    } catch (const WebError& error) {
+      EXPECT_EQ(error.kind(), WebError::Kind::Transport);
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+    EXPECT_LE(written, c.mostWritten);
+    EXPECT_TRUE(fs::is_empty(root / "got"));
+  }
+}
+
+TEST_F(HttpTest, NamesWithBlanksAndSignsAreFetched) {
+  const std::string name = "sparlo 1.0#beta%.rar";
+  WriteFile(Files() + "/" + name, "archive");
+  LoopbackServer server(Files());
+  HttpRequest request;
+  request.url = server.Url("/files/" + web::PercentEncodeSegment(name));
+  EXPECT_EQ(Fetch(request), "archive");
+  // A location typed with a blank travels escaped as well.
+  WriteFile(Files() + "/my updates/a.txt", "a");
+  request.url = server.Url("/files/my updates/a.txt");
+  EXPECT_EQ(Fetch(request), "a");
+  EXPECT_EQ(web::PercentEncodeSegment("a b/c:d"), "a%20b%2Fc%3Ad");
+  EXPECT_EQ(web::EncodeLocation("http://h/a b/%41?x=\"\xC3\xA9"), "http://h/a%20b/%41?x=%22%C3%A9");
+}
+
 TEST_F(HttpTest, HttpsTrustsOnlyTheConfiguredAuthorityAndIsNeverDowngraded) {
   fs::create_directories(root / "tls");
   const auto trusted = web_testing::MakeTestCertificates(root / "tls");

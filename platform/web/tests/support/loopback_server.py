@@ -5,12 +5,15 @@
   /status/<code>       that status with the body "page <code>"
   /redirect?to=<url>   302 to the location
   /echo                the request line, headers and body back as text (any method)
-  /endless             a body that never ends (for aborts)
+  /endless[/...]       a body that never ends, without a length (for aborts and caps)
+  /huge[/...]          a body that never ends, declared a terabyte long
+  /drip[/...]          a body declared a megabyte long that comes at 2 bytes a second
 """
 import argparse
 import os
 import ssl
 import sys
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -50,14 +53,22 @@ class Handler(BaseHTTPRequestHandler):
             text = "%s %s %s\n" % (self.command, self.path, self.request_version)
             text += "".join("%s: %s\n" % (k, v) for k, v in self.headers.items())
             return self.reply(200, text.encode() + b"\n" + body, [("X-Echo", "yes")])
-        if url.path == "/endless":
+        stream = url.path.split("/")[1]
+        if stream in ("endless", "huge", "drip"):
             self.send_response(200)
             self.send_header("Connection", "close")
+            if stream != "endless":
+                self.send_header("Content-Length", str(1 << 40 if stream == "huge" else 1 << 20))
             self.end_headers()
             try:
                 while True:
-                    self.wfile.write(b"x" * 1024)
-                    self.wfile.flush()
+                    if stream == "drip":
+                        self.wfile.write(b"x")
+                        self.wfile.flush()
+                        time.sleep(0.5)
+                    else:
+                        self.wfile.write(b"x" * 65536)
+                        self.wfile.flush()
             except OSError:
                 return
         return self.reply(404, b"unknown")

@@ -36,7 +36,13 @@ struct HttpRequest {
   std::string userAgent = "MOSS";
   std::string acceptTypes;
   std::vector<std::string> headerLines;  // further "Name: value" lines
-  int timeoutSeconds = 0;                // without progress; 0 = 60
+  // Bounds the whole transfer, connection included. 0: no whole bound of
+  // the caller's, but a transfer that moves less than 512 bytes a second
+  // for 60 s fails, and none lasts longer than an hour.
+  int timeoutSeconds = 0;
+  // The most bytes of body taken (0: no cap): a body declared larger is
+  // refused before it arrives, one that grows past it ends the transfer.
+  std::int64_t maxBytes = 0;
   bool followRedirects = true;
   // The body is written here: into a new file beside it that replaces it
   // only when the whole transfer succeeded.
@@ -50,7 +56,8 @@ struct HttpListener {
   // Each piece of the body with the bytes received so far; the text is
   // empty when the body goes to a local file.
   std::function<void(std::int64_t bytes, std::string_view text)> onData;
-  // Asked at least once a second; true ends the transfer with an abort.
+  // Asked many times a second while the transfer waits or moves; true
+  // ends the transfer with an abort.
   std::function<bool()> aborted;
 };
 
@@ -84,6 +91,15 @@ bool ParseHeaderLine(std::string_view line, std::string& name, std::string& valu
 
 // "http" or "https" (lower case) for a location with that scheme, else empty.
 std::string LocationScheme(std::string_view url);
+
+// `text` with every byte outside RFC 3986's unreserved set written as %XX:
+// a file name made one segment of a location's path.
+std::string PercentEncodeSegment(std::string_view text);
+
+// The location with the bytes that cannot travel in a request line (blanks,
+// controls, quotes, non-ASCII and the like) written as %XX; reserved
+// characters and existing escapes are kept.
+std::string EncodeLocation(std::string_view url);
 
 // The location with any "user:password@" part replaced by "***@", for logs.
 std::string RedactedLocation(std::string_view url);
