@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -299,6 +300,14 @@ BOOL PeekNamedPipe(HANDLE pipe, LPVOID, DWORD, LPDWORD read, LPDWORD available, 
   if (::ioctl(f->fd, FIONREAD, &bytes) != 0) {
     SetLastErrorFromErrno(errno);
     return FALSE;
+  }
+  // As on Windows, an empty pipe whose writer has gone is broken.
+  if (bytes == 0 && f->pipe) {
+    pollfd wait{f->fd, POLLIN, 0};
+    if (::poll(&wait, 1, 0) == 1 && (wait.revents & (POLLHUP | POLLERR))) {
+      SetLastError(ERROR_BROKEN_PIPE);
+      return FALSE;
+    }
   }
   if (read) *read = 0;
   if (available) *available = static_cast<DWORD>(bytes);

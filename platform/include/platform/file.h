@@ -57,7 +57,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 // Byte-range locks (fcntl), exclusive, failing at once when held elsewhere.
 BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
 BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
-// Bytes waiting in a pipe (PeekNamedPipe's total).
+// Bytes waiting in a pipe (PeekNamedPipe's total); FALSE with
+// ERROR_BROKEN_PIPE when none are left and the writer has gone.
 BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD available, LPDWORD leftThisMessage);
 
 DWORD GetFileAttributesA(LPCSTR fileName);

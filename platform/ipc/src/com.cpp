@@ -202,7 +202,9 @@ HRESULT StartServer(const CLSID& clsid, void** object) {
   startup.hStdInput = childInput;
   startup.hStdOutput = childOutput;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::string commandLine = server + " -Embedding";
+  // A server path with blanks ("Program Files") is one argument, quoted or not.
+  std::string commandLine =
+      (server.front() == '"' ? server : QuotedCommandLineArgument(server)) + " -Embedding";
   PROCESS_INFORMATION info{};
   const BOOL started =
       CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
@@ -339,6 +341,14 @@ int CoServeLocalServer(IDispatch* object, const CallRunner& runCall) {
     }
     if (!WriteFrame(out, encoded)) return 1;
   }
+}
+
+BOOL CoClientHasGone() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD available = 0;
+  const BOOL gone = !PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) && GetLastError() == ERROR_BROKEN_PIPE;
+  CloseHandle(in);
+  return gone;
 }
 
 void CoSetReplyTimeout(DWORD milliseconds) { replyTimeout = milliseconds; }

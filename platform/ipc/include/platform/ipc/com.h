@@ -87,6 +87,10 @@ using CallRunner = std::function<void(const std::function<void()>& call)>;
 // With runCall each member call runs through it, one at a time.
 int CoServeLocalServer(IDispatch* object, const CallRunner& runCall = {});
 
+// In a local server: whether its client has gone (closed its end) while
+// a call runs, so that a long call can give up.
+BOOL CoClientHasGone();
+
 // How long a call waits for the server's reply (120 000 ms unless changed);
 // tests shorten it.
 void CoSetReplyTimeout(DWORD milliseconds);
