@@ -25,6 +25,7 @@
 #include "platform/dynlib.h"
 #include "updater/app_updater.h"
 #include "updater/html_viewer.h"
+#include "updater/init_web.h"
 #include "updater/query_server.h"
 #include "updater/updater_command_line.h"
 #include "vcl/application.h"

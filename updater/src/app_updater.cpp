@@ -19,6 +19,9 @@
 #include "platform/shell.h"
 #include "platform/web/http.h"
 #include "platform/window.h"
+#include "archive/rumbo_archive.h"
+#include "framework6/rtl/object_manager.h"
+#include "updater/web_classes.h"
 #include "updater_texts.h"
 
 namespace rumbo {
@@ -33,18 +36,33 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string ReadWhole(const std::string& fileName) {
+// A manifest is a few lines: more than this is not one, whether it comes
+// over the web (refused while it arrives) or from a folder.
+constexpr std::int64_t kMaxManifestSize = 1 << 20;
+
+std::string ReadManifestFile(const std::string& fileName) {
   win::HANDLE file = win::CreateFileA(fileName.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ, nullptr,
                                       win::OPEN_EXISTING, 0, nullptr);
   if (file == win::INVALID_HANDLE_VALUE) throw fw6::CIOException(Format(texts::SFileNotFound, fileName));
   std::string text;
   char buffer[1 << 16];
   win::DWORD read = 0;
-  // A manifest is a few lines: more than 1 MB is not one.
-  while (win::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0 && text.size() < (1u << 20))
+  while (win::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0 &&
+         std::int64_t(text.size()) <= kMaxManifestSize)
     text.append(buffer, read);
   win::CloseHandle(file);
+  if (std::int64_t(text.size()) > kMaxManifestSize) throw fw6::CIOException(Format(texts::STooLarge, fileName));
   return text;
+}
+
+bool IsManifestFile(const std::string& name) {
+  return name == kManifestName || name == std::string(kManifestName) + kSignatureSuffix;
+}
+
+std::int64_t FileSizeOf(const std::string& fileName) {
+  win::WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!win::GetFileAttributesExA(fileName.c_str(), win::GetFileExInfoStandard, &data)) return -1;
+  return std::int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
 std::string OwnFolder() {
@@ -105,30 +123,44 @@ std::string CRumboAppUpdater::GetArchiveFolder() const {
 }
 
 void CRumboAppUpdater::DownloadFile(const std::string& name, int timeoutSeconds) {
-  const std::string remote = Location + (!Location.empty() && Location.back() == '/' ? "" : "/") + name;
+  const std::string separator = !Location.empty() && Location.back() == '/' ? "" : "/";
+  const std::string remote = Location + separator + name;
   const std::string local = GetArchiveFolder() + name;
+  const std::int64_t cap = IsManifestFile(name) ? kMaxManifestSize : kMaxArchiveSize;
   Log(Format(texts::SDownloadFileLog, web::RedactedLocation(remote), local));
   win::DeleteFileA(local.c_str());
   try {
     if (!web::LocationScheme(Location).empty()) {
-      web::HttpRequest request;
-      request.url = remote;
-      request.localFile = local;
-      request.timeoutSeconds = timeoutSeconds;
-      web::HttpListener listener;
-      listener.aborted = [this] { return IsAborted(); };
-      try {
-        web::Transfer(request, listener);
-      } catch (const web::WebError& error) {
-        if (error.kind() == web::WebError::Kind::Status) {
-          if (OnShowHtml) OnShowHtml(error.what());
-          Log(Format(texts::SHttpErrorLog, error.what()));
-        }
-        throw;
+      fw6::TOwned<CAbstractHTTPTransfer> transfer(
+          fw6::CSystem::ObjectManager()->CreateObject<CAbstractHTTPTransfer>(nullptr));
+      // A child: the updater's abort ends the transfer; its notifications stay its own.
+      transfer->SetParentExecutable(this);
+      transfer->PropagateToParent = false;
+      std::string transportError;
+      transfer->OnError = [&](fw6::CExecutableComponent*, const std::string& text, std::int32_t) { transportError = text; };
+      transfer->OnWait = OnWait;
+      // The name is one segment of the address, whatever signs it holds.
+      transfer->URL = Location + separator + web::PercentEncodeSegment(name);
+      transfer->LocalFile = local;
+      if (timeoutSeconds != 0) transfer->Timeout = timeoutSeconds;
+      transfer->MaxContentLength = cap;
+      transfer->Run(CAbstractHTTPTransfer::haGet);
+      if (transfer->HasError()) {
+        if (OnShowHtml) OnShowHtml(transfer->ResponseText);
+        Log(Format(texts::SHttpErrorLog, transfer->ResponseText));
+        delphi::Abort();
       }
-    } else if (Location.find("://") != std::string::npos) {
-      // Only web addresses and folders are update locations (no FTP transfer is registered).
+      if (IsAborted()) delphi::Abort();
+      if (transfer->ErrorCount() > 0) throw fw6::CIOException(transportError);
+    } else if (Location.find("ftp:") != std::string::npos) {
+      // No FTP transfer is registered in this program: the creation fails.
+      fw6::TOwned<CAbstractFTPTransfer> transfer(
+          fw6::CSystem::ObjectManager()->CreateObject<CAbstractFTPTransfer>(nullptr));
       throw fw6::CIOException(Format(texts::SCannotDownload, remote));
+    } else if (Location.find("://") != std::string::npos) {
+      throw fw6::CIOException(Format(texts::SCannotDownload, remote));
+    } else if (FileSizeOf(remote) > cap) {
+      throw fw6::CIOException(Format(texts::STooLarge, remote));
     } else if (!win::CopyFileA(remote.c_str(), local.c_str(), win::FALSE)) {
       win::DeleteFileA(local.c_str());
       throw fw6::CIOException(Format(texts::SFileNotFound, remote));
@@ -146,17 +178,19 @@ void CRumboAppUpdater::Check() {
   const std::string signatureName = std::string(kManifestName) + kSignatureSuffix;
   DownloadFile(signatureName, 120);
   const std::string folder = GetArchiveFolder();
-  const std::string manifest = ReadWhole(folder + kManifestName);
   try {
-    CheckManifestSignature(manifest, ReadWhole(folder + signatureName), ConfiguredUpdateKeys());
+    const std::string manifest = ReadManifestFile(folder + kManifestName);
+    CheckManifestSignature(manifest, ReadManifestFile(folder + signatureName), ConfiguredUpdateKeys());
     Offer = ReadUpdateOffer(manifest, ExeFileName);
   } catch (const std::exception& error) {
     Fail(error.what());
   }
+  if (!Offer.archive.empty() && !IsSha256Text(Offer.sha256)) Log(Format(texts::SNoDigestLog, Offer.archive));
 }
 
 bool CRumboAppUpdater::IsUpdateAvailable() const {
-  if (Offer.archive.empty()) return false;
+  // An archive that cannot be checked is no offer.
+  if (Offer.archive.empty() || !IsSha256Text(Offer.sha256)) return false;
   auto offered = fw6::MakeOwned<fw6::CLongVersion>();
   auto installed = fw6::MakeOwned<fw6::CLongVersion>();
   offered->SetText(Offer.version);
@@ -190,6 +224,7 @@ void CRumboAppUpdater::WaitForProgram() {
     win::GetWindowThreadProcessId(window, &processId);
     win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, processId);
     win::SendMessageA(window, win::WM_CLOSE, 0, 0);
+    closedProgram_ = true;
     if (process == nullptr) continue;
     const bool ended = WaitForProcess(process, CloseWait);
     win::CloseHandle(process);
@@ -229,19 +264,32 @@ void CRumboAppUpdater::Unpack(const std::string& archive) {
 }
 
 void CRumboAppUpdater::DoExecute() {
+  closedProgram_ = false;
   WaitForProgram();
-  if (IsAborted()) return;
-  ShowStatus(Format(texts::SDownloadingArchive, Offer.archive));
-  const std::string archive = GetArchiveFolder() + Offer.archive;
-  DownloadFile(Offer.archive, 0);
-  try {
-    CheckArchiveDigest(archive, Offer.sha256);
-  } catch (const std::exception& error) {
-    Fail(error.what());
+  if (IsAborted()) {
+    if (closedProgram_) Launch();
+    return;
   }
-  if (IsAborted()) return;
-  Unpack(archive);
-  if (IsAborted() || !AutoRestart) return;
+  // From here on the program may have been closed for the update: whatever
+  // happens, it is started again as it would have been after a good one.
+  try {
+    ShowStatus(Format(texts::SDownloadingArchive, Offer.archive));
+    const std::string archive = GetArchiveFolder() + Offer.archive;
+    DownloadFile(Offer.archive, 0);
+    try {
+      CheckArchiveDigest(archive, Offer.sha256);
+    } catch (const std::exception& error) {
+      Fail(error.what());
+    }
+    if (!IsAborted()) Unpack(archive);
+  } catch (...) {
+    if (AutoRestart || closedProgram_) Launch();
+    throw;
+  }
+  if ((IsAborted() || ErrorCount() > 0) ? (AutoRestart || closedProgram_) : AutoRestart) Launch();
+}
+
+void CRumboAppUpdater::Launch() {
   ShowStatus(Format(texts::SLaunching, AppExePath));
   win::ShellExecuteA(nullptr, "open", AppExePath.c_str(), nullptr, nullptr, 1);
 }

@@ -50,8 +50,14 @@ UpdateOffer ReadUpdateOffer(std::string_view manifestText, const std::string& ex
   manifest.ReadString(exeFileName, "Archive", offer.archive);
   manifest.ReadString(exeFileName, "Version", offer.version);
   manifest.ReadString(exeFileName, "SHA256", offer.sha256);
+  offer.sha256 = Trim(offer.sha256);
   if (!offer.archive.empty()) CheckArchiveName(offer.archive);
   return offer;
+}
+
+bool IsSha256Text(const std::string& text) {
+  return text.size() == 64 &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 std::vector<std::string> ConfiguredUpdateKeys() {

@@ -20,6 +20,8 @@ inline constexpr const char* SBadArchiveName = "The manifest's archive name '%s'
 inline constexpr const char* SNoUpdateKey = "No update key is configured: updates cannot be verified";
 inline constexpr const char* SBadSignature = "The signature of '%s' does not match any update key";
 inline constexpr const char* SBadDigest = "The SHA-256 of '%s' does not match the manifest";
+inline constexpr const char* STooLarge = "'%s' is larger than an update file can be";
+inline constexpr const char* SNoDigestLog = "The manifest gives no SHA256 for '%s': nothing is offered";
 inline constexpr const char* SUnpackFailed = "Unpacking '%s' failed (exit code %d)";
 
 }  // namespace rumbo::texts

@@ -9,10 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "loopback_server.h"
-#include "platform/crypt/bytes.h"
-#include "platform/crypt/digest.h"
+#include "signed_release.h"
 #include "platform/ipc/com.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
@@ -28,21 +28,14 @@ using testing_support::WriteFile;
 
 std::string TestProgram(const std::string& name) { return std::string(TEST_PROGRAMS) + "/" + name; }
 
-std::string Sha256Hex(const std::string& file) {
-  return cryptography::HexUpper(cryptography::ComputeDigest(cryptography::DigestAlgorithm::Sha256, ReadFile(file)));
-}
+using update_testing::Sha256Hex;
 
 class RumboUpdateTest : public testing_support::MachineRootTest {
  protected:
   void SetUp() override {
     // The update runs without windows unless a test gives it a display.
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
-    EXPECT_EQ(RunProgram({"openssl", "genpkey", "-algorithm", "ed25519", "-out", root / "release.key"}), 0);
-    EXPECT_EQ(RunProgram({"openssl", "pkey", "-in", root / "release.key", "-pubout", "-outform", "DER", "-out",
-                          root / "release.der"}),
-              0);
-    EXPECT_EQ(RunProgram({"openssl", "base64", "-A", "-in", root / "release.der", "-out", root / "release.b64"}), 0);
-    testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, kKey, "UpdatePublicKey", ReadFile(root / "release.b64"));
+    release.emplace(root.Path());
     testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, kKey, "InitialWaitSeconds", 0);
     // The update program with Kelt beside it, logging on in its settings.
     fs::create_directories(programs);
@@ -66,11 +59,17 @@ class RumboUpdateTest : public testing_support::MachineRootTest {
   }
 
   // Writes the manifest and signs it.
-  void Publish(const std::string& manifest) {
-    WriteFile(www + "/rumboInfo.ini", manifest);
-    EXPECT_EQ(RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", root / "release.key", "-in",
-                          www + "/rumboInfo.ini", "-out", www + "/rumboInfo.ini.sig"}),
-              0);
+  void Publish(const std::string& manifest) { release->Publish(www, manifest); }
+
+  // A new client's query object of the registered update service.
+  win::IDispatch* CreateQuery() {
+    win::CLSID clsid{};
+    win::IDispatch* query = nullptr;
+    EXPECT_EQ(win::CLSIDFromProgID("RumboUpdate.Query", &clsid), win::S_OK);
+    EXPECT_EQ(win::CoCreateInstance(clsid, nullptr, win::CLSCTX_LOCAL_SERVER, win::IID_IDispatch,
+                                    reinterpret_cast<void**>(&query)),
+              win::S_OK);
+    return query;
   }
 
   int Update(const std::string& location, const std::string& restart = "/AutoRestart=0") {
@@ -96,6 +95,7 @@ class RumboUpdateTest : public testing_support::MachineRootTest {
   }
 
   static constexpr const char* kKey = "SOFTWARE\\Ulmer\\RumboUpdate";
+  std::optional<update_testing::ReleaseKey> release;
   const std::string app = root / "app/Sparlo";
   const std::string www = root / "www";
   const std::string programs = root / "Program Files/RumboUpdate";
@@ -156,6 +156,21 @@ TEST_F(RumboUpdateTest, TheProgramIsStartedAgainUnlessToldNot) {
   ::close(marker);
 }
 
+// Once asked to close, the program comes back even when its update fails.
+TEST_F(RumboUpdateTest, AFailedUpdateStartsTheProgramAgain) {
+  ::mkfifo((root / "restarted").c_str(), 0600);
+  const int marker = ::open((root / "restarted").c_str(), O_RDONLY | O_NONBLOCK);
+  Publish("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.10\r\nSHA256=" + std::string(64, 'A') + "\r\n");
+  EXPECT_EQ(Update(www, "/AutoRestart=1"), 1) << Log();
+  EXPECT_TRUE(Untouched());
+  pollfd wait{marker, POLLIN, 0};
+  ASSERT_EQ(::poll(&wait, 1, 60000), 1) << Log();
+  char text[4096] = {};
+  EXPECT_GT(::read(marker, text, sizeof text - 1), 0);
+  EXPECT_EQ(std::string(text), app + "\n");
+  ::close(marker);
+}
+
 TEST_F(RumboUpdateTest, EveryFailureExitsOneAndLeavesTheProgramAsItWas) {
   web_testing::LoopbackServer server(www);
   const std::string good = ReadFile(www + "/rumboInfo.ini");
@@ -174,8 +189,7 @@ TEST_F(RumboUpdateTest, EveryFailureExitsOneAndLeavesTheProgramAsItWas) {
       {"signature missing", [&] { fs::remove(www + "/rumboInfo.ini.sig"); }, http, "rumboInfo.ini.sig"},
       {"no key", [&] { testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, kKey, "UpdatePublicKey", ""); }, http,
        "No update key is configured"},
-      {"digest missing", [&] { Publish("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.10\r\n"); }, http,
-       "SHA-256 of"},
+      {"no FTP transfer", [] {}, "ftp://127.0.0.1:9/updates", "Cannot download file 'rumboInfo.ini'"},
       {"digest different",
        [&] { Publish("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.10\r\nSHA256=" + std::string(64, '0') + "\r\n"); },
        http, "SHA-256 of"},
@@ -191,7 +205,7 @@ TEST_F(RumboUpdateTest, EveryFailureExitsOneAndLeavesTheProgramAsItWas) {
        http, "Unpacking 'sparlo.rar' failed"},
   };
   const std::string signature = ReadFile(www + "/rumboInfo.ini.sig"), archive = ReadFile(www + "/sparlo.rar");
-  const std::string key = ReadFile(root / "release.b64");
+  const std::string key = release->PublicKey();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.prepare();
@@ -208,6 +222,30 @@ TEST_F(RumboUpdateTest, EveryFailureExitsOneAndLeavesTheProgramAsItWas) {
   }
 }
 
+// A manifest that never ends is cut at its cap, one declared huge is refused
+// before it comes; neither leaves a file under any name.
+TEST_F(RumboUpdateTest, EndlessAndHugeManifestsAreRefusedAndLeaveNothing) {
+  web_testing::LoopbackServer server(www);
+  for (const char* stream : {"/endless", "/huge"}) {
+    SCOPED_TRACE(stream);
+    EXPECT_EQ(Update(server.Url(stream)), 1) << Log();
+    EXPECT_NE(Log().find("Cannot download file 'rumboInfo.ini'"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("larger than 1048576 bytes"), std::string::npos) << Log();
+    EXPECT_TRUE(fs::is_empty(ArchiveFolder()));
+    EXPECT_TRUE(Untouched());
+  }
+}
+
+// A file name is one segment of the address, blanks and all.
+TEST_F(RumboUpdateTest, AnArchiveNameWithBlanksIsFetched) {
+  fs::rename(www + "/sparlo.rar", www + "/sparlo 1.0#2.rar");
+  Publish("[Sparlo]\r\nArchive=sparlo 1.0#2.rar\r\nVersion=1.0.0.10\r\nSHA256=" + Sha256Hex(www + "/sparlo 1.0#2.rar") +
+          "\r\n");
+  web_testing::LoopbackServer server(www);
+  ASSERT_EQ(Update(server.Url("/files")), 0) << Log();
+  EXPECT_TRUE(Updated());
+}
+
 TEST_F(RumboUpdateTest, ProgressIsLoggedOnlyWhenSwitchedOnButErrorsAlways) {
   fs::remove(programs + "/_RumboUpdate.ini");
   EXPECT_EQ(Update(root / "nowhere"), 1);
@@ -218,13 +256,19 @@ TEST_F(RumboUpdateTest, ProgressIsLoggedOnlyWhenSwitchedOnButErrorsAlways) {
 }
 
 TEST_F(RumboUpdateTest, NothingOfferedEndsWell) {
-  for (const std::string manifest : {"[Other]\r\nArchive=sparlo.rar\r\nVersion=9.0.0.0\r\n",
-                                     "[Sparlo]\r\nArchive=\r\nVersion=9.0.0.0\r\n",
-                                     "[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.9\r\n"}) {
+  const std::string digest = Sha256Hex(www + "/sparlo.rar");
+  for (const std::string& manifest : std::vector<std::string>{"[Other]\r\nArchive=sparlo.rar\r\nVersion=9.0.0.0\r\nSHA256=" + digest + "\r\n",
+                                     // An archive without its digest cannot be checked: no offer.
+                                     std::string("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=9.0.0.0\r\n"),
+                                     "[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=9.0.0.0\r\nSHA256=12ab\r\n",
+                                     std::string("[Sparlo]\r\nArchive=\r\nVersion=9.0.0.0\r\n"),
+                                     "[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.9\r\nSHA256=" + digest + "\r\n"}) {
     Publish(manifest);
     EXPECT_EQ(Update(www), 0) << manifest << Log();
     EXPECT_TRUE(Untouched());
+    EXPECT_EQ(Log().find("Waiting to close"), std::string::npos) << manifest << Log();
   }
+  EXPECT_NE(Log().find("gives no SHA256 for 'sparlo.rar'"), std::string::npos) << Log();
 }
 
 TEST_F(RumboUpdateTest, HttpsWorksWithTheConfiguredAuthorityOnly) {
@@ -242,6 +286,29 @@ TEST_F(RumboUpdateTest, HttpsWorksWithTheConfiguredAuthorityOnly) {
 // shows a failed check's HTTP error reply in the HTML viewer (offscreen: the
 // viewer is logged and answered as unattended forms are) and goes on
 // answering after it; without a display it shows nothing and answers the same.
+// A query server whose client gives up during a check that never ends ends
+// the check itself (its error is logged) instead of running on.
+TEST_F(RumboUpdateTest, QueryServerEndsWhenItsClientGivesUp) {
+  ASSERT_EQ(RunProgram({programs + "/RumboUpdate", "/regserver"}), 0);
+  web_testing::LoopbackServer server(www);
+  win::IDispatch* query = CreateQuery();
+  ASSERT_NE(query, nullptr);
+  win::VARIANT result;
+  win::EXCEPINFO error;
+  // A manifest without SHA256 is no offer.
+  Publish("[Sparlo]\r\nArchive=sparlo.rar\r\nVersion=1.0.0.10\r\n");
+  ASSERT_EQ(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {www, app}, &result, &error), win::S_OK)
+      << error.bstrDescription;
+  EXPECT_EQ(std::get<bool>(result), false);
+  win::CoSetReplyTimeout(1000);
+  EXPECT_NE(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {server.Url("/drip"), app}, &result, &error),
+            win::S_OK);
+  win::CoSetReplyTimeout(120000);
+  // Releasing closes the server's input; it ends by itself before it would be stopped.
+  query->Release();
+  EXPECT_NE(Log().find("Cannot download file 'rumboInfo.ini'"), std::string::npos) << Log();
+}
+
 TEST_F(RumboUpdateTest, QueryServerAnswersAndShowsTheErrorReplyOnlyWithADisplay) {
   ASSERT_EQ(RunProgram({BinPath("RumboUpdate"), "/regserver"}), 0);
   EXPECT_EQ(RunProgram({BinPath("reg"), "query", "HKCR\\AppID\\{8D862980-D381-4846-A472-45FF6831BC2D}"}, "",
@@ -252,15 +319,11 @@ TEST_F(RumboUpdateTest, QueryServerAnswersAndShowsTheErrorReplyOnlyWithADisplay)
   fs::create_directories(root / "runtime");
   fs::permissions(root / "runtime", fs::perms::owner_all);
   ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-  win::CLSID clsid{};
-  ASSERT_EQ(win::CLSIDFromProgID("RumboUpdate.Query", &clsid), win::S_OK);
   for (const bool display : {false, true}) {
     SCOPED_TRACE(display ? "offscreen display" : "no display");
     if (display) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    win::IDispatch* query = nullptr;
-    ASSERT_EQ(win::CoCreateInstance(clsid, nullptr, win::CLSCTX_LOCAL_SERVER, win::IID_IDispatch,
-                                    reinterpret_cast<void**>(&query)),
-              win::S_OK);
+    win::IDispatch* query = CreateQuery();
+    ASSERT_NE(query, nullptr);
     win::VARIANT result;
     win::EXCEPINFO error;
     ASSERT_EQ(query->Invoke("IsUpdateAvailable", win::DISPATCH_METHOD, {www, app}, &result, &error), win::S_OK)
@@ -283,6 +346,7 @@ TEST_F(RumboUpdateTest, QueryServerAnswersAndShowsTheErrorReplyOnlyWithADisplay)
   }
 
   ASSERT_EQ(RunProgram({BinPath("RumboUpdate"), "/unregserver"}), 0);
+  win::CLSID clsid{};
   EXPECT_NE(win::CLSIDFromProgID("RumboUpdate.Query", &clsid), win::S_OK);
 }
 

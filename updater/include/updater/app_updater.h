@@ -49,14 +49,20 @@ class CRumboAppUpdater : public fw6::CExecutableComponent {
   // Downloads and checks the manifest and its signature; a failure is
   // notified as an error and ends in an abort (EAbort).
   void Check();
+  // An archive with its SHA-256 and a version above the program's.
   bool IsUpdateAvailable() const;
   // Check, then the work when an update is offered; otherwise a silent abort
-  // (EAbort without an error). A failed step notifies its error and aborts.
+  // (EAbort without an error). A failed step notifies its error and aborts;
+  // once the program has been asked to close, it is started again after
+  // any failure, so an update never leaves the user without it.
   std::int32_t Execute() override;
   // <common data>/RumboUpdate/Archives/, made when missing.
   std::string GetArchiveFolder() const;
-  // Fetches Location/name into the archive folder (timeout in seconds, 0 =
-  // the transfer's default); a failure is notified and aborts.
+  // Fetches Location/name into the archive folder through the registered
+  // HTTP transfer, or copies it from a folder (timeout in seconds for the
+  // whole transfer, 0 = the transfer's default). A manifest larger than
+  // 1 MiB, or an archive larger than an archive can be, is refused while it
+  // arrives and leaves no file. A failure is notified and aborts.
   void DownloadFile(const std::string& name, int timeoutSeconds);
 
   // Inherited, then the line "Status: " or "Error (%d): %s".
@@ -75,6 +81,10 @@ class CRumboAppUpdater : public fw6::CExecutableComponent {
   // when it ended within limit milliseconds.
   bool WaitForProcess(win::HANDLE process, unsigned limit);
   void Unpack(const std::string& archive);
+  // Starts the program (the shell's "open").
+  void Launch();
+
+  bool closedProgram_ = false;  // its window was asked to close in this run
 };
 
 }  // namespace rumbo

@@ -27,6 +27,9 @@ UpdateOffer ReadUpdateOffer(std::string_view manifestText, const std::string& ex
 // no drive, nothing a path could be made of.
 void CheckArchiveName(const std::string& name);
 
+// Exactly 64 hexadecimal digits (either case).
+bool IsSha256Text(const std::string& text);
+
 // The keys of "UpdatePublicKey" (base64 DER, ";"-separated); empty when none.
 std::vector<std::string> ConfiguredUpdateKeys();
 

@@ -178,15 +178,6 @@ void CHTMLPrintPreviewDialog2::Execute() {
   form->ShowModal();
 }
 
-// KuInitWeb
-
-// The object manager's registries go with the framework's shutdown, so the
-// rows are bound again for each framework session (binding is idempotent).
-void InitWeb() {
-  fw6::CObjectManager::RegisterInterface(fw6::IHTMLViewerDialog::IID, fw6::ClassRef<CHTMLViewerDialog2>());
-  fw6::CObjectManager::RegisterInterface(IHTMLPrintPreviewDialog::IID, fw6::ClassRef<CHTMLPrintPreviewDialog2>());
-}
-
 // Each window is asked synchronously, so the next search no longer finds it;
 // the search is bounded: a viewer that refuses to close cannot hold the
 // program's end.

@@ -21,6 +21,7 @@
 #include "testing/loopback_listener.h"
 #include "testing/machine_root_fixture.h"
 #include "updater/html_viewer.h"
+#include "updater/init_web.h"
 #include "vcl/testing/modal_steps.h"
 #include "vcl/testing/screenshot.h"
 #include "vcl/testing/shown_errors.h"

@@ -117,8 +117,6 @@ class CHTMLPrintPreviewDialog2 : public fw6::CAbstractDialog, public virtual IHT
   fw6::TOwned<fw6::CStringList> lines_;
 };
 
-// Unit KuInitWeb: both dialogs under their identifiers.
-void InitWeb();
 // At program end: asks every window of the external viewer to close, when
 // one was started.
 void FinalizeWeb();
