@@ -1,7 +1,9 @@
 // Kelt: packs a folder into an update archive, or with "-x" unpacks one.
-// Status lines go to standard output (the console's progress dialog); a
-// failure is shown in a message box. Exit codes: 0 done, 1 usage, 2 failed
-// or refused, 3 aborted (SIGINT or SIGTERM).
+// With a display the work runs in the framework's progress dialog (the
+// current file, the count, Cancel); without one, status lines go to
+// standard output and a failure is shown in a message box. Exit codes: 0
+// done, 1 usage, 2 failed or refused, 3 aborted (Cancel, SIGINT or SIGTERM).
+#include <QApplication>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -12,10 +14,12 @@
 #include "archive/kelt_command_line.h"
 #include "archive/kelt_extracter.h"
 #include "archive/kelt_maker.h"
+#include "framework6/rtl/dialogs.h"
 #include "framework6/rtl/init.h"
 #include "framework6/vcl/init_dialogs.h"
 #include "platform/dynlib.h"
 #include "platform/msgbox.h"
+#include "vcl/application.h"
 
 namespace {
 
@@ -63,6 +67,14 @@ int main(int argc, char** argv) {
   };
   std::signal(SIGINT, RequestAbort);
   std::signal(SIGTERM, RequestAbort);
+  if (vcl::DisplayAvailable()) {
+    // The dialog shows a failure itself; the run's state tells how it ended.
+    QApplication qtApplication(argc, argv);
+    vcl::SetFormFont();
+    vcl::TApplication application;
+    fw6::CDialogs::Execute(job.get());
+    return job->IsDone() ? rumbo::kKeltDone : job->IsAborted() ? rumbo::kKeltAborted : rumbo::kKeltFailed;
+  }
   try {
     job->Execute();
   } catch (const std::exception& error) {

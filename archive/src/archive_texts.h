@@ -20,6 +20,8 @@ inline constexpr const char* SUnsafeName = "Entry '%s' is refused: its name woul
 inline constexpr const char* SLinkInPath = "Entry '%s' is refused: '%s' is a link or not a folder";
 inline constexpr const char* SDamagedStream = "The data of entry '%s' is damaged";
 inline constexpr const char* STooLarge = "The archive would exceed 4 GiB at '%s'";
+inline constexpr const char* SBackslashInName =
+    "'%s' cannot be archived: an archive separates folders with a backslash, so a name cannot hold one";
 inline constexpr const char* SCannotRead = "Cannot read file '%s'";
 inline constexpr const char* SCannotWrite = "Cannot write file '%s'";
 

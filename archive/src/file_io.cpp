@@ -1,12 +1,15 @@
 #include "file_io.h"
 
+#include <atomic>
 #include <utility>
 
 #include "archive_texts.h"
 #include "delphi/format.h"
 #include "framework6/rtl/exceptions.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace rumbo {
@@ -53,17 +56,22 @@ FileContents ReadWholeFile(const std::string& fileName, std::int64_t maxSize) {
 
 ReplacementFile::ReplacementFile(const std::string& target)
     : target_(target), handle_(win::INVALID_HANDLE_VALUE), replaced_(win::HoldFile(target.c_str())) {
-  const auto giveUp = [&] {
-    if (!temporary_.empty()) win::DeleteFileA(temporary_.c_str());
+  // A name of this process's own beside the target, made new: one open
+  // instead of naming a file and opening it again.
+  static std::atomic<unsigned> counter{0};
+  static const std::string process = std::to_string(win::GetCurrentProcessId());
+  const std::string folder = target.substr(0, target.find_last_of('/') + 1);
+  const std::string prefix = folder + ".kel" + process + "-";
+  for (int attempt = 0; attempt < 100 && handle_ == win::INVALID_HANDLE_VALUE; ++attempt) {
+    const std::string name = prefix + std::to_string(counter++) + ".tmp";
+    handle_ = win::CreateFileA(name.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW, 0, nullptr);
+    if (handle_ != win::INVALID_HANDLE_VALUE) temporary_ = name;
+    else if (win::GetLastError() != win::ERROR_FILE_EXISTS) break;
+  }
+  if (handle_ == win::INVALID_HANDLE_VALUE) {
     if (replaced_ != win::INVALID_HANDLE_VALUE) win::CloseHandle(replaced_);
     Fail(texts::SCannotWrite, target);
-  };
-  const std::string folder = target.substr(0, target.find_last_of('/'));
-  char name[win::MAX_PATH * 4] = {};
-  if (folder.size() + 16 >= sizeof name || win::GetTempFileNameA(folder.c_str(), "kel", 0, name) == 0) giveUp();
-  temporary_ = name;
-  handle_ = win::CreateFileA(name, win::GENERIC_WRITE, 0, nullptr, win::TRUNCATE_EXISTING, 0, nullptr);
-  if (handle_ == win::INVALID_HANDLE_VALUE) giveUp();
+  }
 }
 
 ReplacementFile::~ReplacementFile() {

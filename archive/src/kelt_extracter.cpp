@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/kelt_maker.h"
@@ -33,19 +34,26 @@ std::string Join(const std::string& folder, const std::string& relative) {
 
 // Walks the folders of `relative` below `destination`: each that exists must
 // be a real folder, not a link; with `create` the missing ones are made.
+// Folders already passed in this walk (`passed`) are not looked at again:
+// the files of one folder share its check. Without `create` the target
+// itself must not be a folder either.
 void CheckFolders(const std::string& destination, const std::string& relative, const CRumboArchiveEntry& entry,
-                  bool create) {
+                  bool create, std::unordered_set<std::string>& passed) {
   std::string path = destination;
   for (std::size_t start = 0, slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
     path = Join(path, relative.substr(start, slash - start));
+    if (passed.count(path)) continue;
     const win::DWORD attributes = win::GetFileAttributesA(path.c_str());
     if (attributes == win::INVALID_FILE_ATTRIBUTES) {
       if (create && !win::CreateDirectoryA(path.c_str(), nullptr)) throw CIOException(Format(texts::SCannotWrite, path));
+      if (create) passed.insert(path);
       continue;
     }
     if (!(attributes & win::FILE_ATTRIBUTE_DIRECTORY) || (attributes & win::FILE_ATTRIBUTE_REPARSE_POINT))
       throw CIOException(Format(texts::SLinkInPath, entry.DisplayName(), path));
+    passed.insert(path);
   }
+  if (create) return;
   const std::string target = Join(destination, relative);
   const win::DWORD attributes = win::GetFileAttributesA(target.c_str());
   if (attributes != win::INVALID_FILE_ATTRIBUTES && (attributes & win::FILE_ATTRIBUTE_DIRECTORY) &&
@@ -91,6 +99,7 @@ void CheckFileAndFolderClash(const std::string& destination, const std::vector<C
 // this many bytes of streams wait in memory (always at least one stream).
 constexpr unsigned kMostThreads = 4;
 constexpr std::size_t kMostStreamBytes = 64 << 20;
+constexpr std::uint32_t kInlineStreamBytes = 16 << 10;
 
 // Room for one stream, left uninitialised: the stream is read over it.
 struct StreamBuffer {
@@ -126,8 +135,10 @@ void CKeltExtracter::DoExecute() {
   Archive.ReadHeader(archive);
   ShowStatus(texts::SReadingEntries);
   Archive.ReadTable(archive);
-  // Every entry is checked against what is on disk before the first is written.
-  for (const auto& entry : Archive.Entries) CheckFolders(Archive.Folder, entry.SafeRelativePath(), entry, false);
+  // Every entry is checked against what is on disk before the first is
+  // written, and its folders again as they are made.
+  std::unordered_set<std::string> checked, made;
+  for (const auto& entry : Archive.Entries) CheckFolders(Archive.Folder, entry.SafeRelativePath(), entry, false, checked);
   CheckFileAndFolderClash(Archive.Folder, Archive.Entries);
   const int count = int(Archive.Entries.size());
   if (count == 0) return;
@@ -146,8 +157,11 @@ void CKeltExtracter::DoExecute() {
   auto commitFirst = [&] {
     PendingFile& first = pending.front();
     first.written.get();
-    const bool replacesProgram = win::IsFileExecutable(first.target.c_str());
-    const win::HANDLE replaced = first.file->Commit(replacesProgram || first.looksExecutable);
+    // The packer's record decides; for archives without one, programs are
+    // recognised by their first bytes or by the file they replace.
+    const bool executable = Archive.HasAttributes ? (first.entry->Attributes & kAttributeExecutable) != 0
+                                                  : first.looksExecutable || win::IsFileExecutable(first.target.c_str());
+    const win::HANDLE replaced = first.file->Commit(executable);
     // The replaced file's space is given back on a worker.
     if (replaced != win::INVALID_HANDLE_VALUE) {
       try {
@@ -180,9 +194,16 @@ void CKeltExtracter::DoExecute() {
       archive.SetPosition(entry.Offset);
       archive.ReadBuffer(file.stream.AtLeast(entry.CompressedSize), entry.CompressedSize);
       const std::string relative = entry.SafeRelativePath();
-      CheckFolders(Archive.Folder, relative, entry, true);
+      CheckFolders(Archive.Folder, relative, entry, true, made);
       file.target = Join(Archive.Folder, relative);
-      file.written = workers.Add([&file] { Unpack(file); });
+      if (entry.CompressedSize < kInlineStreamBytes) {
+        // A small file costs less here than the hand-over to a worker.
+        std::packaged_task<void()> unpack([&file] { Unpack(file); });
+        file.written = unpack.get_future();
+        unpack();
+      } else {
+        file.written = workers.Add([&file] { Unpack(file); });
+      }
       streamBytes += entry.CompressedSize;
     } catch (...) {
       // This entry failed before its writing began: the ones before it still

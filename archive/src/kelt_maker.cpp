@@ -7,6 +7,7 @@
 #include "archive_texts.h"
 #include "delphi/format.h"
 #include "file_io.h"
+#include "platform/file.h"
 #include "framework6/rtl/exceptions.h"
 #include "zlib_stream.h"
 
@@ -61,6 +62,11 @@ void CKeltMaker::DoExecute() {
   const std::string self = FullPath(Archive.FileName);
   std::erase_if(files_, [&](const std::string& file) { return SameTextPath(FullPath(file), self); });
   if (IsAborted()) return;
+  // Names the archive cannot hold are refused before the archive is made.
+  for (const auto& file : files_) {
+    const std::string relative = file.substr(std::min(file.size(), Archive.Folder.size()));
+    if (relative.find('\\') != std::string::npos) throw fw6::CIOException(delphi::Format(texts::SBackslashInName, file));
+  }
 
   ShowStatus(texts::SGeneratingArchive);
   delphi::TFileStream archive(Archive.FileName, delphi::fmCreate);
@@ -86,6 +92,7 @@ CRumboArchiveEntry CKeltMaker::Pack(delphi::TStream& archive, const std::string&
   entry.CreationTime = contents.creationTime;
   entry.LastAccessTime = contents.lastAccessTime;
   entry.LastWriteTime = contents.lastWriteTime;
+  if (win::IsFileExecutable(file.c_str())) entry.Attributes |= kAttributeExecutable;
   const std::string stream = CompressLevel9(contents.bytes);
   const std::int64_t offset = archive.Position();
   if (offset + std::int64_t(stream.size()) > kMaxArchiveSize)

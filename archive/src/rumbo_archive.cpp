@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive_texts.h"
+#include "buffered_reader.h"
 #include "delphi/format.h"
 #include "framework6/rtl/exceptions.h"
 #include "framework6/rtl/file_utils.h"
@@ -43,8 +44,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A part of a path that stays where it is put.
 bool IsPlainPart(const std::string& part) {
-  return !part.empty() && part != "." && part != ".." && part.find('\0') == std::string::npos &&
-         part.find(':') == std::string::npos;
+  return !part.empty() && part != "." && part != ".." && part.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -72,7 +72,6 @@ void CRumboArchiveEntry::Read(delphi::TStream& stream) {
 }
 
 std::string CRumboArchiveEntry::SafeRelativePath() const {
-  // A colon is refused in every part: "C:" drive letters and NTFS streams alike.
   if (!IsPlainPart(Name) || Name.find_first_of("\\/") != std::string::npos || (!Folder.empty() && IsSeparator(Folder[0])))
     throw CIOException(Format(texts::SUnsafeName, DisplayName()));
   std::string path;
@@ -108,11 +107,15 @@ void CRumboArchive::WriteHeader(delphi::TStream& stream) {
 
 void CRumboArchive::WriteTable(delphi::TStream& stream) {
   const std::int64_t position = stream.Position();
-  const std::int64_t tableEnd = position + 4 + std::int64_t(Entries.size()) * kMinEntrySize;
+  const std::int64_t tableEnd = position + 4 + std::int64_t(Entries.size()) * (kMinEntrySize + 4) + 8;
   if (tableEnd > kMaxArchiveSize) throw CIOException(Format(texts::STooLarge, FileName));
   TableOffset = static_cast<std::uint32_t>(position);
   WriteUInt32(stream, static_cast<std::uint32_t>(Entries.size()));
   for (const auto& entry : Entries) entry.Write(stream);
+  stream.WriteBuffer(kAttributeSignature, 4);
+  WriteUInt32(stream, static_cast<std::uint32_t>(Entries.size()));
+  for (const auto& entry : Entries) WriteUInt32(stream, entry.Attributes);
+  HasAttributes = true;
   stream.SetPosition(kTableOffsetPosition);
   WriteUInt32(stream, TableOffset);
   stream.Seek(0, delphi::TSeekOrigin::soEnd);
@@ -132,7 +135,8 @@ void CRumboArchive::ReadHeader(delphi::TStream& stream) {
   header->Check(FileName, kArchiveSignature, 1, 0, 0, 0, true);
 }
 
-void CRumboArchive::ReadTable(delphi::TStream& stream) {
+void CRumboArchive::ReadTable(delphi::TStream& file) {
+  TBufferedReader stream(file);
   const std::int64_t size = stream.Size();
   Entries.clear();
   if (size < kFirstStreamPosition) throw CIOException(Format(texts::STableOutside, FileName, 0u));
@@ -157,6 +161,18 @@ void CRumboArchive::ReadTable(delphi::TStream& stream) {
     if (entry.Offset < kFirstStreamPosition || std::uint64_t(entry.Offset) + entry.CompressedSize > TableOffset)
       throw CIOException(Format(texts::SStreamOutside, entry.DisplayName(), FileName));
   }
+  ReadAttributes(stream);
+}
+
+void CRumboArchive::ReadAttributes(delphi::TStream& stream) {
+  HasAttributes = false;
+  const std::int64_t available = stream.Size() - stream.Position();
+  if (available < 8 + 4 * std::int64_t(Entries.size())) return;
+  char signature[4] = {};
+  stream.ReadBuffer(signature, 4);
+  if (std::string_view(signature, 4) != kAttributeSignature || stream.ReadUInt32() != Entries.size()) return;
+  for (auto& entry : Entries) entry.Attributes = stream.ReadUInt32();
+  HasAttributes = true;
 }
 
 }  // namespace rumbo

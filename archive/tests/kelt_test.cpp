@@ -79,8 +79,9 @@ struct Item {
   bool damaged = false;
 };
 
-// An archive as the tool writes it, built from items.
-std::string BuildArchive(const std::vector<Item>& items) {
+// An archive as the tool writes it, built from items; without attributes,
+// as older tools wrote it (no block after the table).
+std::string BuildArchive(const std::vector<Item>& items, bool withAttributes = true) {
   rumbo::CRumboArchive archive;
   delphi::TMemoryStream stream;
   archive.WriteHeader(stream);
@@ -97,7 +98,9 @@ std::string BuildArchive(const std::vector<Item>& items) {
     archive.Entries.push_back(entry);
   }
   archive.WriteTable(stream);
-  return std::string(stream.Data().begin(), stream.Data().end());
+  std::string bytes(stream.Data().begin(), stream.Data().end());
+  if (!withAttributes) bytes.resize(bytes.size() - 8 - 4 * items.size());
+  return bytes;
 }
 
 // The engines run in-process inside a framework session, its log in the machine root.
@@ -134,6 +137,9 @@ TEST_F(KeltTest, PackThenUnpackReproducesTheTreeWithTimesAndExecutableBits) {
   WriteFile(source + "/bin/tool", std::string("\x7f" "ELF\x02\x01", 6) + std::string(100, '\0'));
   WriteFile(source + "/bin/run.sh", "#!/bin/sh\necho hi\n");
   WriteFile(source + "/bin/plain", "data");
+  WriteFile(source + "/bin/bare-script", "echo no first line\n");
+  for (const char* program : {"/bin/tool", "/bin/run.sh", "/bin/bare-script"})
+    fs::permissions(source + program, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
   SetTimes(source + "/sub \"q\"/deeper/note.txt", Ticks(1200000000) + 1234567, Ticks(1100000000) + 7654321);
   const std::string archive = source + "/update.rar";
 
@@ -148,22 +154,82 @@ TEST_F(KeltTest, PackThenUnpackReproducesTheTreeWithTimesAndExecutableBits) {
   WriteFile(target + "/keep.txt", "mine");
 
   ASSERT_EQ(Kelt({"-x", "\"" + target + "\"", archive}), 0) << output_;
-  EXPECT_EQ(Listing(target), (std::vector<std::string>{"bin", "bin/plain", "bin/run.sh", "bin/tool", "empty.dat", "keep.txt",
+  EXPECT_EQ(Listing(target), (std::vector<std::string>{"bin", "bin/bare-script", "bin/plain", "bin/run.sh", "bin/tool",
+                                                       "empty.dat", "keep.txt",
                                                        "sub \"q\"", "sub \"q\"/deeper", "sub \"q\"/deeper/note.txt", "top.txt"}));
   // Times first: reading a file may move its access time.
   std::uint64_t access = 0, write = 0;
   GetTimes(target + "/sub \"q\"/deeper/note.txt", access, write);
   EXPECT_EQ(access, Ticks(1200000000) + 1234567);
   EXPECT_EQ(write, Ticks(1100000000) + 7654321);
-  for (const char* name : {"top.txt", "empty.dat", "sub \"q\"/deeper/note.txt", "bin/tool", "bin/run.sh", "bin/plain"})
+  for (const char* name :
+       {"top.txt", "empty.dat", "sub \"q\"/deeper/note.txt", "bin/tool", "bin/run.sh", "bin/plain", "bin/bare-script"})
     EXPECT_EQ(ReadFile(target + "/" + name), ReadFile(source + "/" + name)) << name;
   EXPECT_EQ(ReadFile(target + "/keep.txt"), "mine");
-  EXPECT_TRUE(win::IsFileExecutable((target + "/bin/tool").c_str()));
-  EXPECT_TRUE(win::IsFileExecutable((target + "/bin/run.sh").c_str()));
-  EXPECT_TRUE(win::IsFileExecutable((target + "/bin/plain").c_str()));
+  // What was executable when packed is executable again, and only that.
+  for (const char* program : {"/bin/tool", "/bin/run.sh", "/bin/bare-script"})
+    EXPECT_TRUE(win::IsFileExecutable((target + program).c_str())) << program;
+  EXPECT_FALSE(win::IsFileExecutable((target + "/bin/plain").c_str()));
   EXPECT_FALSE(win::IsFileExecutable((target + "/top.txt").c_str()));
   // Only the files themselves were written: no temporary file stays.
-  EXPECT_EQ(Listing(target).size(), 10u);
+  EXPECT_EQ(Listing(target).size(), 11u);
+}
+
+// An archive of an older tool has no attribute record: programs are told by
+// their first bytes or by the program they replace.
+TEST_F(KeltTest, ArchivesWithoutAttributesMarkProgramsByTheirContents) {
+  WriteFile(root / "dest/bin/plain", "old");
+  fs::permissions(root / "dest/bin/plain", fs::perms::owner_exec, fs::perm_options::add);
+  WriteFile(root / "a.rar", BuildArchive({{"bin\\", "tool", std::string("\x7f" "ELF\x02", 5)},
+                                          {"bin\\", "run.sh", "#!/bin/sh\n"},
+                                          {"bin\\", "plain", "data"},
+                                          {"", "notes.txt", "text"}},
+                                         false));
+  ASSERT_EQ(Kelt({"-x", root / "dest", root / "a.rar"}), 0) << output_;
+  for (const char* program : {"/bin/tool", "/bin/run.sh", "/bin/plain"})
+    EXPECT_TRUE(win::IsFileExecutable((root / "dest" + program).c_str())) << program;
+  EXPECT_FALSE(win::IsFileExecutable((root / "dest/notes.txt").c_str()));
+}
+
+// Colons are ordinary in names on both sides; a backslash, the archive's
+// folder separator, cannot be kept in a name, so packing refuses it before
+// it writes the archive.
+TEST_F(KeltTest, ColonsRoundTripAndBackslashesAreRefusedAtPacking) {
+  WriteFile(root / "s/man3/Dpkg::Source.3perl.gz", "perl");
+  WriteFile(root / "s/C:/drive.txt", "not a drive");
+  ASSERT_EQ(Kelt({root / "s", root / "a.rar"}), 0) << output_;
+  ASSERT_EQ(Kelt({"-x", root / "dest", root / "a.rar"}), 0) << output_;
+  EXPECT_EQ(ReadFile(root / "dest/man3/Dpkg::Source.3perl.gz"), "perl");
+  EXPECT_EQ(ReadFile(root / "dest/C:/drive.txt"), "not a drive");
+
+  for (const char* name : {"/s/back\\slash.txt", "/s/folder\\with/inner.txt"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(root / "s");
+    WriteFile(root / "s/fine.txt", "fine");
+    WriteFile(root / name, "x");
+    fs::remove(root / "b.rar");
+    EXPECT_EQ(Kelt({root / "s", root / "b.rar"}), rumbo::kKeltFailed) << output_;
+    EXPECT_NE(output_.find("cannot be archived"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(root / "b.rar"));
+  }
+}
+
+// Debian's library manual pages (names like "Dpkg::Source.3perl.gz"),
+// packed and unpacked, come back byte for byte.
+TEST_F(KeltTest, TheSystemsManualPagesRoundTrip) {
+  const fs::path man = "/usr/share/man/man3";
+  if (!fs::is_directory(man)) GTEST_SKIP() << "no /usr/share/man/man3 here";
+  ASSERT_EQ(Kelt({man.string(), root / "man.rar"}), 0) << output_;
+  ASSERT_EQ(Kelt({"-x", root / "man", root / "man.rar"}), 0) << output_;
+  std::size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(man)) {
+    if (!e.is_regular_file() || e.is_symlink()) continue;
+    const fs::path copy = root / "man" / fs::relative(e.path(), man);
+    ASSERT_TRUE(fs::exists(copy)) << copy;
+    ASSERT_EQ(ReadFile(copy), ReadFile(e.path())) << copy;
+    ++files;
+  }
+  EXPECT_GT(files, 0u);
 }
 
 TEST_F(KeltTest, ArchiveLayoutIsExact) {
@@ -202,7 +268,12 @@ TEST_F(KeltTest, ArchiveLayoutIsExact) {
     paths.push_back(folder + name + "=" + Inflate(stream));
   }
   EXPECT_EQ(expectedOffset, table);
-  EXPECT_EQ(at, bytes.size());
+  // The attribute block closes the archive: neither file is a program.
+  EXPECT_EQ(bytes.substr(at, 4), "RATR");
+  EXPECT_EQ(U32(bytes, at + 4), 2u);
+  EXPECT_EQ(U32(bytes, at + 8), 0u);
+  EXPECT_EQ(U32(bytes, at + 12), 0u);
+  EXPECT_EQ(at + 16, bytes.size());
   std::sort(paths.begin(), paths.end());
   EXPECT_EQ(paths, (std::vector<std::string>{"a.txt=alpha", "d\\e\\b.txt=beta"}));
 }
@@ -211,9 +282,10 @@ TEST_F(KeltTest, EmptyFolderGivesHeaderAndEmptyTable) {
   fs::create_directories(root / "empty");
   ASSERT_EQ(Kelt({root / "empty", root / "e.rar"}), 0) << output_;
   const std::string bytes = ReadFile(root / "e.rar");
-  ASSERT_EQ(bytes.size(), 70u);
+  ASSERT_EQ(bytes.size(), 78u);
   EXPECT_EQ(U32(bytes, 62), 66u);
   EXPECT_EQ(U32(bytes, 66), 0u);
+  EXPECT_EQ(bytes.substr(70, 4), "RATR");
   ASSERT_EQ(Kelt({"-x", root / "out", root / "e.rar"}), 0) << output_;
 }
 
@@ -265,7 +337,6 @@ TEST_F(KeltTest, HostileOrDamagedArchivesAreRefusedBeforeAnythingIsWritten) {
       {"nested parent", BuildArchive({{"", "ok.txt", "x"}, {"a\\..\\..\\", "evil.txt", "x"}}), "evil.txt"},
       {"absolute folder", BuildArchive({{"\\tmp\\", "evil.txt", "x"}}), "\\tmp\\evil.txt"},
       {"slash absolute", BuildArchive({{"/tmp/", "evil.txt", "x"}}), "/tmp/evil.txt"},
-      {"drive letter", BuildArchive({{"C:\\", "evil.txt", "x"}}), "C:\\evil.txt"},
       {"separator in name", BuildArchive({{"", "..\\evil.txt", "x"}}), "evil.txt"},
       {"slash in name", BuildArchive({{"", "../evil.txt", "x"}}), "evil.txt"},
       {"dot-dot name", BuildArchive({{"", "..", "x"}}), "'..'"},
