@@ -1,5 +1,7 @@
 #include "install_steps.h"
 
+#include "installed_programs.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -210,20 +212,7 @@ void DeleteIfEmpty(HKEY root, const char* path) {
 // Creates or upgrades the usage-statistics database, as the product's
 // installer runs the set-up program once; it reports its own failures in the
 // user's product log.
-void RunDatabaseSetup(const std::string& folder) {
-  const std::string program = folder + "PelnorDBSetup";
-  if (!fs::exists(program)) return;
-  std::string commandLine = QuotedCommandLineArgument(program);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      folder.c_str(), &startup, &process))
-    throw std::runtime_error("cannot start " + program);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-}
+void RunDatabaseSetup(const std::string& folder) { RunInstalledProgram(folder, "PelnorDBSetup", {}); }
 
 // The usage statistics outlive the product, as printed documents do: the
 // database (with its write-ahead log) stays, everything else of the folder goes.
@@ -305,6 +294,7 @@ InstallOutcome Install(const InstallOptions& options) {
   if (*SPARLO_UPDATE_PUBLIC_KEY) SetString(HKEY_LOCAL_MACHINE, kUpdaterKey, "UpdatePublicKey", SPARLO_UPDATE_PUBLIC_KEY);
   AddInstallingUserToAdministrators();
   RunDatabaseSetup(folder);
+  RegisterUpdateService(folder);
   return outcome;
 }
 
@@ -312,6 +302,7 @@ bool Uninstall() {
   const std::string folder = InstallFolder();
   const bool installed =
       !ReadString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir").empty() || fs::exists(folder);
+  UnregisterUpdateService(folder);
   if (fs::exists(folder + "libKobbel.so")) {
     Kobbel kobbel(folder);
     kobbel.Call("UninstallPrinter", kPrinterName);

@@ -85,10 +85,18 @@ TEST_F(InstallTest, InstallsTheVirtualPrinterAndUninstallLeavesNothing) {
   EXPECT_TRUE(fs::exists(folder + "libHeskPort.so"));
   // The updater trusts the release keys the build was given (none by default).
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\RumboUpdate", "UpdatePublicKey"), SPARLO_UPDATE_PUBLIC_KEY);
+  // The update service is registered from the installed folder, so the
+  // configuration program's update check can create it.
+  const std::string updateClass = "CLSID\\{8D862980-D381-4846-A472-45FF6831BC2D}";
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, (updateClass + "\\LocalServer32").c_str(), ""), folder + "RumboUpdate");
+  EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, "RumboUpdate.Query\\CLSID", ""), "{8D862980-D381-4846-A472-45FF6831BC2D}");
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, updateClass + "\\Elevation"));
 
   ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer"));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, updateClass));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "RumboUpdate.Query"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Tovik Sparlo"));
