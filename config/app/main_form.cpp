@@ -152,9 +152,11 @@ TPelnorConfigMainForm::TPelnorConfigMainForm(TConfigProgram& program)
   SetMessageHandler([this](vcl::TMessage& m) { return MainFormMessage(m); });
   if (auto* application = vcl::TApplication::Instance())
     hook_ = application->HookMainWindow([this](vcl::TMessage& m) { return ApplicationHook(m); });
+  fw7::KuAppUpdater::SetMainForm(this);
 }
 
 TPelnorConfigMainForm::~TPelnorConfigMainForm() {
+  fw7::KuAppUpdater::SetMainForm(nullptr);
   if (auto* application = vcl::TApplication::Instance(); application && hook_) application->UnhookMainWindow(hook_);
   RemoveFromShellTray();
 }
@@ -319,9 +321,9 @@ void TPelnorConfigMainForm::btnOKClick() {
 }
 
 void TPelnorConfigMainForm::FormClose() {
-  if (updateStarted_) {  // the update program takes over
+  if (updateStarted_) {  // the update program takes over: the program ends
     CloseProductHelpWindows([this](const std::string& line) { program_.Log(line); });
-    hide();
+    Terminate();
     return;
   }
   if (program_.Files.DialogMode) {
@@ -559,6 +561,15 @@ void TPelnorConfigMainForm::OpenLink(const std::string& name) {
     win::ShellExecuteA(nullptr, "open", it->second.c_str(), nullptr, nullptr, 1);
 }
 
+std::string TPelnorConfigMainForm::ClassName() const { return kMainFormClass; }
+
+// The user agreed to the update: the program ends, hidden or not, so the
+// update program can replace it.
+void TPelnorConfigMainForm::Close() {
+  updateStarted_ = true;
+  FormClose();
+}
+
 void TPelnorConfigMainForm::PrintSamplePage() {
   const std::string printer = vcl::FromQt(ComboBoxPrinters->currentText().trimmed());
   if (printer.empty() || !CanPrintSamplePage(printer)) {
@@ -582,8 +593,10 @@ void TPelnorConfigMainForm::CheckForUpdates(bool silent) {
       updateStarted_ = updater->CheckAndAsk();
     else if (!silent)
       Inform(GetLocalizedMessage(14) + "\n\r" + GetLocalizedMessage(15));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     program_.Log("Updater failed!");
+    // Asked for by the user, a failed check is said, not only logged.
+    if (!silent) vcl::MessageBox(e.what(), FullProductName, win::MB_OK | win::MB_ICONERROR);
   }
 }
 

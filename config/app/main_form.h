@@ -14,6 +14,7 @@
 #include <string>
 
 #include "config_program.h"
+#include "framework7/product/app_updater.h"
 #include "savings_meter.h"
 #include "settings_store.h"
 #include "vcl/form.h"
@@ -25,7 +26,8 @@ namespace sparlo_config {
 
 class TPelnorPreferencesDialog;
 
-class TPelnorConfigMainForm : public vcl::TForm {
+// The application's main form, and so the one the updater closes.
+class TPelnorConfigMainForm : public vcl::TForm, private fw7::IUpdaterMainForm {
  public:
   explicit TPelnorConfigMainForm(TConfigProgram& program);
   ~TPelnorConfigMainForm() override;
@@ -49,7 +51,7 @@ class TPelnorConfigMainForm : public vcl::TForm {
   void ShowFromOutside();
 
   // Refreshes the branding file, then asks the update service; not silent,
-  // "no update" is said in a box.
+  // "no update" and a failed check are said in a box.
   void CheckForUpdates(bool silent);
   void ResourcesClick();
 
@@ -88,6 +90,12 @@ class TPelnorConfigMainForm : public vcl::TForm {
   vcl::TButton* btnCancel;
 
  private:
+  // For the updater: nothing stops the close the user agreed to; the class
+  // name is handed to the update program, which waits for the window to go.
+  bool CloseQuery() override { return true; }
+  std::string ClassName() const override;
+  void Close() override;
+
   void CreateMenu();
   void SetLocalizedCaptions();
   void FormShow();

@@ -263,11 +263,12 @@ TEST_F(MainFormTest, TheSamplePageNeedsAPrinterThatStretchesBitmapsWithoutAPalet
   EXPECT_EQ(Recorded("PelnorPrint"), "-sample\nDesk\n");
 }
 
-TEST_F(MainFormTest, AnUpdateCheckWithoutTheUpdateServiceIsLoggedAndShowsNothing) {
+// Asked for, a check that cannot reach the update service says so in a box.
+TEST_F(MainFormTest, AnUpdateCheckWithoutTheUpdateServiceIsLoggedAndSaidInABox) {
   Create(false);
   form->MenuItem("popupMenuLatestUpdate")->trigger();
   EXPECT_NE(ReadFile(program.Files.UserLogFile).find("Updater failed!"), std::string::npos);
-  EXPECT_EQ(Boxes(), "");
+  EXPECT_NE(Boxes().find("The Update Service is not available."), std::string::npos) << Boxes();
 }
 
 TEST_F(MainFormTest, TheMenuDrawsItsItemsFromX48BesideASideBarWithASilverLine) {

@@ -408,17 +408,20 @@ std::unique_ptr<TUiScriptDriver>& Running() {
 }  // namespace
 
 void StartUiScriptFromEnvironment() {
-  const char* file = std::getenv("SPARLO_UI_SCRIPT");
-  if (!file || !*file) return;
+  const char* variable = std::getenv("SPARLO_UI_SCRIPT");
+  if (!variable || !*variable) return;
+  const std::string file = variable;
   std::ifstream in(file, std::ios::binary);
   std::string text(kUiScriptMaxBytes + 1, '\0');
   in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad() || !in.is_open()) FailScript(0, std::string("cannot read '") + file + "'");
+  if (in.bad() || !in.is_open()) FailScript(0, "cannot read '" + file + "'");
   text.resize(std::size_t(in.gcount()));
+  // A script drives this program only: the programs it starts run unscripted.
+  ::unsetenv("SPARLO_UI_SCRIPT");
   try {
     auto steps = ParseUiScript(text);
     SetAttended(true);
-    Running() = std::make_unique<TUiScriptDriver>(std::move(steps), FromQt(QFileInfo(file).absolutePath()));
+    Running() = std::make_unique<TUiScriptDriver>(std::move(steps), FromQt(QFileInfo(QString::fromStdString(file)).absolutePath()));
     Running()->Start();
   } catch (const UiScriptError& e) {
     FailScript(e.Line(), e.what());
