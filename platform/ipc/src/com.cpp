@@ -202,9 +202,11 @@ HRESULT StartServer(const CLSID& clsid, void** object) {
   startup.hStdInput = childInput;
   startup.hStdOutput = childOutput;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  // A server path with blanks ("Program Files") is one argument, quoted or not.
-  std::string commandLine =
-      (server.front() == '"' ? server : QuotedCommandLineArgument(server)) + " -Embedding";
+  // The value is a command line; one that names a file whole is that file,
+  // blanks and all ("Program Files"), as Windows finds it unquoted.
+  const DWORD attributes = GetFileAttributesA(server.c_str());
+  const bool wholeFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  std::string commandLine = (wholeFile ? QuotedCommandLineArgument(server) : server) + " -Embedding";
   PROCESS_INFORMATION info{};
   const BOOL started =
       CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);

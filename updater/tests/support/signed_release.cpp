@@ -5,6 +5,7 @@
 #include "platform/crypt/bytes.h"
 #include "platform/crypt/digest.h"
 #include "platform/registry.h"
+#include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
 
