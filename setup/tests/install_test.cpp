@@ -218,7 +218,8 @@ TEST_F(InstallTest, InstallationsStartedTogetherRunOneAfterTheOther) {
   }
   int installed = 0, removed = 0;
   for (const auto& text : said) {
-    installed += text.find("installed in") != std::string::npos || text.find("repaired in") != std::string::npos;
+    installed += text.find("Tovik Sparlo 1.0.0 installed in") != std::string::npos ||
+                 text.find("Tovik Sparlo 1.0.0 repaired in") != std::string::npos;
     removed += text.find("Tovik Sparlo removed from") != std::string::npos ||
                text.find("was not installed") != std::string::npos;
   }
