@@ -223,6 +223,18 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
   const BYTE removedByte = bytesPerPixel == 1 ? static_cast<BYTE>(whiteIndex) : 255;
   const BYTE darkByte = bytesPerPixel == 1 ? static_cast<BYTE>(blackIndex) : 0;
   const int darkThreshold = (whiteIndex - blackIndex) / 2;
+  // A palette page is darkened by colour, not by index: an index says nothing
+  // of how dark its colour is (Ghostscript's palette is a colour cube, where
+  // light tints have low indices). A colour darker than the midpoint of
+  // white and black prints black; every other colour stays.
+  std::array<BYTE, 256> darkened{};
+  const bool darkenByColour = enhancedMicrLine && colors && bytesPerPixel == 1 && whiteIndex >= 0 && blackIndex >= 0;
+  if (darkenByColour) {
+    const double midpoint =
+        (CBitmap::Brightness(colors[whiteIndex]) + CBitmap::Brightness(colors[blackIndex])) / 2.0;
+    for (int i = 0; i < 256; ++i)
+      darkened[i] = i < colorCount && CBitmap::Brightness(colors[i]) < midpoint ? darkByte : static_cast<BYTE>(i);
+  }
 
   // The mask expanded to whole rows: remove[r % 4][x] is 0xFF where the pixel
   // goes; removedBefore[r % 4][x] counts those left of x.
@@ -260,6 +272,10 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
     if (statistics)
       for (LONG x = first; x <= last; ++x) ++counts[row[x]];
     if (!enhancedMicrLine) return;
+    if (darkenByColour) {
+      for (BYTE* p = row + first; p <= row + last; ++p) *p = darkened[*p];
+      return;
+    }
     for (BYTE* p = row + first * bytesPerPixel; p < row + (last + 1) * bytesPerPixel; ++p)
       if (*p < darkThreshold) *p = darkByte;
   };

@@ -93,6 +93,43 @@ TEST(InkSaving, RegionsBeyondThePageAndEnhancedLinesAreHandled) {
     }
 }
 
+// Ghostscript's 256-colour palette: a 6 × 6 × 6 colour cube (steps of 51,
+// red slowest), then black.
+RGBQUAD ColourCube(int i) {
+  if (i >= 216) return {0, 0, 0, 0};
+  return {BYTE(i % 6 * 51), BYTE(i / 6 % 6 * 51), BYTE(i / 36 * 51), 0};
+}
+constexpr BYTE Cube(int r, int g, int b) { return BYTE(r / 51 * 36 + g / 51 * 6 + b / 51); }
+
+// The check line is darkened by colour: colours darker than the midpoint of
+// white and black print black, every other colour keeps its index, however
+// low the index of a bright tint.
+TEST(InkSaving, EnhancedLinesDarkenDarkColoursNotLowPaletteIndices) {
+  struct Case {
+    const char* name;
+    BYTE before, after;
+  } cases[] = {
+      {"bright cyan", Cube(0, 255, 255), Cube(0, 255, 255)},
+      {"light cyan", Cube(51, 204, 255), Cube(51, 204, 255)},
+      {"green", Cube(102, 255, 102), Cube(102, 255, 102)},
+      {"light grey", Cube(204, 204, 204), Cube(204, 204, 204)},
+      {"mid grey", Cube(153, 153, 153), Cube(153, 153, 153)},
+      {"dark grey", Cube(102, 102, 102), 0},
+      {"dark blue", Cube(0, 0, 102), 0},
+      {"navy green", Cube(0, 102, 51), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* pixels = nullptr;
+    HBITMAP bitmap = testing_support::DibSection(8, 4, 8, &pixels, ColourCube);
+    std::memset(pixels, c.before, DibRowBytes(8, 8) * 4);
+    micr::MicrLineRegion everything{0, 0, 7, 3};
+    ThinPageBitmap(bitmap, 75, false, true, &everything, 1);
+    for (int i = 0; i < 8 * 4; ++i) ASSERT_EQ(static_cast<BYTE*>(pixels)[i], c.after);
+    DeleteObject(bitmap);
+  }
+}
+
 TEST(InkSaving, InkRecordsOfWhiteAndBlackPages) {
   struct Case {
     BYTE fill;

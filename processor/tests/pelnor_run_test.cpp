@@ -2,6 +2,7 @@
 // PDF that lands in the target printer's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -279,6 +280,64 @@ TEST_F(PelnorRunTest, ACheckKeepsItsMicrLineOnLegalPaperAt600Dpi) {
   for (int y = 3200; y < 5200; ++y)
     for (int x = 400; x < 4600; ++x, ++all) black += output.At(x, y) == 0;
   EXPECT_EQ(black * 2, all);
+}
+
+// Enhanced MICR quality on a tinted check: the line's dark grey characters
+// print black, while the tint around and between them stays as light as it
+// was (Ghostscript's palette is a colour cube: bright cyans and greens have
+// low palette indices).
+TEST_F(PelnorRunTest, ATintedChecksMicrLineDarkensWhileItsBackgroundStaysLight) {
+  platform::AddTargetPrinter("Office600", root / "office600", 600);
+  SetString(HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", "Office600");
+  SetNumber(HKEY_CURRENT_USER, kSettingsKey, "EnhancedMicrLineQuality", 1);
+  SetString(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\HeskPort", "PrintDocumentName", "Check Document");
+  struct Case {
+    const char* name;
+    const char* tint;  // PostScript colour: bright, but of a low palette index
+  } cases[] = {{"green", "0.4 0.9 0.5 setrgbcolor"}};  // more tints: InkSaving's own test
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    checktest::Page page;
+    page.rects.push_back({{0, 0, 8.5, 11}, 0.9});  // the tint, written below
+    const checktest::Box line = checktest::AddCheck(page, mirle::kMicrCandidateRegions[0]);
+    for (size_t i = 1; i < page.rects.size(); ++i) page.rects[i].grey = 0.3;  // dark grey ink
+    std::string document = checktest::PostScript({page});
+    document.replace(document.find("0.9000 setgray"), 14, c.tint);
+    const std::string check = testing_support::WriteFile(root / "check.ps", document);
+    fs::remove_all(root / "office600");
+    ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), check}), 0);
+    std::vector<fs::path> printed;
+    for (const auto& entry : fs::directory_iterator(root / "office600")) printed.push_back(entry.path());
+    ASSERT_EQ(printed.size(), 1u);
+    const testing_support::GreyRaster output = testing_support::RasterisePage(printed[0].string(), 600);
+    ASSERT_GT(output.width, 0);
+    // Within the line's box: dots well inside a character, and dots at least
+    // two pixels away from every character.
+    const checktest::PixelRect box = checktest::ToPixels(line, 600);
+    auto distanceToInk = [&](int x, int y) {
+      int nearest = 1 << 20;
+      for (size_t i = 1; i < page.rects.size(); ++i) {
+        const checktest::PixelRect r = checktest::ToPixels(page.rects[i].box, 600);
+        const int dx = std::max({r.left - x, 0, x - r.right}), dy = std::max({r.top - y, 0, y - r.bottom});
+        const bool inside = dx == 0 && dy == 0;
+        const int d = inside ? -std::min({x - r.left, r.right - x, y - r.top, r.bottom - y}) : std::max(dx, dy);
+        nearest = std::min(nearest, d);
+      }
+      return nearest;  // negative inside a character
+    };
+    size_t ink = 0, inkBlack = 0, tint = 0, tintDark = 0;
+    for (int y = box.top; y <= box.bottom; ++y)
+      for (int x = box.left; x <= box.right; ++x) {
+        const uint8_t* p = &output.rgb[(size_t(y) * output.width + x) * 3];
+        const int brightness = (p[0] + p[1] + p[2]) / 3, distance = distanceToInk(x, y);
+        if (distance <= -1) ++ink, inkBlack += brightness == 0;
+        else if (distance >= 2) ++tint, tintDark += brightness < 128;
+      }
+    EXPECT_GT(ink, 1000u);
+    EXPECT_EQ(inkBlack, ink) << "every dot of the characters prints black";
+    EXPECT_GT(tint, 1000u);
+    EXPECT_EQ(tintDark, 0u) << "the tint between the characters stays light";
+  }
 }
 
 }  // namespace

@@ -22,8 +22,6 @@ constexpr size_t kHeaderSize = sizeof(BITMAPINFOHEADER);
   throw CRuntimeError(message);
 }
 
-double Brightness(const RGBQUAD& c) { return (double(c.rgbRed) + c.rgbGreen + c.rgbBlue) / 3.0; }
-
 // Reads up to `count` colour-table entries of a DIB section through a memory DC.
 UINT ReadColorTable(HBITMAP bitmap, RGBQUAD* colors, UINT count) {
   HDC memory = CreateCompatibleDC(nullptr);
@@ -139,6 +137,8 @@ void CBitmap::DDBToDIB(HBITMAP bitmap, HPALETTE palette) {
     Fail("Error while getting DDB bits. File %s, Line %d\r\n", "Error while getting DDB bits.", __LINE__);
   }
 }
+
+double CBitmap::Brightness(const RGBQUAD& c) { return (double(c.rgbRed) + c.rgbGreen + c.rgbBlue) / 3.0; }
 
 int CBitmap::GetWhiteIndex(const RGBQUAD* colors, int count) {
   if (colors == nullptr) return -1;

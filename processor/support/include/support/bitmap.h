@@ -23,6 +23,8 @@ class CBitmap {
   int GetBlackIndex() const { return m_blackIndex; }
   int GetWhiteIndex() const { return m_whiteIndex; }
 
+  // A colour's brightness, the mean of its three components (0 to 255).
+  static double Brightness(const win::RGBQUAD& color);
   // Index of the first brightest (white) or darkest (black) entry; -1 for a
   // null table or, for white, a table with nothing brighter than black.
   static int GetWhiteIndex(const win::RGBQUAD* colors, int count);
