@@ -122,6 +122,9 @@ bool CGhostscript::WriteArgumentFile(const char* dataFolder, std::string& comman
     return false;
   }
   commandLine = BuildCommandLine(path, folder);
+  // Where to look when a job fails: the switches stay in the file until the next job.
+  LogMessage(0, "[GhostScript] Argument file: %s\r\n", path.c_str());
+  LogMessage(0, "[GhostScript] Command line: %s\r\n", commandLine.c_str());
   return true;
 }
 

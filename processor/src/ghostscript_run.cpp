@@ -101,6 +101,7 @@ bool CGhostscript::Start() {
     return false;
   }
   if (!WriteArgumentFile(GSDataDir.c_str(), commandLine)) return false;
+  LogMessage(0, "[GhostScript] Started in %s\r\n", temp->Path().c_str());
   auto process = std::make_unique<CProcess>();
   std::string environment = temp->Environment();
   if (GSOutputMethod == STDOUT) platform::AddChildOutputBuffer(environment, kOutputBufferBytes);

@@ -237,6 +237,30 @@ TEST_F(PelnorRunTest, AJobThatCannotBePrintedStopsGhostscriptAndLeavesNothing) {
   }
 }
 
+// A job that fails can be diagnosed: at log level 0 the log says where
+// Ghostscript's argument file is, with what command line and in which folder
+// it was started.
+TEST_F(PelnorRunTest, AtLogLevelZeroTheLogSaysWhereGhostscriptsArgumentsAre) {
+  fs::create_directories(root / "gs");
+  testing_support::WriteFile(root / "gs/gs", "#!/bin/sh\nexit 1\n");
+  fs::permissions(root / "gs/gs", fs::perms::owner_all);
+  SetString(HKEY_LOCAL_MACHINE, std::string(kGhostscriptKey), "GS_DLL", root / "gs/gs");
+  const fs::path data = root / "Users/tester/AppData/Roaming/Ulmer/Sparlo";
+  for (int level : {2, 0}) {
+    SCOPED_TRACE(level);
+    SetNumber(HKEY_CURRENT_USER, kSettingsKey, "LogLevel", level);
+    fs::remove(data / "Sparlo.log");
+    EXPECT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}), 255);
+    const std::string log = testing_support::ReadFile(data / "Sparlo.log");
+    const std::string argumentFile = (data / "HeskWrite.cfg").string();
+    const bool said = log.find("[GhostScript] Argument file: " + argumentFile + "\r\n") != std::string::npos &&
+                      log.find("[GhostScript] Command line: \"" + root / "gs/gs\" @" + argumentFile) != std::string::npos &&
+                      log.find("[GhostScript] Started in ") != std::string::npos;
+    EXPECT_EQ(said, level == 0) << log;
+    EXPECT_NE(testing_support::ReadFile(argumentFile).find(" -sDEVICE=bmp256\r\n"), std::string::npos);
+  }
+}
+
 TEST_F(PelnorRunTest, PdfOutputIsWrittenIntoTheUsersDataFolderAndNothingIsPrinted) {
   SetString(HKEY_CURRENT_USER, kSettingsKey, "PrintOutFormat", "PDF");
   testing_support::WriteFile(root / "opened.txt", "");
