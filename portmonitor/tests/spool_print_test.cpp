@@ -2,6 +2,8 @@
 // the monitor of the printer's port and the monitor runs the port's program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -190,6 +192,24 @@ TEST_F(SpoolPrintTest, PaperAndOrientationOptionsSetTheJobsSettings) {
     EXPECT_EQ(ReadValueNumber(HKEY_CURRENT_USER, facts, "Orientation"), c.orientation);
   }
   EXPECT_EQ(Wait(StartSpool({"print", "-p", kPrinter, "-o", "media=Napkin", file}, "bad")), 64) << Output("bad");
+
+  // Without a paper asked for the document's own is taken; one asked for wins.
+  const std::string a4 = Document("a4.ps", "%!PS-Adobe-3.0\n%%DocumentMedia: A4 595 842 0 () ()\n%%EndComments\n");
+  ASSERT_EQ(Wait(StartSpool({"print", "-p", kPrinter, a4}, "a4")), 0) << Output("a4");
+  EXPECT_EQ(ReadValueNumber(HKEY_CURRENT_USER, facts, "PaperSize"), 9u);
+  ASSERT_EQ(Wait(StartSpool({"print", "-p", kPrinter, "-o", "media=legal", a4}, "legal")), 0) << Output("legal");
+  EXPECT_EQ(ReadValueNumber(HKEY_CURRENT_USER, facts, "PaperSize"), 5u);
+}
+
+// A printer name Windows refuses is refused, and the listing stays one line a printer.
+TEST_F(SpoolPrintTest, PrinterNamesWindowsRefusesAreRefused) {
+  for (const std::string& name : std::vector<std::string>{"Two\nLines", "   ", "A,B", "A\\B"}) {
+    EXPECT_EQ(Wait(StartSpool({"add-printer", name, "--folder", work + "/bad"}, "add")), 1) << name;
+    EXPECT_NE(Output("add").find("spool: cannot add the printer "), std::string::npos) << Output("add");
+  }
+  ASSERT_EQ(Wait(StartSpool({"printers"}, "list")), 0);
+  const std::string listing = Output("list");
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 1) << listing;  // the test's printer alone
 }
 
 // A program that never ends is ended when its job is cancelled.

@@ -2,6 +2,7 @@
 
 #include "ghostscript_temp_folder.h"
 #include "path_text.h"
+#include "platform/devmode.h"
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "platform/process.h"
@@ -41,6 +42,19 @@ std::string OutputFileArgument(const std::string& folder, const std::string& pat
 }
 
 }  // namespace
+
+std::string GhostscriptPaperName(int paperCode) {
+  switch (paperCode) {
+    case DMPAPER_LEGAL: return "legal";
+    case DMPAPER_TABLOID: return "11x17";
+    case DMPAPER_A3: return "a3";
+    case DMPAPER_A4: return "a4";
+    case DMPAPER_A5: return "a5";
+    case DMPAPER_B4: return "jisb4";
+    case DMPAPER_B5: return "jisb5";
+    default: return "letter";
+  }
+}
 
 CGhostscript::CGhostscript(const char* dataFolder, const char* preferredVersion)
     : GSVersion(preferredVersion != nullptr ? preferredVersion : ""),

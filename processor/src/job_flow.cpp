@@ -258,6 +258,7 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
     }
   }
   ApplyOutputFormat(run);
+  gs.GSPaperSize = GhostscriptPaperName(job.PaperSize);
   gs.ExpectedPageBytes = ExpectedPageBytes(job.PaperSize, run.resolution, gs.GSDevice);
   if (gs.GSOutputMethod == CGhostscript::STDOUT) {
     // Ghostscript starts up while the printers open; its pages wait in its

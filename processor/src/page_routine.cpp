@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/file.h"
@@ -78,6 +79,28 @@ RECT SourceRectangle(const RunState& run, bool landscapePage) {
   return source;
 }
 
+// A page larger than the job's paper (the virtual printer's, either way up)
+// loses what lies beyond it: the log says so once a job, with both sizes.
+void LogPageLargerThanPaper(RunState& run, HBITMAP bitmap) {
+  constexpr int kTolerance = 10;  // tenths of a millimetre: rounding of sizes in points
+  if (run.oversizePageLogged) return;
+  const CDeviceMetrics& metrics = run.virtualPrinter->GetMetrics();
+  if (metrics.ResolutionX <= 0 || metrics.ResolutionY <= 0) return;
+  BITMAP size{};
+  GetObjectA(bitmap, sizeof size, &size);
+  const int pageWidth = TenthsOfMillimetre(size.bmWidth, run.resolution);
+  const int pageLength = TenthsOfMillimetre(size.bmHeight, run.resolution);
+  const int paperWidth = TenthsOfMillimetre(metrics.PageWidth, metrics.ResolutionX);
+  const int paperLength = TenthsOfMillimetre(metrics.PageHeight, metrics.ResolutionY);
+  const int pageShort = std::min(pageWidth, pageLength), pageLong = std::max(pageWidth, pageLength);
+  const int paperShort = std::min(paperWidth, paperLength), paperLong = std::max(paperWidth, paperLength);
+  if (pageShort <= paperShort + kTolerance && pageLong <= paperLong + kTolerance) return;
+  run.oversizePageLogged = true;
+  WriteLog("Page %d (%d x %d, 0.1 mm) is larger than the paper of the job (%d x %d, 0.1 mm): what lies beyond "
+           "the paper is not printed.\r\n",
+           run.pagesDelivered, pageWidth, pageLength, paperWidth, paperLength);
+}
+
 }  // namespace
 
 void SetPrinterDeviceModes(RunState& run) {
@@ -98,11 +121,13 @@ void OnPageReady(RunState& run, const char* path) {
     return;
   }
   DeleteFileA(path);
+  ++run.pagesDelivered;
   try {
     if (run.firstPage) {
       run.firstPage = false;
       PrepareFirstPage(run, bitmap);
     }
+    LogPageLargerThanPaper(run, bitmap);
     std::unique_ptr<PageInkRecord> record;
     try {
       record = ProcessPageBitmap(bitmap, *run.configuration, run.resolution, run.checkDocument);

@@ -94,6 +94,17 @@ BOOL EnumMonitorsA(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD n
 
 // Ports: every monitor's ports. AddPort, ConfigurePort and DeletePort go to
 // the monitor.
+// The capabilities of a printer's device, as an application asks for them
+// before it lays out a document. DC_PAPERS: the paper codes (WORD each);
+// DC_PAPERSIZE: their sizes (POINT each, tenths of a millimetre, portrait);
+// DC_PAPERNAMES: their names (64 characters each, zero-padded). With a null
+// output the count is returned; -1 (and the last error) for an unknown
+// printer or capability. The port and the device mode are not needed here.
+constexpr WORD DC_PAPERS = 2;
+constexpr WORD DC_PAPERSIZE = 3;
+constexpr WORD DC_PAPERNAMES = 16;
+int DeviceCapabilitiesA(LPCSTR device, LPCSTR port, WORD capability, LPSTR output, const DEVMODEA* devMode);
+
 BOOL EnumPortsA(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
 BOOL AddPortA(LPSTR name, HWND window, LPSTR monitorName);
 BOOL ConfigurePortA(LPSTR name, HWND window, LPSTR portName);

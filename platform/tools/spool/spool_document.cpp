@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "announced_pages.h"
+#include "paper_choice.h"
 #include "platform/errors.h"
 #include "platform/spooler.h"
 
@@ -27,7 +28,7 @@ bool Seekable(std::FILE* in) {
 }
 
 DocumentOutcome Ended(DocumentResult result, DWORD job, DWORD error = 0, std::string reason = {}) {
-  return {result, job, error, std::move(reason)};
+  return {result, job, error, std::move(reason), {}};
 }
 
 }  // namespace
@@ -60,10 +61,21 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
     if (!kept) return Ended(DocumentResult::NotSpooled, 0, ERROR_WRITE_FAULT, "cannot keep the data for its copies");
   }
   std::string printerName = request.printer, document = request.document, datatype = "RAW";
-  // Paper and orientation asked for go into the job's settings.
+  // Paper and orientation asked for go into the job's settings; without a
+  // paper asked for, the document's start is read for its own paper first.
+  std::string start;
+  std::string paperNote;
+  SHORT paperSize = request.paperSize;
+  if (paperSize == 0) {
+    start = ReadDocumentStart(in);
+    if (const auto paper = PaperForDocument(start, request.printer)) {
+      paperSize = paper->paper.code;
+      paperNote = paper->paper.name + (paper->exact ? ", the document's own" : ", the printer's nearest to the document's");
+    }
+  }
   DEVMODEA settings{};
   settings.dmSize = sizeof settings;
-  if (request.paperSize != 0) settings.dmFields |= DM_PAPERSIZE, settings.dmPaperSize = request.paperSize;
+  if (paperSize != 0) settings.dmFields |= DM_PAPERSIZE, settings.dmPaperSize = paperSize;
   if (request.orientation != 0) settings.dmFields |= DM_ORIENTATION, settings.dmOrientation = request.orientation;
   PRINTER_DEFAULTSA defaults{nullptr, settings.dmFields != 0 ? &settings : nullptr, PRINTER_ACCESS_USE};
   HANDLE printer = nullptr;
@@ -87,10 +99,17 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
     if (error == ERROR_PRINT_CANCELLED) return Ended(DocumentResult::Cancelled, job, error);
     return Ended(DocumentResult::NotSpooled, job, error, what + ": " + ErrorReason(error));
   };
+  // The start read for the paper comes first, then the rest as it comes.
+  auto read = [&](std::FILE* source) -> std::size_t {
+    if (start.empty()) return std::fread(block.data(), 1, block.size(), source);
+    block.assign(start.begin(), start.end());
+    start.clear();
+    return block.size();
+  };
   for (unsigned copy = 0; copy < request.copies; ++copy) {
     std::FILE* source = copy == 0 ? in : again ? kept.get() : in;
     if (copy > 0 && std::fseek(source, 0, SEEK_SET) != 0) return abandon(ERROR_READ_FAULT, "cannot read " + inName);
-    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), source)) > 0;) {
+    for (std::size_t n; (n = read(source)) > 0;) {
       if (copy == 0) {
         head.append(block.data(), std::min(n, kAnnouncementSpan - head.size()));
         tail.append(block.data(), n);
@@ -115,6 +134,7 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
   if (!printed && error == ERROR_PRINT_CANCELLED) outcome = Ended(DocumentResult::Cancelled, job, error);
   if (!printed && error != ERROR_PRINT_CANCELLED)
     outcome = Ended(DocumentResult::Failed, job, error, JobReason(printer, job, error));
+  outcome.paper = paperNote;
   ClosePrinter(printer);
   return outcome;
 }

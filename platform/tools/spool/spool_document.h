@@ -33,11 +33,13 @@ struct DocumentOutcome {
   win::DWORD job = 0;  // 0 when no job was made
   win::DWORD error = 0;
   std::string reason;  // Failed: the job's status text (else the error's); NotSpooled: what could not be done
+  std::string paper;   // when the job took the document's paper: its name and whether the printer had it
 };
 
 // Prints the data read from `in` (to its end; read again from the start for
 // each further copy, so a stream that cannot seek is kept in a temporary
-// file meanwhile). `started` is called with the job's id as soon as the job
+// file meanwhile). Without a paper asked for, the job gets the document's own
+// paper (paper_choice.h), as an application hands its paper to the driver. `started` is called with the job's id as soon as the job
 // exists, before its data is spooled. A failed job stays queued in error with
 // its data, as the spooler keeps it.
 DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, const std::string& inName,

@@ -93,6 +93,7 @@ int Print(const spool::Command& c) {
     std::fflush(stdout);
   });
   if (in != stdin) std::fclose(in);
+  if (!outcome.paper.empty()) std::printf("Paper: %s\n", outcome.paper.c_str());
   switch (outcome.result) {
     case spool::DocumentResult::Printed: return std::printf("Job %u printed on %s.\n", outcome.job, c.printer.c_str()), 0;
     case spool::DocumentResult::Cancelled: return std::printf("Job %u was cancelled.\n", outcome.job), kCancelled;

@@ -59,7 +59,7 @@ class CGhostscript {
   std::string GSLibPath;
   std::string GSExecutable = "gs";
   std::string GSDevice = "bmp256";
-  std::string GSPaperSize = "letter";
+  std::string GSPaperSize = "letter";  // the paper of pages that do not set their own (GhostscriptPaperName)
   std::string GSOutputFile = "_qo_%04d.tm_";
   std::string GSTempFile = "_qo_????.tm_.*";
   std::string GSInputFile = "-_";  // "-_": the job comes on the processor's standard input
@@ -97,3 +97,8 @@ class CGhostscript {
   bool m_lastRunSucceeded = false;
   std::string m_errorOutput;  // the end of what Ghostscript wrote to its standard error
 };
+
+// Ghostscript's name of a paper code (DMPAPER_*), so that a document that
+// does not set its page size is rendered on the job's paper; "letter" for a
+// paper Ghostscript has no name for.
+std::string GhostscriptPaperName(int paperCode);

@@ -28,6 +28,8 @@ struct RunState {
   int32_t documentStarted = 0;
   bool documentLost = false;  // the target printer refused the finished document
   bool firstPage = true;
+  int32_t pagesDelivered = 0;      // page bitmaps that loaded, counted from the first page of the job
+  bool oversizePageLogged = false;  // a page larger than the job's paper is logged once a job
   int32_t pagesPrinted = 0;
   std::vector<PageInkRecord> pageRecords;
   int32_t resolution = 300;
