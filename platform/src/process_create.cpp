@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <strings.h>
 
 #include "environment_block.h"
@@ -100,16 +104,21 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   // Makes `h` (a file or pipe; null means /dev/null) the child's descriptor
-  // `target`. The source is first copied above 2, so that one standard
-  // handle may feed another without being overwritten on the way.
-  bool RedirectStandardHandle(HANDLE h, int target) {
+  // `target`. The source is first copied above every target, so that one
+  // handle may feed another descriptor without being overwritten on the way.
+  bool RedirectHandle(HANDLE h, int target) {
     int fd;
     if (!IsRealHandle(h)) {
       fd = open("/dev/null", (target == STDIN_FILENO ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+      if (fd >= 0 && fd < firstFree) {
+        const int above = fcntl(fd, F_DUPFD_CLOEXEC, firstFree);
+        close(fd);
+        fd = above;
+      }
     } else {
       FileObject* file = AsFile(h);
       if (file == nullptr) return false;
-      fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 3);
+      fd = fcntl(file->fd, F_DUPFD_CLOEXEC, firstFree);
     }
     if (fd < 0) {
       SetLastErrorFromErrno(errno);
@@ -123,7 +132,31 @@ struct SpawnSetup {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   std::vector<int> descriptors;
+  int firstFree = 3;  // above every descriptor the child is given
 };
+
+// The entries of the C run time's descriptor table from 3 on that are open:
+// (descriptor, handle). false for a table that does not hold what it counts.
+bool InheritedDescriptors(const STARTUPINFOA* startupInfo, std::vector<std::pair<int, HANDLE>>& out) {
+  if (startupInfo == nullptr || startupInfo->cbReserved2 == 0 || startupInfo->lpReserved2 == nullptr) return true;
+  const BYTE* table = startupInfo->lpReserved2;
+  const std::size_t size = startupInfo->cbReserved2;
+  int32_t count = 0;
+  if (size < sizeof count) return false;
+  std::memcpy(&count, table, sizeof count);
+  if (count < 0 || count > kMaxInheritedDescriptors || size < sizeof count + std::size_t(count) * (1 + sizeof(HANDLE)))
+    return false;
+  const BYTE* flags = table + sizeof count;
+  const BYTE* handles = flags + count;
+  for (int i = 3; i < count; ++i) {
+    if (!(flags[i] & FOPEN)) continue;
+    HANDLE h = nullptr;
+    std::memcpy(&h, handles + std::size_t(i) * sizeof h, sizeof h);
+    if (!IsRealHandle(h)) return false;
+    out.emplace_back(i, h);
+  }
+  return true;
+}
 
 void SetSpawnError(int error) {
   switch (error) {
@@ -149,12 +182,20 @@ BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, LPVOID environment,
   }
 
   SpawnSetup setup;
+  std::vector<std::pair<int, HANDLE>> inherited;
+  if (!InheritedDescriptors(startupInfo, inherited)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (const auto& entry : inherited) setup.firstFree = std::max(setup.firstFree, entry.first + 1);
   if (startupInfo != nullptr && (startupInfo->dwFlags & STARTF_USESTDHANDLES)) {
-    if (!setup.RedirectStandardHandle(startupInfo->hStdInput, STDIN_FILENO) ||
-        !setup.RedirectStandardHandle(startupInfo->hStdOutput, STDOUT_FILENO) ||
-        !setup.RedirectStandardHandle(startupInfo->hStdError, STDERR_FILENO))
+    if (!setup.RedirectHandle(startupInfo->hStdInput, STDIN_FILENO) ||
+        !setup.RedirectHandle(startupInfo->hStdOutput, STDOUT_FILENO) ||
+        !setup.RedirectHandle(startupInfo->hStdError, STDERR_FILENO))
       return FALSE;
   }
+  for (const auto& [descriptor, handle] : inherited)
+    if (!setup.RedirectHandle(handle, descriptor)) return FALSE;
   if (currentDirectory != nullptr && *currentDirectory != '\0') {
     struct stat st {};
     if (stat(currentDirectory, &st) != 0 || !S_ISDIR(st.st_mode)) {

@@ -279,6 +279,40 @@ TEST_F(Process, StartFailuresSetTheLastError) {
   CloseHandle(startup.hStdOutput);
 }
 
+// Handles beyond the standard ones reach the child as the C run time passes
+// them: each open entry of its descriptor table at that descriptor. A table
+// that does not hold what it counts is refused.
+TEST_F(Process, TheRunTimesDescriptorTableGivesTheChildFurtherDescriptors) {
+  HANDLE read = nullptr, write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+  struct {
+    int32_t count = 6;
+    BYTE flags[6] = {0, 0, 0, 0, 0, FOPEN | FPIPE};
+    HANDLE handles[6] = {};
+  } __attribute__((packed)) table;
+  table.handles[5] = write;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.cbReserved2 = sizeof table;
+  startup.lpReserved2 = reinterpret_cast<LPBYTE>(&table);
+  PROCESS_INFORMATION info{};
+  std::string line = "sh -c \"echo through five >&5\"";
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  WaitForSingleObject(info.hProcess, INFINITE);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  CloseHandle(write);
+  EXPECT_EQ(ReadAll(read), "through five\n");
+  CloseHandle(read);
+
+  table.handles[5] = nullptr;  // an open entry without a handle
+  EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  table.count = 7;  // more entries than the table holds
+  EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(Process, ABareNameIsFoundBesideTheCallerThenOnPathAndDotExeNamesTheProgram) {
   // The helper (in the programs' folder) starts a bare "X.exe" with a PATH
   // that leads nowhere: only its own folder can supply it.

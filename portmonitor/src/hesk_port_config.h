@@ -15,7 +15,7 @@ struct HeskPortConfig {
   char guiAppArguments[256];
   char printer[256];
   char logFileName[256];
-  win::DWORD output;  // 2 stdout not kept, 3 numbered temporary file, 4 extra pipe (not here), else nothing extra
+  win::DWORD output;  // 2 stdout not kept, 3 numbered temporary file, 4 extra pipe, else nothing extra
   win::DWORD show;
   win::DWORD runAsUser;
   win::DWORD delay;  // seconds

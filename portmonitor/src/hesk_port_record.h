@@ -24,7 +24,7 @@ struct HeskPortRecord {
   win::HANDLE stdinRead = nullptr, stdinWrite = nullptr;
   win::HANDLE stdoutRead = nullptr, stdoutWrite = nullptr;
   win::HANDLE stderrRead = nullptr, stderrWrite = nullptr;
-  win::HANDLE extraRead = nullptr, extraWrite = nullptr;  // never opened here (see StartDocPort)
+  win::HANDLE extraRead = nullptr, extraWrite = nullptr;  // output mode 4's extra pipe
   win::HANDLE process = nullptr, thread = nullptr;
   win::DWORD processId = 0, threadId = 0;
   win::HANDLE outputFile = nullptr;

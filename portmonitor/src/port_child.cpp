@@ -1,5 +1,7 @@
 #include "port_child.h"
 
+#include <cstdint>
+
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
@@ -60,6 +62,8 @@ void CloseIfOpen(HANDLE& h) {
   h = INVALID_HANDLE_VALUE;
 }
 
+bool CreateExtraPipe(HeskPortRecord& record) { return CreateChildPipe(record.extraRead, record.extraWrite); }
+
 bool StartPortProcess(HeskPortRecord& record, PortProgram which) {
   const bool program = which == PortProgram::Program;
   if (program && (!CreateChildPipe(record.stdinRead, record.stdinWrite) ||
@@ -80,6 +84,18 @@ bool StartPortProcess(HeskPortRecord& record, PortProgram which) {
     startup.hStdInput = record.stdinRead;
     startup.hStdOutput = record.stdoutWrite;
     startup.hStdError = record.stderrWrite;
+  }
+  // The extra pipe's write end as the program's descriptor 3, through the C
+  // run time's descriptor table: entries 0 to 2 are the standard handles.
+  struct {
+    std::int32_t count = kExtraPipeDescriptor + 1;
+    BYTE flags[kExtraPipeDescriptor + 1] = {0, 0, 0, FOPEN | FPIPE};
+    HANDLE handles[kExtraPipeDescriptor + 1] = {};
+  } __attribute__((packed)) descriptors;
+  if (program && IsOpen(record.extraWrite)) {
+    descriptors.handles[kExtraPipeDescriptor] = record.extraWrite;
+    startup.cbReserved2 = sizeof descriptors;
+    startup.lpReserved2 = reinterpret_cast<LPBYTE>(&descriptors);
   }
   if (record.config.show != 0) {
     startup.dwFlags |= STARTF_USESHOWWINDOW;

@@ -7,8 +7,16 @@
 #include "hesk_port_record.h"
 #include "port_command_line.h"
 
+// Output mode 4: the program finds the write end of the extra pipe as this
+// descriptor ("%h" of its arguments says so), and the monitor drains the
+// pipe with the program's console output.
+constexpr int kExtraPipeDescriptor = 3;
+// Creates the job's extra pipe; false with the Windows error set.
+bool CreateExtraPipe(HeskPortRecord& record);
+
 // Starts the record's command line (program) or follow-up command line and
-// keeps its process information; false with the Windows error set.
+// keeps its process information; false with the Windows error set. The
+// program gets the extra pipe when the job has one.
 bool StartPortProcess(HeskPortRecord& record, PortProgram which);
 
 // Reads whatever waits in the child's standard output and error (and writes

@@ -73,7 +73,9 @@ PortCommandFacts CommandFactsOf(const HeskPortRecord& record) {
   facts.tempFileName = record.tempFileName;
   facts.documentName = record.documentName;
   facts.userName = record.userName;
-  facts.extraPipeHandle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record.extraWrite));
+  // The program finds the extra pipe as a descriptor of its own; without one,
+  // the invalid handle's value.
+  facts.extraPipeHandle = IsOpen(record.extraWrite) ? kExtraPipeDescriptor : 0xFFFFFFFFu;
   facts.tempFileUse = record.config.tempFileUse != 0;
   return facts;
 }
@@ -139,11 +141,12 @@ bool StartJob(HeskPortRecord& record, DWORD level, LPBYTE docInfo) {
     SetLastError(ERROR_INVALID_PRINTER_COMMAND);
     return false;
   }
-  // Output mode 4 would hand the program an inheritable pipe handle on its
-  // command line; handles are not inherited here, so it adds nothing and %h
-  // names the invalid handle.
   if (record.config.output == kPortOutputNumberedTempFile && !CreateJobTempFile(record)) {
     WriteLog("(%s) Could not create a temp file.\r\n", record.portName);
+    return false;
+  }
+  if (record.config.output == kPortOutputExtraPipe && !CreateExtraPipe(record)) {
+    WriteLog("(%s) open printer pipe failed\r\n", record.portName);
     return false;
   }
   if (record.config.tempFileUse != 0) NameJobTempFile(record);

@@ -274,6 +274,37 @@ TEST_F(JobCaptureTest, OutputModesDecideWhatIsKeptAndWhichTemporaryFileThereIs) 
   EXPECT_TRUE(MonitorTempFiles().empty());
 }
 
+// 4: the program finds the extra pipe's write end as descriptor 3, which "%h"
+// names, and the monitor drains it with the console output (more than a pipe
+// holds gets through). Without the extra pipe "%h" names the invalid handle,
+// and so it does for the follow-up program.
+TEST_F(JobCaptureTest, OutputModeFourHandsTheProgramAnExtraPipeThatIsDrained) {
+  SetPortString(kPort, "GUIAppCommand", FakeProcessorPath());
+  SetPortString(kPort, "GUIAppArguments", "--no-input -- %h");
+  for (DWORD mode : {4u, 0u}) {
+    SCOPED_TRACE(mode);
+    AddFakePort(kPort, "--extra %h -- %h");
+    SetPortNumber(kPort, "Output", mode);
+    SetPortNumber(kPort, "TempFileUse", 0);
+    const DWORD job = NewJob("extra");
+    ASSERT_TRUE(StartDoc(job, "extra"));
+    DWORD written = 0;
+    ASSERT_TRUE(Write("job data", &written));
+    EXPECT_EQ(written, 8u);
+    ASSERT_TRUE(table.pfnEndDocPort(port));
+    EXPECT_EQ(JobStatus(job) & JOB_STATUS_ERROR, 0u);
+  }
+  const auto runs = FakeRuns();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].arguments.back(), "00000003");
+  EXPECT_EQ(testing_support::ReadFile(root / ("fake-processor/" + std::to_string(runs[0].pid) + ".extra")),
+            "written 262144");
+  EXPECT_EQ(runs[0].input, "job data");
+  EXPECT_EQ(runs[1].arguments.back(), "ffffffff");  // the follow-up program
+  EXPECT_EQ(runs[2].arguments.back(), "ffffffff");
+  EXPECT_EQ(testing_support::ReadFile(root / ("fake-processor/" + std::to_string(runs[2].pid) + ".extra")), "failed");
+}
+
 TEST_F(JobCaptureTest, TheFollowUpProgramRunsAfterTheProgramWithoutTheTemporaryFile) {
   SetPortString(kPort, "GUIAppCommand", FakeProcessorPath());
   SetPortString(kPort, "GUIAppArguments", "--no-input -- %1 %d");

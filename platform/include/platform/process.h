@@ -51,6 +51,11 @@ struct PROCESS_INFORMATION {
   DWORD dwThreadId;
 };
 
+// The C run time's descriptor table in STARTUPINFOA (cbReserved2, lpReserved2).
+constexpr BYTE FOPEN = 0x01;
+constexpr BYTE FPIPE = 0x08;
+constexpr int kMaxInheritedDescriptors = 64;
+
 // Anonymous pipe: two file handles (ReadFile/WriteFile, file.h).
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD size);
 
@@ -59,7 +64,11 @@ BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attri
 // the folder of the calling program, then on PATH). The command line is split
 // by Windows' rules and passed as argv; no shell is involved. With
 // STARTF_USESTDHANDLES the child's standard handles are the given ones (null
-// means /dev/null). environment: a Windows environment block (NAME=VALUE\0...\0\0)
+// means /dev/null). Further handles reach the child as the C run time passes
+// them: cbReserved2 and lpReserved2 hold its descriptor table (a 32-bit count
+// n, n flag bytes, n handles); each entry from 3 on whose flags have FOPEN
+// becomes the child's descriptor of that number (0 to 2 stay the standard
+// handles). environment: a Windows environment block (NAME=VALUE\0...\0\0)
 // or null for the caller's. The returned thread handle stands for the child's
 // main thread and is signalled with the process.
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,

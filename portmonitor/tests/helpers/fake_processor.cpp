@@ -7,6 +7,8 @@
 //   --close-input-and-wait FIFO    closes its input, then waits for a byte from FIFO
 //   --exit N                       the exit code after the whole input
 //   --no-input                     reads no input (a follow-up program has no pipe)
+//   --extra HEX                    writes 256 KiB into the descriptor numbered HEX (output
+//                                  mode 4's "%h") and notes "written N" or "failed" in "<pid>.extra"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +42,20 @@ std::string Own(const char* suffix) { return g_folder + "/" + std::to_string(::g
 
 void Write(int fd, const char* text) { (void)!::write(fd, text, std::strlen(text)); }
 
+// More than a pipe holds: it gets through only while the other end is read.
+void WriteExtra(int fd) {
+  static char block[256 * 1024];
+  std::memset(block, 'x', sizeof block);
+  size_t done = 0;
+  while (done < sizeof block) {
+    ssize_t n = fd >= 0 ? ::write(fd, block + done, sizeof block - done) : -1;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const std::string note = done == sizeof block ? "written " + std::to_string(done) : std::string("failed");
+  Append(Own(".extra"), note.data(), note.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +86,8 @@ int main(int argc, char** argv) {
       waitFifo = argv[++i];
     else if (std::strcmp(argv[i], "--exit") == 0)
       exitCode = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--extra") == 0)
+      WriteExtra(static_cast<int>(std::strtol(argv[++i], nullptr, 16)));
   }
 
   if (waitFifo != nullptr) {
