@@ -98,9 +98,19 @@ void TCalculatorForm::SetEdit(QLineEdit* edit) {
   Clear();
 }
 
+namespace {
+Qt::WindowFlags FlagsOf(bool popup) {
+  return popup ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::Dialog;
+}
+}  // namespace
+
 void TCalculatorForm::SetPopupMode(bool popup) {
   popup_ = popup;
-  setWindowFlags(popup ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::Dialog);
+  setWindowFlags(FlagsOf(popup));
+}
+
+void TCalculatorForm::SetOwner(QWidget* owner) {
+  if (parentWidget() != owner) setParent(owner, FlagsOf(popup_));
 }
 
 void TCalculatorForm::Clear() {

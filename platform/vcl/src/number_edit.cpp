@@ -29,10 +29,11 @@ QPointer<TCalculatorForm>& Calculator() {
 void FreeCalculator() { delete Calculator().data(); }
 
 TCalculatorForm& PopupCalculator() {
+  static const bool freedAtExit = (qAddPostRoutine(FreeCalculator), true);
+  (void)freedAtExit;
   if (!Calculator()) {
     Calculator() = new TCalculatorForm();
     Calculator()->SetPopupMode(true);
-    qAddPostRoutine(FreeCalculator);
   }
   return *Calculator();
 }
@@ -58,7 +59,10 @@ KuNumberEdit::KuNumberEdit(QWidget* parent, bool tolerant) : QLineEdit(parent) {
 }
 
 KuNumberEdit::~KuNumberEdit() {
-  if (Calculator() && Calculator()->Edit() == this) Calculator()->SetEdit(nullptr);
+  if (Calculator() && Calculator()->Edit() == this) {
+    Calculator()->SetEdit(nullptr);
+    Calculator()->SetOwner(nullptr);  // it outlives the window it popped up over
+  }
 }
 
 void KuNumberEdit::Error(const std::string& message) {
@@ -212,6 +216,8 @@ void KuNumberEdit::ShowCalculator() {
   TCalculatorForm& calc = PopupCalculator();
   const QString previous = text();
   calc.SetEdit(this);
+  // Over a modal dialog only the dialog's own windows take clicks and keys.
+  calc.SetOwner(window());
   calc.move(mapToGlobal(QPoint(0, height())));
   calc.Clear();  // writes "0" into the edit
   setText(previous);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -248,6 +250,53 @@ TEST(CalculatorForm, ButtonsKeysAndAnAttachedEdit) {
   EXPECT_EQ(edit.text(), "0");
   QTest::keyClicks(&form, "42");
   EXPECT_EQ(edit.text(), "42");
+}
+
+// The number edit's calculator over a modal dialog, driven as the window
+// system delivers input: clicks to the calculator's window, keys to the
+// window that has the focus. A window the dialog's modality blocks gets none.
+TEST(CalculatorForm, PopsUpOverAModalDialogAndWritesItsResultIntoTheEdit) {
+  TForm dialog("TNumberDialog", "Number");
+  auto* edit = new KuNumberEdit(&dialog);
+  edit->setGeometry(10, 10, 120, 24);
+  edit->SetButtonKind(TNumberEditButtonKind::nbkCalculator);
+  edit->setText("5");
+  dialog.resize(220, 140);
+  QString written;
+  bool calculatorClosed = false;
+  vcl::testing::Active(dialog, [&] {
+    edit->setFocus();
+    QTest::mouseClick(static_cast<QToolButton*>(edit->Button()), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    TCalculatorForm* calc = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* c = dynamic_cast<TCalculatorForm*>(w); c && c->isVisible()) calc = c;
+    if (calc) {
+      EXPECT_EQ(edit->text(), "5");  // the edit keeps its text until the first key
+      for (const char* b : {"1", "2"}) {
+        QToolButton* button = calc->ButtonOf(b);
+        QTest::mouseClick(calc->windowHandle(), Qt::LeftButton, {}, button->mapTo(calc, button->rect().center()));
+      }
+      // The dialog with the calculator where it pops up, under the edit.
+      const QRect area = dialog.geometry().united(calc->geometry());
+      QImage picture(area.size(), QImage::Format_RGB32);
+      picture.fill(Qt::darkGray);
+      QPainter painter(&picture);
+      painter.drawPixmap(dialog.pos() - area.topLeft(), dialog.grab());
+      painter.drawPixmap(calc->pos() - area.topLeft(), calc->grab());
+      painter.end();
+      vcl::testing::SaveScreenshot(picture, "calculator_over_dialog");
+      for (char key : std::string("*3"))
+        if (QWindow* focus = QGuiApplication::focusWindow()) QTest::keyClick(focus, key);
+      if (QWindow* focus = QGuiApplication::focusWindow()) QTest::keyClick(focus, Qt::Key_Return);
+      calculatorClosed = !calc->isVisible();
+    }
+    written = edit->text();
+    dialog.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_EQ(written, "36");
+  EXPECT_TRUE(calculatorClosed);
 }
 
 TEST(FolderBrowser, RootTableAndFlags) {

@@ -25,6 +25,9 @@ class TCalculatorForm : public TForm {
   QLineEdit* Edit() const { return edit_; }
   bool PopupMode() const { return popup_; }
   void SetPopupMode(bool popup);
+  // The window the pop-up belongs to (null: none): it pops up as that
+  // window's child, so the window's modality lets its clicks and keys through.
+  void SetOwner(QWidget* owner);
   const CalculatorEngine& Engine() const { return engine_; }
   // The button of a caption ("7", "+", "1/x", "Back", "Clear", "=").
   QToolButton* ButtonOf(const std::string& caption) const;
