@@ -185,7 +185,9 @@ void TPelnorStatMainForm::CreateControls() {
   averagePanel_ = new QWidget(TabSheetUsageDetails);
   chartAverageInkSavings = new vcl::TChart(averagePanel_, "chartAverageInkSavings");
   chartAverageInkSavings->SetLeftAxisTitle("Average Ink Savings (%)");
-  for (const char* name : {"InkSavings", "Series2", "Series3", "Series4"}) chartAverageInkSavings->AddSeries(name);
+  chartAverageInkSavings->AddSeries("InkSavings");
+  // Three more series are filled with zeros; the chart draws only its own.
+  for (const char* name : {"Series2", "Series3", "Series4"}) chartAverageInkSavings->AddSeries(name).SetActive(false);
   (new QHBoxLayout(averagePanel_))->setContentsMargins(0, 0, 0, 0);
   averagePanel_->layout()->addWidget(chartAverageInkSavings);
   // The window and the bins, kept as the history routine writes them.

@@ -2,15 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <algorithm>
+#include <cctype>
 
+#include "vcl/testing/scene_texts.h"
 #include "vcl/testing/screenshot.h"
 
 namespace {
+
+using vcl::testing::SceneText;
+std::vector<SceneText> Texts(vcl::TChart& chart) { return vcl::testing::SceneTexts(*chart.findChild<QChartView*>()); }
+// The left axis's labels from the bottom up (its title apart).
+std::vector<std::string> LeftLabels(vcl::TChart& chart) {
+  const std::vector<SceneText> texts = Texts(chart);
+  const QRectF plot = chart.findChild<QChartView*>()->chart()->plotArea();
+  std::vector<SceneText> labels;
+  for (const SceneText& t : texts)
+    if (t.rect.right() <= plot.left() && !t.text.empty() && !std::isalpha(static_cast<unsigned char>(t.text[0]))) labels.push_back(t);
+  std::sort(labels.begin(), labels.end(), [](const SceneText& a, const SceneText& b) { return a.rect.y() > b.rect.y(); });
+  std::vector<std::string> result;
+  for (const SceneText& t : labels) result.push_back(t.text);
+  return result;
+}
 
 TEST(Chart, SeriesBecomeBarsPerXWithTheFirstSeriesLabels) {
   vcl::TChart chart(nullptr, "chartTest");
@@ -50,6 +69,71 @@ TEST(Chart, SeriesBecomeBarsPerXWithTheFirstSeriesLabels) {
   EXPECT_FALSE(chart.AllowZoom());
   chart.SetAllowZoom(true);
   EXPECT_EQ(view->rubberBand(), QChartView::RectangleRubberBand);
+}
+
+TEST(Chart, CountScalesAreWholeSteps) {
+  const struct {
+    double top;
+    int maxSteps;
+    vcl::TCountScale scale;
+  } cases[] = {{0, 5, {1, 1}},     {-2, 5, {1, 1}},    {1, 5, {1, 1}},   {3, 5, {3, 1}},
+               {3.3, 5, {4, 1}},   {6, 5, {6, 2}},     {11, 5, {15, 5}}, {75, 2, {100, 50}},
+               {75, 4, {80, 20}},  {1234, 5, {1500, 500}}, {5, 1, {5, 5}},   {5, 0, {5, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.top);
+    EXPECT_EQ(vcl::CountScale(c.top, c.maxSteps), c.scale);
+  }
+}
+
+// Page counts are whole numbers: the left axis says so, tall or short, full
+// or empty, and nothing it draws is cut short.
+TEST(Chart, TheLeftAxisCountsInWholeStepsThatFitItsHeight) {
+  vcl::TChart chart(nullptr, "chartCounts");
+  chart.SetTitle("Average Ink Savings");
+  chart.SetLeftAxisTitle("Average Ink Savings (%)");
+  vcl::TChartSeries& printed = chart.AddSeries("Printed", true);
+  chart.resize(500, 300);
+  chart.show();
+  EXPECT_EQ(LeftLabels(chart), (std::vector<std::string>{"0", "1"}));  // nothing printed yet
+  printed.AddXY(0, 1, "Mon");
+  printed.AddXY(1, 0, "Tue");
+  chart.Refresh();
+  EXPECT_EQ(LeftLabels(chart), (std::vector<std::string>{"0", "1", "2"}));  // room for the mark above the bar
+  vcl::testing::Screenshot(chart, "vcl_chart_one_page");
+  printed.Clear();
+  printed.AddXY(0, 1234, "Mon");
+  chart.Refresh();
+  const std::vector<std::string> thousands = LeftLabels(chart);
+  ASSERT_GE(thousands.size(), 3u);
+  EXPECT_EQ(thousands.front(), "0");
+  EXPECT_GE(std::stoi(thousands.back()), 1234);
+
+  // Short, as the average chart under the history chart: fewer steps.
+  chart.resize(500, 110);
+  const std::vector<std::string> shortAxis = LeftLabels(chart);
+  EXPECT_LT(shortAxis.size(), thousands.size());
+  EXPECT_GE(shortAxis.size(), 2u);
+  for (std::size_t i = 1; i < shortAxis.size(); ++i)
+    EXPECT_EQ(std::stoi(shortAxis[i]) - std::stoi(shortAxis[i - 1]), std::stoi(shortAxis[1]));
+  for (const SceneText& t : Texts(chart)) EXPECT_FALSE(vcl::testing::Elided(t.text)) << t.text;
+  vcl::testing::Screenshot(chart, "vcl_chart_short");
+}
+
+TEST(Chart, AnInactiveSeriesKeepsItsPointsButIsNeitherDrawnNorListed) {
+  vcl::TChart chart(nullptr, "chartInactive");
+  chart.resize(500, 200);
+  vcl::TChartSeries& savings = chart.AddSeries("InkSavings");
+  vcl::TChartSeries& spare = chart.AddSeries("Series2");
+  spare.SetActive(false);
+  savings.AddXY(0, 40, "Mon");
+  spare.AddXY(0, 0, "Mon");
+  chart.Refresh();
+  auto* view = chart.findChild<QChartView*>();
+  auto* bars = qobject_cast<QBarSeries*>(view->chart()->series().value(0));
+  ASSERT_EQ(bars->count(), 1);
+  EXPECT_EQ(bars->barSets()[0]->label(), "InkSavings");
+  EXPECT_FALSE(view->chart()->legend()->isVisible());  // one series needs no legend
+  EXPECT_EQ(spare.Count(), 1);
 }
 
 }  // namespace

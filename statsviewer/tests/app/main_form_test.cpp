@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
+#include <QChartView>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,6 +20,7 @@
 #include "usage_fixture.h"
 #include "vcl/chart.h"
 #include "vcl/message_box.h"
+#include "vcl/testing/scene_texts.h"
 #include "vcl/testing/screenshot.h"
 
 using namespace statsviewer;
@@ -119,6 +124,40 @@ TEST_F(MainFormTest, OtherUsersSeeTheirOwnRowsButEveryonesPrintTimes) {
   EXPECT_EQ(history->HistoryChart().ExtraFilter, " and  (UserID = 2) ");
   history->SelectView("Monthly");
   EXPECT_EQ(Printed(*history), (std::vector<double>{0, 0, 0, 0, 0, 7}));  // jane's February job is not hers
+}
+
+// At the window's first size the short average chart is read whole: its
+// title, its axis title and whole-number labels, and no legend of the zero
+// series it carries besides its own.
+TEST_F(MainFormTest, TheAverageChartAtTheFirstSizeShowsItsTextsWhole) {
+  SetAdministrators("tester");
+  auto form = std::make_unique<TPelnorStatMainForm>(program);
+  form->DateTimePicker1->setDate(QDate(2026, 3, 18));
+  form->show();
+  form->BitBtnMoreDetails->click();
+  auto* view = form->chartAverageInkSavings->findChild<QChartView*>();
+  ASSERT_NE(view, nullptr);
+  std::vector<std::string> texts, numbers;
+  const std::vector<vcl::testing::SceneText> drawn = vcl::testing::SceneTexts(*view);
+  const double plotLeft = view->chart()->plotArea().left();
+  for (const vcl::testing::SceneText& t : drawn) {
+    EXPECT_FALSE(vcl::testing::Elided(t.text)) << t.text;
+    texts.push_back(t.text);
+    if (t.rect.right() <= plotLeft && !t.text.empty() && std::isdigit(static_cast<unsigned char>(t.text[0])))
+      numbers.push_back(t.text);
+  }
+  const auto shows = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+  EXPECT_TRUE(shows("Average Ink Savings"));
+  // The axis: from 0 past the highest bar (50) in whole numbers, each once.
+  std::sort(numbers.begin(), numbers.end(), [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_EQ(numbers.front(), "0");
+  EXPECT_GE(std::stoi(numbers.back()), 50);
+  EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end()) << testing::PrintToString(numbers);
+  for (const std::string& n : numbers) EXPECT_EQ(n.find_first_not_of("0123456789"), std::string::npos) << n;
+  for (const char* series : {"InkSavings", "Series2", "Series3", "Series4"}) EXPECT_FALSE(shows(series)) << series;
+  EXPECT_EQ(Values(form->chartAverageInkSavings->Series(3)), std::vector<double>(7, 0));  // filled all the same
+  vcl::testing::Screenshot(*form, "statsviewer_daily_first_size");
 }
 
 TEST(MainFormUnknownUser, AUserWithoutRowsSeesNothing) {

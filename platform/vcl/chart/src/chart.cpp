@@ -1,6 +1,7 @@
 #include "vcl/chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <QBarCategoryAxis>
@@ -47,6 +48,17 @@ const bool kChartDumpAdded = [] {
 
 }  // namespace
 
+TCountScale CountScale(double top, int maxSteps) {
+  if (!(top > 0)) return {1, 1};
+  maxSteps = std::max(1, maxSteps);
+  for (long long power = 1;; power *= 10)
+    for (long long factor : {1, 2, 5}) {
+      const long long step = factor * power;
+      const auto steps = static_cast<long long>(std::ceil(top / double(step)));
+      if (steps <= maxSteps) return {std::max<long long>(steps, 1) * step, step};
+    }
+}
+
 void TChartSeries::AddXY(double x, double y, const std::string& label) { points_.push_back({x, y, label}); }
 
 void TChartSeries::Clear() { points_.clear(); }
@@ -74,8 +86,13 @@ TChart::TChart(QWidget* parent, const std::string& name) : TControlOf<QWidget>(p
   bars_->attachAxis(bottom_);
   left_ = new QValueAxis;
   left_->setLabelFormat("%d");
+  left_->setTickType(QValueAxis::TicksDynamic);
+  left_->setTickAnchor(0);
+  left_->setMinorTickCount(0);
   chart->addAxis(left_, Qt::AlignLeft);
   bars_->attachAxis(left_);
+  // The plot's height decides how many steps the axis shows.
+  connect(chart, &QChart::plotAreaChanged, this, [this] { ScaleLeftAxis(); });
   footLabel_ = new QLabel(this);
   footLabel_->setTextFormat(Qt::PlainText);
   footLabel_->setAlignment(Qt::AlignCenter);
@@ -147,7 +164,12 @@ void TChart::Refresh() {
   const std::vector<double> xs = Positions();
   bars_->clear();
   double top = 0;
+  int shown = 0;
+  bool marked = false;
   for (const auto& s : series_) {
+    if (!s->Active()) continue;
+    ++shown;
+    marked = marked || s->MarksVisible();
     auto* set = new QBarSet(Plain(s->Title()));
     for (double x : xs) {
       double y = 0;
@@ -168,10 +190,45 @@ void TChart::Refresh() {
   bottom_->clear();
   bottom_->append(categories);
 
-  left_->setTitleText(Plain(leftTitle_));
-  left_->setRange(0, top > 0 ? top * 1.15 : 1);
-  left_->applyNiceNumbers();
-  chart->legend()->setVisible(series_.size() > 1);
+  // The highest bar keeps room for its mark above it.
+  top_ = marked ? top * 1.1 : top;
+  ScaleLeftAxis();
+  // A legend names series apart; one series needs none.
+  chart->legend()->setVisible(shown > 1);
+}
+
+void TChart::resizeEvent(QResizeEvent* event) {
+  TControlOf<QWidget>::resizeEvent(event);
+  ScaleLeftAxis();
+}
+
+void TChart::ScaleLeftAxis() {
+  const QFontMetrics metrics(left_->labelsFont());
+  // Before the first layout the plot is taken as the view less the title and
+  // the bottom labels.
+  double plot = view_->chart()->plotArea().height();
+  if (plot <= 0) plot = view_->height() - 4 * metrics.height();
+  // A label stands clear of the next with twice its height per step.
+  const int maxSteps = std::clamp(int(plot / (2 * metrics.height())), 1, 10);
+  const TCountScale scale = CountScale(top_, maxSteps);
+  if (left_->min() != 0 || left_->max() != double(scale.max)) left_->setRange(0, double(scale.max));
+  if (left_->tickInterval() != double(scale.step)) left_->setTickInterval(double(scale.step));
+  // The title runs up the axis; one longer than the plot is high is read
+  // whole on more lines.
+  const QString title = TitleLines(leftTitle_, QFontMetrics(left_->titleFont()), plot);
+  if (left_->titleText() != title) left_->setTitleText(title);
+}
+
+QString TitleLines(const std::string& text, const QFontMetrics& metrics, double length) {
+  QStringList lines;
+  for (const QString& word : ToQt(text).split(' ', Qt::SkipEmptyParts)) {
+    if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + ' ' + word) <= length)
+      lines.back() += ' ' + word;
+    else
+      lines << word;
+  }
+  for (QString& line : lines) line = line.toHtmlEscaped();
+  return lines.join("<br>");
 }
 
 }  // namespace vcl

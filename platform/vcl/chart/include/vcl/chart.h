@@ -1,8 +1,10 @@
 // A bar chart control as the forms use one: a title, a foot of text lines, a
 // left axis title, and series of points (x, y, label) drawn as bars side by
 // side per x, with the labels of the first series on the bottom axis and,
-// for series that show marks, each bar's value above it. Colours are the
-// chart's automatic ones. Texts are plain text, never rich text.
+// for series that show marks, each bar's value above it. The values are
+// counts: the left axis runs from 0 in whole steps, as many as its height
+// holds. Colours are the chart's automatic ones. Texts are plain text, never
+// rich text.
 #pragma once
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "vcl/controls.h"
 
 class QBarCategoryAxis;
+class QFontMetrics;
 class QBarSeries;
 class QChartView;
 class QLabel;
@@ -25,6 +28,10 @@ class TChartSeries {
   TChartSeries(std::string title, bool marksVisible) : title_(std::move(title)), marks_(marksVisible) {}
   const std::string& Title() const { return title_; }
   bool MarksVisible() const { return marks_; }
+  // An inactive series keeps its points but is neither drawn nor listed in
+  // the legend.
+  bool Active() const { return active_; }
+  void SetActive(bool active) { active_ = active; }
   void AddXY(double x, double y, const std::string& label = {});
   void Clear();
   int Count() const { return int(points_.size()); }
@@ -39,6 +46,7 @@ class TChartSeries {
   };
   std::string title_;
   bool marks_;
+  bool active_ = true;
   std::vector<Point> points_;
 };
 
@@ -66,8 +74,14 @@ class TChart : public TControlOf<QWidget> {
   // Draws the series as they now stand.
   void Refresh();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   std::vector<double> Positions() const;
+  // The left axis from 0 to top_ in whole steps, as many as the plot's
+  // height holds.
+  void ScaleLeftAxis();
 
   std::string title_, bottomFormat_;
   std::vector<std::string> foot_;
@@ -79,6 +93,21 @@ class TChart : public TControlOf<QWidget> {
   QValueAxis* left_;
   QLabel* footLabel_;
   std::string leftTitle_;
+  double top_ = 0;
 };
+
+// The whole-number scale of a count axis: the smallest step of 1, 2 or 5
+// times a power of ten for which at most maxSteps steps reach top; the axis
+// ends at the first multiple of the step at or above top (0 to 1 for nothing).
+struct TCountScale {
+  long long max;
+  long long step;
+  bool operator==(const TCountScale&) const = default;
+};
+TCountScale CountScale(double top, int maxSteps);
+
+// A plain-text title as the chart's rich text, broken between words into
+// lines no longer than length where the words allow.
+QString TitleLines(const std::string& text, const QFontMetrics& metrics, double length);
 
 }  // namespace vcl
