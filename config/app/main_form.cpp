@@ -18,6 +18,7 @@
 #include "platform/shell.h"
 #include "popup_menu.h"
 #include "preferences_dialog.h"
+#include "product_help.h"
 #include "program_start.h"
 #include "registry_key.h"
 #include "start_mode.h"
@@ -133,9 +134,10 @@ TPelnorConfigMainForm::TPelnorConfigMainForm(TConfigProgram& program)
 
   btnOK->SetClickHandler([this] { btnOKClick(); });
   btnCancel->SetClickHandler([this] { close(); });
+  btnCancel->SetCancel(true);
   btnAdvanced->SetClickHandler([this] { PopupAdvancedMenu(); });
   BitBtnResources->SetClickHandler([this] { ResourcesClick(); });
-  BitBtnHelp->SetClickHandler([this] { OpenLink("HelpFile"); });
+  BitBtnHelp->SetClickHandler([this] { ShowProductHelp(program_.Files.HelpFile, kHelpContextMainWindow); });
   btnPrintSamplePage->SetClickHandler([this] { PrintSamplePage(); });
   QObject::connect(checkBoxPrintToPdf, &QCheckBox::clicked, [this] { vcl::Guard([this] { CheckBoxClicked(checkBoxPrintToPdf); }); });
   QObject::connect(checkBoxPrintToImage, &QCheckBox::clicked,
@@ -206,7 +208,8 @@ void TPelnorConfigMainForm::CreateMenu() {
   popupMenu_->addSeparator();
   item(popupMenu_, "popupMenuPreferences", GetLocalizedCaption(24), [this] { ShowPreferences(); });
   popupMenu_->addSeparator();
-  item(popupMenu_, "popupMenuHelp", GetLocalizedCaption(8), [this] { OpenLink("HelpFile"); });
+  item(popupMenu_, "popupMenuHelp", GetLocalizedCaption(8),
+       [this] { ShowProductHelp(program_.Files.HelpFile, kHelpContextMenu); });
   item(popupMenu_, "popupMenuAbout", GetLocalizedCaption(25), [this] { ShowAbout(); });
   popupMenu_->addSeparator();
   item(popupMenu_, "popupMenuExit", GetLocalizedCaption(26), [this] { Exit(); });
@@ -550,11 +553,6 @@ void TPelnorConfigMainForm::Exit() {
 }
 
 void TPelnorConfigMainForm::OpenLink(const std::string& name) {
-  if (name == "HelpFile") {
-    // Help opens the help file through the shell when one is there.
-    win::ShellExecuteA(nullptr, "open", program_.Files.HelpFile.c_str(), nullptr, nullptr, 1);
-    return;
-  }
   HourGlass busy;
   const auto& links = fw7::pelnor::LinkValues();
   if (auto it = links.find(name); it != links.end())

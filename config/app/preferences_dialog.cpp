@@ -4,6 +4,7 @@
 #include "localization.h"
 #include "platform/msgbox.h"
 #include "platform/system.h"
+#include "product_help.h"
 #include "registry_key.h"
 #include "vcl/message_box.h"
 #include "vcl/text.h"
@@ -72,6 +73,8 @@ TPelnorPreferencesDialog::TPelnorPreferencesDialog(TConfigProgram& program)
     hide();
   });
   ButtonCancel->SetClickHandler([this] { close(); });
+  ButtonCancel->SetCancel(true);
+  BitBtnHelp->SetClickHandler([this] { ShowProductHelp(program_.Files.HelpFile, kHelpContextPreferences); });
   ButtonResetDefault->SetClickHandler([this] { ResetDefaults(); });
   QObject::connect(CheckBoxControlKey, &QCheckBox::toggled, [this] { KeyBoxToggled(CheckBoxControlKey); });
   QObject::connect(CheckBoxShiftKey, &QCheckBox::toggled, [this] { KeyBoxToggled(CheckBoxShiftKey); });

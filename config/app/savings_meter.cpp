@@ -1,8 +1,12 @@
 #include "savings_meter.h"
 
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionFocusRect>
+#include <QToolTip>
 #include <cmath>
 #include <numbers>
 
@@ -50,6 +54,20 @@ TMeterView::TMeterView(QSlider& gauge, QWidget* parent) : QWidget(parent), gauge
   setObjectName("MeterView");
   setFixedSize(kMeterFaceWidth, kMeterFaceHeight);
   setMouseTracking(true);
+}
+
+bool TMeterView::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  auto* help = static_cast<QHelpEvent*>(e);
+  const int category = CategoryAt(help->pos());
+  if (category < 0) {
+    QToolTip::hideText();
+    e->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), DocumentCategories[category].Name, this,
+                       IconRect(DocumentCategories[category]).toAlignedRect());
+  }
+  return true;
 }
 
 void TMeterView::paintEvent(QPaintEvent*) {
@@ -155,6 +173,7 @@ TSlideView::TSlideView(QSlider& gauge, QLabel& knobLabel, QWidget* parent)
     : QWidget(parent), gauge_(gauge), knobLabel_(knobLabel) {
   setObjectName("SlideView");
   setFixedSize(kSlideWidth, kSlideHeight);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 SlideLimits TSlideView::Limits() const { return SlideLimitsOf(width(), kSlideWidth); }
@@ -184,6 +203,27 @@ void TSlideView::paintEvent(QPaintEvent*) {
   p.setPen(QPen(QColor(30, 30, 30), 1));
   p.setBrush(dragging_ ? QColor(250, 200, 60) : QColor(240, 240, 240));
   p.drawEllipse(QPointF(KnobX(), height() / 2.0), 9, 9);
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = QRectF(l.left - 14, 2, l.right - l.left + 28, height() - 4).toAlignedRect();
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+  }
+}
+
+void TSlideView::keyPressEvent(QKeyEvent* e) {
+  const int level = gauge_.value();
+  switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: gauge_.setValue(level - gauge_.singleStep()); break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: gauge_.setValue(level + gauge_.singleStep()); break;
+    case Qt::Key_PageDown: gauge_.setValue(level - gauge_.pageStep()); break;
+    case Qt::Key_PageUp: gauge_.setValue(level + gauge_.pageStep()); break;
+    case Qt::Key_Home: gauge_.setValue(gauge_.minimum()); break;
+    case Qt::Key_End: gauge_.setValue(gauge_.maximum()); break;
+    default: return QWidget::keyPressEvent(e);  // Escape, Enter and Tab go on to the form
+  }
 }
 
 void TSlideView::mousePressEvent(QMouseEvent* e) {

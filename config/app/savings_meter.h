@@ -11,7 +11,7 @@
 namespace sparlo_config {
 
 // The round meter (MeterView, 450 x 280): drag the needle, hover and click
-// the category icons.
+// the category icons; each icon's tooltip names its category.
 class TMeterView : public QWidget {
  public:
   explicit TMeterView(QSlider& gauge, QWidget* parent = nullptr);
@@ -20,6 +20,7 @@ class TMeterView : public QWidget {
   bool DraggingNeedle() const { return dragging_; }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -36,6 +37,8 @@ class TMeterView : public QWidget {
 };
 
 // The slide bar (SlideView, 561 x 32) and the label that follows its knob.
+// It is the level's keyboard face: Tab reaches it, the arrow keys move the
+// level by one, Page Up and Page Down by ten, Home and End to either end.
 class TSlideView : public QWidget {
  public:
   TSlideView(QSlider& gauge, QLabel& knobLabel, QWidget* parent = nullptr);
@@ -50,6 +53,7 @@ class TSlideView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QSlider& gauge_;

@@ -318,6 +318,56 @@ TEST_F(MainFormTest, ExitAsksOnlyInAHiddenInstance) {
   EXPECT_NE(ReadFile(program.Files.UserLogFile).find("No system tray"), std::string::npos);
 }
 
+// Keys go to the window and its focus widget, as the window system delivers them.
+TEST_F(MainFormTest, TabReachesTheLevelAndEscapeIsCancel) {
+  Create(true);
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  for (int i = 0; i < 20 && QApplication::focusWidget() != form->Meter.SlideView; ++i)
+    QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), form->Meter.SlideView);
+  QTest::keyClick(form->windowHandle(), Qt::Key_PageUp);
+  QTest::keyClick(form->windowHandle(), Qt::Key_Right);
+  EXPECT_EQ(form->Meter.TrackBarInkLevel->value(), 36);
+  vcl::testing::Screenshot(*form, "config_main_level_by_keyboard");
+
+  Answers("IDNO\n");
+  QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+  EXPECT_NE(Boxes().find("Do you really want to cancel the print job? -> 7"), std::string::npos) << Boxes();
+  EXPECT_FALSE(form->Terminated());
+  Answers("IDYES\n");
+  QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(form->Terminated());
+  EXPECT_EQ(StoredNumber("PrintJobCancellation"), 1);
+  EXPECT_EQ(Stored().SavingsPercentage, 25);  // Cancel stores nothing
+}
+
+TEST_F(MainFormTest, HelpWithoutAHelpFileSaysSoOnceFromEveryHelpButton) {
+  program.Files.HelpFile = root / "bin/Sparlo.chm";
+  Create(false);
+  form->show();
+  const std::string said = "File '" + program.Files.HelpFile + "' not found.";
+  const auto timesSaid = [&] {
+    const std::string boxes = Boxes();
+    int count = 0;
+    for (std::size_t at = boxes.find(said); at != std::string::npos; at = boxes.find(said, at + 1)) ++count;
+    return count;
+  };
+  const std::function<void()> helps[] = {[&] { form->BitBtnHelp->click(); },
+                                         [&] { form->MenuItem("popupMenuHelp")->trigger(); },
+                                         [&] { form->Preferences()->BitBtnHelp->click(); }};
+  int expected = 0;
+  for (const auto& help : helps) {
+    help();
+    EXPECT_EQ(timesSaid(), ++expected) << Boxes();
+  }
+  // With the help file there, the viewer opens it and nothing is said.
+  SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Opener", "/bin/true");
+  WriteFile(program.Files.HelpFile, "ITSF");
+  form->BitBtnHelp->click();
+  EXPECT_EQ(timesSaid(), expected);
+}
+
 TEST_F(MainFormTest, Screenshots) {
   Create(false);
   form->show();
@@ -395,6 +445,20 @@ TEST_F(PreferencesTest, ClosingWithChangesAsksAndYesDropsThem) {
   dialog->CheckBoxControlKey->setChecked(false);
   dialog->CheckBoxShiftKey->setChecked(false);
   EXPECT_TRUE(dialog->CheckBoxControlKey->isChecked());
+}
+
+TEST_F(PreferencesTest, EscapeIsCancelWithItsQuestion) {
+  Show();
+  QApplication::setActiveWindow(dialog.get());
+  dialog->CheckBoxShowDialog->click();
+  Answers("IDNO\n");
+  QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_NE(Boxes().find("Some changes will be ignored"), std::string::npos) << Boxes();
+  Answers("IDYES\n");
+  QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(dialog->CheckBoxShowDialog->isChecked());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include "vcl/testing/screenshot.h"
@@ -90,6 +93,43 @@ TEST_F(SavingsMeterTest, TheKnobDragsToEitherEndAndClicksStepIt) {
   EXPECT_EQ(Level(), 25);
   QTest::mouseDClick(slide, Qt::LeftButton, {}, {300, y});
   EXPECT_EQ(Level(), 42);
+}
+
+TEST_F(SavingsMeterTest, TheCategoryIconsNameTheirCategoriesInTooltips) {
+  const struct {
+    QPoint at;
+    const char* tip;
+  } cases[] = {{{27, 218}, "Photos"}, {{87, 60}, "Checks"}, {{405, 135}, "Web Pages"}, {{416, 205}, "Emails"}};
+  for (const auto& c : cases) {
+    QHelpEvent help(QEvent::ToolTip, c.at, meter.MeterView->mapToGlobal(c.at));
+    QApplication::sendEvent(meter.MeterView, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), c.tip);
+  }
+  QHelpEvent away(QEvent::ToolTip, {225, 150}, meter.MeterView->mapToGlobal(QPoint(225, 150)));
+  QApplication::sendEvent(meter.MeterView, &away);
+  EXPECT_FALSE(away.isAccepted());  // no tip away from the icons
+}
+
+// The keys reach the slide bar as the window system delivers them: to the
+// window, then its focus widget.
+TEST_F(SavingsMeterTest, TheKeyboardMovesTheLevelOnTheSlideBar) {
+  QApplication::setActiveWindow(&page);
+  meter.SlideView->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(meter.SlideView->hasFocus());
+  meter.TrackBarInkLevel->setValue(25);
+  const struct {
+    Qt::Key key;
+    int level;
+  } steps[] = {{Qt::Key_Right, 26}, {Qt::Key_Up, 27},     {Qt::Key_Left, 26}, {Qt::Key_PageUp, 36},
+               {Qt::Key_PageDown, 26}, {Qt::Key_End, 75}, {Qt::Key_Right, 75}, {Qt::Key_Home, 0},
+               {Qt::Key_Down, 0}};
+  for (const auto& step : steps) {
+    QTest::keyClick(page.windowHandle(), step.key);
+    EXPECT_EQ(Level(), step.level) << step.key;
+  }
+  EXPECT_EQ(meter.CurrentSavingsLabel->text().toStdString(), "");
+  meter.TrackBarInkLevel->setValue(40);
+  vcl::testing::Screenshot(page, "config_meter_keyboard_focus");
 }
 
 TEST_F(SavingsMeterTest, Screenshots) {

@@ -99,10 +99,12 @@ bool CWinHelpManager::ShowHelp(int context) {
     }
   }
   if (shown) return true;
+  // Without a help file the user is told so, as for a help file that is gone.
+  const std::string missing = ApplicationHelpFile().empty() ? name : ApplicationHelpFile();
   if (TestMode())
     CDialogs::Message(delphi::Format("Help ID# %d not found", context), mbbOk);
-  else if (!ApplicationHelpFile().empty() && !FileExists(ApplicationHelpFile()))
-    CDialogs::Message(delphi::Format("File '%s' not found.", ApplicationHelpFile()), mbbOk);
+  else if (!missing.empty() && !FileExists(missing))
+    CDialogs::Message(delphi::Format("File '%s' not found.", missing), mbbOk);
   return false;
 }
 

@@ -12,10 +12,11 @@ using fw6_testing::FormsTest;
 
 namespace {
 
-TEST_F(FormsTest, HelpOpensTheChmBesideTheProgramAndAnswersFalseWithoutOne) {
+TEST_F(FormsTest, HelpOpensTheChmBesideTheProgramAndSaysSoWithoutOne) {
   CAbstractHelpManager* help = CAppSystem::HelpManager();
-  EXPECT_FALSE(help->ShowHelp(0));  // no help file: nothing shown
-  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(help->ShowHelp(0));  // no help file: one box names the file looked for
+  EXPECT_EQ(Shown(), std::vector<std::string>{"File '" + (root / "bin/app.hlp") + "' not found."});
+  fw6_testing::CRecordingBox::Shown().clear();
 
   // The opener reports through a pipe the test reads until it has written and gone.
   const std::string fifo = root / "opener.fifo";

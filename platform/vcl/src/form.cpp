@@ -246,7 +246,12 @@ void TForm::keyPressEvent(QKeyEvent* event) {
     lastKey_ = event;
     if (const int vk = VirtualKeyOf(event->key())) Guard([&] { onKeyDown_(vk); });
   }
-  if (event->key() != Qt::Key_Escape) QDialog::keyPressEvent(event);
+  if (event->key() != Qt::Key_Escape) return QDialog::keyPressEvent(event);
+  for (TButton* b : ChildrenOf<TButton, QPushButton>(this))
+    if (b->Cancel() && b->isVisible() && b->isEnabled()) {
+      b->click();
+      return;
+    }
 }
 
 // Key preview: the form sees each key before the focused control does. A key

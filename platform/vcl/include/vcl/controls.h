@@ -62,6 +62,10 @@ class TButton : public TControlOf<QPushButton>, public virtual delphi::IButtonHo
   void SetModalResult(int result) { modalResult_ = result; }
   bool IsBitButton() const override { return bitButton_; }
   delphi::TBitBtnKind Kind() const override { return kind_; }
+  // A Cancel button is clicked by Escape, unless a control of its form takes
+  // the key itself.
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool cancel) { cancel_ = cancel; }
   bool HasClickHandler() const override { return bool(click_); }
   void SetClickHandler(std::function<void()> handler) override { click_ = std::move(handler); }
   // The glyphs are the style's standard pixmaps.
@@ -72,6 +76,7 @@ class TButton : public TControlOf<QPushButton>, public virtual delphi::IButtonHo
   int modalResult_;
   delphi::TBitBtnKind kind_;
   bool bitButton_;
+  bool cancel_ = false;
   std::function<void()> click_;
 };
 

@@ -83,7 +83,7 @@ class TForm : public TControlOf<QDialog>, public virtual delphi::IFormHost {
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void reject() override {}  // Escape is the key-down handler's to handle
+  void reject() override {}  // Escape is the key-down handler's or the Cancel button's
   // WM_CLOSE closes the form; WM_QUERYENDSESSION agrees.
   virtual void WndProc(TMessage& message);
 
