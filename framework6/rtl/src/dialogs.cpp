@@ -121,6 +121,8 @@ bool CDialogs::DoSaveFile(const std::vector<std::string>& descriptions, int* fil
 
 void CDialogs::About() { Create<IAboutDialog>()->Execute(); }
 
+bool CDialogs::CanPrintText() { return CObjectManager::IsInterfaceRegistered(ITextPrintDialog::IID); }
+
 void CDialogs::PrintText(const std::string& text, int mode, const std::string& caption) {
   IPtr<ITextPrintDialog> dialog = Create<ITextPrintDialog>();
   if (!caption.empty()) dialog->SetCaption(caption);

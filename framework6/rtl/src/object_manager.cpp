@@ -59,6 +59,10 @@ TClassRef CObjectManager::RegisterInterface(const TGUID& iid, TClassRef implemen
   return Bind(InterfaceRegistry(), CSystem::GuidToString(iid), implementation);
 }
 
+bool CObjectManager::IsInterfaceRegistered(const TGUID& iid) {
+  return bool(Lookup(InterfaceRegistry(), CSystem::GuidToString(iid)));
+}
+
 void CObjectManager::FreeRegistries() {
   delete std::exchange(ClassRegistry(), nullptr);
   delete std::exchange(InterfaceRegistry(), nullptr);

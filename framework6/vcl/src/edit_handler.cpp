@@ -9,6 +9,7 @@ namespace fw6 {
 CCustomEditHandler::CCustomEditHandler(TComponent* owner) : CComponent(owner) {
   handler_.OnPrint = [](const std::string& text) { CDialogs::PrintText(text, 0, ""); };
   handler_.OnPreview = [](const std::string& text) { CDialogs::PreviewText(text, ""); };
+  handler_.CanPrint = [] { return CDialogs::CanPrintText(); };
 }
 
 // An editor that takes rich text stands for a rich edit, which finds with the

@@ -48,6 +48,7 @@ CCustomExecuteForm::CCustomExecuteForm(TComponent* owner, const std::string& cla
   RunAfterShow = true;
   view_->SaveButton().SetClickHandler([this] { SaveOutput(); });
   view_->PrintButton().SetClickHandler([this] { PrintOutput(); });
+  view_->SetCanPrint([] { return CDialogs::CanPrintText(); });
 }
 
 void CCustomExecuteForm::BeforeDestruction() {

@@ -22,6 +22,7 @@ TTextViewerForm::TTextViewerForm(TComponent* owner)
   view_.OnSave = [this] {
     if (OnSave) OnSave(this);
   };
+  view_.HasSaveHandler = [this] { return bool(OnSave); };
   view_.OnAsk = [](const std::string& question) { return CDialogs::ConfirmWithCancel(question); };
   // Both dialogs offer "Text files (*.txt)|*.txt" with ".txt" as default extension.
   view_.OnSaveDialog = [](std::string& fileName) {
@@ -45,6 +46,7 @@ TTextViewerForm::TTextViewerForm(TComponent* owner)
   view_.Handler().ExactFind = true;
   view_.Handler().OnPrint = [](const std::string& text) { CDialogs::PrintText(text, 0, ""); };
   view_.Handler().OnPreview = [](const std::string& text) { CDialogs::PreviewText(text, ""); };
+  view_.Handler().CanPrint = [] { return CDialogs::CanPrintText(); };
   auto* cancel = new vcl::TAction(this, "actCancel", "Cancel");
   cancel->SetExecuteHandler([this] { CancelEditing(); });
   // This generation has no search and no auto text.

@@ -58,7 +58,7 @@ TEST_F(EditHandlerTest, WithoutAMemoEveryBoundActionIsDisabledAndDoesNothing) {
 TEST_F(EditHandlerTest, TheMemoDecidesWhatIsEnabledAndTheActionsWorkOnIt) {
   BindAll(*handler);
   handler->SetEditControl(memo);
-  EXPECT_TRUE(actions["A_FilePrint"]->isEnabled());
+  EXPECT_FALSE(actions["A_FilePrint"]->isVisible());  // no text print dialog is registered
   EXPECT_TRUE(actions["A_EditSelectAll"]->isEnabled());
   EXPECT_TRUE(actions["A_SearchFind"]->isEnabled());
   EXPECT_FALSE(actions["A_EditCopy"]->isEnabled());  // nothing selected

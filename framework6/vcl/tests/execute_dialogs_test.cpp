@@ -173,7 +173,7 @@ TEST_F(ExecuteTest, AnExceptionClosesOnlyWithoutOutputAndReachesTheErrorBox) {
   EXPECT_EQ(errors.messages.size(), 2u);
 }
 
-TEST_F(ExecuteTest, SaveWritesCaptionDateTimeAndPrintEndsInTheErrorBox) {
+TEST_F(ExecuteTest, SaveWritesCaptionDateTimeAndPrintIsNotOfferedWithoutATextPrintDialog) {
   CAcceptingSave::Folder() = root.Path();
   CObjectManager::RegisterInterface(ISaveFileDialog::IID, ClassRef<CAcceptingSave>());
   dialog->SetCaption("Update 1/2");
@@ -182,10 +182,11 @@ TEST_F(ExecuteTest, SaveWritesCaptionDateTimeAndPrintEndsInTheErrorBox) {
 
   work->work = [](CWork& w) { w.ShowOutput("line 1"); };
   vcl::testing::ShownErrors errors;
+  bool printOffered = true;
   Active(*form, [&] {
     form->FireTimer();
     Button("BB_SaveOutput")->click();
-    Button("BB_PrintOutput")->click();
+    printOffered = Button("BB_PrintOutput")->isVisible();
     Button("BB_Ok")->click();
   });
   dialog->Execute(work.get());
@@ -194,8 +195,10 @@ TEST_F(ExecuteTest, SaveWritesCaptionDateTimeAndPrintEndsInTheErrorBox) {
     if (entry.path().filename().string().rfind("Update 1_2_", 0) == 0) saved.push_back(entry.path());
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(testing_support::ReadFile(saved[0]), "line 1\r\n");
-  ASSERT_EQ(errors.messages.size(), 1u);
-  EXPECT_NE(errors.messages[0].find("{BF5E3C86-0FC5-11D4-B7D0-00105A20EB56}"), std::string::npos) << errors.messages[0];
+  EXPECT_FALSE(printOffered);
+  EXPECT_TRUE(errors.messages.empty());
+  // The facade itself still fails as it always did.
+  EXPECT_THROW(form->PrintOutput(), CInterfaceNotSupportedException);
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ TEST_F(TextViewerTest, TheDefaultShowsTheTextReadOnlyAndAnswersTrueWithoutSaving
     EXPECT_TRUE(view().Editor().isReadOnly());
     EXPECT_TRUE(view().Action("A_FileSaveAs")->isVisible());
     EXPECT_FALSE(view().Action("A_FileOpen")->isVisible());
+    // No text print dialog is registered: printing is not offered.
+    EXPECT_FALSE(view().Action("A_FilePrint")->isVisible());
+    EXPECT_FALSE(view().Action("A_FilePrintPreview")->isVisible());
     EXPECT_EQ(view().StatusText(0), "1 of 2");
     vcl::testing::Screenshot(form(), "fw6-ITextViewerDialog-Driven");
     view().Action("A_FileClose")->trigger();

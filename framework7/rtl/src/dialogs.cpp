@@ -105,6 +105,8 @@ bool CFileDialog::SaveFile(const std::vector<std::string>& descriptions, const s
   return result;
 }
 
+bool CTextDialog::CanPrint() { return CComponentFactory::Find(ITextPrintDialog::IID) != nullptr; }
+
 void CTextDialog::Print(const std::string& text, int options, const std::string& caption) {
   IPtr<ITextPrintDialog> dialog = CComponentFactory::Create<ITextPrintDialog>(CDialogBox::GetApplication());
   if (!caption.empty()) dialog->SetCaption(caption);

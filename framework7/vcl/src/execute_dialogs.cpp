@@ -45,6 +45,7 @@ CCustomExecuteForm::CCustomExecuteForm(TComponent* owner, const std::string& cla
     : CDialog(owner, className, "Executing"), view_(std::make_unique<vcl::TExecuteView>(*this, settings)) {
   view_->SaveButton().SetClickHandler([this] { SaveOutput(); });
   view_->PrintButton().SetClickHandler([this] { PrintOutput(); });
+  view_->SetCanPrint([] { return CTextDialog::CanPrint(); });
 }
 
 void CCustomExecuteForm::AfterConstruction() {

@@ -16,6 +16,7 @@ TTextViewerForm::TTextViewerForm(TComponent* owner)
   view_.OnSave = [this] {
     if (OnSave) OnSave(this);
   };
+  view_.HasSaveHandler = [this] { return bool(OnSave); };
   view_.OnAsk = [](const std::string& question) {
     return CMessageBox::Show(question, "Confirmation", message_box::ButtonsYesNoCancel, message_box::Confirmation);
   };
@@ -40,6 +41,7 @@ TTextViewerForm::TTextViewerForm(TComponent* owner)
   };
   view_.Handler().OnPrint = [](const std::string& text) { CTextDialog::Print(text, 0); };
   view_.Handler().OnPreview = [](const std::string& text) { CTextDialog::Preview(text); };
+  view_.Handler().CanPrint = [] { return CTextDialog::CanPrint(); };
 }
 
 // Closing the window asks about changed text as Close does.

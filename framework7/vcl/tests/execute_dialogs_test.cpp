@@ -64,6 +64,9 @@ TEST_F(Execute, ARunWithoutOutputClosesByItselfAndOneWithOutputStaysWithOkAndThe
     EXPECT_EQ(form.height(), foldedHeight + 210);  // unfolded by the output group and its gap
     EXPECT_EQ(Text(form, "lblStatus"), "Copying files");
     EXPECT_EQ(Text(form, "lblProgress"), "50%");
+    // No text print dialog is registered: the output can be saved, not printed.
+    EXPECT_TRUE(Button(form, "btnSave")->isVisible());
+    EXPECT_FALSE(Button(form, "btnPrint")->isVisible());
     vcl::testing::Screenshot(form, "IExecuteDialog_Driven");
     Button(form, "btnOK")->click();
   });
@@ -146,6 +149,9 @@ TEST_F(Execute, TheSecondFormStartsOnStartAndSwitchesItsButtonsForTheRun) {
   };
   Active(form, [&] {
     EXPECT_EQ(Text(form, "lblStatus"), "");
+    // Print is not offered; the buttons after it close up.
+    EXPECT_FALSE(Button(form, "btnPrint")->isVisible());
+    EXPECT_EQ(Button(form, "btnDone")->x(), Button(form, "btnSave")->x() + 81);
     Button(form, "btnStart")->click();
     EXPECT_FALSE(Button(form, "btnStop")->isEnabled());
     EXPECT_TRUE(Button(form, "btnDone")->isEnabled());

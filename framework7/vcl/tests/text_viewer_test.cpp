@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -77,6 +79,85 @@ TEST_F(TextViewer, ChangedTextAsksBeforeClosingAndCancelKeepsItOpen) {
   });
   EXPECT_FALSE(dialog->Execute());  // closed without Save and Close
   EXPECT_EQ(questions, 2);
+}
+
+// The save dialog that the step before opens: cancelled, or given a name.
+void AnswerSaveDialog(const std::string& path) {
+  test::WhenModal<QFileDialog>([path](QFileDialog& d) {
+    if (path.empty()) return d.reject();
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    name->setText(vcl::ToQt(path));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+}
+
+// Yes to the save question keeps the text: without a save handler of the
+// program, in a file the user names; cancelling that dialog keeps the viewer.
+TEST_F(TextViewer, YesWithoutASaveHandlerSavesIntoAFileTheUserNames) {
+  dialog->SetOptions(0);
+  const std::string path = root / "kept.txt";
+  bool openAfterCancel = false;
+  const auto closeAnsweringYes = [&](const std::string& name) {
+    test::WhenModal<TMessageForm>([&, name](TMessageForm& box) {
+      AnswerSaveDialog(name);
+      box.SetModalResult(6);  // Yes
+    });
+    view.Action("A_FileClose")->trigger();
+  };
+  Active(form, [&] {
+    QTest::keyClicks(&view.Editor(), "typed");
+    closeAnsweringYes("");
+    openAfterCancel = form.isVisible();
+    closeAnsweringYes(path);
+  });
+  EXPECT_FALSE(dialog->Execute());  // closed, not through Save and Close
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_EQ(testing_support::ReadFile(path), "typed\r\n");
+}
+
+// Keys reach the window as the window system delivers them.
+TEST_F(TextViewer, CtrlFFindsAndCtrlSSaves) {
+  dialog->SetOptions(2);  // editable, Save As shown
+  dialog->GetLines()->Add("needle in a haystack");
+  const std::string path = root / "saved.txt";
+  bool findShown = false;
+  Active(form, [&] {
+    QTest::keyClick(form.windowHandle(), Qt::Key_F, Qt::ControlModifier);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TFindDialog" && w->isVisible()) {
+        findShown = true;
+        w->hide();
+      }
+    QApplication::setActiveWindow(&form);  // back in the viewer
+    AnswerSaveDialog(path);
+    QTest::keyClick(form.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    view.Action("A_FileClose")->trigger();
+  });
+  dialog->Execute();
+  EXPECT_TRUE(findShown);
+  EXPECT_EQ(testing_support::ReadFile(path), "needle in a haystack\r\n");
+}
+
+// Printing needs a text print dialog; while none is registered the viewer
+// does not offer Print and Print Preview.
+TEST_F(TextViewer, PrintIsOfferedOnlyWithATextPrintDialog) {
+  Active(form, [&] {
+    EXPECT_FALSE(view.Action("A_FilePrint")->isVisible());
+    EXPECT_FALSE(view.Action("A_FilePrintPreview")->isVisible());
+    view.Action("A_FileClose")->trigger();
+  });
+  dialog->Execute();
+  // Any class stands for one; the table is made anew for the next test.
+  struct Unregister {
+    ~Unregister() { CComponentFactory::Clear(); }
+  } unregister;
+  CComponentFactory::Register(ITextPrintDialog::IID, CTextViewerDialog::ClassType());
+  Active(form, [&] {
+    EXPECT_TRUE(view.Action("A_FilePrint")->isVisible());
+    EXPECT_TRUE(view.Action("A_FilePrintPreview")->isVisible());
+    view.Action("A_FileClose")->trigger();
+  });
+  dialog->Execute();
 }
 
 TEST_F(TextViewer, WordWrapFindAndRichTextFiles) {

@@ -120,14 +120,31 @@ void TExecuteView::BuildButtons() {
   stop->setEnabled(false);
   save_ = new TButton(&form_, n.save, "Sa&ve...");
   print_ = new TButton(&form_, n.print, "&Print...");
-  auto* done = new TButton(&form_, n.done, "&Done", mrOk);
-  auto* help = new TButton(&form_, n.help, "&Help", mrNone, delphi::TBitBtnKind::bkHelp, true);
+  new TButton(&form_, n.done, "&Done", mrOk);
+  new TButton(&form_, n.help, "&Help", mrNone, delphi::TBitBtnKind::bkHelp, true);
+  ArrangeButtonRow();
+  form_.setFixedSize(width, 372);
+}
+
+void TExecuteView::ArrangeButtonRow() {
+  if (settings_.design != TExecuteDesign::Buttons) return;
+  const TExecuteNames& n = settings_.names;
   int x = 8;
-  for (TButton* b : {start, stop, save_, print_, done, help}) {
+  for (TButton* b : {Button(n.start), Button(n.stop), save_, print_, Button(n.done), Button(n.help)}) {
+    if (!b->isVisibleTo(&form_)) continue;
     b->setGeometry(x, 338, 75, 25);
     x += 81;
   }
-  form_.setFixedSize(width, 372);
+}
+
+void TExecuteView::SetCanPrint(std::function<bool()> canPrint) {
+  canPrint_ = std::move(canPrint);
+  OfferPrint();
+}
+
+void TExecuteView::OfferPrint() {
+  print_->setVisible(!canPrint_ || canPrint_());
+  ArrangeButtonRow();
 }
 
 TButton* TExecuteView::Button(const char* name) const {
@@ -203,6 +220,7 @@ void TExecuteView::ResetDisplay() {
     Button(settings_.names.start)->setVisible(!(Options & eoRunOnShow));
     Button(settings_.names.stop)->setVisible(!(Options & eoCannotStop));
   }
+  OfferPrint();
   form_.ProcessMessages();
 }
 

@@ -141,6 +141,9 @@ void TEditHandler::UpdateActions() {
   const bool selected = set && editor_->textCursor().hasSelection();
   const bool writable = set && !editor_->isReadOnly();
   const QMimeData* clip = QApplication::clipboard()->mimeData();
+  const bool printable = !CanPrint || CanPrint();
+  for (const char* name : {"FilePrintPreview", "FilePrint"})
+    if (TAction* a = Action(name)) a->setVisible(printable);
   const struct {
     const char* name;
     bool enabled;
@@ -256,6 +259,8 @@ TTextViewerView::TTextViewerView(TForm& form, const TTextViewerSettings& setting
   Action("A_FileSaveAndClose")->SetExecuteHandler([this] { SaveAndClose(); });
   Action("A_FileClose")->SetExecuteHandler([this] { Close(); });
   Action("A_EditFont")->SetExecuteHandler([this] { ChooseFont(); });
+  Action("A_SearchFind")->setShortcut(QKeySequence::Find);
+  AssignSaveKey();
   for (auto signal : {&QTextEdit::cursorPositionChanged, &QTextEdit::textChanged})
     QObject::connect(editor_, signal, editor_, [this] { UpdateStatus(); });
   QObject::connect(editor_->document(), &QTextDocument::modificationChanged, editor_, [this] { UpdateStatus(); });
@@ -281,7 +286,16 @@ void TTextViewerView::SetOptions(std::uint8_t options) {
   Action("A_FileSave")->setEnabled(!readOnly);
   Action("A_FileSaveAndClose")->setEnabled(!readOnly);
   panels_[1]->setText(readOnly ? "Read only" : "");
+  AssignSaveKey();
   handler_->UpdateActions();
+}
+
+void TTextViewerView::AssignSaveKey() {
+  TAction* save = Action("A_FileSave");
+  TAction* saveAs = Action("A_FileSaveAs");
+  const bool saveOffered = save->isVisible();
+  save->setShortcut(saveOffered ? QKeySequence(QKeySequence::Save) : QKeySequence());
+  saveAs->setShortcut(saveOffered ? QKeySequence() : QKeySequence(QKeySequence::Save));
 }
 
 std::string TTextViewerView::FontSection() const { return form_.ClassName() + ".TFont"; }
@@ -331,6 +345,7 @@ void TTextViewerView::ChooseFont() {
 }
 
 void TTextViewerView::Showing() {
+  handler_->UpdateActions();
   LoadFont();
   editor_->document()->setModified(false);
   Saved = false;
@@ -381,7 +396,14 @@ bool TTextViewerView::CanClose() {
   if (ReadOnly() || !editor_->document()->isModified()) return true;
   const int answer = OnAsk ? OnAsk("Data has been changed. Do you want to save the changes?") : mrCancel;
   if (answer == mrCancel) return false;
-  if (answer == kAnswerYes) Save();
+  if (answer == kAnswerYes) {
+    if (!HasSaveHandler || !HasSaveHandler()) {
+      std::string fileName;
+      if (!OnSaveDialog || !OnSaveDialog(fileName)) return false;
+      SaveAs(fileName);
+    }
+    Save();
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 // feeds it its component's notifications.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -137,10 +138,16 @@ class TExecuteView {
   TButton* Button(const char* name) const;
   TButton& SaveButton() const { return *save_; }
   TButton& PrintButton() const { return *print_; }
+  // Whether printing the output can work; while it answers false the Print
+  // button is not offered. Checked now and at the start of every run.
+  void SetCanPrint(std::function<bool()> canPrint);
 
  private:
   void BuildFolding();
   void BuildButtons();
+  void OfferPrint();
+  // The Buttons design's row: its shown buttons side by side from the left.
+  void ArrangeButtonRow();
   void CloseForm();
   void SetBusyCursor(bool busy);
 
@@ -160,6 +167,7 @@ class TExecuteView {
   QLabel* info_ = nullptr;
   TButton* save_ = nullptr;
   TButton* print_ = nullptr;
+  std::function<bool()> canPrint_;
 };
 
 }  // namespace vcl

@@ -48,6 +48,9 @@ class TEditHandler {
   // editor every bound action is disabled.
   void UpdateActions();
   std::function<void(const std::string& text)> OnPrint, OnPreview;
+  // Whether printing can work (a text print dialog exists); while it answers
+  // false, the print and preview actions are not offered. Unset: always.
+  std::function<bool()> CanPrint;
   // From the end of the selection (or the start) forward; the position in
   // the whole text or -1. Case and whole words count as the options say,
   // unless ExactFind is set: then the text is found exactly, case-sensitively
@@ -86,6 +89,8 @@ class TTextViewerView {
   bool ReadOnly() const { return options_ & settings_.readOnlyBit; }
   bool Saved = false;
   std::function<void()> OnSave;
+  // Whether the program takes saved text itself (its save handler is set).
+  std::function<bool()> HasSaveHandler;
   // The save question's answer: 6 Yes, 7 No or mrCancel.
   std::function<int(const std::string& question)> OnAsk;
   std::function<bool(std::string& fileName)> OnOpenDialog, OnSaveDialog;
@@ -98,6 +103,9 @@ class TTextViewerView {
   void SaveAndClose();
   // Closes unless the user keeps the changed text open.
   void Close();
+  // Changed text closes only once it is kept or the user lets it go: Yes to
+  // the save question saves it through the program's handler or, without
+  // one, into a file the user names (cancelling that keeps the viewer open).
   bool CanClose();
   void UpdateStatus();
   std::string StatusText(int panel) const;
@@ -122,6 +130,8 @@ class TTextViewerView {
   QToolBar& ToolBar() const { return *toolBar_; }
 
  private:
+  // Ctrl+S is Save where Save is offered, else Save As.
+  void AssignSaveKey();
   TForm& form_;
   TTextViewerSettings settings_;
   std::uint8_t options_ = 0;

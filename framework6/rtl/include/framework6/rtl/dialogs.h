@@ -269,6 +269,9 @@ class CDialogs {
   static bool SaveFile(const std::vector<std::string>& descriptions, int* filterIndex, const std::string& initialDir,
                        std::string* fileName, const std::string& defaultExt, const std::vector<std::string>& extensions);
   static void About();
+  // True while a program binds ITextPrintDialog: without it, printing and
+  // previewing text can only fail, and the forms do not offer them.
+  static bool CanPrintText();
   // Raise CInterfaceNotSupportedException unless a program binds ITextPrintDialog.
   static void PrintText(const std::string& text, int mode, const std::string& caption);
   static void PreviewText(const std::string& text, const std::string& caption);

@@ -40,6 +40,8 @@ class CObjectManager : public CObject {
   static TClassRef RegisterClass(const TClass& abstractClass, TClassRef implementation);
   // Bind by the identifier's registry text; the class bound before, or none.
   static TClassRef RegisterInterface(const TGUID& iid, TClassRef implementation);
+  // Whether a class is bound to the identifier.
+  static bool IsInterfaceRegistered(const TGUID& iid);
   // Frees both registries (CSystem::Shutdown).
   static void FreeRegistries();
 

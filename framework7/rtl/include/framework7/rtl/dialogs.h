@@ -60,6 +60,9 @@ class CFileDialog {
 
 class CTextDialog {
  public:
+  // True while a text print dialog is registered: without one, Print and
+  // Preview can only fail, and the forms do not offer them.
+  static bool CanPrint();
   static void Print(const std::string& text, int options, const std::string& caption = {});
   static void Preview(const std::string& text, const std::string& caption = {});
 };
