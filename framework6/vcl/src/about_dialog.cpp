@@ -106,7 +106,7 @@ TAboutForm::TAboutForm(TComponent* owner) : CDialog(owner, "TAboutForm", "About"
   productName_->setFont(bold);
   version_ = Label(info, "L_Version", {}, QRect(0, 22, 312, 16));
   copyrightLabel_ = Label(info, "L_Copyright", {}, QRect(0, 44, 312, 16));
-  Label(info, "L_Rights", "All rights reserved.", QRect(0, 62, 312, 16));
+  rightsLabel_ = Label(info, "L_Rights", "All rights reserved.", QRect(0, 62, 312, 16));
   homePageLabel_ = Label(info, "L_HomePage", "Home page:", QRect(0, 88, 70, 16));
   homePage_ = LinkLabel<KuInternetLink>(info, "IL_HomePage", QRect(74, 88, 238, 16));
   emailLabel_ = Label(info, "L_Email", "Email:", QRect(0, 108, 70, 16));
@@ -155,6 +155,8 @@ void TAboutForm::showEvent(QShowEvent* event) {
     version_->setText(vcl::ToQt(version));
     copyrightLabel_->setText(
         vcl::ToQt(copyright_.find("Copyright") == std::string::npos ? "Copyright " + copyright_ : copyright_));
+    // A notice that already reserves the rights is not followed by a second one.
+    rightsLabel_->setVisible(!delphi::ContainsText(copyright_, "All rights reserved"));
     homePageLabel_->setVisible(!homePage_->IsEmpty());
   }
   CDialog::showEvent(event);

@@ -62,6 +62,7 @@ TEST_F(AboutTest, ShowsTheContextsFactsAndOnlyTheContactsThereAre) {
   EXPECT_EQ(shown["L_ProductName"], "Rumbo Update");
   EXPECT_EQ(shown["L_Version"], "Version 2.1 (File version 2.1.0.7) [beta]");
   EXPECT_EQ(shown["L_Copyright"], "Copyright (c) 2026 Ulmer");
+  EXPECT_EQ(shown["L_Rights"], "All rights reserved.");
   EXPECT_EQ(shown["EL_Email"], "help@ulmer.test");
   EXPECT_EQ(shown["IL_HomePage"], "");
   for (const char* hidden : {"L_HomePage", "lnkTechSupport", "btnOrbalt", "btnProductInfo"})
@@ -83,6 +84,12 @@ TEST_F(AboutTest, ShowsTheContextsFactsAndOnlyTheContactsThereAre) {
   EXPECT_EQ(shown.count("EL_Email"), 0u);
   EXPECT_EQ(shown.count("L_Email"), 0u);
   EXPECT_EQ(shown["btnProductInfo"], "&Product Info...");
+
+  // A notice that reserves the rights itself is not followed by a second one.
+  context->Copyright = "Copyright 2026 Ulmer. All rights reserved.";
+  shown = Shown();
+  EXPECT_EQ(shown["L_Copyright"], "Copyright 2026 Ulmer. All rights reserved.");
+  EXPECT_EQ(shown.count("L_Rights"), 0u);
 }
 
 TEST_F(AboutTest, ProductInformationDropsTheWordVersionAndCopiesEveryRow) {

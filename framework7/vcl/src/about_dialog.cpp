@@ -55,7 +55,7 @@ TAboutForm::TAboutForm(TComponent* owner) : CDialog(owner, "TAboutForm", "About"
   lblProductName_->setFont(bold);
   lblVersion_ = Label(this, "lblVersion", "", 60, 32);
   lblCopyright_ = Label(this, "lblCopyright", "", 60, 52);
-  Label(this, "lblRights", "All rights reserved.", 60, 70);
+  lblRights_ = Label(this, "lblRights", "All rights reserved.", 60, 70);
   lblContact_ = Label(this, "lblContact", "Contact:", 60, 100);
   lblHomePage_ = Label(this, "lblHomePage", "Home page:", 60, 120);
   lblContact_->hide();
@@ -86,8 +86,10 @@ void TAboutForm::DoUpdateData(bool load) {
   if (!info.ProductVersionExt.empty()) version += " [" + info.ProductVersionExt + "]";
   SetText(lblVersion_, version);
   std::string copyright = info.Copyright;
-  if (LowerCase(copyright).find("copyright") == std::string::npos) copyright = "Copyright " + copyright;
+  if (!delphi::ContainsText(copyright, "copyright")) copyright = "Copyright " + copyright;
   SetText(lblCopyright_, copyright);
+  // A notice that already reserves the rights is not followed by a second one.
+  lblRights_->setVisible(!delphi::ContainsText(copyright, "All rights reserved"));
 
   lblContact_->hide();
   lnkEmail_->hide();

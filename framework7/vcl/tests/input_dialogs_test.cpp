@@ -134,7 +134,13 @@ TEST_F(Input, ComboInputListOnlyAndTheSecondValue) {
   EXPECT_EQ(form.height(), height + 48);
   dialog->SetValue("Legal");
   Active(form, [&] {
-    form.findChild<QLineEdit*>("edtValue2")->setText("2 copies");
+    // The second value lies under the first, above OK and Cancel, and inside the form.
+    auto* value2 = form.findChild<QLineEdit*>("edtValue2");
+    const QRect second(value2->mapTo(&form, QPoint(0, 0)), value2->size());
+    for (const char* name : {"btnOK", "btnCancel"}) EXPECT_GT(Button(form, name)->y(), second.bottom()) << name;
+    EXPECT_GT(second.top(), form.findChild<QComboBox*>("cbxValues")->geometry().bottom());
+    EXPECT_LE(Button(form, "btnOK")->geometry().bottom(), form.height());
+    value2->setText("2 copies");
     vcl::testing::Screenshot(form, "IComboInputDialog_Driven");
     Button(form, "btnOK")->click();
   });

@@ -197,6 +197,7 @@ TEST_F(About, ShowsVersionCopyrightAndOnlyTheContactsThereAre) {
   EXPECT_EQ(shown["caption"], "About Tovik Sparlo");
   EXPECT_EQ(shown["lblVersion"], "Version 5.1 (File version 5.1.0.7) [beta]");
   EXPECT_EQ(shown["lblCopyright"], "Copyright (c) 2026 Tovik");
+  EXPECT_EQ(shown["lblRights"], "All rights reserved.");
   for (const char* hidden : {"lblContact", "lnkEmail", "lnkTechSupport", "lblTechSupportPhone", "lnkHomePage"})
     EXPECT_EQ(shown.count(hidden), 0u) << hidden;
 
@@ -212,6 +213,12 @@ TEST_F(About, ShowsVersionCopyrightAndOnlyTheContactsThereAre) {
   EXPECT_EQ(shown["lnkHomePage"], "Our site");
   EXPECT_EQ(shown.count("lblHomePage"), 0u);
   EXPECT_EQ(shown.count("lnkEmail"), 0u);
+
+  // A notice that reserves the rights itself is not followed by a second one.
+  info.Copyright = "Copyright #169 Ulmer. All Rights Reserved.";
+  shown = Shown("IAboutDialog_RightsOnce");
+  EXPECT_EQ(shown["lblCopyright"], "Copyright #169 Ulmer. All Rights Reserved.");
+  EXPECT_EQ(shown.count("lblRights"), 0u);
 }
 
 }  // namespace

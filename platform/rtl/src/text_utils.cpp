@@ -58,6 +58,10 @@ bool EndsText(std::string_view suffix, std::string_view text) {
   return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
+bool ContainsText(std::string_view text, std::string_view subText) {
+  return LowerCase(text).find(LowerCase(subText)) != std::string::npos;
+}
+
 std::string StringReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
   std::string r;

@@ -112,7 +112,7 @@ bool TInputView::ValidateFields(const std::function<void(int index)>& validate,
 // Combo input
 
 namespace {
-constexpr int kComboWidth = 320, kComboHeight = 92, kPanel2Height = 48;
+constexpr int kComboWidth = 320, kComboHeight = 92, kPanel2Top = 54, kPanel2Height = 48, kButtonsTop = 58;
 }
 
 TComboInputView::TComboInputView(TForm& form, const TComboInputNames& names) : form_(form) {
@@ -124,14 +124,11 @@ TComboInputView::TComboInputView(TForm& form, const TComboInputNames& names) : f
   combo_->setObjectName(names.values);
   combo_->setGeometry(8, 26, kComboWidth - 16, 22);
   prompt_->setBuddy(combo_);
-  auto* ok = new TButton(&form_, names.ok, "OK", mrOk, delphi::TBitBtnKind::bkOK, true);
-  ok->setGeometry(kComboWidth / 2 - 79, 58, 75, 25);
-  ok->setDefault(true);
-  auto* cancel = new TButton(&form_, names.cancel, "Cancel", mrCancel, delphi::TBitBtnKind::bkCancel, true);
-  cancel->setGeometry(kComboWidth / 2 + 4, 58, 75, 25);
+  // The second value sits under the first, above the buttons (and before
+  // them in the Tab order).
   panel2_ = new QWidget(&form_);
   panel2_->setObjectName(names.panel2);
-  panel2_->setGeometry(0, kComboHeight, kComboWidth, kPanel2Height);
+  panel2_->setGeometry(0, kPanel2Top, kComboWidth, kPanel2Height);
   prompt2_ = new QLabel("Enter another value", panel2_);
   prompt2_->setObjectName(names.prompt2);
   prompt2_->setTextFormat(Qt::PlainText);
@@ -140,6 +137,10 @@ TComboInputView::TComboInputView(TForm& form, const TComboInputNames& names) : f
   value2_->setObjectName(names.value2);
   value2_->setGeometry(8, 18, kComboWidth - 16, 22);
   prompt2_->setBuddy(value2_);
+  ok_ = new TButton(&form_, names.ok, "OK", mrOk, delphi::TBitBtnKind::bkOK, true);
+  ok_->setDefault(true);
+  cancel_ = new TButton(&form_, names.cancel, "Cancel", mrCancel, delphi::TBitBtnKind::bkCancel, true);
+  PlaceButtons();
   panel2_->hide();
   SetListOnly(false);
   form_.setFixedSize(kComboWidth, kComboHeight);
@@ -186,7 +187,14 @@ void TComboInputView::SetSecondVisible(bool visible) {
   if (visible == secondVisible_) return;
   secondVisible_ = visible;
   panel2_->setVisible(visible);
+  PlaceButtons();
   form_.setFixedHeight(form_.height() + (visible ? kPanel2Height : -kPanel2Height));
+}
+
+void TComboInputView::PlaceButtons() {
+  const int top = kButtonsTop + (secondVisible_ ? kPanel2Height : 0);
+  ok_->setGeometry(kComboWidth / 2 - 79, top, 75, 25);
+  cancel_->setGeometry(kComboWidth / 2 + 4, top, 75, 25);
 }
 
 std::string TComboInputView::Prompt2() const { return FromQt(prompt2_->text()); }

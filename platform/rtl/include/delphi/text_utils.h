@@ -18,6 +18,8 @@ std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 bool StartsText(std::string_view prefix, std::string_view text);
 bool EndsText(std::string_view suffix, std::string_view text);
+// Whether subText occurs in text, ignoring case.
+bool ContainsText(std::string_view text, std::string_view subText);
 std::string StringReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 }  // namespace delphi

@@ -92,9 +92,13 @@ class TComboInputView {
   QComboBox& Combo() const { return *combo_; }
 
  private:
+  void PlaceButtons();
+
   TForm& form_;
   QLabel* prompt_;
   QComboBox* combo_;
+  TButton* ok_;
+  TButton* cancel_;
   QWidget* panel2_;
   QLabel* prompt2_;
   QLineEdit* value2_;

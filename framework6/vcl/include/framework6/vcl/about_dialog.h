@@ -49,6 +49,7 @@ class TAboutForm : public CDialog {
   QLabel* productName_;
   QLabel* version_;
   QLabel* copyrightLabel_;
+  QLabel* rightsLabel_;
   QLabel* homePageLabel_;
   QLabel* emailLabel_;
   KuInternetLink* homePage_;

@@ -27,6 +27,7 @@ class TAboutForm : public CDialog {
   QLabel* lblProductName_;
   QLabel* lblVersion_;
   QLabel* lblCopyright_;
+  QLabel* lblRights_;
   QLabel* lblContact_;
   QLabel* lblHomePage_;
   KuEmailLink* lnkEmail_;
