@@ -108,6 +108,8 @@ CApplicationInfo& CVclEnvironment::GetApplicationInfo() {
 
 void CVclEnvironment::SetHelpHandler(IHelpHandler* handler) { State().helpHandler = handler; }
 
+bool CVclEnvironment::HasHelpHandler() { return State().helpHandler != nullptr; }
+
 void CVclEnvironment::ShowHelp(TComponent* form) {
   if (State().helpHandler) State().helpHandler->ShowHelp(form);
 }

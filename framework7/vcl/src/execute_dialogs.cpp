@@ -3,6 +3,7 @@
 #include "delphi/date_time.h"
 #include "framework7/rtl/dialogs.h"
 #include "framework7/rtl/format_message.h"
+#include "framework7/rtl/vcl_environment.h"
 
 namespace fw7 {
 namespace {
@@ -145,6 +146,7 @@ TExecuteForm::TExecuteForm(TComponent* owner) : CCustomExecuteForm(owner, "TExec
 TExecuteForm2::TExecuteForm2(TComponent* owner) : CCustomExecuteForm(owner, "TExecuteForm2", ButtonsDesign()) {
   View().Button("btnStart")->SetClickHandler([this] { View().Start(); });
   View().Button("btnStop")->SetClickHandler([this] { Cancel(); });
+  View().SetCanHelp([] { return CVclEnvironment::HasHelpHandler(); });
 }
 
 CExecuteDialog::CExecuteDialog(TComponent* owner)

@@ -149,8 +149,9 @@ TEST_F(Execute, TheSecondFormStartsOnStartAndSwitchesItsButtonsForTheRun) {
   };
   Active(form, [&] {
     EXPECT_EQ(Text(form, "lblStatus"), "");
-    // Print is not offered; the buttons after it close up.
+    // Neither Print nor Help (no help handler) is offered; the others close up.
     EXPECT_FALSE(Button(form, "btnPrint")->isVisible());
+    EXPECT_FALSE(Button(form, "btnHelp")->isVisible());
     EXPECT_EQ(Button(form, "btnDone")->x(), Button(form, "btnSave")->x() + 81);
     Button(form, "btnStart")->click();
     EXPECT_FALSE(Button(form, "btnStop")->isEnabled());

@@ -139,11 +139,17 @@ void TExecuteView::ArrangeButtonRow() {
 
 void TExecuteView::SetCanPrint(std::function<bool()> canPrint) {
   canPrint_ = std::move(canPrint);
-  OfferPrint();
+  OfferButtons();
 }
 
-void TExecuteView::OfferPrint() {
+void TExecuteView::SetCanHelp(std::function<bool()> canHelp) {
+  canHelp_ = std::move(canHelp);
+  OfferButtons();
+}
+
+void TExecuteView::OfferButtons() {
   print_->setVisible(!canPrint_ || canPrint_());
+  if (TButton* help = Button(settings_.names.help)) help->setVisible(!canHelp_ || canHelp_());
   ArrangeButtonRow();
 }
 
@@ -220,7 +226,7 @@ void TExecuteView::ResetDisplay() {
     Button(settings_.names.start)->setVisible(!(Options & eoRunOnShow));
     Button(settings_.names.stop)->setVisible(!(Options & eoCannotStop));
   }
-  OfferPrint();
+  OfferButtons();
   form_.ProcessMessages();
 }
 

@@ -138,14 +138,16 @@ class TExecuteView {
   TButton* Button(const char* name) const;
   TButton& SaveButton() const { return *save_; }
   TButton& PrintButton() const { return *print_; }
-  // Whether printing the output can work; while it answers false the Print
-  // button is not offered. Checked now and at the start of every run.
+  // Whether printing the output, or help, can work: while one answers false
+  // its button (Print; the Buttons design's Help) is not offered. Checked
+  // when set and at the start of every run; unset, the button is offered.
   void SetCanPrint(std::function<bool()> canPrint);
+  void SetCanHelp(std::function<bool()> canHelp);
 
  private:
   void BuildFolding();
   void BuildButtons();
-  void OfferPrint();
+  void OfferButtons();
   // The Buttons design's row: its shown buttons side by side from the left.
   void ArrangeButtonRow();
   void CloseForm();
@@ -167,7 +169,7 @@ class TExecuteView {
   QLabel* info_ = nullptr;
   TButton* save_ = nullptr;
   TButton* print_ = nullptr;
-  std::function<bool()> canPrint_;
+  std::function<bool()> canPrint_, canHelp_;
 };
 
 }  // namespace vcl

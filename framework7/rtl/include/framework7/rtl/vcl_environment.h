@@ -53,6 +53,8 @@ class CVclEnvironment {
   static CApplicationInfo& GetApplicationInfo();
 
   static void SetHelpHandler(IHelpHandler* handler);
+  // Without a handler help shows nothing, and forms offer no Help button.
+  static bool HasHelpHandler();
   static void ShowHelp(TComponent* form);
 
   static std::string GetSystemInfoFileName();
