@@ -4,6 +4,7 @@
 // standard output and a failure is shown in a message box. Exit codes: 0
 // done, 1 usage, 2 failed or refused, 3 aborted (Cancel, SIGINT or SIGTERM).
 #include <QApplication>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -58,13 +59,22 @@ int main(int argc, char** argv) {
   fw6::TOwned<fw6::CExecutableComponent> job(line.mode == rumbo::KeltCommandLine::Mode::Pack
                                                  ? MakeEngine<rumbo::CKeltMaker>(line)
                                                  : MakeEngine<rumbo::CKeltExtracter>(line));
-  job->OnStatus = [&job](fw6::CExecutableComponent*, const std::string& text) {
+  // With a display the run shares its thread with the dialog: between files
+  // the dialog gets its events (at most every 50 ms), so it shows the
+  // current file and its Cancel takes effect.
+  bool withDialog = false;
+  auto lastEvents = std::chrono::steady_clock::now();
+  const auto notified = [&] {
+    if (abortRequested && !job->IsAborted()) job->Abort();
+    if (!withDialog || std::chrono::steady_clock::now() - lastEvents < std::chrono::milliseconds(50)) return;
+    QCoreApplication::processEvents();
+    lastEvents = std::chrono::steady_clock::now();
+  };
+  job->OnStatus = [&](fw6::CExecutableComponent*, const std::string& text) {
     std::printf("%s\n", text.c_str());
-    if (abortRequested && !job->IsAborted()) job->Abort();
+    notified();
   };
-  job->OnProgress = [&job](fw6::CExecutableComponent*, std::int32_t, std::int32_t) {
-    if (abortRequested && !job->IsAborted()) job->Abort();
-  };
+  job->OnProgress = [&](fw6::CExecutableComponent*, std::int32_t, std::int32_t) { notified(); };
   std::signal(SIGINT, RequestAbort);
   std::signal(SIGTERM, RequestAbort);
   if (vcl::DisplayAvailable()) {
@@ -72,6 +82,7 @@ int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
     vcl::SetFormFont();
     vcl::TApplication application;
+    withDialog = true;
     fw6::CDialogs::Execute(job.get());
     return job->IsDone() ? rumbo::kKeltDone : job->IsAborted() ? rumbo::kKeltAborted : rumbo::kKeltFailed;
   }
