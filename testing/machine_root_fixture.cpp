@@ -16,12 +16,22 @@ TempMachineRoot::TempMachineRoot(const std::string& user) {
   path_ = pattern;
   setenv("SPARLO_ROOT", path_.c_str(), 1);
   setenv("SPARLO_USER", user.c_str(), 1);
+  // No test sees the machine's print service: its printers come from a
+  // private scheduler (cups_scheduler.h), which may be running already, or
+  // from nowhere.
+  if (const char* server = std::getenv("CUPS_SERVER")) savedCupsServer_ = server;
+  if (std::getenv(kPrivatePrintServiceVariable) == nullptr)
+    setenv("CUPS_SERVER", (path_ + "/no-print-service").c_str(), 1);
 }
 
 TempMachineRoot::~TempMachineRoot() {
   std::error_code ec;
   if (!std::getenv("SPARLO_KEEP_ROOT")) std::filesystem::remove_all(path_, ec);
   unsetenv("SPARLO_ROOT");
+  if (savedCupsServer_)
+    setenv("CUPS_SERVER", savedCupsServer_->c_str(), 1);
+  else
+    unsetenv("CUPS_SERVER");
 }
 
 std::string BinFolder() {

@@ -35,6 +35,7 @@ const std::unordered_map<DWORD, const char*>& Texts() {
       {ERROR_INVALID_DATA, "The data is invalid."},
       {ERROR_OUTOFMEMORY, "Not enough storage is available to complete this operation."},
       {ERROR_NO_MORE_FILES, "There are no more files."},
+      {ERROR_NOT_READY, "The device is not ready."},
       {ERROR_WRITE_FAULT, "The system cannot write to the specified device."},
       {ERROR_READ_FAULT, "The system cannot read from the specified device."},
       {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},

@@ -104,14 +104,20 @@ std::string CheckDeviceDescription(const DeviceDescription& device) {
   if (device.marginLeft < 0 || device.marginTop < 0 || device.marginRight < 0 || device.marginBottom < 0)
     return "a margin is negative";
   for (const auto& p : device.papers) {
+    const PaperMargins m = device.MarginsOf(p.code);
     if (p.width < 100 || p.length < 100 || p.width > 100000 || p.length > 100000)
       return "the paper " + p.name + " has a size out of range";
-    if (p.width * 1000 <= (device.marginLeft + device.marginRight) * 254 ||
-        p.length * 1000 <= (device.marginTop + device.marginBottom) * 254)
+    if (m.left < 0 || m.top < 0 || m.right < 0 || m.bottom < 0) return "a margin is negative";
+    if (p.width * 1000 <= (m.left + m.right) * 254 || p.length * 1000 <= (m.top + m.bottom) * 254)
       return "the margins leave nothing printable on " + p.name;
   }
   if (device.bandHeight < 0) return "the band height is negative";
   return {};
+}
+
+PaperMargins DeviceDescription::MarginsOf(SHORT paperCode) const {
+  if (auto own = paperMargins.find(paperCode); own != paperMargins.end()) return own->second;
+  return PaperMargins{marginLeft, marginTop, marginRight, marginBottom};
 }
 
 void MergeDevMode(DEVMODEA& base, const DEVMODEA& in) {
@@ -159,6 +165,7 @@ PageGeometry ComputePageGeometry(const DeviceDescription& device, const DEVMODEA
   PageGeometry g;
   g.dpiX = g.dpiY = ChooseResolution(device, dm.dmPrintQuality);
   int width, length;
+  PaperMargins margins{device.marginLeft, device.marginTop, device.marginRight, device.marginBottom};
   if (dm.dmPaperWidth > 0 && dm.dmPaperLength > 0) {
     width = dm.dmPaperWidth;
     length = dm.dmPaperLength;
@@ -168,10 +175,11 @@ PageGeometry ComputePageGeometry(const DeviceDescription& device, const DEVMODEA
       if (p.code == dm.dmPaperSize) paper = &p;
     width = paper->width;
     length = paper->length;
+    margins = device.MarginsOf(paper->code);
   }
   const int w = TenthsMmToPixels(width, g.dpiX), h = TenthsMmToPixels(length, g.dpiY);
-  const int left = MilsToPixels(device.marginLeft, g.dpiX), right = MilsToPixels(device.marginRight, g.dpiX);
-  const int top = MilsToPixels(device.marginTop, g.dpiY), bottom = MilsToPixels(device.marginBottom, g.dpiY);
+  const int left = MilsToPixels(margins.left, g.dpiX), right = MilsToPixels(margins.right, g.dpiX);
+  const int top = MilsToPixels(margins.top, g.dpiY), bottom = MilsToPixels(margins.bottom, g.dpiY);
   g.landscape = dm.dmOrientation == DMORIENT_LANDSCAPE;
   if (g.landscape) {
     // The portrait page turned: its top edge becomes the left one.

@@ -23,6 +23,9 @@ class PrintTarget {
   virtual void Abort() = 0;
 };
 
+// Writes all of `data` to a file descriptor; false with the last error set.
+bool WriteToFile(int fd, const void* data, std::size_t size);
+
 // A target that writes each document to `path`, replacing the file.
 std::unique_ptr<PrintTarget> FileTarget(const std::string& path);
 
@@ -35,7 +38,11 @@ struct PrinterSetup {
 // false with the last error set when there is no such printer.
 bool LookUpPrinter(const std::string& printerName, PrinterSetup& setup);
 
-// A target that submits each document as a job of the printer.
+// A target that submits each document as a job of the printer: the
+// spooler's, or the system print service's for one of its printers.
 std::unique_ptr<PrintTarget> PrinterTarget(const std::string& printerName);
+
+// A target that prints each document on a printer of the print service.
+std::unique_ptr<PrintTarget> PrintServiceTarget(const std::string& printerName);
 
 }  // namespace platform::printing

@@ -15,6 +15,25 @@ namespace {
 
 std::atomic<int> nextJobId{1};
 
+}  // namespace
+
+bool WriteToFile(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      win::SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+namespace {
+
 class FileTargetImpl : public PrintTarget {
  public:
   explicit FileTargetImpl(std::string path) : path_(std::move(path)), partial_(path_ + ".part") {}
@@ -30,20 +49,7 @@ class FileTargetImpl : public PrintTarget {
     return nextJobId.fetch_add(1);
   }
 
-  bool Write(const void* data, std::size_t size) override {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-      ssize_t n = ::write(fd_, p, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        win::SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
-        return false;
-      }
-      p += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
+  bool Write(const void* data, std::size_t size) override { return WriteToFile(fd_, data, size); }
 
   bool End(int) override {
     int fd = fd_;

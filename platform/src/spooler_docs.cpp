@@ -113,6 +113,9 @@ DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
     if (h.job != 0) Fail(ERROR_INVALID_PRINTER_STATE, "a document is already open on this handle");
     const auto* doc = reinterpret_cast<const DOC_INFO_1A*>(docInfo);
     const PrinterRecord p = RequirePrinter(h.printer);
+    // The print service takes its printers' documents itself (a printer DC
+    // on one submits there).
+    if (p.printService) Fail(ERROR_NOT_SUPPORTED, "documents for " + p.name + " go to the system's print service");
     JobRecord job;
     job.printer = p.name;
     job.machine = MachineName();

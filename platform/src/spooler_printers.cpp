@@ -1,6 +1,7 @@
 // Printers: handles, the printer records of levels 1, 2, 4 and 5, adding,
 // changing and removing printers, the default printer and DocumentProperties.
 #include <cstring>
+#include <optional>
 
 #include "platform/msgbox.h"
 #include "platform/spooler.h"
@@ -24,23 +25,28 @@ void RequireAdminister(const PrinterHandle& h) {
   if ((h.access & PRINTER_ACCESS_ADMINISTER) == 0) Fail(ERROR_ACCESS_DENIED);
 }
 
-// The name in HKCU's "Device" value ("name,winspool,port"), or empty.
-std::string DefaultPrinterName() {
+// The name in HKCU's "Device" value ("name,winspool,port"); nullopt without one.
+std::optional<std::string> ChosenDefaultPrinter() {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kWindowsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kWindowsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
   char value[512] = {};
   DWORD size = sizeof(value) - 1, type = 0;
   LONG result = RegQueryValueExA(key, "Device", nullptr, &type, reinterpret_cast<LPBYTE>(value), &size);
   RegCloseKey(key);
-  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
   std::string device(value);
   return device.substr(0, device.find(','));
 }
 
-bool IsDefault(const std::string& printer) { return EqualNoCase(DefaultPrinterName(), printer); }
+// The user's chosen default printer; without a choice, the print service's
+// default; else empty.
+std::string DefaultPrinterName() {
+  if (auto chosen = ChosenDefaultPrinter()) return *chosen;
+  return PrintServiceDefaultPrinter();
+}
 
-DWORD ShownAttributes(const PrinterRecord& p) {
-  return p.attributes | PRINTER_ATTRIBUTE_LOCAL | (IsDefault(p.name) ? PRINTER_ATTRIBUTE_DEFAULT : 0);
+DWORD ShownAttributes(const PrinterRecord& p, const std::string& defaultPrinter) {
+  return p.attributes | PRINTER_ATTRIBUTE_LOCAL | (EqualNoCase(defaultPrinter, p.name) ? PRINTER_ATTRIBUTE_DEFAULT : 0);
 }
 
 // The port must be one a monitor offers; a folder port is taken on.
@@ -68,7 +74,29 @@ std::vector<BYTE> MergedDevMode(const PrinterRecord& printer, const DEVMODEA* in
   return DevModeBytes(merged);
 }
 
-void FillInfo2(Packer& p, PRINTER_INFO_2A& r, const PrinterRecord& printer) {
+// A printer's record and its default settings (empty when the print service
+// cannot tell them).
+struct PrinterWithSettings {
+  PrinterRecord printer;
+  std::vector<BYTE> devMode;
+};
+
+std::vector<PrinterWithSettings> WithSettings(const std::vector<PrinterRecord>& printers) {
+  std::vector<PrinterWithSettings> out;
+  for (const auto& printer : printers) {
+    PrinterWithSettings item{printer, {}};
+    try {
+      item.devMode = DevModeBytes(PrinterDevice(printer).devMode);
+    } catch (const SpoolerError&) {
+      if (!printer.printService) throw;
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+void FillInfo2(Packer& p, PRINTER_INFO_2A& r, const PrinterWithSettings& item, const std::string& defaultPrinter) {
+  const PrinterRecord& printer = item.printer;
   r.pServerName = nullptr;
   r.pPrinterName = p.String(printer.name);
   r.pShareName = p.String(printer.shareName);
@@ -76,12 +104,12 @@ void FillInfo2(Packer& p, PRINTER_INFO_2A& r, const PrinterRecord& printer) {
   r.pDriverName = p.String(printer.driver);
   r.pComment = p.String(printer.comment);
   r.pLocation = p.String(printer.location);
-  r.pDevMode = p.DevMode(DevModeBytes(PrinterDevice(printer).devMode));
+  r.pDevMode = item.devMode.empty() ? nullptr : p.DevMode(item.devMode);
   r.pSepFile = p.String(printer.separatorFile);
   r.pPrintProcessor = p.String(printer.processor);
   r.pDatatype = p.String(printer.datatype);
   r.pParameters = p.String(printer.parameters);
-  r.Attributes = ShownAttributes(printer);
+  r.Attributes = ShownAttributes(printer, defaultPrinter);
   r.Priority = printer.priority;
   r.DefaultPriority = printer.defaultPriority;
   r.StartTime = printer.startTime;
@@ -92,6 +120,7 @@ void FillInfo2(Packer& p, PRINTER_INFO_2A& r, const PrinterRecord& printer) {
 
 BOOL PackPrinters(DWORD level, const std::vector<PrinterRecord>& printers, LPBYTE buffer, DWORD size, LPDWORD needed,
                   LPDWORD returned) {
+  const std::string defaultPrinter = level == 1 ? std::string() : DefaultPrinterName();
   switch (level) {
     case 1:
       return Pack<PRINTER_INFO_1A>(buffer, size, needed, returned, printers,
@@ -102,20 +131,24 @@ BOOL PackPrinters(DWORD level, const std::vector<PrinterRecord>& printers, LPBYT
                                      r.pName = p.String(printer.name);
                                      r.pComment = p.String(printer.comment);
                                    });
-    case 2: return Pack<PRINTER_INFO_2A>(buffer, size, needed, returned, printers, FillInfo2);
+    case 2:
+      return Pack<PRINTER_INFO_2A>(buffer, size, needed, returned, WithSettings(printers),
+                                   [&](Packer& p, PRINTER_INFO_2A& r, const PrinterWithSettings& item) {
+                                     FillInfo2(p, r, item, defaultPrinter);
+                                   });
     case 4:
       return Pack<PRINTER_INFO_4A>(buffer, size, needed, returned, printers,
-                                   [](Packer& p, PRINTER_INFO_4A& r, const PrinterRecord& printer) {
+                                   [&](Packer& p, PRINTER_INFO_4A& r, const PrinterRecord& printer) {
                                      r.pPrinterName = p.String(printer.name);
                                      r.pServerName = nullptr;
-                                     r.Attributes = ShownAttributes(printer);
+                                     r.Attributes = ShownAttributes(printer, defaultPrinter);
                                    });
     case 5:
       return Pack<PRINTER_INFO_5A>(buffer, size, needed, returned, printers,
-                                   [](Packer& p, PRINTER_INFO_5A& r, const PrinterRecord& printer) {
+                                   [&](Packer& p, PRINTER_INFO_5A& r, const PrinterRecord& printer) {
                                      r.pPrinterName = p.String(printer.name);
                                      r.pPortName = p.String(printer.port);
-                                     r.Attributes = ShownAttributes(printer);
+                                     r.Attributes = ShownAttributes(printer, defaultPrinter);
                                      r.DeviceNotSelectedTimeout = 15000;
                                      r.TransmissionRetryTimeout = 45000;
                                    });
@@ -241,6 +274,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
     if (flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS | PRINTER_ENUM_NAME)) {
       for (const auto& n : PrinterNames())
         if (auto p = LoadPrinter(n)) printers.push_back(*p);
+      for (auto& p : PrintServicePrinters()) printers.push_back(std::move(p));
     } else if (flags & PRINTER_ENUM_DEFAULT) {
       if (auto p = LoadPrinter(DefaultPrinterName())) printers.push_back(*p);
     }
@@ -286,15 +320,17 @@ BOOL DeletePrinter(HANDLE printer) {
   return Guard<BOOL>(FALSE, [&] {
     PrinterHandle& h = PrinterOf(printer);
     RequireAdminister(h);
+    const PrinterRecord doomed = RequirePrinter(h.printer);
+    RequireRegistryPrinter(doomed);
     for (const auto& job : ListJobs(h.printer)) CancelJob(job.id);
-    if (IsDefault(h.printer)) {
+    if (EqualNoCase(ChosenDefaultPrinter().value_or(""), h.printer)) {
       HKEY key = nullptr;
       if (RegOpenKeyExA(HKEY_CURRENT_USER, kWindowsKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
         RegDeleteValueA(key, "Device");
         RegCloseKey(key);
       }
     }
-    RemovePrinter(h.printer);
+    RemovePrinter(doomed);
     return TRUE;
   });
 }

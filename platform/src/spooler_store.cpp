@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/spooler.h"
+#include "print_service.h"
 #include "spooler_device.h"
 #include "spooler_error.h"
 #include "spooler_registry.h"
@@ -42,8 +43,21 @@ std::string CheckedDatatype(const std::string& datatype) {
   Fail(ERROR_INVALID_DATATYPE);
 }
 
-std::optional<PrinterRecord> LoadPrinter(const std::string& name) {
-  if (!IsPrinterName(name)) return std::nullopt;
+namespace {
+
+PrinterRecord RecordOf(const print_service::Destination& d) {
+  PrinterRecord p;
+  p.name = d.name;
+  p.port = d.deviceUri;
+  p.driver = d.makeAndModel;
+  p.comment = d.info;
+  p.location = d.location;
+  p.status = d.stopped ? PRINTER_STATUS_PAUSED : 0;
+  p.printService = true;
+  return p;
+}
+
+std::optional<PrinterRecord> LoadRegistryPrinter(const std::string& name) {
   auto key = Key::Open(PrinterKey(name));
   if (!key) return std::nullopt;
   PrinterRecord p;
@@ -67,13 +81,40 @@ std::optional<PrinterRecord> LoadPrinter(const std::string& name) {
   return p;
 }
 
+}  // namespace
+
+std::optional<PrinterRecord> LoadPrinter(const std::string& name) {
+  if (!IsPrinterName(name)) return std::nullopt;
+  if (auto printer = LoadRegistryPrinter(name)) return printer;
+  if (auto printer = print_service::Printer(name)) return RecordOf(*printer);
+  return std::nullopt;
+}
+
+std::string PrintServiceDefaultPrinter() {
+  for (const auto& d : print_service::Printers())
+    if (d.isDefault) return d.name;
+  return {};
+}
+
+std::vector<PrinterRecord> PrintServicePrinters() {
+  std::vector<PrinterRecord> printers;
+  for (const auto& d : print_service::Printers())
+    if (IsPrinterName(d.name) && !LoadRegistryPrinter(d.name)) printers.push_back(RecordOf(d));
+  return printers;
+}
+
 PrinterRecord RequirePrinter(const std::string& name) {
   auto printer = LoadPrinter(name);
   if (!printer) Fail(ERROR_INVALID_PRINTER_NAME);
   return *printer;
 }
 
+void RequireRegistryPrinter(const PrinterRecord& p) {
+  if (p.printService) Fail(ERROR_ACCESS_DENIED, "the printer " + p.name + " is set up in the system's print service");
+}
+
 void SavePrinter(const PrinterRecord& p) {
+  RequireRegistryPrinter(p);
   Key key = Key::Create(PrinterKey(p.name));
   key.SetString("Name", p.name);
   key.SetString("Port", p.port);
@@ -97,14 +138,17 @@ void SavePrinter(const PrinterRecord& p) {
     key.SetBinary("Default DevMode", p.devMode.data(), p.devMode.size());
 }
 
-void RemovePrinter(const std::string& name) { Key::DeleteTree(PrinterKey(name)); }
+void RemovePrinter(const PrinterRecord& p) {
+  RequireRegistryPrinter(p);
+  Key::DeleteTree(PrinterKey(p.name));
+}
 
 std::vector<std::string> PrinterNames() {
   auto key = Key::Open(PrintersKey());
   if (!key) return {};
   std::vector<std::string> names;
   for (const auto& sub : key->SubKeys())
-    if (auto p = LoadPrinter(sub)) names.push_back(p->name);
+    if (auto p = LoadRegistryPrinter(sub)) names.push_back(p->name);
   return names;
 }
 
@@ -179,6 +223,7 @@ std::vector<BYTE> DevModeBytes(const DEVMODEA& devMode) {
 }
 
 DeviceDescription PrinterDevice(const PrinterRecord& printer) {
+  if (printer.printService) return print_service::Device(printer.name);
   std::optional<DeviceDescription> device = ReadDevice(PrinterKey(printer.name) + "\\PrinterDriverData");
   if (!device) {
     if (auto driver = FindDriver(printer.driver)) device = ReadDevice(driver->KeyPath());

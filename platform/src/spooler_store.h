@@ -44,13 +44,24 @@ struct PrinterRecord {
   win::DWORD untilTime = 0;
   win::DWORD status = 0;
   std::vector<win::BYTE> devMode;  // the stored settings; empty: the driver's
+  // A printer of the system's print service, not of the registry: it is set
+  // up there and prints there.
+  bool printService = false;
 };
 
-std::optional<PrinterRecord> LoadPrinter(const std::string& name);  // case-insensitive
-PrinterRecord RequirePrinter(const std::string& name);              // ERROR_INVALID_PRINTER_NAME
+// The registry's printer of a name, else the print service's (case-insensitive).
+std::optional<PrinterRecord> LoadPrinter(const std::string& name);
+PrinterRecord RequirePrinter(const std::string& name);  // ERROR_INVALID_PRINTER_NAME
+// The registry's printers only: the print service's are changed there
+// (ERROR_ACCESS_DENIED).
+void RequireRegistryPrinter(const PrinterRecord& printer);
 void SavePrinter(const PrinterRecord& printer);
-void RemovePrinter(const std::string& name);
-std::vector<std::string> PrinterNames();
+void RemovePrinter(const PrinterRecord& printer);
+std::vector<std::string> PrinterNames();  // the registry's
+// The print service's printers whose names no registry printer has.
+std::vector<PrinterRecord> PrintServicePrinters();
+// The print service's default printer; empty when it has none.
+std::string PrintServiceDefaultPrinter();
 
 struct DriverRecord {
   std::string name;

@@ -83,6 +83,9 @@ bool LookUpPrinter(const std::string& printerName, PrinterSetup& setup) {
 }
 
 std::unique_ptr<PrintTarget> PrinterTarget(const std::string& printerName) {
+  const auto printer = spooler::Guard<std::optional<spooler::PrinterRecord>>(
+      std::nullopt, [&] { return spooler::LoadPrinter(printerName); });
+  if (printer && printer->printService) return PrintServiceTarget(printer->name);
   return std::make_unique<SpoolerTarget>(printerName);
 }
 

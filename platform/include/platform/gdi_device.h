@@ -4,6 +4,7 @@
 // keeps a device description with each driver; tests and tools can make a
 // printer DC from one directly.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct PaperSize {
   int length;  // tenths of a millimetre, portrait
 };
 
+// Unprintable edges of a portrait page, thousandths of an inch.
+struct PaperMargins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
 struct DeviceDescription {
   std::vector<int> resolutions;   // dots per inch, square pixels; the first is the default
   std::vector<PaperSize> papers;  // the first is the default
@@ -27,10 +36,17 @@ struct DeviceDescription {
   int marginTop = 250;
   int marginRight = 250;
   int marginBottom = 250;
+  // Papers whose printable area is their own (a print service's printer
+  // states one for each paper), by paper code.
+  std::map<win::SHORT, PaperMargins> paperMargins;
   int rasterCaps = 0;      // RC_* bits
   int bitsPerPixel = 24;
   int bandHeight = 0;      // rows per NEXTBAND band; 0: the device does not band
   win::DEVMODEA devMode{};  // default settings; dmFields names the fields the driver knows
+
+  // The unprintable edges of a paper of the list (the device's unless the
+  // paper has its own).
+  PaperMargins MarginsOf(win::SHORT paperCode) const;
 };
 
 // The generic PDF driver's device: one resolution (600 dpi unless given);

@@ -2,12 +2,18 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace testing_support {
 
+// Set while a private print service (cups_scheduler.h) runs in this process.
+inline constexpr char kPrivatePrintServiceVariable[] = "SPARLO_TEST_PRINT_SERVICE";
+
 // Creates a fresh machine root and points SPARLO_ROOT (and SPARLO_USER) at it
-// for the life of the object; removes it afterwards.
+// for the life of the object; removes it afterwards. Unless a private print
+// service runs, CUPS_SERVER names one that is not there, so the machine's
+// printers stay out.
 class TempMachineRoot {
  public:
   explicit TempMachineRoot(const std::string& user = "tester");
@@ -21,6 +27,7 @@ class TempMachineRoot {
 
  private:
   std::string path_;
+  std::optional<std::string> savedCupsServer_;
 };
 
 // The folder of the built programs and libraries (build/bin).

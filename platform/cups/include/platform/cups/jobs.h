@@ -1,0 +1,40 @@
+// Printing a PDF document on a destination of the print service and following
+// the job there until it ends.
+#pragma once
+#include <string>
+
+namespace platform::cups {
+
+struct JobSettings {
+  std::string printer;     // the destination's name
+  std::string title;       // the job's name
+  std::string user;        // whose job it is
+  int paperWidth = 0;      // tenths of a millimetre, portrait; 0: the destination's default paper
+  int paperLength = 0;
+  bool landscape = false;
+  int copies = 1;
+  int dpi = 0;             // the resolution the pages were made for; 0: the destination's default
+};
+
+enum class JobEnd { Completed, Cancelled, Aborted };
+
+struct JobOutcome {
+  int id = 0;
+  JobEnd end = JobEnd::Completed;
+  std::string message;     // the scheduler's last word on the job
+};
+
+// Submits the PDF document that `fd` holds (read from its start, the file
+// position untouched) as one job, unscaled on the paper asked for; its id.
+// Throws CupsError when the scheduler cannot be reached or refuses the job
+// (a job it created is cancelled again).
+int SubmitPdf(const JobSettings& settings, int fd);
+
+// Follows a job until it is completed, cancelled or aborted. Throws CupsError
+// when the scheduler stays out of reach.
+JobOutcome FollowJob(int id);
+
+// Cancels a job. Throws CupsError.
+void CancelJob(int id);
+
+}  // namespace platform::cups

@@ -1,0 +1,27 @@
+// Adding and removing queues of the print service over IPP (the scheduler's
+// CUPS-Add-Modify-Printer and CUPS-Delete-Printer), as an administrator of it.
+#pragma once
+#include <string>
+
+namespace platform::cups {
+
+struct QueueSpec {
+  std::string name;       // letters, digits, "_" and "-" (no blanks, no "/" or "#")
+  std::string info;       // the description print dialogs show
+  std::string location;
+  std::string deviceUri;  // "scheme:..." of a backend the scheduler has
+  std::string ppd;        // the printer description's text; empty: a raw queue
+  std::string errorPolicy = "abort-job";
+  bool enabled = true;    // accepting jobs and not stopped
+};
+
+// Adds the queue, or changes the one of that name. Throws CupsError.
+void AddQueue(const QueueSpec& queue);
+// Removes the queue; a queue that is not there is no error. Throws CupsError.
+void DeleteQueue(const std::string& name);
+// Makes the queue the scheduler's default destination. Throws CupsError.
+void SetDefaultQueue(const std::string& name);
+// A queue name the scheduler takes (see QueueSpec::name).
+bool ValidQueueName(const std::string& name);
+
+}  // namespace platform::cups

@@ -1,0 +1,65 @@
+// A connection to the scheduler that libcups chooses, and the IPP requests
+// the module sends on it.
+#pragma once
+#include <cups/cups.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/cups/cups_error.h"
+
+namespace platform::cups {
+
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
+
+class Connection {
+ public:
+  // Throws CupsError(ERROR_NOT_READY) when the scheduler cannot be reached.
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  http_t* get() const { return http_; }
+  operator http_t*() const { return http_; }
+
+  // Sends a request (its ownership passes) and returns the response; throws
+  // CupsError with `what` and the scheduler's reason when it fails.
+  Ipp Request(ipp_t* request, const char* resource, const std::string& what) const;
+
+ private:
+  http_t* http_ = nullptr;
+};
+
+// libcups names the requesting user per thread; a job's user names it for
+// the life of this object (empty: the process's user).
+class RequestingUser {
+ public:
+  explicit RequestingUser(const std::string& user) : previous_(cupsUser()) {
+    if (!user.empty()) cupsSetUser(user.c_str());
+  }
+  ~RequestingUser() { cupsSetUser(previous_.c_str()); }
+  RequestingUser(const RequestingUser&) = delete;
+  RequestingUser& operator=(const RequestingUser&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+// "host:port" or the socket path of the scheduler libcups chooses.
+std::string SchedulerAddress();
+
+// The scheduler's URI of a queue or a job ("ipp://localhost/printers/NAME").
+std::string QueueUri(const std::string& name);
+std::string JobUri(int id);
+
+// The Windows error code nearest to an IPP status.
+win::DWORD ErrorOfStatus(ipp_status_t status);
+
+// The text of the last IPP error of this thread.
+std::string LastIppError();
+
+}  // namespace platform::cups

@@ -1,0 +1,193 @@
+// A printed document goes to the scheduler as one PDF job with the settings
+// that keep its pixels where they were drawn, and is followed to its end.
+#include "platform/cups/jobs.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "destination.h"
+#include "platform/errors.h"
+
+namespace platform::cups {
+
+using namespace win;
+
+namespace {
+
+// How often a job's state is asked for: soon after it is sent, then less
+// often while it takes its time.
+constexpr auto kFirstLook = std::chrono::milliseconds(20);
+constexpr auto kLongestWait = std::chrono::milliseconds(500);
+// How long a followed job's scheduler may stay out of reach.
+constexpr auto kUnreachableLimit = std::chrono::seconds(60);
+
+class Options {
+ public:
+  ~Options() { cupsFreeOptions(count_, options_); }
+  void Add(const char* name, const std::string& value) { count_ = cupsAddOption(name, value.c_str(), count_, &options_); }
+  int count() const { return count_; }
+  cups_option_t* get() const { return options_; }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+// The media of the paper asked for as the destination names it, else the
+// size's own name.
+std::string MediaFor(const Connection& connection, NamedDestination& dest, int width, int length) {
+  cups_size_t size{};
+  if (cupsGetDestMediaBySize(connection, dest.get(), dest.Info(), width * 10, length * 10, CUPS_MEDIA_FLAGS_DEFAULT,
+                             &size))
+    return size.media;
+  char name[128];
+  if (pwg_media_t* known = pwgMediaForSize(width * 10, length * 10)) return known->pwg;
+  pwgFormatSizeName(name, sizeof name, "custom", nullptr, width * 10, length * 10, nullptr);
+  return name;
+}
+
+// A request about one job, by the thread's requesting user.
+ipp_t* JobRequest(ipp_op_t operation, int id) {
+  ipp_t* request = ippNewRequest(operation);
+  const std::string uri = JobUri(id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  return request;
+}
+
+void CancelQuietly(const Connection& connection, int id) {
+  ippDelete(cupsDoRequest(connection, JobRequest(IPP_OP_CANCEL_JOB, id), "/jobs/"));
+}
+
+std::string Text(ipp_t* response, const char* name) {
+  ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO);
+  const char* text = a != nullptr ? ippGetString(a, 0, nullptr) : nullptr;
+  return text != nullptr ? text : "";
+}
+
+bool HasReason(ipp_t* response, const char* reason) {
+  ipp_attribute_t* reasons = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD);
+  return reasons != nullptr && ippContainsString(reasons, reason);
+}
+
+struct Ended : JobOutcome {
+  bool stopped = false;  // "processing-stopped" for good
+};
+
+// How the job ended, or nullopt while it has not.
+std::optional<Ended> EndOf(int id, ipp_t* response) {
+  Ended outcome;
+  outcome.id = id;
+  outcome.message = Text(response, "job-printer-state-message");
+  if (outcome.message.empty()) outcome.message = Text(response, "job-state-message");
+  if (outcome.message.empty()) outcome.message = Text(response, "job-state-reasons");
+  switch (static_cast<ipp_jstate_t>(ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0))) {
+    case IPP_JSTATE_COMPLETED: outcome.end = JobEnd::Completed; return outcome;
+    case IPP_JSTATE_CANCELED: outcome.end = JobEnd::Cancelled; return outcome;
+    case IPP_JSTATE_ABORTED: outcome.end = JobEnd::Aborted; return outcome;
+    case IPP_JSTATE_STOPPED:
+      // A failed filter leaves the job stopped with this reason; any other
+      // stop (a printer out of paper) passes.
+      if (!HasReason(response, "job-completed-with-errors")) return std::nullopt;
+      outcome.end = JobEnd::Aborted;
+      outcome.stopped = true;
+      return outcome;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int SubmitPdf(const JobSettings& s, int fd) {
+  Connection connection;
+  NamedDestination dest(connection, s.printer);
+  Options options;
+  options.Add("copies", std::to_string(s.copies > 0 ? s.copies : 1));
+  options.Add("orientation-requested", s.landscape ? "4" : "3");
+  // The pages are the paper's own size: nothing is to be fitted or moved.
+  options.Add("print-scaling", "none");
+  if (s.paperWidth > 0 && s.paperLength > 0) options.Add("media", MediaFor(connection, dest, s.paperWidth, s.paperLength));
+  if (s.dpi > 0) {
+    const std::string resolution = std::to_string(s.dpi) + "dpi";
+    if (cupsCheckDestSupported(connection, dest.get(), dest.Info(), "printer-resolution", resolution.c_str()))
+      options.Add("printer-resolution", resolution);
+  }
+
+  RequestingUser user(s.user);
+  const std::string refused = "the printer " + s.printer + " did not take the job";
+  int id = 0;
+  ipp_status_t status =
+      cupsCreateDestJob(connection, dest.get(), dest.Info(), &id, s.title.c_str(), options.count(), options.get());
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
+    throw CupsError(ErrorOfStatus(status), refused + ": " + LastIppError());
+  try {
+    if (cupsStartDestDocument(connection, dest.get(), dest.Info(), id, s.title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+                              1) != HTTP_STATUS_CONTINUE)
+      throw CupsError(ErrorOfStatus(cupsLastError()), refused + ": " + LastIppError());
+    std::vector<char> block(256 * 1024);
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd, block.data(), block.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const DWORD error = SetLastErrorFromErrno(errno);
+        cupsFinishDestDocument(connection, dest.get(), dest.Info());
+        throw CupsError(error, "cannot read the printed document: " + std::string(std::strerror(errno)));
+      }
+      if (n == 0) break;
+      if (cupsWriteRequestData(connection, block.data(), static_cast<std::size_t>(n)) != HTTP_STATUS_CONTINUE) {
+        cupsFinishDestDocument(connection, dest.get(), dest.Info());
+        throw CupsError(ERROR_NOT_READY, "the print service stopped taking the job: " + LastIppError());
+      }
+      at += n;
+    }
+    status = cupsFinishDestDocument(connection, dest.get(), dest.Info());
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) throw CupsError(ErrorOfStatus(status), refused + ": " + LastIppError());
+  } catch (...) {
+    CancelQuietly(connection, id);
+    throw;
+  }
+  return id;
+}
+
+JobOutcome FollowJob(int id) {
+  using Clock = std::chrono::steady_clock;
+  auto wait = kFirstLook;
+  auto reachedAt = Clock::now();
+  for (;;) {
+    try {
+      Connection connection;
+      for (;;) {
+        ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, id);
+        static const char* const wanted[] = {"job-state", "job-state-message", "job-state-reasons",
+                                             "job-printer-state-message"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+        Ipp response = connection.Request(request, "/", "cannot follow job " + std::to_string(id));
+        reachedAt = Clock::now();
+        if (auto outcome = EndOf(id, response.get())) {
+          // A job whose filters failed stays "stopped" in the queue for good.
+          if (outcome->end == JobEnd::Aborted && outcome->stopped) CancelQuietly(connection, id);
+          return *outcome;
+        }
+        std::this_thread::sleep_for(wait);
+        wait = std::min<std::chrono::milliseconds>(wait * 2, kLongestWait);
+      }
+    } catch (const CupsError& e) {
+      // A job the scheduler no longer knows, or one it will not show, ends here.
+      if (e.Code() != ERROR_NOT_READY || Clock::now() - reachedAt > kUnreachableLimit) throw;
+      std::this_thread::sleep_for(kLongestWait);
+    }
+  }
+}
+
+void CancelJob(int id) {
+  Connection connection;
+  connection.Request(JobRequest(IPP_OP_CANCEL_JOB, id), "/jobs/", "cannot cancel job " + std::to_string(id));
+}
+
+}  // namespace platform::cups

@@ -1,0 +1,84 @@
+// Queues are added and removed over IPP, as an administrator of the
+// scheduler would with its own tools.
+#include "platform/cups/queues.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "connection.h"
+#include "platform/errors.h"
+
+namespace platform::cups {
+
+using namespace win;
+
+namespace {
+
+// A request about one queue, by the scheduler's administrator.
+ipp_t* QueueRequest(ipp_op_t operation, const std::string& name) {
+  if (!ValidQueueName(name)) throw CupsError(ERROR_INVALID_PRINTER_NAME, "\"" + name + "\" cannot be a queue name");
+  ipp_t* request = ippNewRequest(operation);
+  const std::string uri = QueueUri(name);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  return request;
+}
+
+}  // namespace
+
+bool ValidQueueName(const std::string& name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (unsigned char c : name)
+    if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.')) return false;
+  return true;
+}
+
+void AddQueue(const QueueSpec& queue) {
+  Connection connection;
+  ipp_t* request = QueueRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, queue.name);
+  ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, queue.deviceUri.c_str());
+  ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, queue.info.c_str());
+  ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-location", nullptr, queue.location.c_str());
+  ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-error-policy", nullptr, queue.errorPolicy.c_str());
+  ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-shared", 0);
+  ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", queue.enabled ? 1 : 0);
+  ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",
+                queue.enabled ? IPP_PSTATE_IDLE : IPP_PSTATE_STOPPED);
+  if (queue.ppd.empty()) {
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "ppd-name", nullptr, "raw");
+    connection.Request(request, "/admin/", "cannot add the queue " + queue.name);
+    return;
+  }
+  // The printer description travels as the request's document.
+  const int ppd = ::memfd_create("queue.ppd", MFD_CLOEXEC);
+  if (ppd < 0 || ::write(ppd, queue.ppd.data(), queue.ppd.size()) != static_cast<ssize_t>(queue.ppd.size()) ||
+      ::lseek(ppd, 0, SEEK_SET) != 0) {
+    if (ppd >= 0) ::close(ppd);
+    ippDelete(request);
+    throw CupsError(ERROR_NOT_ENOUGH_MEMORY, "cannot hold the printer description of " + queue.name);
+  }
+  Ipp response(cupsDoIORequest(connection, request, "/admin/", ppd, -1));
+  ::close(ppd);
+  if (response == nullptr || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+    throw CupsError(ErrorOfStatus(cupsLastError()), "cannot add the queue " + queue.name + ": " + LastIppError());
+}
+
+void DeleteQueue(const std::string& name) {
+  Connection connection;
+  ipp_t* request = QueueRequest(IPP_OP_CUPS_DELETE_PRINTER, name);
+  Ipp response(cupsDoRequest(connection, request, "/admin/"));
+  const ipp_status_t status = cupsLastError();
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return;
+  if (response == nullptr || status > IPP_STATUS_OK_EVENTS_COMPLETE)
+    throw CupsError(ErrorOfStatus(status), "cannot remove the queue " + name + ": " + LastIppError());
+}
+
+void SetDefaultQueue(const std::string& name) {
+  Connection connection;
+  ipp_t* request = QueueRequest(IPP_OP_CUPS_SET_DEFAULT, name);
+  connection.Request(request, "/admin/", "cannot make " + name + " the default printer");
+}
+
+}  // namespace platform::cups

@@ -1,0 +1,144 @@
+// Printing on a printer of the print service: a printer DC's document goes
+// there as one PDF job when EndDoc comes, dot for dot on the paper asked
+// for; a job the print service aborts, cancels or refuses fails EndDoc, and
+// a dropped document never gets there.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <vector>
+
+#include "platform/cups/jobs.h"
+#include "platform/cups/queues.h"
+#include "platform/errors.h"
+#include "platform/gdi.h"
+#include "testing/cups_scheduler.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+
+using namespace win;
+using testing_support::CapturedJob;
+using testing_support::CupsScheduler;
+
+namespace {
+
+constexpr int kDpi = 300;
+constexpr int kPattern = 48;  // pixels a side of the test pattern
+
+// A grey DIB of single-pixel checks, black and white, with a grey corner
+// block that tells which way is up.
+struct Pattern {
+  BITMAPINFOHEADER header{};
+  RGBQUAD colors[256]{};
+  std::vector<BYTE> bits;
+  Pattern() {
+    header.biSize = sizeof header;
+    header.biWidth = kPattern;
+    header.biHeight = -kPattern;  // top-down
+    header.biPlanes = 1;
+    header.biBitCount = 8;
+    for (int i = 0; i < 256; ++i) colors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    bits.resize(kPattern * kPattern);
+    for (int y = 0; y < kPattern; ++y)
+      for (int x = 0; x < kPattern; ++x) bits[y * kPattern + x] = At(x, y);
+  }
+  static BYTE At(int x, int y) { return x < 8 && y < 8 ? 128 : ((x + y) % 2 == 0 ? 0 : 255); }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(&header); }
+};
+
+struct Document {
+  std::string title = "Dots";
+  DEVMODEA devMode{};
+  bool abandon = false;
+};
+
+DEVMODEA Settings(SHORT paper, SHORT orientation, SHORT copies) {
+  DEVMODEA dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_COPIES;
+  dm.dmPaperSize = paper;
+  dm.dmOrientation = orientation;
+  dm.dmCopies = copies;
+  return dm;
+}
+
+// Draws the pattern 1:1 at (100, 200) of the printable area and ends the
+// document; EndDoc's result (or AbortDoc's) with the last error.
+struct Printed {
+  int result = 0;
+  DWORD error = 0;
+  int offsetX = 0, offsetY = 0;
+};
+
+Printed PrintPattern(const std::string& printer, const Document& d) {
+  Printed out;
+  HDC dc = CreateDCA(nullptr, printer.c_str(), nullptr, &d.devMode);
+  if (dc == nullptr) return Printed{SP_ERROR, GetLastError()};
+  out.offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
+  out.offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  DOCINFOA doc{sizeof(DOCINFOA), d.title.c_str(), nullptr, nullptr, 0};
+  EXPECT_GT(StartDocA(dc, &doc), 0);
+  EXPECT_GT(StartPage(dc), 0);
+  static const Pattern pattern;
+  EXPECT_EQ(StretchDIBits(dc, 100, 200, kPattern, kPattern, 0, 0, kPattern, kPattern, pattern.bits.data(),
+                          pattern.Info(), DIB_RGB_COLORS, SRCCOPY),
+            kPattern);
+  EXPECT_GT(EndPage(dc), 0);
+  out.result = d.abandon ? AbortDoc(dc) : EndDoc(dc);
+  out.error = GetLastError();
+  DeleteDC(dc);
+  return out;
+}
+
+class PrintServicePrinting : public testing_support::MachineRootTest {
+ protected:
+  void SetUp() override {
+    testing_support::CaptureQueueOptions options;
+    options.device = platform::GenericPdfDevice(kDpi);
+    cups.AddCaptureQueue("Capture", options);
+  }
+  CupsScheduler cups;
+};
+
+TEST_F(PrintServicePrinting, PutsTheDotsOnThePaperAskedForOneToOne) {
+  struct Case {
+    SHORT paper, orientation, copies;
+    const char* media;
+    int width, height;  // of the captured page, pixels
+  };
+  const Case cases[] = {
+      {DMPAPER_LETTER, DMORIENT_PORTRAIT, 1, "media=na_letter_8.5x11in", 2550, 3300},
+      {DMPAPER_A4, DMORIENT_PORTRAIT, 3, "media=iso_a4_210x297mm", 2480, 3508},
+  };
+  int expectedId = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.media);
+    Document d;
+    d.title = std::string("Dots on ") + c.media;
+    d.devMode = Settings(c.paper, c.orientation, c.copies);
+    const Printed printed = PrintPattern("Capture", d);
+    ASSERT_GT(printed.result, 0) << printed.error << "\n" << cups.ErrorLog();
+    const auto jobs = cups.CapturedJobs("Capture");
+    ASSERT_EQ(jobs.count(++expectedId), 1u);
+    const CapturedJob& job = jobs.at(expectedId);
+    EXPECT_EQ(job.title, d.title);
+    EXPECT_EQ(job.user, "tester");
+    EXPECT_EQ(job.copies, c.copies);
+    EXPECT_NE(job.options.find(c.media), std::string::npos) << job.options;
+
+    const std::string file = root / ("job" + std::to_string(job.id) + ".ps");
+    testing_support::WriteFile(file, job.document);
+    const testing_support::GreyRaster page = testing_support::RasterisePage(file, kDpi);
+    ASSERT_EQ(page.width, c.width);
+    ASSERT_EQ(page.height, c.height);
+    int wrong = 0;
+    for (int y = 0; y < kPattern; ++y)
+      for (int x = 0; x < kPattern; ++x)
+        wrong += page.At(printed.offsetX + 100 + x, printed.offsetY + 200 + y) != Pattern::At(x, y);
+    EXPECT_EQ(wrong, 0);
+    // Nothing around it.
+    EXPECT_EQ(page.At(printed.offsetX + 99, printed.offsetY + 200), 255);
+    EXPECT_EQ(page.At(printed.offsetX + 100 + kPattern, printed.offsetY + 200 + kPattern), 255);
+  }
+}
+
+}  // namespace

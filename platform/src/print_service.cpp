@@ -1,0 +1,84 @@
+#include "print_service.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "companion_library.h"
+#include "platform/cups/bridge.h"
+#include "platform/errors.h"
+#include "spooler_error.h"
+
+namespace platform::print_service {
+
+using namespace win;
+
+namespace {
+
+const cups::Bridge* LoadedBridge() {
+  static std::once_flag once;
+  static const cups::Bridge* bridge = nullptr;
+  std::call_once(once, [] {
+    std::string problem;
+    bridge = LoadCompanion<cups::Bridge>(cups::kBridgeLibraryFile, cups::kBridgeExport, cups::kBridgeVersion, problem);
+    if (bridge == nullptr) std::fprintf(stderr, "the print service's printers are unavailable: %s\n", problem.c_str());
+  });
+  return bridge;
+}
+
+// A scheduler out of reach is said once a process: the registry's printers
+// still serve.
+void ReportUnreachable(const std::string& why) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) std::fprintf(stderr, "the print service's printers are unavailable: %s\n", why.c_str());
+}
+
+}  // namespace
+
+std::vector<Destination> Printers() {
+  const cups::Bridge* bridge = LoadedBridge();
+  std::vector<Destination> printers;
+  std::string why;
+  if (bridge != nullptr && !bridge->list(printers, why)) {
+    ReportUnreachable(why);
+    printers.clear();
+  }
+  return printers;
+}
+
+std::optional<Destination> Printer(const std::string& name) {
+  const cups::Bridge* bridge = LoadedBridge();
+  std::optional<Destination> printer;
+  std::string why;
+  if (bridge != nullptr && !bridge->find(name, printer, why)) {
+    ReportUnreachable(why);
+    return std::nullopt;
+  }
+  return printer;
+}
+
+DeviceDescription Device(const std::string& name) {
+  const cups::Bridge* bridge = LoadedBridge();
+  if (bridge == nullptr) spooler::Fail(ERROR_MOD_NOT_FOUND, "the print service's module cannot be loaded");
+  DeviceDescription device;
+  std::string why;
+  if (!bridge->device(name, device, why)) spooler::Fail(GetLastError(), why);
+  return device;
+}
+
+bool PrintPdf(const cups::JobSettings& settings, int fd) {
+  const cups::Bridge* bridge = LoadedBridge();
+  if (bridge == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return false;
+  }
+  cups::JobOutcome outcome;
+  std::string why;
+  if (bridge->print(settings, fd, outcome, why)) return true;
+  const DWORD error = GetLastError();
+  std::fprintf(stderr, "%s\n", why.c_str());
+  SetLastError(error);
+  return false;
+}
+
+}  // namespace platform::print_service

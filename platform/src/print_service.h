@@ -1,0 +1,30 @@
+// The system's print service (CUPS) as the spooler sees it: its printers
+// beside the registry's, their devices, and documents printed on them. The
+// print service's module is loaded on the first call; when it cannot be
+// loaded or its scheduler cannot be reached, the print service has no
+// printers, and the process says so once on standard error.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cups/destinations.h"
+#include "platform/cups/jobs.h"
+
+namespace platform::print_service {
+
+using cups::Destination;
+
+// Every printer of the print service (none when it cannot be reached).
+std::vector<Destination> Printers();
+// The printer of a name (case-insensitive); nullopt when there is none or
+// the print service cannot be reached.
+std::optional<Destination> Printer(const std::string& name);
+// Its device; throws SpoolerError when it cannot be learnt.
+DeviceDescription Device(const std::string& name);
+// Prints the PDF document in `fd` and follows the job to its end; false with
+// the last error set (ERROR_PRINT_CANCELLED for a cancelled job) and the
+// reason on standard error unless it completed.
+bool PrintPdf(const cups::JobSettings& settings, int fd);
+
+}  // namespace platform::print_service

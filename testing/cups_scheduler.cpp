@@ -1,0 +1,339 @@
+#include "testing/cups_scheduler.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/cups/destinations.h"
+#include "platform/cups/ppd.h"
+#include "platform/cups/queues.h"
+#include "testing/machine_root_fixture.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The system's folders the scheduler's filters, drivers and helpers come from.
+constexpr const char* kSystemServerBin = "/usr/lib/cups";
+constexpr int kStopSeconds = 30;
+constexpr int kHoldMilliseconds = 120000;
+
+std::string UserName(uid_t uid) {
+  if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
+  throw std::runtime_error("the user " + std::to_string(uid) + " has no name");
+}
+
+std::string GroupName(gid_t gid) {
+  if (const group* gr = ::getgrgid(gid)) return gr->gr_name;
+  throw std::runtime_error("the group " + std::to_string(gid) + " has no name");
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string CupsdConf() {
+  return "LogLevel info\n"
+         "MaxLogSize 0\n"
+         "Browsing No\n"
+         "BrowseLocalProtocols none\n"
+         "DefaultShared No\n"
+         "WebInterface No\n"
+         "ErrorPolicy abort-job\n"
+         // Queues keep their own default paper, whatever the machine's is.
+         "DefaultPaperSize None\n"
+         // Started with its socket handed over, the scheduler counts as
+         // started on demand: it must not leave when idle.
+         "IdleExitTimeout 0\n"
+         "<Location />\n"
+         "  Order deny,allow\n"
+         "</Location>\n"
+         "<Policy default>\n"
+         "  <Limit All>\n"
+         "    Order deny,allow\n"
+         "  </Limit>\n"
+         "</Policy>\n";
+}
+
+std::string CupsFilesConf(const std::string& dir) {
+  std::string conf = "ServerRoot " + dir + "/etc\n" + "RequestRoot " + dir + "/spool\n" + "TempDir " + dir +
+                     "/tmp\n" + "CacheDir " + dir + "/cache\n" + "StateDir " + dir + "/state\n" + "ServerBin " + dir +
+                     "/bin\n" + "AccessLog " + dir + "/log/access_log\n" + "ErrorLog " + dir + "/log/error_log\n" +
+                     "PageLog " + dir + "/log/page_log\n" + "Printcap " + dir + "/etc/printcap\n" + "FileDevice Yes\n";
+  if (::geteuid() == 0) return conf + "SystemGroup root\n";
+  // A plain user's scheduler runs everything as that user.
+  const std::string group = GroupName(::getegid());
+  return conf + "User " + UserName(::geteuid()) + "\nGroup " + group + "\nSystemGroup " + group + "\n";
+}
+
+// A loopback socket that listens already: the scheduler takes it over.
+int ListeningSocket(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("cannot make a socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(fd);
+    throw std::runtime_error("cannot listen on a loopback port");
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// Waits for a child to end, at most `seconds`; false when it has not.
+bool Reaped(pid_t pid, int seconds) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    pollfd wait{pidfd, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, seconds * 1000);
+    ::close(pidfd);
+    if (ready != 1) return false;
+  }
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid;
+}
+
+}  // namespace
+
+CupsScheduler::CupsScheduler() {
+  try {
+    Start();
+  } catch (...) {
+    Stop();
+    throw;
+  }
+}
+
+void CupsScheduler::Start() {
+  std::string pattern = (fs::temp_directory_path() / "sparlo-cups-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  folder_ = pattern;
+  // Filters run as "lp" under a root scheduler: they must reach its files.
+  ::chmod(folder_.c_str(), 0755);
+  for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log", "bin/backend", "capture", "home"})
+    fs::create_directories(folder_ + "/" + sub);
+  if (::geteuid() == 0) {
+    // A root scheduler's filters run as "lp": they write their temporary
+    // files beside the scheduler's, as in the system's own folders.
+    if (const group* lp = ::getgrnam("lp")) {
+      for (const char* sub : {"spool", "tmp", "cache"}) (void)!::chown((folder_ + "/" + sub).c_str(), 0, lp->gr_gid);
+      ::chmod((folder_ + "/spool").c_str(), 0710);
+      ::chmod((folder_ + "/tmp").c_str(), 01770);
+      ::chmod((folder_ + "/cache").c_str(), 0770);
+    }
+  }
+  for (const char* sub : {"filter", "cgi-bin", "daemon", "driver", "monitor", "notifier"})
+    fs::create_directory_symlink(std::string(kSystemServerBin) + "/" + sub, folder_ + "/bin/" + sub);
+  InstallBackend(BinPath("cups_capture_backend"), "capture", true);
+  Write(folder_ + "/etc/cupsd.conf", CupsdConf());
+  Write(folder_ + "/etc/cups-files.conf", CupsFilesConf(folder_));
+
+  const int listening = ListeningSocket(port_);
+  const std::string conf = folder_ + "/etc/cupsd.conf", files = folder_ + "/etc/cups-files.conf";
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!StartsWith(*e, "NOTIFY_SOCKET=") && !StartsWith(*e, "LISTEN_") && !StartsWith(*e, "DBUS_SYSTEM_BUS_ADDRESS="))
+      env.emplace_back(*e);
+  // No system bus: the scheduler would announce its queues on it.
+  env.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + folder_ + "/no-bus");
+  env.push_back("LISTEN_FDS=1");
+  env.push_back("LISTEN_PID=                    ");  // the child's id goes here
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char* pidSlot = env.back().data() + std::strlen("LISTEN_PID=");
+  const char* argv[] = {"cupsd", "-l", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
+
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls from here to exec.
+    if (listening == 3) {
+      ::fcntl(3, F_SETFD, 0);
+    } else if (::dup2(listening, 3) != 3) {
+      ::_exit(127);
+    }
+    char digits[20];
+    int n = 0;
+    for (pid_t self = ::getpid(); self > 0; self /= 10) digits[n++] = static_cast<char>('0' + self % 10);
+    for (int i = 0; i < n; ++i) pidSlot[i] = digits[n - 1 - i];
+    pidSlot[n] = '\0';
+    ::execve("/usr/sbin/cupsd", const_cast<char* const*>(argv), envp.data());
+    ::_exit(127);
+  }
+  ::close(listening);
+  if (pid_ < 0) throw std::runtime_error("cannot start cupsd");
+
+  for (const char* name : {"CUPS_SERVER", "HOME"})
+    if (const char* value = std::getenv(name)) savedEnvironment_[name] = value;
+  environmentSet_ = true;
+  ::setenv("CUPS_SERVER", Server().c_str(), 1);
+  ::setenv(kPrivatePrintServiceVariable, "1", 1);
+  ::setenv("HOME", (folder_ + "/home").c_str(), 1);
+  try {
+    // The first answer: the scheduler has read its configuration.
+    platform::cups::ListDestinations();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("the private print service did not start: ") + e.what() + "\n" + ErrorLog());
+  }
+}
+
+CupsScheduler::~CupsScheduler() { Stop(); }
+
+void CupsScheduler::Stop() {
+  if (folder_.empty()) return;
+  for (const char* name : {"CUPS_SERVER", "HOME"}) {
+    if (!environmentSet_) break;
+    auto saved = savedEnvironment_.find(name);
+    if (saved != savedEnvironment_.end())
+      ::setenv(name, saved->second.c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  if (environmentSet_) ::unsetenv(kPrivatePrintServiceVariable);
+  environmentSet_ = false;
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    if (!Reaped(pid_, kStopSeconds)) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+  }
+  const char* keep = std::getenv("SPARLO_KEEP_CUPS");
+  std::error_code ec;
+  if (keep == nullptr || *keep == '\0' || *keep == '0') fs::remove_all(folder_, ec);
+  folder_.clear();
+}
+
+std::string CupsScheduler::Server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::string CupsScheduler::BackendFolder() const { return folder_ + "/bin/backend"; }
+
+std::string CupsScheduler::ErrorLog() const { return ReadFile(folder_ + "/log/error_log"); }
+
+void CupsScheduler::InstallBackend(const std::string& program, const std::string& scheme, bool asRoot) const {
+  const std::string target = BackendFolder() + "/" + scheme;
+  std::error_code ec;
+  fs::copy_file(program, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) throw std::runtime_error("cannot install the backend " + program + ": " + ec.message());
+  ::chmod(target.c_str(), asRoot && ::geteuid() == 0 ? 0700 : 0755);
+}
+
+std::string CupsScheduler::CaptureFolder(const std::string& queue) const { return folder_ + "/capture/" + queue; }
+
+void CupsScheduler::AddCaptureQueue(const std::string& name, const CaptureQueueOptions& options) const {
+  const std::string folder = CaptureFolder(name);
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0755);
+  platform::cups::QueueSpec queue;
+  queue.name = name;
+  queue.info = options.info.empty() ? name : options.info;
+  queue.deviceUri = "capture:" + folder;
+  queue.ppd = platform::cups::PostScriptPpd("Capture Printer", options.device);
+  queue.enabled = options.enabled;
+  platform::cups::AddQueue(queue);
+  if (options.isDefault) platform::cups::SetDefaultQueue(name);
+}
+
+std::map<int, CapturedJob> CupsScheduler::CapturedJobs(const std::string& queue) const {
+  std::map<int, CapturedJob> jobs;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(CaptureFolder(queue), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("job-", 0) != 0) continue;
+    const std::string dir = entry.path().string();
+    CapturedJob job;
+    std::istringstream args(ReadFile(dir + "/args"));
+    std::string id, copies;
+    std::getline(args, id);
+    std::getline(args, job.user);
+    std::getline(args, job.title);
+    std::getline(args, copies);
+    std::getline(args, job.options);
+    job.id = std::atoi(id.c_str());
+    job.copies = std::atoi(copies.c_str());
+    std::istringstream environment(ReadFile(dir + "/environment"));
+    for (std::string line; std::getline(environment, line);)
+      if (auto equals = line.find('='); equals != std::string::npos)
+        job.environment[line.substr(0, equals)] = line.substr(equals + 1);
+    job.document = ReadFile(dir + "/document");
+    jobs[job.id] = job;
+  }
+  return jobs;
+}
+
+void CupsScheduler::FailCaptures(const std::string& queue, int exitCode, const std::string& message) const {
+  const std::string path = CaptureFolder(queue) + "/fail";
+  if (exitCode == 0) {
+    ::unlink(path.c_str());
+    return;
+  }
+  Write(path, std::to_string(exitCode) + " " + message + "\n");
+  ::chmod(path.c_str(), 0644);
+}
+
+void CupsScheduler::HoldCaptures(const std::string& queue) const {
+  for (const char* fifo : {"/hold", "/release"}) {
+    const std::string path = CaptureFolder(queue) + fifo;
+    if (::mkfifo(path.c_str(), 0666) != 0 && errno != EEXIST) throw std::runtime_error("cannot make " + path);
+    ::chmod(path.c_str(), 0666);
+  }
+}
+
+int CupsScheduler::HeldJob(const std::string& queue) const {
+  const std::string path = CaptureFolder(queue) + "/hold";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("the queue " + queue + " does not hold its jobs");
+  // The read end wakes when the backend has written the job id and closed.
+  std::string text;
+  for (;;) {
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, kHoldMilliseconds) != 1) {
+      ::close(fd);
+      throw std::runtime_error("no job of " + queue + " reached its device within two minutes");
+    }
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 || text.find('\n') != std::string::npos) break;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+  }
+  ::close(fd);
+  return std::atoi(text.c_str());
+}
+
+void CupsScheduler::Release(const std::string& queue) const {
+  const int fd = ::open((CaptureFolder(queue) + "/release").c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace testing_support

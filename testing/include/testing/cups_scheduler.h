@@ -1,0 +1,93 @@
+// A private print service (a CUPS scheduler of its own) for one test, with
+// capture queues whose device writes every job it receives into a folder.
+//
+//   testing_support::CupsScheduler cups;       // started; clients of this process use it
+//   cups.AddCaptureQueue("Capture");           // the generic device: Letter, Legal, A4, B5 at 600 dpi
+//   ... print on "Capture" (libcups, the platform's printers, lp -h cups.Server()) ...
+//   auto jobs = cups.CapturedJobs("Capture");  // what its device received, by job id
+//
+// The scheduler listens on a loopback port of its own (the socket is made here
+// and handed over, so it takes requests at once) and keeps everything in a
+// temporary folder: configuration, spool, logs, and the backends under test
+// (BackendFolder(); its other folders are the system's filters and drivers).
+// While the object lives, CUPS_SERVER names it and HOME is a private folder
+// (a user's lpoptions would change what clients see); both are put back
+// afterwards and the scheduler is stopped. It works as root (filters run as
+// "lp", backends installed as root's own run as root) and as a plain user
+// (everything runs as that user). SPARLO_KEEP_CUPS=1 keeps the folder.
+// Link sparlo_testing_cups.
+#pragma once
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gdi_device.h"
+
+namespace testing_support {
+
+struct CapturedJob {
+  int id = 0;
+  std::string user;
+  std::string title;
+  int copies = 0;
+  std::string options;                             // as the backend got them
+  std::map<std::string, std::string> environment;  // DEVICE_URI, PRINTER, PPD, FINAL_CONTENT_TYPE, uid, ...
+  std::string document;                            // what the device received
+};
+
+struct CaptureQueueOptions {
+  platform::DeviceDescription device = platform::GenericPdfDevice();  // papers, printable areas, resolutions, colour
+  std::string info;                                                   // the description; empty: the name
+  bool enabled = true;                                                // false: stopped, refusing jobs
+  bool isDefault = false;                                             // the scheduler's default destination
+};
+
+class CupsScheduler {
+ public:
+  // Starts the scheduler; throws std::runtime_error (with its log) when it
+  // does not come up.
+  CupsScheduler();
+  ~CupsScheduler();
+  CupsScheduler(const CupsScheduler&) = delete;
+  CupsScheduler& operator=(const CupsScheduler&) = delete;
+
+  const std::string& Folder() const { return folder_; }
+  std::string Server() const;  // "127.0.0.1:PORT", as in CUPS_SERVER
+  pid_t Pid() const { return pid_; }
+  std::string BackendFolder() const;
+  std::string ErrorLog() const;
+
+  // Puts a backend program into the scheduler's backend folder as `scheme`:
+  // mode 0700 when `asRoot` and the scheduler runs as root (it then runs
+  // the backend as root), else 0755.
+  void InstallBackend(const std::string& program, const std::string& scheme, bool asRoot) const;
+
+  // Adds a queue with a PostScript printer description of the device whose
+  // jobs the capture backend writes into CaptureFolder(name).
+  void AddCaptureQueue(const std::string& name, const CaptureQueueOptions& options = {}) const;
+  std::string CaptureFolder(const std::string& queue) const;
+  std::map<int, CapturedJob> CapturedJobs(const std::string& queue) const;
+
+  // Makes the queue's jobs fail at the device with that exit code and
+  // message (see the capture backend), or (code 0) succeed again.
+  void FailCaptures(const std::string& queue, int exitCode, const std::string& message) const;
+  // Makes the queue's device wait in each job: HeldJob() returns the id of
+  // the job that waits (within two minutes, else throws), Release() lets it go on.
+  void HoldCaptures(const std::string& queue) const;
+  int HeldJob(const std::string& queue) const;
+  void Release(const std::string& queue) const;
+
+ private:
+  void Start();
+  void Stop();
+
+  std::string folder_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+  std::map<std::string, std::string> savedEnvironment_;
+  bool environmentSet_ = false;
+};
+
+}  // namespace testing_support
