@@ -75,7 +75,7 @@ void AddInstallingUserToAdministrators() {
 
 // The product's files: the ones that must be there, then the optional ones.
 const std::vector<std::string> kRequiredFiles = {"PelnorRun", "libHeskPort.so", "libKobbel.so", "libSparloPlatform.so",
-                                                 "libSparloPlatformText.so", "libshfolder.so"};
+                                                 "libSparloPlatformText.so", "libSparloCups.so", "libshfolder.so"};
 const std::vector<std::string> kOptionalFiles = {"PelnorPrint", "PelnorPSKill", "libMirleLite.so", "libWendLib.so",
                                                  "PRAVEN.DAT", "libPelnorLib.so", "libTarvoAppUtils.so",
                                                  "PelnorDBSetup", "Sparlo.tdf", "Sparlo.sch", "Sample.bmp",

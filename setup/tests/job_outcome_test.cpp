@@ -79,12 +79,13 @@ class JobOutcomeTest : public testing_support::MachineRootTest {
     arguments.push_back(testing_support::WriteFile(root / "work/doc", data));
     return Spool(arguments);
   }
-  // `spool jobs` lines.
+  // `spool jobs` lines (each begins with the job's id; a notice on standard
+  // error is none).
   std::vector<std::string> Jobs() {
     std::vector<std::string> lines;
     std::string all = Spool({"jobs"}).output;
     for (std::size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(all.substr(start, end - start));
+      if (std::isdigit(static_cast<unsigned char>(all[start]))) lines.push_back(all.substr(start, end - start));
     return lines;
   }
   std::vector<fs::path> Printed() {
