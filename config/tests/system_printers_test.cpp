@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/spooler.h"
+#include "testing/cups_scheduler.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/registry_values.h"
 
@@ -50,6 +51,25 @@ TEST_F(SelectTarget, AVanishedTargetBecomesTheDefaultPrinterAndAStandingOneIsLef
   int value = 0;
   EXPECT_FALSE(store.ReadNumber("AdvUsageStat", value));
   EXPECT_EQ(store.ReadProductSettings().TargetPrinterName, "Desk");
+}
+
+// On a machine whose printers are the print service's, a user who never
+// chose gets its default printer as the target.
+TEST_F(SelectTarget, AFreshUsersTargetIsThePrintServicesDefaultPrinter) {
+  testing_support::CupsScheduler cups;
+  cups.AddCaptureQueue("Desk_Laser");
+  testing_support::CaptureQueueOptions office;
+  office.isDefault = true;
+  cups.AddCaptureQueue("Office_Laser", office);
+  platform::AddTargetPrinter("Tovik Sparlo", root / "out/");
+  const TPrinterList list = BuildPrinterList({}, "Sparlo");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1].Name, "Desk_Laser");
+  EXPECT_FALSE(list[1].IsDefault);
+  EXPECT_TRUE(list[2].IsDefault);
+  SelectTargetPrinter(store, {}, "Sparlo");
+  EXPECT_EQ(store.ReadProductSettings().TargetPrinterName, "Office_Laser");
+  EXPECT_EQ(store.ReadProductSettings().PrinterName, "Tovik Sparlo");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/gdi_bmp.h"
 #include "platform/gdi_dc.h"
 #include "platform/spooler.h"
+#include "testing/cups_scheduler.h"
 #include "testing/raster.h"
 #include "tools/print_command_line.h"
 #include "tools_test_support.h"
@@ -73,6 +74,37 @@ Box DarkBox(const GreyRaster& page, double* share = nullptr) {
     }
   if (share) *share = double(dark) / (double(box.right - box.left) * (box.bottom - box.top));
   return box;
+}
+
+// A sample page of an all-black picture on Letter at 300 dpi: each band keeps
+// the share of dots its level leaves, with a grey label centred beside it.
+void ExpectSampleBands(const GreyRaster& page) {
+  ASSERT_EQ(page.width, 2550);
+  ASSERT_EQ(page.height, 3300);
+  // The printable area starts a quarter inch in and is 2400 × 3150; each
+  // band is 525 rows high, the label stands on its left.
+  const int margin = 75, bandHeight = 525;
+  const int levels[] = {0, 15, 35, 50, 65, 75};
+  for (int band = 0; band < 6; ++band) {
+    SCOPED_TRACE("band " + std::to_string(band));
+    const int top = margin + band * bandHeight;
+    long dark = 0, all = 0, labelPixels = 0, labelTop = 1 << 30, labelBottom = -1;
+    for (int y = top + 5; y < top + bandHeight - 5; ++y) {
+      for (int x = margin + 100; x < margin + 2400 - 5; ++x, ++all) {
+        int grey = page.At(x, y);
+        dark += grey >= 0 && grey < 128;
+      }
+      for (int x = margin; x < margin + 90; ++x) {
+        if (page.At(x, y) != 128) continue;
+        ++labelPixels;
+        labelTop = std::min<long>(labelTop, y);
+        labelBottom = std::max<long>(labelBottom, y);
+      }
+    }
+    EXPECT_NEAR(double(dark) / all, 1.0 - levels[band] / 100.0, 0.02);
+    EXPECT_GT(labelPixels, 500);
+    EXPECT_NEAR((labelTop + labelBottom) / 2.0, top + bandHeight / 2.0, 12);
+  }
 }
 
 class PelnorPrintTest : public tools_test::ToolsTest {
@@ -143,35 +175,25 @@ TEST_F(PelnorPrintTest, SamplePageBandsAreThinnedEachByItsOwnLevel) {
   auto pdfs = Pdfs(folder);
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_NE(pdfs[0].find("Sample Page"), std::string::npos);
-  GreyRaster page = testing_support::RasterisePage(pdfs[0], 300);
-  ASSERT_EQ(page.width, 2550);
-  ASSERT_EQ(page.height, 3300);
+  ExpectSampleBands(testing_support::RasterisePage(pdfs[0], 300));
+}
 
-  // Letter at 300 dpi: the printable area starts a quarter inch in and is
-  // 2400 × 3150; each band is 525 rows high, the label stands on its left.
-  const int margin = 75, bandHeight = 525;
-  const int levels[] = {0, 15, 35, 50, 65, 75};
-  for (int band = 0; band < 6; ++band) {
-    SCOPED_TRACE("band " + std::to_string(band));
-    const int top = margin + band * bandHeight;
-    long dark = 0, all = 0, labelPixels = 0, labelTop = 1 << 30, labelBottom = -1;
-    for (int y = top + 5; y < top + bandHeight - 5; ++y) {
-      for (int x = margin + 100; x < margin + 2400 - 5; ++x, ++all) {
-        int grey = page.At(x, y);
-        dark += grey >= 0 && grey < 128;
-      }
-      for (int x = margin; x < margin + 90; ++x) {
-        if (page.At(x, y) != 128) continue;
-        ++labelPixels;
-        labelTop = std::min<long>(labelTop, y);
-        labelBottom = std::max<long>(labelBottom, y);
-      }
-    }
-    EXPECT_NEAR(double(dark) / all, 1.0 - levels[band] / 100.0, 0.02);
-    // A grey label, centred beside its band.
-    EXPECT_GT(labelPixels, 500);
-    EXPECT_NEAR((labelTop + labelBottom) / 2.0, top + bandHeight / 2.0, 12);
-  }
+// The same page on a printer of the system's print service: it arrives there
+// as the print service's device gets it, its bands thinned dot for dot.
+TEST_F(PelnorPrintTest, SamplePageReachesAPrinterOfThePrintService) {
+  testing_support::CupsScheduler cups;
+  testing_support::CaptureQueueOptions office;
+  office.device = platform::GenericPdfDevice(300);
+  cups.AddCaptureQueue("Office_Laser", office);
+  WriteBitmap(installDir + "Sample.bmp", 2330, 525, AllBlack);
+
+  ASSERT_EQ(Print({"-sample", "Office_Laser"}), 0);
+  const auto jobs = cups.CapturedJobs("Office_Laser");
+  ASSERT_EQ(jobs.size(), 1u) << cups.ErrorLog();
+  EXPECT_EQ(jobs.begin()->second.title, "Sample Page");
+  const std::string captured = testing_support::WriteFile(root / "captured.ps", jobs.begin()->second.document);
+  ExpectSampleBands(testing_support::RasterisePage(captured, 300));
+  EXPECT_EQ(MessageBoxes(), "");
 }
 
 TEST_F(PelnorPrintTest, SamplePageGoesToTheNamedPrinterWithTheBuiltPicture) {

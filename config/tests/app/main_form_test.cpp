@@ -14,10 +14,12 @@
 #include "framework7/product/tarvo_utils.h"
 #include "framework7/rtl/vcl_environment.h"
 #include "framework_dialogs.h"
+#include "platform/cups/queues.h"
 #include "platform/gdi_dc.h"
 #include "platform/spooler.h"
 #include "platform/winspool.h"
 #include "preferences_dialog.h"
+#include "testing/cups_scheduler.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/registry_values.h"
 #include "vcl/message_box.h"
@@ -107,6 +109,28 @@ TEST_F(MainFormTest, AStoredTargetThatIsGoneIsReplacedAndWrittenAtOnce) {
   EXPECT_EQ(form->ComboBoxPrinters->currentText(), "Hall");  // the default printer
   EXPECT_EQ(Stored().TargetPrinterName, "Hall");
   EXPECT_FALSE(Stored().ShowDialog);
+}
+
+// The print service's queues are targets beside the registry's printers; the
+// queue that feeds the virtual printer is none.
+TEST_F(MainFormTest, ThePrintServicesPrintersAreOfferedAsTargets) {
+  testing_support::CupsScheduler cups;
+  cups.AddCaptureQueue("Office_Laser");
+  cups.InstallBackend(testing_support::BinPath("cups_capture_backend"), "tovik-sparlo", true);
+  platform::cups::QueueSpec own;
+  own.name = "Tovik_Sparlo";
+  own.info = "Tovik Sparlo";
+  own.deviceUri = "tovik-sparlo:/";
+  platform::cups::AddQueue(own);
+  SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Office_Laser");
+  Create(false);
+  form->show();
+  QStringList offered;
+  for (int i = 0; i < form->ComboBoxPrinters->count(); ++i) offered << form->ComboBoxPrinters->itemText(i);
+  EXPECT_EQ(offered, (QStringList{"Desk", "Hall", "Office_Laser"}));
+  EXPECT_EQ(form->ComboBoxPrinters->currentText(), "Office_Laser");
+  EXPECT_EQ(Stored().TargetPrinterName, "Office_Laser");
+  vcl::testing::Screenshot(*form, "config_main_print_service_targets");
 }
 
 TEST_F(MainFormTest, DialogOkStoresLevelTargetAndFormatAndEndsTheProgram) {

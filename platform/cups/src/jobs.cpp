@@ -61,8 +61,13 @@ ipp_t* JobRequest(ipp_op_t operation, int id) {
   return request;
 }
 
-void CancelQuietly(const Connection& connection, int id) {
-  ippDelete(cupsDoRequest(connection, JobRequest(IPP_OP_CANCEL_JOB, id), "/jobs/"));
+// A job that failed (or was not sent whole) leaves nothing to be printed
+// again from the print service's history: whoever printed it still has
+// what it printed from.
+void PurgeQuietly(const Connection& connection, int id) {
+  ipp_t* request = JobRequest(IPP_OP_CANCEL_JOB, id);
+  ippAddBoolean(request, IPP_TAG_OPERATION, "purge-job", 1);
+  ippDelete(cupsDoRequest(connection, request, "/jobs/"));
 }
 
 std::string Text(ipp_t* response, const char* name) {
@@ -76,13 +81,9 @@ bool HasReason(ipp_t* response, const char* reason) {
   return reasons != nullptr && ippContainsString(reasons, reason);
 }
 
-struct Ended : JobOutcome {
-  bool stopped = false;  // "processing-stopped" for good
-};
-
 // How the job ended, or nullopt while it has not.
-std::optional<Ended> EndOf(int id, ipp_t* response) {
-  Ended outcome;
+std::optional<JobOutcome> EndOf(int id, ipp_t* response) {
+  JobOutcome outcome;
   outcome.id = id;
   outcome.message = Text(response, "job-printer-state-message");
   if (outcome.message.empty()) outcome.message = Text(response, "job-state-message");
@@ -92,11 +93,10 @@ std::optional<Ended> EndOf(int id, ipp_t* response) {
     case IPP_JSTATE_CANCELED: outcome.end = JobEnd::Cancelled; return outcome;
     case IPP_JSTATE_ABORTED: outcome.end = JobEnd::Aborted; return outcome;
     case IPP_JSTATE_STOPPED:
-      // A failed filter leaves the job stopped with this reason; any other
-      // stop (a printer out of paper) passes.
+      // A failed filter leaves the job stopped for good with this reason;
+      // any other stop (a printer out of paper) passes.
       if (!HasReason(response, "job-completed-with-errors")) return std::nullopt;
       outcome.end = JobEnd::Aborted;
-      outcome.stopped = true;
       return outcome;
     default: return std::nullopt;
   }
@@ -149,7 +149,7 @@ int SubmitPdf(const JobSettings& s, int fd) {
     status = cupsFinishDestDocument(connection, dest.get(), dest.Info());
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) throw CupsError(ErrorOfStatus(status), refused + ": " + LastIppError());
   } catch (...) {
-    CancelQuietly(connection, id);
+    PurgeQuietly(connection, id);
     throw;
   }
   return id;
@@ -170,8 +170,7 @@ JobOutcome FollowJob(int id) {
         Ipp response = connection.Request(request, "/", "cannot follow job " + std::to_string(id));
         reachedAt = Clock::now();
         if (auto outcome = EndOf(id, response.get())) {
-          // A job whose filters failed stays "stopped" in the queue for good.
-          if (outcome->end == JobEnd::Aborted && outcome->stopped) CancelQuietly(connection, id);
+          if (outcome->end == JobEnd::Aborted) PurgeQuietly(connection, id);
           return *outcome;
         }
         std::this_thread::sleep_for(wait);

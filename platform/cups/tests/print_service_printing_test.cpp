@@ -2,11 +2,16 @@
 // there as one PDF job when EndDoc comes, dot for dot on the paper asked
 // for; a job the print service aborts, cancels or refuses fails EndDoc, and
 // a dropped document never gets there.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <vector>
 
+#include "platform/cups/cups_error.h"
 #include "platform/cups/jobs.h"
 #include "platform/cups/queues.h"
 #include "platform/errors.h"
@@ -49,6 +54,7 @@ struct Document {
   std::string title = "Dots";
   DEVMODEA devMode{};
   bool abandon = false;
+  std::function<void()> beforeEnd;  // what happens while the page is drawn
 };
 
 DEVMODEA Settings(SHORT paper, SHORT orientation, SHORT copies) {
@@ -71,7 +77,7 @@ struct Printed {
 
 Printed PrintPattern(const std::string& printer, const Document& d) {
   Printed out;
-  HDC dc = CreateDCA(nullptr, printer.c_str(), nullptr, &d.devMode);
+  HDC dc = CreateDCA(nullptr, printer.c_str(), nullptr, d.devMode.dmSize != 0 ? &d.devMode : nullptr);
   if (dc == nullptr) return Printed{SP_ERROR, GetLastError()};
   out.offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
   out.offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
@@ -83,6 +89,7 @@ Printed PrintPattern(const std::string& printer, const Document& d) {
                           pattern.Info(), DIB_RGB_COLORS, SRCCOPY),
             kPattern);
   EXPECT_GT(EndPage(dc), 0);
+  if (d.beforeEnd) d.beforeEnd();
   out.result = d.abandon ? AbortDoc(dc) : EndDoc(dc);
   out.error = GetLastError();
   DeleteDC(dc);
@@ -103,11 +110,14 @@ TEST_F(PrintServicePrinting, PutsTheDotsOnThePaperAskedForOneToOne) {
   struct Case {
     SHORT paper, orientation, copies;
     const char* media;
-    int width, height;  // of the captured page, pixels
+    int width, height;  // of the captured sheet, pixels
   };
   const Case cases[] = {
       {DMPAPER_LETTER, DMORIENT_PORTRAIT, 1, "media=na_letter_8.5x11in", 2550, 3300},
       {DMPAPER_A4, DMORIENT_PORTRAIT, 3, "media=iso_a4_210x297mm", 2480, 3508},
+      // A landscape page goes onto the upright sheet turned a quarter
+      // anticlockwise: its top edge runs up the sheet's left edge.
+      {DMPAPER_A4, DMORIENT_LANDSCAPE, 1, "media=iso_a4_210x297mm", 2480, 3508},
   };
   int expectedId = 0;
   for (const Case& c : cases) {
@@ -130,15 +140,86 @@ TEST_F(PrintServicePrinting, PutsTheDotsOnThePaperAskedForOneToOne) {
     const testing_support::GreyRaster page = testing_support::RasterisePage(file, kDpi);
     ASSERT_EQ(page.width, c.width);
     ASSERT_EQ(page.height, c.height);
+    // The sheet's pixel under a pixel of the page as drawn.
+    const bool turned = c.orientation == DMORIENT_LANDSCAPE;
+    auto sheet = [&](int x, int y) { return turned ? page.At(y, page.height - 1 - x) : page.At(x, y); };
+    const int left = printed.offsetX + 100, top = printed.offsetY + 200;
     int wrong = 0;
     for (int y = 0; y < kPattern; ++y)
-      for (int x = 0; x < kPattern; ++x)
-        wrong += page.At(printed.offsetX + 100 + x, printed.offsetY + 200 + y) != Pattern::At(x, y);
+      for (int x = 0; x < kPattern; ++x) wrong += sheet(left + x, top + y) != Pattern::At(x, y);
     EXPECT_EQ(wrong, 0);
     // Nothing around it.
-    EXPECT_EQ(page.At(printed.offsetX + 99, printed.offsetY + 200), 255);
-    EXPECT_EQ(page.At(printed.offsetX + 100 + kPattern, printed.offsetY + 200 + kPattern), 255);
+    EXPECT_EQ(sheet(left - 1, top), 255);
+    EXPECT_EQ(sheet(left + kPattern, top + kPattern), 255);
   }
+}
+
+// Whatever keeps the print service from printing the document fails EndDoc
+// with a reason, and nothing is left to print again.
+TEST_F(PrintServicePrinting, AJobThePrintServiceDoesNotPrintFailsEndDoc) {
+  struct Case {
+    const char* what;
+    std::function<void()> beforeEnd;
+    DWORD error;
+  };
+  testing_support::CaptureQueueOptions refusing;
+  refusing.device = platform::GenericPdfDevice(kDpi);
+  refusing.enabled = false;
+  const Case cases[] = {
+      {"the device fails", [&] { cups.FailCaptures("Capture", 1, "paper jam"); }, ERROR_GEN_FAILURE},
+      {"the queue refuses jobs", [&] { cups.AddCaptureQueue("Capture", refusing); }, ERROR_INVALID_PRINTER_STATE},
+      {"the queue is gone", [] { platform::cups::DeleteQueue("Capture"); }, ERROR_INVALID_PRINTER_NAME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // the queue as it was, taking jobs that print
+    cups.FailCaptures("Capture", 0, "");
+    Document d;
+    d.beforeEnd = c.beforeEnd;
+    const Printed printed = PrintPattern("Capture", d);
+    EXPECT_EQ(printed.result, SP_ERROR);
+    EXPECT_EQ(printed.error, c.error);
+    EXPECT_TRUE(cups.CapturedJobs("Capture").empty());
+  }
+}
+
+TEST_F(PrintServicePrinting, AJobCancelledInThePrintServiceFailsEndDoc) {
+  cups.HoldCaptures("Capture");
+  auto printing = std::async(std::launch::async, [] { return PrintPattern("Capture", Document{}); });
+  platform::cups::CancelJob(cups.HeldJob("Capture"));
+  const Printed printed = printing.get();
+  EXPECT_EQ(printed.result, SP_ERROR);
+  EXPECT_EQ(printed.error, ERROR_PRINT_CANCELLED);
+  EXPECT_TRUE(cups.CapturedJobs("Capture").empty());
+}
+
+// A document the filters cannot read leaves its job stopped in the queue
+// for good: it counts as aborted and is taken out of the queue.
+TEST_F(PrintServicePrinting, ADocumentTheFiltersRefuseEndsAbortedAndLeavesTheQueue) {
+  const std::string garbage = testing_support::WriteFile(root / "garbage.pdf", "%PDF-1.4 not a document\n");
+  const int fd = ::open(garbage.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  platform::cups::JobSettings settings;
+  settings.printer = "Capture";
+  settings.title = "Garbage";
+  const int id = platform::cups::SubmitPdf(settings, fd);
+  ::close(fd);
+  const platform::cups::JobOutcome outcome = platform::cups::FollowJob(id);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_FALSE(outcome.message.empty());
+  // Purged: the scheduler no longer knows the job.
+  EXPECT_THROW(platform::cups::FollowJob(id), platform::cups::CupsError);
+}
+
+TEST_F(PrintServicePrinting, ADroppedDocumentNeverReachesThePrintService) {
+  Document dropped;
+  dropped.abandon = true;
+  EXPECT_GT(PrintPattern("Capture", dropped).result, 0);
+  EXPECT_GT(PrintPattern("Capture", Document{}).result, 0);
+  // The scheduler numbers its jobs from 1: the dropped document got none.
+  const auto jobs = cups.CapturedJobs("Capture");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs.begin()->first, 1);
 }
 
 }  // namespace
