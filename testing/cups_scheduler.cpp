@@ -264,6 +264,16 @@ void CupsScheduler::AddCaptureQueue(const std::string& name, const CaptureQueueO
   if (options.isDefault) platform::cups::SetDefaultQueue(name);
 }
 
+void CupsScheduler::AddRawQueue(const std::string& name, const std::string& deviceUri) const {
+  const std::string scheme = deviceUri.substr(0, deviceUri.find(':'));
+  if (!fs::exists(BackendFolder() + "/" + scheme)) InstallBackend(BinPath("cups_capture_backend"), scheme, true);
+  platform::cups::QueueSpec queue;
+  queue.name = name;
+  queue.info = name;
+  queue.deviceUri = deviceUri;
+  platform::cups::AddQueue(queue);
+}
+
 std::map<int, CapturedJob> CupsScheduler::CapturedJobs(const std::string& queue) const {
   std::map<int, CapturedJob> jobs;
   std::error_code ec;

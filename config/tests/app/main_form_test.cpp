@@ -14,7 +14,6 @@
 #include "framework7/product/tarvo_utils.h"
 #include "framework7/rtl/vcl_environment.h"
 #include "framework_dialogs.h"
-#include "platform/cups/queues.h"
 #include "platform/gdi_dc.h"
 #include "platform/spooler.h"
 #include "platform/winspool.h"
@@ -116,12 +115,7 @@ TEST_F(MainFormTest, AStoredTargetThatIsGoneIsReplacedAndWrittenAtOnce) {
 TEST_F(MainFormTest, ThePrintServicesPrintersAreOfferedAsTargets) {
   testing_support::CupsScheduler cups;
   cups.AddCaptureQueue("Office_Laser");
-  cups.InstallBackend(testing_support::BinPath("cups_capture_backend"), "tovik-sparlo", true);
-  platform::cups::QueueSpec own;
-  own.name = "Tovik_Sparlo";
-  own.info = "Tovik Sparlo";
-  own.deviceUri = "tovik-sparlo:/";
-  platform::cups::AddQueue(own);
+  cups.AddRawQueue("Tovik_Sparlo", "tovik-sparlo:/");
   SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Office_Laser");
   Create(false);
   form->show();

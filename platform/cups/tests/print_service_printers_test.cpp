@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/cups/destinations.h"
-#include "platform/cups/queues.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
 #include "platform/registry.h"
@@ -78,12 +77,7 @@ TEST_F(PrintServicePrinters, StandBesideTheFolderPrintersWithTheirOwnDevices) {
   cups.AddCaptureQueue("Office", office);
   cups.AddCaptureQueue("Capture");
   // The virtual printer's own queue is no printer to print on.
-  cups.InstallBackend(testing_support::BinPath("cups_capture_backend"), "tovik-sparlo", true);
-  platform::cups::QueueSpec own;
-  own.name = "Tovik_Sparlo";
-  own.info = "Tovik Sparlo";
-  own.deviceUri = "tovik-sparlo:/";
-  platform::cups::AddQueue(own);
+  cups.AddRawQueue("Tovik_Sparlo", "tovik-sparlo:/");
 
   const auto printers = ListPrinters();
   ASSERT_EQ(printers.size(), 3u);
@@ -128,6 +122,14 @@ TEST_F(PrintServicePrinters, StandBesideTheFolderPrintersWithTheirOwnDevices) {
     EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.printableHeight) << c.paper;
     DeleteDC(dc);
   }
+
+  // The papers as a driver lists them.
+  ASSERT_EQ(DeviceCapabilitiesA("Office", nullptr, DC_PAPERS, nullptr, nullptr), 3);
+  char names[3][64];
+  ASSERT_EQ(DeviceCapabilitiesA("Office", nullptr, DC_PAPERNAMES, names[0], nullptr), 3);
+  EXPECT_STREQ(names[0], "A4");
+  EXPECT_STREQ(names[1], "Letter");
+  EXPECT_STREQ(names[2], "Legal");
 
   // Level 5 gives the port; DocumentProperties the destination's defaults.
   HANDLE printer = nullptr;

@@ -68,6 +68,10 @@ class CupsScheduler {
   // jobs the capture backend writes into CaptureFolder(name).
   void AddCaptureQueue(const std::string& name, const CaptureQueueOptions& options = {}) const;
   std::string CaptureFolder(const std::string& queue) const;
+  // Adds a raw queue whose device is `deviceUri` (e.g. "tovik-sparlo:/"): a
+  // queue that only has to be there. Its scheme's backend is the capture
+  // backend unless the backend folder has one.
+  void AddRawQueue(const std::string& name, const std::string& deviceUri) const;
   std::map<int, CapturedJob> CapturedJobs(const std::string& queue) const;
 
   // Makes the queue's jobs fail at the device with that exit code and
