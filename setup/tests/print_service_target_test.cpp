@@ -1,0 +1,93 @@
+// The installed system printing on a printer of the system's print service:
+// a job of the virtual printer reaches the print service's queue thinned and
+// is booked; a job that queue does not print fails, says why, and books
+// nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/cups_scheduler.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+#include "testing/registry_values.h"
+#include "usage_rows.h"
+
+using testing_support::BinPath;
+using setup_tests::CommonDocumentsFolder;
+using setup_tests::Rows;
+
+namespace {
+
+constexpr const char* kSettings = "SOFTWARE\\Ulmer\\Sparlo";
+constexpr int kDpi = 300;
+
+class PrintServiceTargetTest : public testing_support::MachineRootTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(testing_support::RunProgram({BinPath("sparlo-install")}), 0);
+    testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "ShowDialog", 0);
+    testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "SavingsPercentage", 50);
+    testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "AdvUsageStat", 1);
+    testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "TargetPrinterName", "Office_Laser");
+    testing_support::CaptureQueueOptions office;
+    office.device = platform::GenericPdfDevice(kDpi);
+    cups.AddCaptureQueue("Office_Laser", office);
+  }
+  // A Letter page with a black square inch at (1 in, 1 in) from the top left.
+  std::string Document() {
+    return testing_support::WriteFile(root / "doc.ps", "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+                                                       "0 setgray 72 648 72 72 rectfill showpage\n");
+  }
+  int Print(std::string* output) {
+    const std::string out = root / "spool.out";
+    const int status = testing_support::RunProgram({BinPath("spool"), "print", "-p", "Tovik Sparlo", "-d", "doc",
+                                                    Document()}, "", out, true);
+    *output = testing_support::ReadFile(out);
+    return status;
+  }
+  std::string dataFile = CommonDocumentsFolder() + "Sparlo.sdf";
+  testing_support::CupsScheduler cups;
+};
+
+TEST_F(PrintServiceTargetTest, AJobReachesThePrintServicesPrinterThinnedAndIsBooked) {
+  std::string output;
+  ASSERT_EQ(Print(&output), 0) << output << cups.ErrorLog();
+  const auto jobs = cups.CapturedJobs("Office_Laser");
+  ASSERT_EQ(jobs.size(), 1u);
+  const testing_support::CapturedJob& job = jobs.begin()->second;
+  EXPECT_EQ(job.title, "doc");
+  EXPECT_EQ(job.user, "tester");
+  EXPECT_NE(job.options.find("media=na_letter_8.5x11in"), std::string::npos) << job.options;
+
+  // The square keeps half its dots and nothing lands beside it (Ghostscript
+  // paints an edge pixel that a shape's edge touches: one more row and
+  // column).
+  const std::string captured = testing_support::WriteFile(root / "captured.ps", job.document);
+  const testing_support::GreyRaster page = testing_support::RasterisePage(captured, kDpi);
+  ASSERT_EQ(page.width, 2550);
+  ASSERT_EQ(page.height, 3300);
+  long black = 0, stray = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      const bool inSquare = x >= kDpi - 1 && x <= 2 * kDpi && y >= kDpi - 1 && y <= 2 * kDpi;
+      const int grey = page.At(x, y);
+      if (grey != 255) (inSquare ? black : stray) += 1;
+    }
+  EXPECT_EQ(stray, 0);
+  EXPECT_NEAR(double(black) / ((kDpi + 1) * (kDpi + 1)), 0.5, 0.02);
+
+  EXPECT_EQ(Rows(dataFile, "select p.PrinterName, h.SparSetting, h.NumOfPages from UsageHistory h "
+                           "join Printer p on p.PrinterID = h.PrinterID"),
+            "Office_Laser|50|1\n");
+}
+
+TEST_F(PrintServiceTargetTest, AJobThePrintServiceDoesNotPrintFailsAndBooksNothing) {
+  cups.FailCaptures("Office_Laser", 1, "paper jam");
+  std::string output;
+  EXPECT_EQ(Print(&output), 1) << output;
+  EXPECT_NE(output.find("failed"), std::string::npos) << output;
+  EXPECT_TRUE(cups.CapturedJobs("Office_Laser").empty());
+  EXPECT_EQ(Rows(dataFile, "select count(*) from UsageHistory"), "0\n");
+}
+
+}  // namespace
