@@ -499,8 +499,13 @@ void TPelnorConfigMainForm::TrayActivated() {
 bool TPelnorConfigMainForm::RunProgram(const std::string& name, const std::vector<std::string>& arguments, bool wait) {
   const std::string program = program_.Files.ProgramFolder + name;
   const std::string parameters = arguments.empty() ? std::string() : win::JoinCommandLine(arguments);
-  // The window keeps repainting while a program is waited for.
-  if (StartProgram(program, parameters, !wait, wait, [] { QCoreApplication::processEvents(); })) return true;
+  // The window keeps repainting while a program is waited for; the end of
+  // the session ends the wait.
+  const auto whileWaiting = [] {
+    QCoreApplication::processEvents();
+    return !vcl::ApplicationTerminated();
+  };
+  if (StartProgram(program, parameters, !wait, wait, whileWaiting)) return true;
   program_.Log("Could not start " + program);
   return false;
 }

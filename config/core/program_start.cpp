@@ -83,7 +83,7 @@ int CompareIniFileVersion(const std::string& a, const std::string& b) {
 }
 
 bool StartProgram(const std::string& program, const std::string& parameters, bool shown, bool wait,
-                  const std::function<void()>& whileWaiting) {
+                  const std::function<bool()>& whileWaiting) {
   win::SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = win::SEE_MASK_NOCLOSEPROCESS | win::SEE_MASK_FLAG_NO_UI;
@@ -93,7 +93,7 @@ bool StartProgram(const std::string& program, const std::string& parameters, boo
   info.nShow = shown ? 1 : 0;  // SW_SHOWNORMAL, SW_HIDE
   if (!win::ShellExecuteExA(&info) || info.hProcess == nullptr) return false;
   while (wait && win::WaitForSingleObject(info.hProcess, whileWaiting ? 50 : win::INFINITE) == win::WAIT_TIMEOUT)
-    whileWaiting();
+    if (!whileWaiting()) break;
   win::CloseHandle(info.hProcess);
   return true;
 }

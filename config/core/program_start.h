@@ -32,9 +32,10 @@ int CompareProductFileVersion(const std::string& a, const std::string& b);
 int CompareIniFileVersion(const std::string& a, const std::string& b);
 
 // Starts a program through the shell's "open", shown or hidden; with `wait`
-// waits for it, running `whileWaiting` between looks. False when it did not start.
+// waits for it, running `whileWaiting` between looks until it answers false
+// (the program is ending). False when it did not start.
 bool StartProgram(const std::string& program, const std::string& parameters, bool shown, bool wait,
-                  const std::function<void()>& whileWaiting = {});
+                  const std::function<bool()>& whileWaiting = {});
 
 // Runs "PelnorDBSetup" of the program folder hidden and waits for it; a
 // missing program is passed over.

@@ -68,7 +68,7 @@ int Run(int argc, char** argv, TConfigProgram& program) {
   {
     TPelnorConfigMainForm form(program);
     if (!program.Files.StartedHidden) form.show();
-    if (!form.Terminated()) result = QApplication::exec();
+    result = application.Run();
   }
   win::CloseHandle(mutex);
   return result;

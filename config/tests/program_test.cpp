@@ -19,6 +19,7 @@
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
+#include "testing/running_program.h"
 
 using testing_support::BinPath;
 using testing_support::ReadFile;
@@ -132,6 +133,37 @@ TEST_F(SparloProgram, SigtermUnderTheJobDialogCancelsTheJob) {
   ::kill(pid_t(process.dwProcessId), SIGTERM);
   EXPECT_EQ(win::WaitForSingleObject(dialog.process, 120000), win::WAIT_OBJECT_0);
   EXPECT_EQ(Stored("PrintJobCancellation"), 1);
+}
+
+// The end of the session ends Sparlo wherever it is: in its main loop, under
+// a modal form and under a box.
+TEST_F(SparloProgram, ASessionEndSignalEndsItInTheMainLoopUnderAModalFormAndUnderABox) {
+  const std::string ready = root / "ready.txt";
+  struct Case {
+    const char* argument;
+    std::string steps;
+    int signal;
+  };
+  const Case cases[] = {
+      {"", "wait TPelnorConfigMainForm\ndump TPelnorConfigMainForm " + ready + "\n", SIGTERM},
+      {"",
+       "wait TPelnorConfigMainForm\nclick popupMenuPreferences\nwait TPelnorPreferencesDialog\n"
+       "dump TPelnorPreferencesDialog " + ready + "\n",
+       SIGHUP},
+      // The tray's Exit asks first.
+      {"/hide", "click popupMenuExit\nwait MessageBox\ndump MessageBox " + ready + "\n", SIGTERM},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(ready);
+    setenv("SPARLO_UI_SCRIPT", WriteFile(root / "session.script", c.steps).c_str(), 1);
+    std::vector<std::string> argv{BinPath("Sparlo")};
+    if (*c.argument) argv.push_back(c.argument);
+    testing_support::RunningProgram sparlo(argv, root / "sparlo.out");
+    unsetenv("SPARLO_UI_SCRIPT");
+    ASSERT_TRUE(sparlo.WaitUntil([&] { return std::filesystem::exists(ready); })) << ReadFile(root / "sparlo.out");
+    sparlo.Signal(c.signal);
+    EXPECT_EQ(sparlo.WaitForExit(), 0) << c.steps;
+  }
 }
 
 TEST_F(SparloProgram, WithoutADisplayItEndsAtOnceWithALogLine) {

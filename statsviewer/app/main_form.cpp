@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +19,9 @@
 #include <QTimeEdit>
 
 #include "framework7/data/db_date_time.h"
+#include "database_failure.h"
 #include "framework7/product/pelnor_defs.h"
+#include "framework7/product/tarvo_log.h"
 #include "framework7/product/tarvo_utils.h"
 #include "fwformats/ini_file.h"
 #include "platform/system.h"
@@ -33,6 +37,11 @@ namespace statsviewer {
 namespace {
 
 constexpr int kBottomPanelHeight = 44;
+// The history page's charts need this much height together for their
+// titles, axes and legends (the average chart gets 0.36 of the history's).
+constexpr int kLeastChartsHeight = 380;
+// The widest text of the savings label.
+constexpr const char* kWidestSavings = "Total Average Ink Savings: 100.00 %";
 
 struct TView {
   const char* Name;
@@ -212,6 +221,8 @@ void TPelnorStatMainForm::CreateControls() {
   BitBtnMoreDetails->SetClickHandler([this] { ShowPage(1); });
   BitBtnSummary->SetClickHandler([this] { ShowPage(0); });
 
+  SetLeastSize();
+
   auto changed = [this] {
     if (!filling_) ShowUsageHistory();
   };
@@ -222,6 +233,17 @@ void TPelnorStatMainForm::CreateControls() {
     if (index >= 0 && index < int(std::size(kViews))) unit_ = kViews[index].Unit;
     if (!filling_) ShowUsageHistory();
   });
+}
+
+// The smallest window at which nothing overlaps: the filter row at its least
+// width and the widest savings text beside the buttons, each within the page
+// margins; below the filters, the period's title and the charts.
+void TPelnorStatMainForm::SetLeastSize() {
+  const int buttonsWidth = BitBtnSummary->width() + 15;
+  const int savingsWidth = QFontMetrics(LabelAverageInkSavings->font()).horizontalAdvance(kWidestSavings);
+  const int width = std::max(filterPanel_->minimumSizeHint().width() + 30, savingsWidth + buttonsWidth + 45);
+  const int height = 15 + kBottomPanelHeight + 4 + filterPanel_->sizeHint().height() + 6 + 24 + kLeastChartsHeight;
+  setMinimumSize(width, height);
 }
 
 void TPelnorStatMainForm::resizeEvent(QResizeEvent* event) {
@@ -312,8 +334,20 @@ std::string TPelnorStatMainForm::RunningUserName() const {
   return win::GetUserNameA(name, &size) ? name : "";
 }
 
+// The box says which file and what to do; the log keeps the reason.
 void TPelnorStatMainForm::DatabaseFailed() {
-  vcl::MessageBox("Database operations failed!", "Sparlo", vcl::MessageBoxError);
+  std::string reason = "an unknown error";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    reason = e.what();
+  } catch (...) {
+  }
+  fw7::CTarvoLog::Write(program_.UserLogFile, "(PelnorStat) Database operations failed: " + reason, true);
+  std::error_code error;
+  const bool exists = std::filesystem::exists(program_.DatabaseFile, error);
+  vcl::MessageBox(DatabaseFailureText(program_.DatabaseFile, exists, program_.UserLogFile), kStatisticsTitle,
+                  vcl::MessageBoxError);
 }
 
 void TPelnorStatMainForm::LoadUsers() {

@@ -73,11 +73,13 @@ class TPelnorStatMainForm : public vcl::TForm {
 
  private:
   void CreateControls();
+  void SetLeastSize();
   void ArrangeControls();
   void ReadPosition();
   void LoadActivePage();
   bool IsAdministrator() const;
   std::string RunningUserName() const;
+  // Called inside a handler of the routine's database error.
   void DatabaseFailed();
 
   const TStatProgram& program_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework7/product/tarvo_log.h"
+#include "database_failure.h"
 #include "main_form.h"
 #include "platform/dynlib.h"
 #include "stat_program.h"
@@ -21,14 +22,14 @@ int main(int argc, char** argv) {
       return vcl::kNoDisplayExitCode;
     }
     QApplication qt(argc, argv);
-    QApplication::setApplicationName("Tovik Sparlo Statistics");
+    QApplication::setApplicationName(statsviewer::kStatisticsTitle);
     vcl::SetFormFont();
     vcl::TApplication application;  // also runs a UI script when one is asked for
     int result = 0;
     {
       statsviewer::TPelnorStatMainForm form(program);
       form.show();
-      result = QApplication::exec();
+      result = application.Run();
       form.FormClose();
     }
     return result;

@@ -75,12 +75,16 @@ class TSessionEndSignals {
       int signal = 0;
       bool any = false;
       while (read(fds_[0], &signal, sizeof signal) == sizeof signal) any = true;
+      if (!any) return;
       // A signal cannot be refused: the forms are asked and told, then the
-      // program ends.
-      if (any && !application.Terminated()) {
-        application.QueryEndSession();
-        application.EndSession(true);
+      // program ends. Once it is ending, a further signal ends whatever loop
+      // was entered since.
+      if (application.Terminated()) {
+        QCoreApplication::exit(0);
+        return;
       }
+      application.QueryEndSession();
+      application.EndSession(true);
     });
     struct sigaction action {};
     action.sa_handler = &OnSignal;
@@ -180,6 +184,8 @@ void TApplication::EndSession(bool ending) {
   SendToAll({win::WM_ENDSESSION, ending ? 1u : 0u, 0, 0}, false);
   if (ending) Terminate();
 }
+
+int TApplication::Run() { return terminated_ ? 0 : QApplication::exec(); }
 
 void TApplication::Terminate() {
   terminated_ = true;

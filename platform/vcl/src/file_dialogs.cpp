@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QTreeView>
 
+#include "vcl/application.h"
 #include "vcl/form.h"
 #include "vcl/message_box.h"
 #include "vcl/text.h"
@@ -82,7 +83,9 @@ bool TFileDialog::Execute(const std::string& filter) {
   if (!InitialDir.empty()) dialog_->setDirectory(ToQt(InitialDir));
   dialog_->selectFile(ToQt(FileName));
   int result;
-  if (Unattended()) {
+  if (ApplicationTerminated()) {
+    result = mrCancel;
+  } else if (Unattended()) {
     result = UnattendedAnswer(Caption(), "QFileDialog", mrCancel);
   } else {
     dialog_->setWindowModality(Qt::ApplicationModal);

@@ -126,6 +126,7 @@ std::vector<delphi::IActionHost*> TForm::Actions() const {
 
 int TForm::ShowModal() {
   if (inModalLoop_) return modalResult_;
+  if (ApplicationTerminated()) return mrCancel;  // the program is ending: nobody answers
   modalResult_ = mrNone;
   inModalLoop_ = true;
   setWindowModality(Qt::ApplicationModal);

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "platform/msgbox.h"
+#include "vcl/application.h"
 #include "vcl/text.h"
 
 namespace vcl {
@@ -35,7 +36,6 @@ int UnattendedAnswer(const std::string& caption, const std::string& formClass, i
 }
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-  if (Unattended()) return win::MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
   struct Choice {
     QMessageBox::StandardButton button;
     int id;
@@ -49,14 +49,20 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
       {{QMessageBox::Retry, win::IDRETRY}, {QMessageBox::Cancel, win::IDCANCEL}},
   };
   const auto& set = sets[(flags & 0xF) <= 5 ? flags & 0xF : 0];
+  // A closed box answers with its last button (Cancel or No), as Windows'
+  // does; so does a box asked for while the program ends.
+  const int closed = set.back().id;
+  if (ApplicationTerminated()) return closed;
+  if (Unattended()) return win::MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
   QMessageBox box(IconOf(flags), ToQt(caption), ToQt(text));
+  box.setObjectName("MessageBox");
   for (const Choice& c : set) box.addButton(c.button);
   const std::size_t defaultIndex = std::min<std::size_t>((flags >> 8) & 0xF, set.size() - 1);
   box.setDefaultButton(set[defaultIndex].button);
   const int clicked = box.exec();
   for (const Choice& c : set)
     if (c.button == clicked) return c.id;
-  return set.back().id;  // closed: the last button (Cancel or No) as Windows does
+  return closed;
 }
 
 }  // namespace vcl

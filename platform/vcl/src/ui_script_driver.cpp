@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -253,6 +254,8 @@ Fields FieldsOf(QObject& o) {
   } else if (auto* action = qobject_cast<QAction*>(&o)) {
     f.insert(f.begin(), {"text", FromQt(action->text())});
     if (action->isCheckable()) f.emplace_back("checked", action->isChecked() ? "1" : "0");
+  } else if (auto* box = qobject_cast<QMessageBox*>(&o)) {
+    f.insert(f.begin(), {{"text", FromQt(box->windowTitle())}, {"message", FromQt(box->text())}});
   } else if (w && w->isWindow()) {
     f.insert(f.begin(), {"text", FromQt(w->windowTitle())});
   }

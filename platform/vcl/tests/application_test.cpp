@@ -7,9 +7,11 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/msgbox.h"
 #include "testing/machine_root_fixture.h"
 #include "vcl/application.h"
 #include "vcl/form.h"
+#include "vcl/message_box.h"
 
 namespace {
 
@@ -92,6 +94,18 @@ TEST_F(ApplicationTest, SessionEndAsksHooksAndFormsThenEndsEvenAModalForm) {
   EXPECT_EQ(seen, (std::vector<std::string>{"hook query", "keeper query", "hook end 1", "keeper end 1",
                                             "other end 1"}));
   application.UnhookMainWindow(hook);
+}
+
+// Once the program ends, nobody is there to answer: boxes and modal forms
+// asked for afterwards answer as closed, and a main loop not yet run never runs.
+TEST_F(ApplicationTest, OnceEndingNoBoxOrModalFormWaitsAndTheMainLoopDoesNotRun) {
+  application.Terminate();
+  TForm late("TLateForm");
+  EXPECT_EQ(late.ShowModal(), mrCancel);
+  EXPECT_FALSE(late.isVisible());
+  EXPECT_EQ(MessageBox("Cancel the job?", "Late", win::MB_YESNO), win::IDNO);
+  EXPECT_EQ(MessageBox("Done.", "Late", win::MB_OK), win::IDOK);
+  EXPECT_EQ(application.Run(), 0);
 }
 
 TEST(HasDisplay, FollowsThePlatformQtWouldPick) {

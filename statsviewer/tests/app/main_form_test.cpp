@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include <QChartView>
 #include <QComboBox>
@@ -229,26 +230,78 @@ TEST_F(MainFormTest, TheFourViewsCoverTheirWindowsAroundThePickedDay) {
   EXPECT_EQ(form->cbPrinters->currentText().toStdString(), "Ink <b>Jet</b>");
 }
 
-TEST_F(MainFormTest, ADatabaseThatCannotBeReadSaysSoOncePerRoutine) {
+// Each routine says once which file failed and what to do, under the
+// viewer's own title; the log keeps the database's reason.
+TEST_F(MainFormTest, ADatabaseThatCannotBeReadSaysWhichFileAndWhatToDoOncePerRoutine) {
   SetAdministrators("tester");
-  program.DatabasePassword = "not the password";
-  vcl::SetAttended(false);
-  {
-    TPelnorStatMainForm form(program);
-    form.show();
-    EXPECT_EQ(Values(form.chartUsageSummary->Series(0)), std::vector<double>{});
-    form.ShowPage(1);  // users and printers each fail; the history chart stays empty
-    EXPECT_EQ(Items(form.cbUsers), (std::vector<std::string>{"All"}));
-    EXPECT_EQ(Printed(form), std::vector<double>{});
+  program.UserLogFile = root / "user.log";
+  struct Case {
+    std::string file, password, advice, reason;
+  };
+  const Case cases[] = {
+      {program.DatabaseFile, "not the password", "The reason is written in the log\n" + program.UserLogFile,
+       "Not a valid password."},
+      {root / "gone/Sparlo.sdf", program.DatabasePassword, "start Tovik Sparlo once", "Could not find file"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(root / "msgbox/boxes.log");
+    program.DatabaseFile = c.file;
+    program.DatabasePassword = c.password;
+    vcl::SetAttended(false);
+    {
+      TPelnorStatMainForm form(program);
+      form.show();
+      EXPECT_EQ(Values(form.chartUsageSummary->Series(0)), std::vector<double>{});
+      form.ShowPage(1);  // users and printers each fail; the history chart stays empty
+      EXPECT_EQ(Items(form.cbUsers), (std::vector<std::string>{"All"}));
+      EXPECT_EQ(Printed(form), std::vector<double>{});
+    }
+    vcl::SetAttended(true);
+    const std::string boxes = testing_support::ReadFile(root / "msgbox/boxes.log");
+    const std::string box = "[Tovik Sparlo Statistics] Database operations failed!\n\nThe usage statistics could not be "
+                            "read from\n" + c.file + "\n\n";
+    std::size_t count = 0;
+    for (std::size_t at = boxes.find(box); at != std::string::npos; at = boxes.find(box, at + 1)) ++count;
+    EXPECT_EQ(count, 3u) << boxes;
+    EXPECT_NE(boxes.find(c.advice), std::string::npos) << boxes;
+    EXPECT_NE(testing_support::ReadFile(program.UserLogFile).find("(PelnorStat) Database operations failed: " + c.reason),
+              std::string::npos);
   }
-  vcl::SetAttended(true);
-  const std::string boxes = testing_support::ReadFile(root / "msgbox/boxes.log");
-  std::size_t count = 0;
-  for (std::size_t at = boxes.find("Database operations failed!"); at != std::string::npos;
-       at = boxes.find("Database operations failed!", at + 1))
-    ++count;
-  EXPECT_EQ(count, 3u);
-  EXPECT_NE(boxes.find("Sparlo"), std::string::npos);
+}
+
+// The window cannot be made so small that its controls cover each other.
+TEST_F(MainFormTest, AtItsLeastSizeNothingOverlaps) {
+  SetAdministrators("tester");
+  auto form = HistoryForm();
+  form->resize(600, 420);  // smaller than it may be
+  EXPECT_EQ(form->size(), form->minimumSize());
+  EXPECT_GT(form->width(), 600);
+  // The shown ones of these controls lie inside the window and apart.
+  auto expectApart = [&](const QList<QWidget*>& widgets) {
+    std::vector<std::pair<std::string, QRect>> boxes;
+    for (QWidget* w : widgets)
+      if (w->isVisible()) boxes.emplace_back(w->objectName().toStdString(), QRect(w->mapTo(form.get(), QPoint()), w->size()));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      EXPECT_TRUE(form->rect().contains(boxes[i].second)) << boxes[i].first;
+      for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(boxes[i].second.intersects(boxes[j].second)) << boxes[i].first << " and " << boxes[j].first;
+    }
+  };
+  // The filter row's labels and boxes, the period's title, the charts and the button.
+  QList<QWidget*> history = form->cbUsers->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  history << form->labelUsageStatistics << form->chartPageCounterGroupByPrintOutFormat << form->chartAverageInkSavings
+          << form->BitBtnSummary;
+  expectApart(history);
+  EXPECT_GE(form->chartAverageInkSavings->height(), 100);
+  vcl::testing::Screenshot(*form, "statsviewer_least_size_history");
+
+  // The summary page: the widest savings text fits beside the button.
+  form->BitBtnSummary->click();
+  form->LabelAverageInkSavings->setText("Total Average Ink Savings: 100.00 %");
+  EXPECT_GE(form->LabelAverageInkSavings->width(),
+            form->LabelAverageInkSavings->fontMetrics().horizontalAdvance(form->LabelAverageInkSavings->text()));
+  expectApart({form->chartUsageSummary, form->LabelAverageInkSavings, form->BitBtnMoreDetails});
+  vcl::testing::Screenshot(*form, "statsviewer_least_size_summary");
 }
 
 TEST_F(MainFormTest, TheWindowKeepsItsPlaceOnScreen) {
@@ -257,11 +310,11 @@ TEST_F(MainFormTest, TheWindowKeepsItsPlaceOnScreen) {
     TPelnorStatMainForm form(program);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(form.geometry(), QRect(40, 30, screen.width() - 40, std::min(500, screen.height() - 30)));
-    form.setGeometry(50, 60, 700, 480);
+    form.setGeometry(50, 60, 700, 540);
     form.FormClose();
   }
   TPelnorStatMainForm again(program);
-  EXPECT_EQ(again.geometry(), QRect(50, 60, 700, 480));
+  EXPECT_EQ(again.geometry(), QRect(50, 60, 700, 540));
   testing_support::WriteFile(program.PositionFile, "[Position]\nLeft=0\nTop=30\nWidth=700\nHeight=500\n");
   TPelnorStatMainForm designed(program);  // a value of 0 keeps the designed place
   EXPECT_EQ(designed.size(), QSize(760, 560));

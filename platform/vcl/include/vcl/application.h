@@ -49,7 +49,11 @@ class TApplication {
   bool QueryEndSession();
   void EndSession(bool ending);
 
-  // Ends the main loop and every modal loop (each with Cancel).
+  // Runs the main loop until Terminate; returns at once when the program was
+  // told to end before its loop ran (a signal under a start-up box).
+  int Run();
+  // Ends the main loop and every modal loop (each with Cancel); boxes and
+  // modal forms asked for afterwards are not shown.
   void Terminate();
   bool Terminated() const { return terminated_; }
 
