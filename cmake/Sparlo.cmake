@@ -216,3 +216,21 @@ function(sparlo_targets_per_source kind)
     endif()
   endforeach()
 endfunction()
+
+# sparlo_program_icons(TARGET NAME file.svg [NAME file.svg ...]): compiles
+# pictures of icons/ into a program as the resources ":/icons/NAME.svg"
+# (vcl::ProgramIcon); MAINICON is the program's own icon.
+function(sparlo_program_icons target)
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  set(entries "")
+  while(ARGN)
+    list(POP_FRONT ARGN name file)
+    string(APPEND entries "    <file alias=\"icons/${name}.svg\">${PROJECT_SOURCE_DIR}/icons/${file}</file>\n")
+  endwhile()
+  set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${target}_icons.qrc)
+  file(WRITE ${qrc}.in "<RCC>\n  <qresource prefix=\"/\">\n${entries}  </qresource>\n</RCC>\n")
+  configure_file(${qrc}.in ${qrc} COPYONLY)
+  qt6_add_resources(sources ${qrc})
+  target_sources(${target} PRIVATE ${sources})
+  set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()

@@ -30,6 +30,7 @@
 #include "vcl/application.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
+#include "vcl/program_icons.h"
 #include "vcl/text.h"
 
 namespace sparlo_config {
@@ -44,17 +45,13 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The product logo, drawn in code.
+// The product logo: the program's icon and the product name.
 QPixmap DrawLogo(const QSize& size) {
   QPixmap logo(size);
   logo.fill(Qt::transparent);
   QPainter p(&logo);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(40, 150, 60));
-  p.drawEllipse(QRectF(2, 4, size.height() - 8, size.height() - 8));
-  p.setBrush(QColor(255, 255, 255));
-  p.drawEllipse(QRectF(size.height() / 2.0 - 3, size.height() / 2.0 - 3, 6, 6));
+  QApplication::windowIcon().paint(&p, QRect(0, 1, size.height() - 2, size.height() - 2));
   QFont f("Liberation Sans");
   f.setPointSize(13);
   f.setBold(true);
@@ -294,6 +291,7 @@ void TPelnorConfigMainForm::SaveSettings() {
   s.TargetPrinterName = vcl::FromQt(ComboBoxPrinters->currentText());
   s.SavingsPercentage = Meter.TrackBarInkLevel->value();
   program_.Store().WriteProductSettings(s);
+  ShowTrayState(s);
 }
 
 bool TPelnorConfigMainForm::IsModified() const {
@@ -444,28 +442,33 @@ std::string TPelnorConfigMainForm::GetPrintProcessorVersion() {
 // ---- tray
 
 void TPelnorConfigMainForm::AddToShellTray() {
+  const ProductSettings stored = program_.Store().ReadProductSettings();
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
     program_.Log("No system tray: the program runs without its tray icon.");
+    ShowTrayState(stored);
     return;
   }
   trayIcon_ = new QSystemTrayIcon(this);
   trayIcon_->setObjectName("TrayIcon");
-  QPixmap icon(32, 32);
-  icon.fill(Qt::transparent);
-  {
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(40, 150, 60));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(2, 2, 28, 28);
-  }
-  trayIcon_->setIcon(QIcon(icon));
+  ShowTrayState(stored);
   trayIcon_->setToolTip(vcl::ToQt(FullProductName));
   trayIcon_->setContextMenu(popupMenu_);
   QObject::connect(trayIcon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) vcl::Guard([this] { TrayActivated(); });
   });
   trayIcon_->show();
+}
+
+// The tray shows what the next job does: it saves ink, prints every dot or
+// becomes a PDF or image file.
+void TPelnorConfigMainForm::ShowTrayState(const ProductSettings& settings) {
+  const std::string format = Upper(settings.PrintOutFormat);
+  trayIconName_ = format == "PDF" || format == "IMAGE" ? "TRAY_FILE"
+                  : settings.SavingsPercentage == 0   ? "TRAY_OFF"
+                                                      : "TRAY_SAVING";
+  if (!trayIcon_) return;
+  const QIcon icon = vcl::ProgramIcon(trayIconName_);
+  trayIcon_->setIcon(icon.isNull() ? QApplication::windowIcon() : icon);
 }
 
 void TPelnorConfigMainForm::RemoveFromShellTray() {

@@ -72,6 +72,9 @@ class TPelnorConfigMainForm : public vcl::TForm, private fw7::IUpdaterMainForm {
   void TrayMessage(win::LPARAM mouseMessage);
   void TrayActivated();
   bool HasTrayIcon() const { return trayIcon_ != nullptr; }
+  // The tray's picture for the stored settings: "TRAY_SAVING", "TRAY_OFF"
+  // (a level of 0 %) or "TRAY_FILE" (PDF or image output).
+  const std::string& TrayIconName() const { return trayIconName_; }
 
   TPelnorPreferencesDialog* Preferences() const { return preferences_.get(); }
 
@@ -106,6 +109,7 @@ class TPelnorConfigMainForm : public vcl::TForm, private fw7::IUpdaterMainForm {
   std::string ChosenFormat() const;
   void AddToShellTray();
   void RemoveFromShellTray();
+  void ShowTrayState(const ProductSettings& settings);
   // Starts a program of the program folder; waits when asked, serving events.
   bool RunProgram(const std::string& name, const std::vector<std::string>& arguments, bool wait);
 
@@ -129,6 +133,7 @@ class TPelnorConfigMainForm : public vcl::TForm, private fw7::IUpdaterMainForm {
   QMenu* popupMenu_ = nullptr;
   std::map<std::string, vcl::TAction*> items_;
   QSystemTrayIcon* trayIcon_ = nullptr;
+  std::string trayIconName_;
   std::unique_ptr<TPelnorPreferencesDialog> preferences_;
 };
 

@@ -1,5 +1,7 @@
 #include "popup_menu.h"
 
+#include <QApplication>
+
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -73,8 +75,9 @@ class TOwnerDrawStyle : public QProxyStyle {
   }
 };
 
-// The logo standing on its side (bottom to top), drawn in code; its lettering
-// shrinks until the logo is at most `longest` pixels long.
+// The logo standing on its side: the program's icon at the bottom and the
+// name above it, read bottom to top; the lettering shrinks until the logo is
+// at most `longest` pixels long.
 QPixmap VerticalLogo(int width, int longest) {
   const QString text = vcl::ToQt(fw7::pelnor::FullProductName);
   QFont font("Liberation Sans");
@@ -87,13 +90,9 @@ QPixmap VerticalLogo(int width, int longest) {
   logo.fill(Qt::transparent);
   QPainter p(&logo);
   p.setRenderHint(QPainter::Antialiasing);
+  QApplication::windowIcon().paint(&p, QRect(3, length - width + 3, width - 6, width - 6));
   p.translate(0, length);
   p.rotate(-90);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(40, 150, 60));
-  p.drawEllipse(QRectF(4, 6, width - 12, width - 12));
-  p.setBrush(Qt::white);
-  p.drawEllipse(QRectF(width / 2.0 - 4, width / 2.0 - 3, 6, 6));
   p.setFont(font);
   p.setPen(QColor(30, 60, 40));
   p.drawText(QRect(width, 0, length - width, width), Qt::AlignLeft | Qt::AlignVCenter, text);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <filesystem>
 
@@ -22,6 +24,7 @@
 #include "testing/machine_root_fixture.h"
 #include "testing/registry_values.h"
 #include "vcl/message_box.h"
+#include "vcl/program_icons.h"
 #include "vcl/testing/screenshot.h"
 
 using namespace sparlo_config;
@@ -41,6 +44,7 @@ class MainFormTest : public testing_support::MachineRootTest {
 
   MainFormTest() {
     vcl::SetAttended(false);
+    QApplication::setWindowIcon(vcl::ProgramIcon("MAINICON"));  // as the program's application does
     for (const char* name : {"Tovik Sparlo", "Lumidor Checks", "Hall Fax", "Desk", "Hall"})
       platform::AddTargetPrinter(name, root / "out/");
     win::SetDefaultPrinterA("Hall");
@@ -384,6 +388,42 @@ TEST_F(MainFormTest, HelpWithoutAHelpFileSaysSoOnceFromEveryHelpButton) {
   WriteFile(program.Files.HelpFile, "ITSF");
   form->BitBtnHelp->click();
   EXPECT_EQ(timesSaid(), expected);
+}
+
+// The tray tells at a glance what the next job does.
+TEST_F(MainFormTest, TheTrayShowsWhetherJobsSaveInkPrintEveryDotOrBecomeFiles) {
+  SetRegistryNumber(win::HKEY_CURRENT_USER, kKey, "SavingsPercentage", 0);
+  Create(false, true);
+  EXPECT_EQ(form->TrayIconName(), "TRAY_OFF");
+  form->show();
+  form->Meter.TrackBarInkLevel->setValue(30);
+  form->btnOK->click();
+  EXPECT_EQ(form->TrayIconName(), "TRAY_SAVING");
+  form->show();
+  form->checkBoxPrintToImage->click();
+  form->btnOK->click();
+  EXPECT_EQ(form->TrayIconName(), "TRAY_FILE");
+
+  // The program's pictures as a desktop shows them: the program, then the
+  // tray's three, at tray and window sizes, on a light and a dark panel.
+  const char* names[] = {"MAINICON", "TRAY_SAVING", "TRAY_OFF", "TRAY_FILE"};
+  const int sides[] = {16, 22, 32, 48};
+  QImage sheet(4 * (16 + 22 + 32 + 48 + 40), 2 * 64, QImage::Format_ARGB32);
+  sheet.fill(QColor(236, 236, 236));
+  QPainter painter(&sheet);
+  painter.fillRect(0, 64, sheet.width(), 64, QColor(40, 44, 52));
+  int x = 8;
+  for (const char* name : names) {
+    const QIcon icon = vcl::ProgramIcon(name);
+    ASSERT_FALSE(icon.isNull()) << name;
+    for (int side : sides) {
+      for (int row = 0; row < 2; ++row) icon.paint(&painter, QRect(x, row * 64 + 8, side, side));
+      x += side + 8;
+    }
+    x += 8;
+  }
+  painter.end();
+  vcl::testing::SaveScreenshot(sheet, "config_icons");
 }
 
 TEST_F(MainFormTest, Screenshots) {

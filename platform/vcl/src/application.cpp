@@ -15,6 +15,7 @@
 
 #include "vcl/form.h"
 #include "vcl/guard.h"
+#include "vcl/program_icons.h"
 #include "vcl/ui_script_driver.h"
 
 namespace vcl {
@@ -119,6 +120,8 @@ class TSessionEndSignals {
 TApplication::TApplication() {
   instance = this;
   SetFormFont();
+  // The program's icon on every window, as the executable's main icon is.
+  if (const QIcon icon = ProgramIcon("MAINICON"); !icon.isNull()) QApplication::setWindowIcon(icon);
   // Messages from other processes run on the GUI thread, between events.
   win::SetWindowMessageDispatcher(
       [](std::function<void()> task) { QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection); });

@@ -12,6 +12,7 @@
 #include "vcl/application.h"
 #include "vcl/form.h"
 #include "vcl/message_box.h"
+#include "vcl/program_icons.h"
 
 namespace {
 
@@ -106,6 +107,23 @@ TEST_F(ApplicationTest, OnceEndingNoBoxOrModalFormWaitsAndTheMainLoopDoesNotRun)
   EXPECT_EQ(MessageBox("Cancel the job?", "Late", win::MB_YESNO), win::IDNO);
   EXPECT_EQ(MessageBox("Done.", "Late", win::MB_OK), win::IDOK);
   EXPECT_EQ(application.Run(), 0);
+}
+
+// The program's own icon (this test program holds one) is every window's,
+// drawn at each size asked for; a name the program lacks gives no icon.
+TEST_F(ApplicationTest, TheProgramsIconIsEveryWindowsIconAtAnySize) {
+  TForm form("TIconProbe");
+  ASSERT_FALSE(form.windowIcon().isNull());
+  for (int side : {16, 22, 48, 128}) {
+    const QImage picture = form.windowIcon().pixmap(side, side).toImage();
+    ASSERT_EQ(picture.size(), QSize(side, side));
+    int opaque = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) opaque += qAlpha(picture.pixel(x, y)) == 255;
+    EXPECT_GT(opaque, side * side / 4) << side;
+    EXPECT_EQ(qAlpha(picture.pixel(0, side - 1)), 0) << side;  // drawn on a transparent ground
+  }
+  EXPECT_TRUE(ProgramIcon("NOSUCHICON").isNull());
 }
 
 TEST(HasDisplay, FollowsThePlatformQtWouldPick) {
