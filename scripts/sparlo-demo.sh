@@ -10,6 +10,8 @@ bin=$PWD/build/bin
 
 export SPARLO_ROOT=${SPARLO_DEMO_ROOT:-$(mktemp -d /tmp/sparlo-demo-XXXXXX)}
 export SPARLO_USER=${SPARLO_USER:-demo}
+# The demo's launchers stay in its root, out of the user's menu.
+export XDG_DATA_HOME=$SPARLO_ROOT/home/.local/share XDG_CONFIG_HOME=$SPARLO_ROOT/home/.config
 echo "Machine root: $SPARLO_ROOT"
 "$bin/sparlo-install"
 

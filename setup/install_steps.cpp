@@ -1,12 +1,12 @@
 #include "install_steps.h"
 
-#include "installed_programs.h"
-
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
 
+#include "desktop_launchers.h"
 #include "install_files.h"
+#include "installed_programs.h"
 #include "platform/dynlib.h"
 #include "platform/handle.h"
 #include "platform/machine_root.h"
@@ -252,6 +252,7 @@ InstallOutcome Install(const InstallOptions& options) {
                          fs::exists(folder + "PelnorRun");
   outcome.previousVersion = ReadString(HKEY_LOCAL_MACHINE, kProductKey, "ProductVersion");
   CopyProductFiles(options.sourceFolder, folder);
+  InstallDesktopLaunchers(options.sourceFolder, folder);
   SetString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir", folder);
   SetString(HKEY_LOCAL_MACHINE, kProductKey, "ProductVersion", kProductVersion);
   WriteGhostscriptKeys();
@@ -302,6 +303,7 @@ bool Uninstall() {
   const std::string folder = InstallFolder();
   const bool installed =
       !ReadString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir").empty() || fs::exists(folder);
+  RemoveDesktopLaunchers(folder);
   UnregisterUpdateService(folder);
   if (fs::exists(folder + "libKobbel.so")) {
     Kobbel kobbel(folder);

@@ -19,19 +19,27 @@ TempMachineRoot::TempMachineRoot(const std::string& user) {
   // No test sees the machine's print service: its printers come from a
   // private scheduler (cups_scheduler.h), which may be running already, or
   // from nowhere.
-  if (const char* server = std::getenv("CUPS_SERVER")) savedCupsServer_ = server;
-  if (std::getenv(kPrivatePrintServiceVariable) == nullptr)
-    setenv("CUPS_SERVER", (path_ + "/no-print-service").c_str(), 1);
+  if (std::getenv(kPrivatePrintServiceVariable) == nullptr) Override("CUPS_SERVER", path_ + "/no-print-service");
+  // The desktop's launchers and log-in entries stay inside the root too.
+  Override("XDG_DATA_HOME", path_ + "/home/.local/share");
+  Override("XDG_CONFIG_HOME", path_ + "/home/.config");
 }
 
 TempMachineRoot::~TempMachineRoot() {
   std::error_code ec;
   if (!std::getenv("SPARLO_KEEP_ROOT")) std::filesystem::remove_all(path_, ec);
   unsetenv("SPARLO_ROOT");
-  if (savedCupsServer_)
-    setenv("CUPS_SERVER", savedCupsServer_->c_str(), 1);
-  else
-    unsetenv("CUPS_SERVER");
+  for (const auto& [name, value] : saved_)
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+}
+
+void TempMachineRoot::Override(const char* name, const std::string& value) {
+  const char* was = std::getenv(name);
+  saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+  setenv(name, value.c_str(), 1);
 }
 
 std::string BinFolder() {

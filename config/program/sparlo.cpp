@@ -33,7 +33,8 @@ int Run(int argc, char** argv, TConfigProgram& program) {
   FormProgramFiles(ExecutablePath(), mode, program.Names, program.Files);
   const Log log = [&program](const std::string& line) { program.Log(line); };
   RefreshShippedCopies(program.Files, program.Names.Product, log);
-  if (!vcl::HasDisplay("Sparlo")) {
+  // "/uninstall" only asks a running instance to end: it needs no display.
+  if (mode != TStartMode::Uninstall && !vcl::HasDisplay("Sparlo")) {
     program.Log("No display: Sparlo ends at once; print jobs use the stored settings.");
     return vcl::kNoDisplayExitCode;
   }

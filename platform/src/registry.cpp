@@ -14,6 +14,7 @@
 #include "platform/machine_root.h"
 #include "registry_error.h"
 #include "registry_hives.h"
+#include "session_autostart.h"
 
 using namespace platform::registry;
 
@@ -123,6 +124,15 @@ KeyRef Locate(const RegistryKeyObject& base, KeyPath path, REGSAM access, bool c
   }
   if (created) *created = isNew;
   return MakeKey(std::move(hive), key, access);
+}
+
+// The machine's Run key, whose values the desktop's session starts as well.
+bool IsMachineRunKey(const RegistryKeyObject& object) {
+  if (object.IsUsersRoot()) return false;
+  const std::shared_ptr<Hive> machine = MachineHive();
+  if (object.hive != machine) return false;
+  const std::optional<KeyId> run = machine->Find(kHiveRoot, SplitKeyPath(platform::kRunKeyPath));
+  return run && *run == object.key;
 }
 
 // Runs one Reg* function: its RegistryError becomes the result. A body may
@@ -259,21 +269,29 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
-  return Guard([&] {
+  bool runKey = false;
+  const LONG result = Guard([&] {
     KeyRef object = Resolve(key);
     RequireAccess(*object, KEY_SET_VALUE);
     if (object->IsUsersRoot()) Fail(ERROR_ACCESS_DENIED);
     object->hive->SetValue(object->key, ValueName(valueName), type, data, size);
+    runKey = IsMachineRunKey(*object);
   });
+  if (runKey) platform::MirrorRunKeyToAutostart();
+  return result;
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
-  return Guard([&] {
+  bool runKey = false;
+  const LONG result = Guard([&] {
     KeyRef object = Resolve(key);
     RequireAccess(*object, KEY_SET_VALUE);
     if (object->IsUsersRoot()) Fail(ERROR_FILE_NOT_FOUND);
     if (!object->hive->DeleteValue(object->key, ValueName(valueName))) Fail(ERROR_FILE_NOT_FOUND);
+    runKey = IsMachineRunKey(*object);
   });
+  if (runKey) platform::MirrorRunKeyToAutostart();
+  return result;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -11,9 +13,11 @@ namespace testing_support {
 inline constexpr char kPrivatePrintServiceVariable[] = "SPARLO_TEST_PRINT_SERVICE";
 
 // Creates a fresh machine root and points SPARLO_ROOT (and SPARLO_USER) at it
-// for the life of the object; removes it afterwards. Unless a private print
-// service runs, CUPS_SERVER names one that is not there, so the machine's
-// printers stay out.
+// for the life of the object; the user's XDG data and configuration folders
+// (the desktop's launchers and log-in entries) lie inside it, in home/.
+// Unless a private print service runs, CUPS_SERVER names one that is not
+// there, so the machine's printers stay out. Removes the root afterwards and
+// gives the variables back their values.
 class TempMachineRoot {
  public:
   explicit TempMachineRoot(const std::string& user = "tester");
@@ -27,7 +31,9 @@ class TempMachineRoot {
 
  private:
   std::string path_;
-  std::optional<std::string> savedCupsServer_;
+  // Sets a variable for the life of the object.
+  void Override(const char* name, const std::string& value);
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // The folder of the built programs and libraries (build/bin).

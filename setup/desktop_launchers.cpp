@@ -1,0 +1,109 @@
+#include "desktop_launchers.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+#include "install_files.h"
+#include "installed_programs.h"
+#include "platform/desktop_entry.h"
+#include "platform/errors.h"
+#include "platform/machine_root.h"
+#include "platform/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace setup {
+namespace {
+
+constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+struct Launcher {
+  std::string path;
+  platform::DesktopEntry entry;
+};
+
+// A launcher starts the program in this machine root, wherever the user's
+// default root is.
+std::vector<std::string> Command(const std::string& program) {
+  std::vector<std::string> command;
+  if (const char* root = std::getenv("SPARLO_ROOT"); root && *root)
+    command = {"env", "SPARLO_ROOT=" + platform::MachineRoot()};
+  command.push_back(program);
+  return command;
+}
+
+std::vector<Launcher> Launchers(const std::string& installFolder) {
+  const struct {
+    std::string path, name, comment, program, icon;
+    std::vector<std::string> categories;
+  } launchers[] = {
+      {ConfigurationLauncherPath(), "Tovik Sparlo", "Set how much ink your print jobs save, the printer and the output",
+       "Sparlo", "sparlo.svg", {"Settings", "HardwareSettings", "Printing"}},
+      {StatisticsLauncherPath(), "Tovik Sparlo Statistics", "See the pages printed and the ink saved", "PelnorStat",
+       "pelnorstat.svg", {"Office", "Chart"}},
+  };
+  std::vector<Launcher> result;
+  for (const auto& l : launchers) {
+    platform::DesktopEntry entry;
+    entry.name = l.name;
+    entry.comment = l.comment;
+    entry.exec = Command(installFolder + l.program);
+    entry.tryExec = installFolder + l.program;
+    entry.icon = installFolder + "icons/" + l.icon;
+    entry.categories = l.categories;
+    entry.startupWMClass = l.name;  // the class of its windows: the application name
+    result.push_back({l.path, entry});
+  }
+  return result;
+}
+
+// Whether the file holds exactly this entry (read no further than its size).
+bool Holds(const std::string& path, const platform::DesktopEntry& entry) {
+  const std::string expected = platform::DesktopEntryText(entry);
+  std::ifstream in(path, std::ios::binary);
+  std::string text(expected.size() + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(std::size_t(in.gcount()));
+  return text == expected;
+}
+
+}  // namespace
+
+std::string ConfigurationLauncherPath() { return platform::ApplicationsFolder() + "/tovik-sparlo.desktop"; }
+std::string StatisticsLauncherPath() { return platform::ApplicationsFolder() + "/tovik-sparlo-statistics.desktop"; }
+
+void InstallDesktopLaunchers(const std::string& sourceFolder, const std::string& installFolder) {
+  std::error_code error;
+  fs::create_directories(installFolder + "icons", error);
+  for (const auto& icon : fs::directory_iterator(sourceFolder + "icons", error))
+    if (icon.path().extension() == ".svg")
+      InstallFile(icon.path().string(), installFolder + "icons/" + icon.path().filename().string());
+  for (const Launcher& launcher : Launchers(installFolder)) {
+    if (!fs::exists(launcher.entry.tryExec, error)) continue;  // a build without that program
+    if (!platform::WriteDesktopEntry(launcher.path, launcher.entry))
+      throw std::runtime_error("cannot write the launcher " + launcher.path);
+  }
+}
+
+void RemoveDesktopLaunchers(const std::string& installFolder) {
+  // The running configuration program of this user ends, as on Windows,
+  // where the uninstaller asks it to; one that cannot start is no matter.
+  try {
+    RunInstalledProgram(installFolder, "Sparlo", {"/uninstall"});
+  } catch (const std::runtime_error&) {
+  }
+  win::HKEY run = nullptr;
+  if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, kRunKey, 0, win::KEY_SET_VALUE, &run) == win::ERROR_SUCCESS) {
+    win::RegDeleteValueA(run, "Sparlo");
+    win::RegCloseKey(run);
+  }
+  std::error_code error;
+  for (const Launcher& launcher : Launchers(installFolder))
+    if (Holds(launcher.path, launcher.entry)) fs::remove(launcher.path, error);
+}
+
+}  // namespace setup
