@@ -1,7 +1,8 @@
 // Libraries of the platform that it loads itself, from its own folder, on
 // the first call that needs them (text, the print service): they bring in
 // stacks of dependencies that most programs never use. Each hands out one
-// table of functions through its only export, checked by version.
+// table of functions through its only export, `extern "C" const void*
+// Name()` (called through exactly that type), checked by version.
 #pragma once
 #include <string>
 

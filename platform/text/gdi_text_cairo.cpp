@@ -260,4 +260,4 @@ constexpr TextEngine kEngine{kTextEngineVersion, Family, Measure, Bounds, Paint,
 }  // namespace
 }  // namespace win::gdi
 
-extern "C" const win::gdi::TextEngine* SparloTextEngine() noexcept { return &win::gdi::kEngine; }
+extern "C" const void* SparloTextEngine() noexcept { return &win::gdi::kEngine; }

@@ -67,4 +67,4 @@ const Bridge kBridge{kBridgeVersion, List, Find, Device, Print};
 
 }  // namespace platform::cups
 
-extern "C" const platform::cups::Bridge* SparloCupsBridge() { return &platform::cups::kBridge; }
+extern "C" const void* SparloCupsBridge() { return &platform::cups::kBridge; }
