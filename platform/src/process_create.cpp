@@ -1,10 +1,13 @@
 // CreateProcessA, CreatePipe and the bulk pipe: a Windows command line is split into argv
-// and the program started with posix_spawn, never through a shell.
+// and the program started with posix_spawn (or fork and exec, for a child
+// that ends with its starter), never through a shell.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,16 +92,13 @@ std::vector<char*> PointerArray(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// The spawn's descriptors and attributes, released however the start ends.
+// What the child gets before its program runs: its standard handles, the
+// descriptors it inherits and its folder. Applied by posix_spawn, or by hand
+// after a fork.
 struct SpawnSetup {
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
+  SpawnSetup() = default;
   ~SpawnSetup() {
-    for (int fd : descriptors) close(fd);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    for (const auto& [fd, target] : redirections) close(fd);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -124,16 +124,101 @@ struct SpawnSetup {
       SetLastErrorFromErrno(errno);
       return false;
     }
-    descriptors.push_back(fd);
-    posix_spawn_file_actions_adddup2(&actions, fd, target);
+    redirections.emplace_back(fd, target);
     return true;
   }
 
+  std::vector<std::pair<int, int>> redirections;  // descriptor, the child's number for it
+  int firstFree = 3;                              // above every descriptor the child is given
+  std::string folder;                             // empty: ours
+};
+
+// posix_spawn with the setup; 0 or the error number.
+int Spawn(const std::string& program, const SpawnSetup& setup, char* const* argv, char* const* envp, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
-  std::vector<int> descriptors;
-  int firstFree = 3;  // above every descriptor the child is given
-};
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  for (const auto& [fd, target] : setup.redirections) posix_spawn_file_actions_adddup2(&actions, fd, target);
+  if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
+  // We ignore SIGPIPE and a spawning thread may block signals; the child
+  // starts with the defaults either way.
+  sigset_t defaults, mask;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigemptyset(&mask);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
+// The same start for a child that ends with the thread that starts it: the
+// kernel's parent-death signal is set between fork and exec, which
+// posix_spawn cannot do. The child calls only async-signal-safe functions.
+int SpawnEndingWithStarter(const std::string& program, const SpawnSetup& setup, char* const* argv, char* const* envp,
+                           pid_t& pid) {
+  int report[2];  // the child's exec error, if any; closed by a successful exec
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  for (int& end : report) {  // above the descriptors the child is given
+    if (end >= setup.firstFree) continue;
+    const int above = fcntl(end, F_DUPFD_CLOEXEC, setup.firstFree);
+    close(end);
+    end = above;
+  }
+  if (report[0] < 0 || report[1] < 0) {
+    const int error = errno;
+    for (int end : report)
+      if (end >= 0) close(end);
+    return error;
+  }
+  const pid_t starter = getpid();
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);  // no handler of ours runs in the child
+  pid = fork();
+  if (pid == 0) {
+    int error = 0;
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != starter) _exit(127);
+    for (const auto& [fd, target] : setup.redirections)
+      if (dup2(fd, target) < 0) error = errno;
+    if (error == 0 && !setup.folder.empty() && chdir(setup.folder.c_str()) != 0) error = errno;
+    if (error == 0) {
+      struct sigaction standard {};
+      standard.sa_handler = SIG_DFL;
+      sigaction(SIGPIPE, &standard, nullptr);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execve(program.c_str(), argv, envp);
+      error = errno;
+    }
+    while (write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+  }
+  const int forkError = pid < 0 ? errno : 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  close(report[1]);
+  if (forkError != 0) {
+    close(report[0]);
+    return forkError;
+  }
+  int error = 0;
+  ssize_t got;
+  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return error != 0 ? error : ENOEXEC;
+  }
+  return 0;
+}
 
 // The entries of the C run time's descriptor table from 3 on that are open:
 // (descriptor, handle). false for a table that does not hold what it counts.
@@ -166,8 +251,8 @@ void SetSpawnError(int error) {
   }
 }
 
-BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, LPVOID environment, LPCSTR currentDirectory,
-                  const STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInformation) {
+BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, DWORD creationFlags, LPVOID environment,
+                  LPCSTR currentDirectory, const STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInformation) {
   std::vector<std::string> arguments;
   if (commandLine != nullptr) arguments = SplitCommandLine(commandLine);
   if (arguments.empty() && applicationName != nullptr) arguments.emplace_back(applicationName);
@@ -202,17 +287,8 @@ BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, LPVOID environment,
       SetLastError(ERROR_DIRECTORY);
       return FALSE;
     }
-    posix_spawn_file_actions_addchdir_np(&setup.actions, currentDirectory);
+    setup.folder = currentDirectory;
   }
-  // We ignore SIGPIPE and a spawning thread may block signals; the child
-  // starts with the defaults either way.
-  sigset_t defaults, mask;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigemptyset(&mask);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setsigmask(&setup.attributes, &mask);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   auto argv = PointerArray(arguments);
   std::vector<std::string> environmentEntries;
@@ -221,9 +297,11 @@ BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, LPVOID environment,
     environmentEntries = EnvironmentEntries(static_cast<const char*>(environment));
     envp = PointerArray(environmentEntries);
   }
+  char* const* childEnvironment = environment != nullptr ? envp.data() : environ;
   pid_t pid = 0;
-  int error = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
-                          environment != nullptr ? envp.data() : environ);
+  const int error = (creationFlags & platform::CREATE_ENDS_WITH_STARTER)
+                        ? SpawnEndingWithStarter(program, setup, argv.data(), childEnvironment, pid)
+                        : Spawn(program, setup, argv.data(), childEnvironment, pid);
   if (error != 0) {
     SetSpawnError(error);
     return FALSE;
@@ -239,10 +317,11 @@ BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, LPVOID environment,
 }  // namespace
 
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD, LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
+                    DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
                     PROCESS_INFORMATION* processInformation) {
   try {
-    return StartProcess(applicationName, commandLine, environment, currentDirectory, startupInfo, processInformation);
+    return StartProcess(applicationName, commandLine, creationFlags, environment, currentDirectory, startupInfo,
+                        processInformation);
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;

@@ -132,6 +132,13 @@ std::string QuotedCommandLineArgument(std::string_view argument);
 
 namespace platform {
 
+// A creation flag of this platform for CreateProcessA: the child is ended
+// (killed) when the thread that started it ends, as the processes of a job
+// object with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE end with its last handle on
+// Windows. For a child whose work is lost without its starter: a print
+// job's processor, the processor's Ghostscript.
+constexpr win::DWORD CREATE_ENDS_WITH_STARTER = 0x40000000;
+
 // Large blocks that the process frees stay mapped for its next ones, instead
 // of going back to the system at once: a program that takes page-sized
 // buffers again and again (one bitmap a printed page) would otherwise pay
