@@ -108,6 +108,7 @@ const std::unordered_map<DWORD, const char*>& Texts() {
       {ERROR_NOT_FOUND, "Element not found."},
       {ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file."},
       {ERROR_CANCELLED, "The operation was canceled by the user."},
+      {ERROR_FILE_CORRUPT, "The file or directory is corrupted and unreadable."},
       {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
       {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
       {ERROR_PRINTER_DRIVER_ALREADY_INSTALLED, "The specified printer driver is already installed."},
@@ -210,3 +211,13 @@ void* LocalFree(void* mem) {
 }
 
 }  // namespace win
+
+namespace platform {
+
+std::string ErrorLine(win::DWORD code) {
+  std::string text = win::ErrorText(code);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.empty() ? "Error " + std::to_string(code) + "." : text;
+}
+
+}  // namespace platform

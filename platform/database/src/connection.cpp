@@ -13,6 +13,7 @@
 #include "platform/database/connection_string.h"
 #include "platform/database/database_file.h"
 #include "platform/database/errors.h"
+#include "platform/errors.h"
 #include "platform/sqlite_wal.h"
 #include "statement.h"
 
@@ -62,8 +63,14 @@ void CheckAccess(sqlite3* db, const std::string& path, const std::string& passwo
   } catch (const EDatabaseError&) {
     ours = false;
   }
-  if (!ours) throw EDatabaseError("Unrecognized database format '" + path + "'.");
-  if (!detail::PasswordMatches(db, password)) throw EDatabaseError("Not a valid password.");
+  if (!ours) {
+    win::SetLastError(win::ERROR_FILE_CORRUPT);
+    throw EDatabaseError("Unrecognized database format '" + path + "'.");
+  }
+  if (!detail::PasswordMatches(db, password)) {
+    win::SetLastError(win::ERROR_ACCESS_DENIED);
+    throw EDatabaseError("Not a valid password.");
+  }
 }
 
 }  // namespace
@@ -108,7 +115,10 @@ void TADOConnection::Open() {
   // An absolute path begins with "/", so SQLite never reads it as a "file:" URI.
   std::string path = AbsolutePath(source);
   // Never a FIFO, device or folder: opening one could wait for ever.
-  if (!delphi::IsRegularFile(path)) throw EDatabaseError("Could not find file '" + path + "'.");
+  if (!delphi::IsRegularFile(path)) {
+    win::SetLastError(win::ERROR_FILE_NOT_FOUND);
+    throw EDatabaseError("Could not find file '" + path + "'.");
+  }
 
   bool readOnly = mode_ == TConnectMode::cmRead || EqualNoCase(settings.Value(kModeKey), "Read");
   if (!readOnly) RestoreSideFileModes(path);

@@ -1,10 +1,37 @@
 #include "statement.h"
 
 #include "platform/database/errors.h"
+#include "platform/errors.h"
 
 namespace ado::detail {
 
-void Fail(sqlite3* db) { throw EDatabaseError(db ? sqlite3_errmsg(db) : "Out of memory"); }
+namespace {
+
+// The Windows code for SQLite's error, so that a caller that keeps only a
+// result code (as the statistics library does) can still say why.
+win::DWORD WindowsCodeOf(int result) {
+  switch (result & 0xFF) {
+    case SQLITE_FULL: return win::ERROR_DISK_FULL;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return win::ERROR_FILE_CORRUPT;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return win::ERROR_LOCK_VIOLATION;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return win::ERROR_ACCESS_DENIED;
+    case SQLITE_CANTOPEN: return win::ERROR_FILE_NOT_FOUND;
+    case SQLITE_IOERR: return win::ERROR_WRITE_FAULT;
+    case SQLITE_NOMEM: return win::ERROR_NOT_ENOUGH_MEMORY;
+    default: return win::ERROR_INVALID_DATA;
+  }
+}
+
+}  // namespace
+
+void Fail(sqlite3* db) {
+  win::SetLastError(db ? WindowsCodeOf(sqlite3_extended_errcode(db)) : win::ERROR_NOT_ENOUGH_MEMORY);
+  throw EDatabaseError(db ? sqlite3_errmsg(db) : "Out of memory");
+}
 
 void Check(sqlite3* db, int result) {
   if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) Fail(db);

@@ -74,6 +74,7 @@ constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 constexpr DWORD ERROR_NOT_FOUND = 1168;
 constexpr DWORD ERROR_CANCELLED = 1223;
+constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr DWORD ERROR_INVALID_DATATYPE = 1804;
@@ -133,3 +134,11 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
 void* LocalFree(void* mem);
 
 }  // namespace win
+
+namespace platform {
+
+// A code's message as one line, without Windows' "\r\n" (for a reason shown
+// to a user or kept with a job); "Error N." for a code without a text.
+std::string ErrorLine(win::DWORD code);
+
+}  // namespace platform
