@@ -11,8 +11,8 @@ extern char** environ;
 
 namespace testing_support {
 
-int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile, const std::string& stdoutFile,
-               bool errorsToo) {
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& stdinFile, const std::string& stdoutFile,
+                   bool errorsToo) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -25,7 +25,13 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFil
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile, const std::string& stdoutFile,
+               bool errorsToo) {
+  const pid_t pid = StartProgram(argv, stdinFile, stdoutFile, errorsToo);
+  if (pid <= 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

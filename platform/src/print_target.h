@@ -17,9 +17,13 @@ class PrintTarget {
   virtual int Start(const std::string& documentName, const win::DEVMODEA& devMode) = 0;
   // The document's bytes, in order; false with the last error set.
   virtual bool Write(const void* data, std::size_t size) = 0;
-  // The document is complete: it goes to its destination.
+  // The document is complete: it goes to its destination. True only once it
+  // got there (printed, or written whole); false with the last error set
+  // when the destination refused, aborted or lost it, and then nothing of
+  // the document is kept (no job waits to be restarted: whoever printed it
+  // still has what it printed from).
   virtual bool End(int pages) = 0;
-  // The document is dropped.
+  // The document is dropped: nothing of it reaches the destination.
   virtual void Abort() = 0;
 };
 

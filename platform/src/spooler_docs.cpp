@@ -12,6 +12,7 @@
 #include "spooler_jobs.h"
 #include "spooler_pack.h"
 #include "spooler_run.h"
+#include "spooler_running_jobs.h"
 #include "spooler_store.h"
 
 namespace platform::spooler {
@@ -29,8 +30,8 @@ std::string MachineName() {
 }
 
 JobRecord RequireJob(const PrinterHandle& h, DWORD id) {
-  auto job = ReadJob(id);
-  if (!job || !EqualNoCase(job->printer, h.printer) || (job->owner != 0 && !OwnerAlive(job->owner)))
+  auto job = ReadSettledJob(id);
+  if (!job || !EqualNoCase(job->printer, h.printer))
     Fail(ERROR_INVALID_PARAMETER, "there is no job " + std::to_string(id) + " on " + h.printer);
   return *job;
 }
@@ -286,6 +287,9 @@ BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
         job->statusText = status != nullptr ? status : "";
         if (priority >= 1 && priority <= 99) job->priority = priority;
         job->status = (job->status & ~kSettableStatus) | (statusBits & kSettableStatus);
+        // Kept in memory first: a job this process prints keeps its
+        // monitor's verdict even when the record cannot be written.
+        NoteRunningJobStatus(jobId, job->status, kSettableStatus, job->statusText);
       }
       if (command == JOB_CONTROL_PAUSE) job->status |= JOB_STATUS_PAUSED;
       if (command == JOB_CONTROL_RESUME) job->status &= ~JOB_STATUS_PAUSED;

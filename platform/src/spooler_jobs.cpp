@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/winspool.h"
 #include "spooler_error.h"
+#include "spooler_running_jobs.h"
 
 namespace platform::spooler {
 
@@ -112,6 +113,31 @@ std::optional<JobRecord> ReadJob(DWORD id) {
   if (!bytes) return std::nullopt;
   auto job = DecodeJob(bytes->data(), bytes->size());
   if (!job || job->id != id) return std::nullopt;
+  OverlayRunningJob(*job);
+  return job;
+}
+
+std::optional<JobRecord> ReadSettledJob(DWORD id) {
+  auto job = ReadJob(id);
+  if (!job || job->owner == 0 || OwnerAlive(job->owner)) return job;
+  SpoolLock lock;
+  job = ReadJob(id);  // as it is now
+  if (!job || job->owner == 0 || OwnerAlive(job->owner)) return job;
+  struct stat st {};
+  const bool dataComplete = (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_DELETING)) == 0 &&
+                            ::stat(JobDataPath(id).c_str(), &st) == 0;
+  if (!dataComplete) {
+    DeleteJob(id);
+    return std::nullopt;
+  }
+  job->status = JOB_STATUS_ERROR | (job->status & JOB_STATUS_PAUSED);
+  if (job->statusText.empty()) job->statusText = "The print process ended before the job was printed.";
+  job->owner = 0;
+  try {
+    WriteJob(*job);
+  } catch (const SpoolerError&) {
+    // A full disk: the record is settled the next time it is read.
+  }
   return job;
 }
 
@@ -137,12 +163,8 @@ std::vector<JobRecord> ListJobs(const std::string& printer) {
     const std::string name = entry.path().filename().string();
     if (name.size() != 9 || name.compare(5, 4, ".SHD") != 0) continue;
     DWORD id = static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10));
-    auto job = ReadJob(id);
+    auto job = ReadSettledJob(id);
     if (!job) continue;
-    if (job->owner != 0 && !OwnerAlive(job->owner)) {
-      DeleteJob(id);  // its process died: nobody will finish it
-      continue;
-    }
     if (printer.empty() || strcasecmp(job->printer.c_str(), printer.c_str()) == 0) jobs.push_back(*job);
   }
   std::sort(jobs.begin(), jobs.end(), [](const JobRecord& a, const JobRecord& b) { return a.id < b.id; });

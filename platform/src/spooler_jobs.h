@@ -29,10 +29,15 @@ class SpoolLock {
 // records; reading one record needs no lock (records are replaced whole).
 win::DWORD AllocateJobId();
 void WriteJob(const JobRecord& job);
+// The record, with what this process knows of a job it prints laid over it.
 std::optional<JobRecord> ReadJob(win::DWORD id);
+// ReadJob for a job whose process may have died (takes the lock when it
+// did): a job it was still spooling, or whose cancel had begun, goes; a job
+// whose data was complete stays in the queue as a failed job to restart.
+std::optional<JobRecord> ReadSettledJob(win::DWORD id);
 void DeleteJob(win::DWORD id);
-// The printer's jobs by id (all printers when empty). Jobs whose process
-// died while it spooled, queued or printed them are removed on the way.
+// The printer's jobs by id (all printers when empty), each read with
+// ReadSettledJob.
 std::vector<JobRecord> ListJobs(const std::string& printer);
 
 bool OwnerAlive(win::DWORD pid);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,8 +30,9 @@ struct FolderPort : KernelObject {
   std::string folder;  // with its trailing "/"
   std::string document;
   DWORD jobId = 0;
+  int folderFd = -1;  // the folder as the document began in it
   int fd = -1;
-  std::string partial;
+  std::string partial;  // its name in that folder
   std::string head;  // the first bytes, to tell the format
   DWORD failure = ERROR_SUCCESS;  // a write that failed spoils the document
 };
@@ -56,20 +58,41 @@ std::string FileName(const FolderPort& p, int attempt) {
   return std::to_string(p.jobId) + "-" + name + extension;
 }
 
+// Whether the port's folder is still the one the document began in (it was
+// not removed or renamed meanwhile).
+bool FolderStillThere(const FolderPort& p) {
+  struct stat now {}, then {};
+  return ::stat(p.folder.c_str(), &now) == 0 && ::fstat(p.folderFd, &then) == 0 && now.st_dev == then.st_dev &&
+         now.st_ino == then.st_ino;
+}
+
 // Moves the finished document to its name without ever replacing a file
 // (another machine's job of the same number, say); errno on failure.
 int PlaceDocument(const FolderPort& p) {
   constexpr int kMostNames = 1000;
+  if (!FolderStillThere(p)) return ENOENT;
   for (int attempt = 1; attempt <= kMostNames; ++attempt) {
-    const std::string target = p.folder + FileName(p, attempt);
-    if (::renameat2(AT_FDCWD, p.partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const std::string target = FileName(p, attempt);
+    if (::renameat2(p.folderFd, p.partial.c_str(), p.folderFd, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // A file system without that rename: a new link fails on an existing name too.
-    if (::link(p.partial.c_str(), target.c_str()) == 0) return ::unlink(p.partial.c_str()), 0;
+    if (::linkat(p.folderFd, p.partial.c_str(), p.folderFd, target.c_str(), 0) == 0)
+      return ::unlinkat(p.folderFd, p.partial.c_str(), 0), 0;
     if (errno != EEXIST) return errno;
   }
   return EEXIST;
+}
+
+// Drops the document's file and lets go of its folder.
+void DropDocument(FolderPort& p) {
+  if (p.fd >= 0) ::close(p.fd);
+  p.fd = -1;
+  if (p.folderFd >= 0) {
+    ::unlinkat(p.folderFd, p.partial.c_str(), 0);
+    ::close(p.folderFd);
+  }
+  p.folderFd = -1;
 }
 
 BOOL EnumFolderPorts(LPSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
@@ -114,10 +137,14 @@ BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo
   p->head.clear();
   p->failure = ERROR_SUCCESS;
   MakeFolders(p->folder.substr(0, p->folder.size() - 1));
-  p->partial = p->folder + "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + ".part";
-  p->fd = ::open(p->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  p->partial = "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + ".part";
+  p->folderFd = ::open(p->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (p->folderFd >= 0)
+    p->fd = ::openat(p->folderFd, p->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (p->fd < 0) {
     SetLastErrorFromErrno(errno);
+    if (p->folderFd >= 0) ::close(p->folderFd);
+    p->folderFd = -1;
     return FALSE;
   }
   return TRUE;
@@ -159,10 +186,17 @@ BOOL EndFolderDoc(HANDLE port) {
   p->fd = -1;
   if (error == 0 && p->failure == ERROR_SUCCESS) error = PlaceDocument(*p);
   if (error != 0 || p->failure != ERROR_SUCCESS) {
-    ::unlink(p->partial.c_str());  // a spoiled document leaves nothing behind
-    SetLastError(p->failure != ERROR_SUCCESS ? p->failure : SetLastErrorFromErrno(error));
+    DropDocument(*p);  // a spoiled document leaves nothing behind
+    if (p->failure != ERROR_SUCCESS)
+      SetLastError(p->failure);
+    else if (error == ENOENT)
+      SetLastError(ERROR_PATH_NOT_FOUND);  // the folder went away
+    else
+      SetLastErrorFromErrno(error);
     return FALSE;
   }
+  ::close(p->folderFd);
+  p->folderFd = -1;
   return TRUE;
 }
 
@@ -172,10 +206,7 @@ BOOL CloseFolderPort(HANDLE port) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (p->fd >= 0) {  // a document that never ended leaves nothing behind
-    ::close(p->fd);
-    ::unlink(p->partial.c_str());
-  }
+  DropDocument(*p);  // a document that never ended leaves nothing behind
   delete p;
   return TRUE;
 }

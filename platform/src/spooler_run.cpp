@@ -15,6 +15,7 @@
 #include "spooler_error.h"
 #include "spooler_jobs.h"
 #include "spooler_monitor_host.h"
+#include "spooler_running_jobs.h"
 #include "spooler_store.h"
 
 namespace platform::spooler {
@@ -152,6 +153,9 @@ void RunJob(DWORD id) {
     job.owner = ThisProcess();
     WriteJob(job);
   }
+  // The job's time on its port counts against the limit.
+  const DWORD timeLimit = MaxJobTime();
+  RunningJob running(id, timeLimit);
 
   DWORD error = ERROR_SUCCESS;
   bool cancelled = false;
@@ -170,26 +174,43 @@ void RunJob(DWORD id) {
       error = ErrorOr(ERROR_GEN_FAILURE);
     } else {
       error = SendData(monitor.table, port, id, data, cancelled);
-      CallMonitor([&] { return monitor.table.pfnEndDocPort(port); });
+      // A document the port could not finish (its file could not take its
+      // name, say) is not printed.
+      SetLastError(ERROR_SUCCESS);
+      if (!CallMonitor([&] { return monitor.table.pfnEndDocPort(port); }) && error == ERROR_SUCCESS && !cancelled)
+        error = ErrorOr(ERROR_GEN_FAILURE);
     }
     CallMonitor([&] { return monitor.table.pfnClosePort(port); });
   }
 
   SpoolLock lock;
-  if (IsWithdrawn(id)) {
+  const bool timedOut = running.TimedOut();
+  if (IsWithdrawn(id) && !timedOut) {
     DeleteJob(id);
     Fail(ERROR_PRINT_CANCELLED);
   }
   auto done = ReadJob(id);
+  if (!done) Fail(ERROR_PRINT_CANCELLED);
+  if (timedOut) {
+    error = ERROR_TIMEOUT;
+    done->statusText = "The job ran longer than the job-time limit of " + DurationText(timeLimit) + " and was stopped.";
+  }
   if (error != ERROR_SUCCESS || (done->status & JOB_STATUS_ERROR)) {
     // A failed job stays in the queue with its data and the reason, until it
     // is restarted or cancelled.
-    if (done->statusText.empty()) done->statusText = ErrorText(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE);
+    if (done->statusText.empty()) done->statusText = ErrorLine(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE);
     while (!done->statusText.empty() && (done->statusText.back() == '\n' || done->statusText.back() == '\r'))
       done->statusText.pop_back();
     done->status = JOB_STATUS_ERROR;
     done->owner = 0;
-    WriteJob(*done);
+    try {
+      WriteJob(*done);
+    } catch (const SpoolerError&) {
+      // A full disk: this process goes on reporting the failure; once it has
+      // ended, the record is settled as a failed job when next read.
+      NoteRunningJobStatus(id, JOB_STATUS_ERROR, JOB_STATUS_ERROR, done->statusText);
+      running.Keep();
+    }
     Fail(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE, done->statusText);
   }
   if (cancelled) {
@@ -208,10 +229,15 @@ void RunJob(DWORD id) {
 
 void RunQueuedJob(DWORD id) {
   {
+    if (!ReadSettledJob(id)) Fail(ERROR_INVALID_PARAMETER, "there is no job " + std::to_string(id));
+    // Taken under the lock, so that of two restarts at once one prints.
     SpoolLock lock;
     auto job = ReadJob(id);
     if (!job) Fail(ERROR_INVALID_PARAMETER, "there is no job " + std::to_string(id));
-    if (job->owner != 0 && OwnerAlive(job->owner)) Fail(ERROR_INVALID_PRINTER_STATE, "the job is at work");
+    if (job->owner != 0 && OwnerAlive(job->owner))
+      Fail(ERROR_INVALID_PRINTER_STATE, "Job " + std::to_string(id) + " is already printing.");
+    job->owner = ThisProcess();
+    WriteJob(*job);
   }
   RunJob(id);
 }

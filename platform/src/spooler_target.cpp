@@ -35,6 +35,7 @@ class SpoolerTarget : public PrintTarget {
       Close();
       SetLastError(error);
     }
+    job_ = job;
     return static_cast<int>(job);
   }
 
@@ -50,6 +51,9 @@ class SpoolerTarget : public PrintTarget {
     }
     const BOOL printed = EndDocPrinter(handle_);
     const DWORD error = GetLastError();
+    // A job that failed on its port would wait in the queue: it goes, as
+    // the document was not printed.
+    if (!printed) SetJobA(handle_, job_, 0, nullptr, JOB_CONTROL_DELETE);
     Close();
     SetLastError(error);
     return printed != FALSE;
@@ -69,6 +73,7 @@ class SpoolerTarget : public PrintTarget {
 
   std::string printer_;
   HANDLE handle_ = nullptr;
+  DWORD job_ = 0;
 };
 
 }  // namespace

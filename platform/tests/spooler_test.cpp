@@ -13,6 +13,7 @@
 #include "platform/gdi.h"
 #include "platform/spooler.h"
 #include "../src/spooler_jobs.h"  // a record as another program may have left it
+#include "../src/spooler_monitor_host.h"  // the folder ports' own monitor
 #include "spooler_test_support.h"
 #include "testing/raster.h"
 
@@ -538,18 +539,66 @@ TEST_F(SpoolerTest, AShortDevModeInAJobRecordIsHandedOutWhole) {
   ClosePrinter(printer);
 }
 
+// A job whose process died: one it was still spooling, or whose cancel had
+// begun, goes; one whose data was complete waits in error to be restarted.
 // A record whose owner is no process id (as a pid, -1 names every process
-// one may signal) counts as a job whose process died: listing drops it.
-TEST_F(SpoolerTest, AJobRecordWhoseOwnerIsNoProcessIdIsDropped) {
+// one may signal) counts as such a job too.
+TEST_F(SpoolerTest, AJobWhoseProcessDiedStaysOnlyWhenItsDataWasComplete) {
   platform::AddTargetPrinter("Target", Folder());
   HANDLE printer = Open("Target");
-  auto record = StartedJobRecord(printer, "Stale");
-  ASSERT_TRUE(record);
-  record->owner = 0xFFFFFFFF;
-  platform::spooler::WriteJob(*record);
-  EXPECT_TRUE(platform::spooler::ListJobs("Target").empty());
-  EXPECT_FALSE(platform::spooler::ReadJob(record->id));
+  struct Case {
+    const char* name;
+    DWORD status;
+    bool kept;
+  };
+  const Case cases[] = {{"spooling", JOB_STATUS_SPOOLING, false},
+                        {"printing", JOB_STATUS_PRINTING, true},
+                        {"queued", 0, true},
+                        {"printing and cancelled", JOB_STATUS_PRINTING | JOB_STATUS_DELETING, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto record = StartedJobRecord(printer, c.name);
+    ASSERT_TRUE(record);
+    AbortPrinter(printer);  // the record is written back below, as the dead process left it
+    testing_support::WriteFile(platform::spooler::JobDataPath(record->id), "%PDF-1.4\n");
+    record->status = c.status;
+    record->owner = 0xFFFFFFFF;
+    platform::spooler::WriteJob(*record);
+    const auto jobs = platform::spooler::ListJobs("Target");
+    ASSERT_EQ(jobs.size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      EXPECT_EQ(jobs[0].status, JOB_STATUS_ERROR);
+      EXPECT_EQ(jobs[0].owner, 0u);
+      EXPECT_EQ(jobs[0].statusText, "The print process ended before the job was printed.");
+      EXPECT_EQ(platform::spooler::ReadJob(record->id)->status, JOB_STATUS_ERROR);  // settled for good
+      ASSERT_TRUE(SetJobA(printer, record->id, 0, nullptr, JOB_CONTROL_CANCEL));
+    } else {
+      EXPECT_FALSE(platform::spooler::ReadJob(record->id));
+    }
+  }
   ClosePrinter(printer);
+}
+
+// A folder port's document whose folder is renamed (or removed) while it is
+// written does not end: it leaves no file in either place.
+TEST_F(SpoolerTest, ADocumentWhoseFolderWentAwayDoesNotEnd) {
+  const std::string folder = Folder() + "/";
+  platform::spooler::RegisterFolderPort(folder);
+  const MONITOR table = platform::spooler::LocalPortTable();
+  HANDLE port = nullptr;
+  std::string name = folder, document = "Moved";
+  ASSERT_TRUE(table.pfnOpenPort(name.data(), &port));
+  DOC_INFO_1A doc{document.data(), nullptr, nullptr};
+  ASSERT_TRUE(table.pfnStartDocPort(port, document.data(), 7, 1, reinterpret_cast<LPBYTE>(&doc)));
+  std::string data = "%PDF-1.4\n";
+  DWORD written = 0;
+  ASSERT_TRUE(table.pfnWritePort(port, reinterpret_cast<LPBYTE>(data.data()), DWORD(data.size()), &written));
+  std::filesystem::rename(Folder(), Folder() + "-moved");
+  EXPECT_FALSE(table.pfnEndDocPort(port));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(table.pfnClosePort(port));
+  EXPECT_FALSE(std::filesystem::exists(Folder()));
+  EXPECT_TRUE(spooler_test::FilesIn(Folder() + "-moved").empty());
 }
 
 }  // namespace

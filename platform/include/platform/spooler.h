@@ -65,9 +65,14 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
 
 // Documents sent as raw data: StartDocPrinter makes the job, WritePrinter
 // spools its bytes, EndDocPrinter prints it (in this process, waiting for
-// the port), AbortPrinter drops it. A job that fails (the port's error, or
-// JOB_STATUS_ERROR set by the port's monitor) stays queued with status
-// JOB_STATUS_ERROR, its data and the reason as its status text (pStatus).
+// the port), AbortPrinter drops it. A job that fails (the port's error, a
+// document the port could not end, JOB_STATUS_ERROR set by the port's
+// monitor, or a job that ran past the job-time limit, HKLM\SOFTWARE\Tovik\
+// Platform "MaxJobTime" in seconds, 3 hours by default, 0 for none) stays
+// queued with status JOB_STATUS_ERROR, its data and the reason as its status
+// text (pStatus). A job whose printing process died stays so too, once its
+// data was complete; the monitor's verdict on a job reaches the end of the
+// job even when its record cannot be written (a full disk).
 DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo);
 BOOL StartPagePrinter(HANDLE printer);
 BOOL EndPagePrinter(HANDLE printer);
@@ -149,6 +154,7 @@ void WriteDriverDevice(const std::string& driverName, const DeviceDescription& d
 // JOB_CONTROL_RESTART) in this process, as EndDocPrinter does: TRUE when it
 // printed; otherwise FALSE and the last error. A job that fails stays
 // queued with JOB_STATUS_ERROR and the reason as its status text (pStatus).
+// ERROR_INVALID_PRINTER_STATE when another living process prints it.
 win::BOOL PrintQueuedJob(win::DWORD id);
 
 // The spool folder: <root>/Windows/System32/spool/PRINTERS.

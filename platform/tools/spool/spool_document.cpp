@@ -41,13 +41,7 @@ std::string JobReason(HANDLE printer, DWORD job, DWORD error) {
     const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
     if (info.pStatus != nullptr && *info.pStatus != '\0') return info.pStatus;
   }
-  return ErrorReason(error);
-}
-
-std::string ErrorReason(DWORD code) {
-  std::string text = ErrorText(code);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text.empty() ? "error " + std::to_string(code) : text;
+  return platform::ErrorLine(error);
 }
 
 DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, const std::string& inName,
@@ -81,14 +75,14 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
   HANDLE printer = nullptr;
   if (!OpenPrinterA(printerName.data(), &printer, &defaults)) {
     const DWORD error = GetLastError();
-    return Ended(DocumentResult::NotSpooled, 0, error, "cannot open the printer " + request.printer + ": " + ErrorReason(error));
+    return Ended(DocumentResult::NotSpooled, 0, error, "cannot open the printer " + request.printer + ": " + platform::ErrorLine(error));
   }
   DOC_INFO_1A doc{document.data(), nullptr, datatype.data()};
   const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
   if (job == 0) {
     const DWORD error = GetLastError();
     ClosePrinter(printer);
-    return Ended(DocumentResult::NotSpooled, 0, error, "cannot start a job on " + request.printer + ": " + ErrorReason(error));
+    return Ended(DocumentResult::NotSpooled, 0, error, "cannot start a job on " + request.printer + ": " + platform::ErrorLine(error));
   }
   if (started) started(job);
   std::vector<char> block(64 * 1024);
@@ -97,7 +91,7 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
     AbortPrinter(printer);
     ClosePrinter(printer);
     if (error == ERROR_PRINT_CANCELLED) return Ended(DocumentResult::Cancelled, job, error);
-    return Ended(DocumentResult::NotSpooled, job, error, what + ": " + ErrorReason(error));
+    return Ended(DocumentResult::NotSpooled, job, error, what + ": " + platform::ErrorLine(error));
   };
   // The start read for the paper comes first, then the rest as it comes.
   auto read = [&](std::FILE* source) -> std::size_t {

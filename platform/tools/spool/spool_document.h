@@ -45,8 +45,6 @@ struct DocumentOutcome {
 DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, const std::string& inName,
                               const std::function<void(win::DWORD job)>& started = {});
 
-// The text of a Windows error code without its line end ("error N" when none).
-std::string ErrorReason(win::DWORD code);
 // The reason a failed job keeps in the queue (its status text), else the error's text.
 std::string JobReason(win::HANDLE printer, win::DWORD job, win::DWORD error);
 

@@ -22,7 +22,7 @@ constexpr int kFailed = 1;
 constexpr int kCancelled = 2;
 constexpr int kUsage = 64;
 
-std::string Reason(DWORD code = GetLastError()) { return spool::ErrorReason(code); }
+std::string Reason(DWORD code = GetLastError()) { return platform::ErrorLine(code); }
 
 int Failure(const std::string& what, DWORD code = GetLastError()) {
   std::fprintf(stderr, "spool: %s: %s\n", what.c_str(), Reason(code).c_str());
@@ -127,7 +127,14 @@ int Restart(const spool::Command& c) {
       return Failure("cannot restart job " + std::to_string(id), error);
     }
     const BOOL printed = platform::PrintQueuedJob(id);
-    const int result = Outcome(printer, id, printerName, printed, GetLastError());
+    const DWORD error = GetLastError();
+    if (!printed && error == ERROR_INVALID_PRINTER_STATE) {
+      // Another process prints it: once is enough.
+      ClosePrinter(printer);
+      std::fprintf(stderr, "spool: job %u is already printing.\n", id);
+      return kFailed;
+    }
+    const int result = Outcome(printer, id, printerName, printed, error);
     ClosePrinter(printer);
     return result;
   }

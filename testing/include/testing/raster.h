@@ -2,6 +2,8 @@
 // ppmraw with interpolation off samples images exactly (a grey conversion in
 // Ghostscript would round, so pixels stay RGB here).
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,5 +28,9 @@ GreyRaster RasterisePage(const std::string& file, int dpi, int page = 1);
 // errorsToo its standard error goes there as well.
 int RunProgram(const std::vector<std::string>& argv, const std::string& stdinFile = "",
                const std::string& stdoutFile = "", bool errorsToo = false);
+// The same program started beside the caller, who waits for it: its process
+// id, or -1 when it could not be started.
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& stdinFile = "",
+                   const std::string& stdoutFile = "", bool errorsToo = false);
 
 }  // namespace testing_support
