@@ -51,6 +51,8 @@ void InitPortRecord(HeskPortRecord& record) {
   record.tempFileName.clear();
   record.outputTail.clear();
   record.jobFailed = false;
+  record.jobDeleted = false;
+  record.deletedAt = record.lastDeletionCheck = 0;
 }
 
 HANDLE AllocatePortRecord(const char* portName) {

@@ -47,6 +47,11 @@ struct HeskPortRecord {
   // The end of the program's console output, for the reason of a failed job.
   std::string outputTail;
   bool jobFailed = false;  // FailJob has marked the job
+  // A job cancelled in the spooler (or stopped there at its time limit):
+  // its program is ended, and the job is not failed.
+  bool jobDeleted = false;
+  win::DWORD deletedAt = 0;        // tick count when the deletion was seen
+  win::DWORD lastDeletionCheck = 0;  // tick count of the last look at the job
 };
 
 // Configuration defaults, empty texts, job id 0, flags cleared, every handle

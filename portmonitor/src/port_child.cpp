@@ -103,7 +103,10 @@ bool StartPortProcess(HeskPortRecord& record, PortProgram which) {
   }
   std::string commandLine = program ? record.commandLine : record.followUpCommandLine;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+  // The program works for this job only: it ends with the spooler's thread
+  // that feeds it, so that a job whose sender died is never printed cut short.
+  const DWORD flags = program ? platform::CREATE_ENDS_WITH_STARTER : 0;
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &info))
     return false;
   // The follow-up program takes over: the record waits for it at the end.
   CloseIfOpen(record.process);

@@ -26,8 +26,8 @@ constexpr DWORD REGDB_E_KEYMISSING = 0x80040152;
 constexpr DWORD kInputIdleWait = 5000;
 constexpr DWORD kWriterStopWait = 1000;
 constexpr DWORD kEndWaitStep = 100;
-constexpr DWORD kCancelCheckInterval = 500;
-constexpr DWORD kCancelGrace = 5000;  // the processor stops itself within a page
+constexpr DWORD kDeletionCheckInterval = 500;
+constexpr DWORD kDeletionGrace = 1000;  // the processor stops itself within a page
 
 const char* OrNull(const char* text) { return text != nullptr ? text : "(null)"; }
 
@@ -210,32 +210,46 @@ void StopWriter(HeskPortRecord& record) {
   CloseIfOpen(record.writeEvent);
 }
 
-// Waits up to `seconds` for the held process while draining its output;
-// the whole seconds waited. A job cancelled meanwhile ends the program: it
-// stops itself (and its Ghostscript) when it sees the cancel, or is ended
-// after a grace time.
-int WaitForChild(HeskPortRecord& record, DWORD seconds) {
+// Whether the job is being deleted in the spooler (a cancel, or its
+// job-time limit), looked at now.
+bool JobDeleted(HeskPortRecord& record) {
+  if (!record.jobDeleted && JobBeingDeleted(record)) {
+    record.jobDeleted = true;
+    record.deletedAt = GetTickCount();
+    LogMessage(1, "(%s) Job #%d is being deleted.\r\n", record.portName, static_cast<int>(record.jobId));
+  }
+  return record.jobDeleted;
+}
+
+// Called while the monitor waits on its program: looks at the job now and
+// then; once it is being deleted, the program has a grace time to end by
+// itself (it stops when it sees the cancel) before it is ended.
+void WatchForDeletion(HeskPortRecord& record) {
+  const DWORD now = GetTickCount();
+  if (!record.jobDeleted) {
+    if (record.lastDeletionCheck != 0 && now - record.lastDeletionCheck < kDeletionCheckInterval) return;
+    record.lastDeletionCheck = now;
+    JobDeleted(record);
+    return;
+  }
+  if (now - record.deletedAt >= kDeletionGrace && IsChildRunning(record)) {
+    LogMessage(2, "(%s) Ending process %u of the deleted job #%d.\r\n", record.portName,
+               static_cast<unsigned>(record.processId), static_cast<int>(record.jobId));
+    TerminateProcess(record.process, 1);
+    record.deletedAt = now;
+  }
+}
+
+// Waits for the held process while draining its output, at most `limit`
+// milliseconds (INFINITE: until it has ended); the whole seconds waited. A
+// job deleted meanwhile ends the program.
+int WaitForChild(HeskPortRecord& record, DWORD limit) {
   const DWORD start = GetTickCount();
-  DWORD lastCheck = start, deletedAt = 0;
-  bool deleted = false;
   DrainChildOutput(record);
-  while (GetTickCount() - start < Milliseconds(seconds) && IsChildRunning(record)) {
+  while ((limit == INFINITE || GetTickCount() - start < limit) && IsChildRunning(record)) {
     DrainChildOutput(record);
     WaitForSingleObject(record.process, kEndWaitStep);
-    if (!deleted && GetTickCount() - lastCheck >= kCancelCheckInterval) {
-      lastCheck = GetTickCount();
-      deleted = JobBeingDeleted(record);
-      if (deleted) {
-        deletedAt = lastCheck;
-        LogMessage(1, "(%s) EndDocPort: job #%d is being deleted.\r\n", record.portName, static_cast<int>(record.jobId));
-      }
-    }
-    if (deleted && GetTickCount() - deletedAt >= kCancelGrace && IsChildRunning(record)) {
-      LogMessage(2, "(%s) EndDocPort: ending process %u of the deleted job.\r\n", record.portName,
-                 static_cast<unsigned>(record.processId));
-      TerminateProcess(record.process, 1);
-      WaitForSingleObject(record.process, kCancelGrace);
-    }
+    WatchForDeletion(record);
   }
   DrainChildOutput(record);
   return static_cast<int>((GetTickCount() - start) / 1000);
@@ -269,15 +283,12 @@ BOOL WritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
     LogMessage(2, "(%s) WritePort: called outside Start/EndDocPort.\r\n", record->portName);
     return FALSE;
   }
-  DWORD reported = 0;
-  BOOL result = TRUE;
   DrainChildOutput(*record);
   if (!IsChildRunning(*record)) {
-    reported = size;
     LogMessage(0, "(%s) WritePort: Process not running -> Ignore %d bytes.\r\n", record->portName,
                static_cast<int>(size));
-    FailJob(*record, EarlyEndReason(*record));
-  } else {
+    if (!record->jobFailed) FailJob(*record, EarlyEndReason(*record));
+  } else if (!record->jobFailed && !record->jobDeleted) {
     record->writeSucceeded = true;
     record->writtenCount = 0;
     record->postedBuffer = buffer;
@@ -290,6 +301,9 @@ BOOL WritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
       } else {
         Sleep(idle < 10 ? 5 * idle++ : 100);
       }
+      // A program that no longer reads its input holds the job until it
+      // is cancelled: then it is ended.
+      WatchForDeletion(*record);
     }
     // An ended program leaves the writer in the middle of the spooler's
     // buffer at most until its input pipe is read off; the buffer must not
@@ -299,19 +313,25 @@ BOOL WritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
       Sleep(1);
     }
     const bool ended = !IsChildRunning(*record);
-    reported = ended ? size : static_cast<DWORD>(record->writtenCount);
-    if (!ended && !record->writeSucceeded) {
-      // A write the program did not take is a failure, not bytes written.
-      result = FALSE;
+    const bool refused = !ended && !record->writeSucceeded;
+    LogMessage(0, "(%s) WritePort: %s  count=%d written=%d\r\n", record->portName, refused ? "Failed" : "OK",
+               static_cast<int>(size), static_cast<int>(ended || refused ? size : record->writtenCount.load()));
+    if (!ended && !refused) {
+      if (written != nullptr) *written = record->writtenCount;
+      DrainChildOutput(*record);
+      return TRUE;
     }
-    LogMessage(0, "(%s) WritePort: %s  count=%d written=%d\r\n", record->portName, result ? "OK" : "Failed",
-               static_cast<int>(size), static_cast<int>(reported));
     DrainChildOutput(*record);
-    if (!IsChildRunning(*record)) FailJob(*record, EarlyEndReason(*record));
-    if (!result) SetLastError(record->writeError);
+    // The rest of the job is accepted and dropped; the job has failed.
+    if (!IsChildRunning(*record))
+      FailJob(*record, EarlyEndReason(*record));
+    else
+      FailJob(*record, "The program stopped reading the job's data.");
   }
-  if (written != nullptr) *written = result ? reported : static_cast<DWORD>(record->writtenCount);
-  return result;
+  // A job that failed, or that is being deleted, takes its remaining bytes
+  // and drops them.
+  if (written != nullptr) *written = size;
+  return TRUE;
 }
 
 BOOL EndDocPort(HANDLE port) {
@@ -322,11 +342,18 @@ BOOL EndDocPort(HANDLE port) {
     StopWriter(*record);
     CloseIfOpen(record->stdinWrite);  // the program reads the end of its input
 
-    const int seconds = WaitForChild(*record, record->config.delay);
+    const int seconds = WaitForChild(*record, Milliseconds(record->config.delay));
     char line[128];
     std::snprintf(line, sizeof line, "EndDocPort: process %s after %d second%s",
                   IsChildRunning(*record) ? "still running" : "finished", seconds, seconds == 1 ? "" : "s");
     LogMessage(0, "(%s) %s\r\n", record->portName, line);
+    // A long job is a printed job: past the port's delay the monitor goes on
+    // waiting while the job is not deleted, and the program's exit decides.
+    if (IsChildRunning(*record)) {
+      LogMessage(1, "(%s) EndDocPort: waiting on for process %u.\r\n", record->portName,
+                 static_cast<unsigned>(record->processId));
+      WaitForChild(*record, INFINITE);
+    }
 
     CloseIfOpen(record->stdoutWrite);
     CloseIfOpen(record->stderrWrite);
@@ -334,7 +361,7 @@ BOOL EndDocPort(HANDLE port) {
     DrainChildOutput(*record);
     ClosePipes(*record);
     // The program's result is the job's: an exit code other than 0 fails it.
-    const std::string failure = record->jobFailed ? std::string() : ProgramFailure(*record);
+    const std::string failure = ProgramFailure(*record);
 
     record->followUpCommandLine = BuildCommandLine(record->config.guiAppCommand, record->config.guiAppArguments,
                                                    PortProgram::FollowUp, CommandFactsOf(*record));
@@ -350,7 +377,7 @@ BOOL EndDocPort(HANDLE port) {
     DeleteJobTempFile(*record, "(%s) Could not remove file %s!\r\n");
     if (!failure.empty())
       FailJob(*record, failure);
-    else
+    else if (!record->jobFailed)
       CancelSpoolerJob(*record);
   }
   CloseIfOpen(record->token);

@@ -187,7 +187,9 @@ TEST_F(JobCaptureTest, AProgramThatDiesMidJobFailsTheJobAndTheNextJobPrints) {
   EXPECT_TRUE(MonitorTempFiles().empty());
 }
 
-TEST_F(JobCaptureTest, AWriteTheRunningProgramDoesNotTakeIsReportedAsAFailure) {
+// A write the running program refuses (it closed its input) is accepted and
+// dropped, as are the job's further bytes, and the job is marked failed.
+TEST_F(JobCaptureTest, AWriteTheRunningProgramRefusesIsDroppedAndFailsTheJob) {
   const std::string fifo = root / "go";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   AddFakePort(kPort, "--close-input-and-wait \"" + fifo + "\" --");
@@ -198,14 +200,16 @@ TEST_F(JobCaptureTest, AWriteTheRunningProgramDoesNotTakeIsReportedAsAFailure) {
   CloseIfOpen(LockPortRecord(port)->stdinRead);
   const int go = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(go, 0);
-  DWORD written = 7;
-  EXPECT_FALSE(Write("data", &written));
-  EXPECT_EQ(GetLastError(), ERROR_NO_DATA);
-  EXPECT_EQ(written, 0u);
+  for (const std::string data : {"data", "more data"}) {
+    DWORD written = 7;
+    EXPECT_TRUE(Write(data, &written));
+    EXPECT_EQ(written, data.size());
+  }
+  EXPECT_NE(JobStatus(job) & JOB_STATUS_ERROR, 0u);
   ASSERT_EQ(::write(go, "x", 1), 1);
   ::close(go);
   ASSERT_TRUE(table.pfnEndDocPort(port));
-  EXPECT_EQ(JobStatus(job) & JOB_STATUS_ERROR, 0u);
+  EXPECT_NE(JobStatus(job) & JOB_STATUS_ERROR, 0u);
   EXPECT_TRUE(MonitorTempFiles().empty());
 }
 
