@@ -50,8 +50,8 @@ bool CProcess::CreatePipes() {
 bool CProcess::StartAsProcessUser(char* commandLine, bool withPipes, STARTUPINFOA& startup) {
   HANDLE token = DuplicateProcessToken();
   if (token == INVALID_HANDLE_VALUE) return false;
-  BOOL started = CreateProcessA(nullptr, commandLine, nullptr, nullptr, withPipes ? TRUE : FALSE, 0, Environment(),
-                                StartFolder(), &startup, &m_processInformation);
+  BOOL started = CreateProcessA(nullptr, commandLine, nullptr, nullptr, withPipes ? TRUE : FALSE, m_creationFlags,
+                                Environment(), StartFolder(), &startup, &m_processInformation);
   CloseHandle(token);
   return started != FALSE;
 }
@@ -83,8 +83,8 @@ BOOL CProcess::CreateChildProcess(const char* commandLine, bool noPipes, int sho
   }
   if (!started) {
     line = commandLine;
-    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, Environment(), StartFolder(), &startup,
-                             &m_processInformation) != FALSE;
+    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, m_creationFlags, Environment(),
+                             StartFolder(), &startup, &m_processInformation) != FALSE;
     if (!started) LogLastError(SUPPORT_SOURCE, __LINE__, 2);
   }
   if (!started) {
@@ -101,6 +101,8 @@ void CProcess::SetStartFolderAndEnvironment(std::string folder, std::string envi
   m_environment = std::move(environment);
   if (!m_environment.empty()) m_environment.push_back('\0');  // the block's end
 }
+
+void CProcess::SetEndsWithStarter() { m_creationFlags |= platform::CREATE_ENDS_WITH_STARTER; }
 
 void* CProcess::Environment() { return m_environment.empty() ? nullptr : m_environment.data(); }
 const char* CProcess::StartFolder() const { return m_startFolder.empty() ? nullptr : m_startFolder.c_str(); }

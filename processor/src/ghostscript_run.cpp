@@ -19,6 +19,7 @@
 #include "platform/thread_scheduling.h"
 #include "processor/child_process.h"
 #include "processor/ghostscript.h"
+#include "support/file_list.h"
 #include "support/support_log.h"
 #include "text_compare.h"
 
@@ -46,10 +47,13 @@ struct StdinCopyJob {
 constexpr DWORD kStopCheckInterval = 250;
 constexpr std::size_t kErrorOutputKept = 4096;
 
-// A pipe of Ghostscript's and where its text goes; the tail is kept for a
-// failed run's log.
+constexpr std::size_t kErrorHeadKept = 16384;
+
+// A pipe of Ghostscript's and where its text goes; its beginning and end
+// are kept for a failed run's log and reason.
 struct PipeDrain {
   HANDLE pipe;
+  std::string* head;
   std::string* tail;
 };
 
@@ -62,6 +66,8 @@ DWORD DrainPipeThread(LPVOID parameter) {
     DWORD got = 0;
     while (ReadFile(drain->pipe, block, sizeof block, &got, nullptr) && got > 0) {
       LogMessage(0, "%.*s", static_cast<int>(got), block);
+      if (drain->head != nullptr && drain->head->size() < kErrorHeadKept)
+        drain->head->append(block, std::min<std::size_t>(got, kErrorHeadKept - drain->head->size()));
       if (drain->tail == nullptr) continue;
       drain->tail->append(block, got);
       if (drain->tail->size() > kErrorOutputKept) drain->tail->erase(0, drain->tail->size() - kErrorOutputKept);
@@ -106,6 +112,9 @@ bool CGhostscript::Start() {
   std::string environment = temp->Environment();
   if (GSOutputMethod == STDOUT) platform::AddChildOutputBuffer(environment, kOutputBufferBytes);
   process->SetStartFolderAndEnvironment(temp->Path(), std::move(environment));
+  // A Ghostscript left without the processor would render for nobody, or
+  // loop for ever on a job that never ends.
+  process->SetEndsWithStarter();
   if (!process->CreateChildProcess(commandLine.c_str(), false, CProcess::kShowHidden, true)) {
     LogMessage(2, "Could not launch %s\r\n", commandLine.c_str());
     return false;
@@ -139,16 +148,23 @@ void CGhostscript::EndRun() {
 
 void CGhostscript::Run(PageCallback callback) {
   m_pageCallback = std::move(callback);
-  if (Start()) m_lastRunSucceeded = WaitForRun();
+  m_failureReason.clear();
+  if (Start())
+    m_lastRunSucceeded = WaitForRun();
+  else
+    m_failureReason = "Ghostscript could not be started.";
   EndRun();
 }
 
 bool CGhostscript::WaitForRun() {
   HANDLE process = m_process->GetProcessHandle();
   WaitForInputIdle(process, kInputIdleTimeout);
+  m_errorHead.clear();
   m_errorOutput.clear();
-  PipeDrain errorPipe{m_process->GetParentError(), &m_errorOutput};
-  PipeDrain outputPipe{m_process->GetParentOutput(), nullptr};
+  m_pagesFinished = 0;
+  m_outputFailure.clear();
+  PipeDrain errorPipe{m_process->GetParentError(), &m_errorHead, &m_errorOutput};
+  PipeDrain outputPipe{m_process->GetParentOutput(), nullptr, nullptr};
   HANDLE errorDrain = StartThread(DrainPipeThread, &errorPipe);
   HANDLE reader = GSOutputMethod == STDOUT ? StartThread(StdoutReaderThread, this)
                                            : StartThread(DrainPipeThread, &outputPipe);
@@ -163,7 +179,34 @@ bool CGhostscript::WaitForRun() {
   DWORD exitCode = 1;
   GetExitCodeProcess(process, &exitCode);
   if (exitCode != 0) LogErrorOutput();
-  return readerDone && exitCode == 0;
+  if (GSOutputMethod == FILEOUT) m_pagesFinished = CountOutputFiles();
+  const bool succeeded = readerDone && exitCode == 0;
+  if (!succeeded) m_failureReason = DescribeFailure(exitCode);
+  return succeeded;
+}
+
+int CGhostscript::CountOutputFiles() const {
+  CFileList files(GSDataDir.c_str(), GSTempFile.c_str());
+  return files.GetCount();
+}
+
+// The page Ghostscript was at, and why it stopped there: its own error line
+// ("Error: /undefined in foo"), else what became of its output, else its
+// exit code.
+std::string CGhostscript::DescribeFailure(DWORD exitCode) const {
+  const std::string page = std::to_string(m_pagesFinished + 1);
+  if (!m_outputFailure.empty()) return m_outputFailure;
+  std::string error;
+  for (const std::string* text : {&m_errorHead, &m_errorOutput}) {
+    for (std::size_t at = text->find("Error: /"); at != std::string::npos && error.empty();
+         at = text->find("Error: /", at + 1))
+      if (at == 0 || (*text)[at - 1] == '\n') error = text->substr(at + 7, text->find_first_of("\r\n", at) - at - 7);
+  }
+  if (error.rfind("/VMerror", 0) == 0) return "Page " + page + " is too large for the memory.";
+  if (!error.empty()) return "PostScript error " + error + " on page " + page + ".";
+  if (exitCode != 0)
+    return "Ghostscript ended on page " + page + " with exit code " + std::to_string(static_cast<int>(exitCode)) + ".";
+  return "Ghostscript's output ended inside page " + page + ".";
 }
 
 void CGhostscript::WaitForGhostscript(HANDLE process) {
@@ -173,7 +216,7 @@ void CGhostscript::WaitForGhostscript(HANDLE process) {
   }
   while (WaitForSingleObject(process, kStopCheckInterval) == WAIT_TIMEOUT) {
     if (!StopRequested()) continue;
-    LogMessage(2, "[GhostScript] Stopped: the job was cancelled.\r\n");
+    LogMessage(1, "[GhostScript] Stopped before the end of the job.\r\n");
     TerminateProcess(process, 1);
     WaitForSingleObject(process, INFINITE);
     return;
@@ -188,7 +231,10 @@ void CGhostscript::LogErrorOutput() const {
     if (end == std::string::npos) end = m_errorOutput.size();
     std::string line = m_errorOutput.substr(start, end - start);
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) LogMessage(2, "[GhostScript] %s\r\n", line.c_str());
+    // Ghostscript says this of every run from our argument file: it is no
+    // sign of the failure.
+    const bool routine = line.find("GenericResourceDir") != std::string::npos;
+    if (!line.empty()) LogMessage(routine ? 0 : 2, "[GhostScript] %s\r\n", line.c_str());
     start = end + 1;
   }
 }
@@ -272,12 +318,24 @@ DWORD CGhostscript::ReadPages() {
     DWORD got = 0;
     if (!ReadFile(output, block.data(), kPageReadBlock, &got, nullptr) || got == 0) break;
     if (!stream.Write(block.data(), got)) {
-      if (stream.GetFailure() == PageStream::Failure::kNotBmp)
-        LogMessage(2, "[GhostScript] The output of page %d is not a BMP file.\r\n", stream.GetFailedPage());
+      m_pagesFinished = stream.GetPagesDelivered();
+      const std::string page = std::to_string(stream.GetFailedPage());
+      switch (stream.GetFailure()) {
+        case PageStream::Failure::kNotBmp:
+          LogMessage(2, "[GhostScript] The output of page %d is not a BMP file.\r\n", stream.GetFailedPage());
+          m_outputFailure = "Ghostscript's output of page " + page + " is no page image.";
+          break;
+        case PageStream::Failure::kTooLarge: m_outputFailure = "Page " + page + " is too large for the memory."; break;
+        case PageStream::Failure::kCannotStore:
+          m_outputFailure = "Page " + page + " could not be stored: " + platform::ErrorLine(sink.LastError());
+          break;
+        default: break;
+      }
       return kThreadFailed;
     }
   }
   stream.Finish();
+  m_pagesFinished = stream.GetPagesDelivered();
   if (stream.GetFailure() == PageStream::Failure::kIncomplete) {
     LogMessage(2, "[GhostScript] The output ended inside page %d.\r\n", stream.GetFailedPage());
     return kThreadFailed;
@@ -288,6 +346,6 @@ DWORD CGhostscript::ReadPages() {
 
 void CGhostscript::StopAndDrain() {
   TerminateProcess(m_process->GetProcessHandle(), 1);
-  PipeDrain output{m_process->GetParentOutput(), nullptr};
+  PipeDrain output{m_process->GetParentOutput(), nullptr, nullptr};
   DrainPipeThread(&output);
 }

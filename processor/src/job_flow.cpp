@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/gdi_dc.h"
@@ -190,21 +191,53 @@ bool JobCancelled(RunState& run) {
   return cancelled;
 }
 
+// The job's document on the target printer: dropped when the job failed or
+// was cancelled, so that nothing of it is printed; otherwise ended, which
+// hands it to the target printer. A document the printer refused fails the
+// job.
 void EndDocument(RunState& run) {
   if (run.documentStarted <= 0 || !run.targetPrinter || run.targetPrinter->GetDC() == nullptr) return;
-  if (run.cancelled) {
-    AbortDoc(run.targetPrinter->GetDC());  // nothing of a cancelled job reaches the printer
+  if (run.cancelled || run.Failed()) {
+    AbortDoc(run.targetPrinter->GetDC());
     run.pagesPrinted = 0;
     return;
   }
+  int ended = 0;
   try {
-    if (EndDoc(run.targetPrinter->GetDC()) <= 0) {
-      run.documentLost = true;
-      run.pagesPrinted = 0;  // nothing reached the printer
-    }
+    ended = EndDoc(run.targetPrinter->GetDC());
   } catch (...) {
     LogMessage(2, "EndDoc() caused an exception!\r\n");
   }
+  if (ended > 0) return;
+  run.pagesPrinted = 0;  // nothing reached the printer
+  run.Fail(std::string("The target printer ") + run.targetPrinter->GetName() +
+           " refused the document: " + platform::ErrorLine(GetLastError()));
+}
+
+// The PDF or image files Ghostscript wrote (one a page); a failed job's go.
+int CountOutputFiles(const RunState& run, bool remove) {
+  const std::string& folder = run.configuration->AppDataDir;
+  CFileList files(folder.c_str(), kLeftoverPattern);
+  if (remove)
+    for (int32_t i = 0; i < files.GetCount(); ++i) DeleteFileA((folder + files.GetAt(i)->GetText()).c_str());
+  return files.GetCount();
+}
+
+// Cancels the job in the spooler, so that it leaves the queue as cancelled.
+void CancelSpoolerJob(RunState& run) {
+  if (!run.jobInSpooler) return;
+  std::string name = run.configuration->PrinterName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return;
+  SetJobA(printer, run.jobInfo->JobID, 0, nullptr, JOB_CONTROL_CANCEL);
+  ClosePrinter(printer);
+}
+
+void RestoreTargetSettings(RunState& run) {
+  if (run.targetSettingsSaved && run.targetPrinter)
+    run.targetPrinter->SetDevMode(run.savedOrientation, run.savedPaperSize, 0, 0, run.savedPrintQuality,
+                                  run.savedCopies);
+  run.targetSettingsSaved = false;
 }
 
 int Process(RunState& run, const std::vector<std::string>& arguments) {
@@ -254,6 +287,7 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
     config.ReadSettings();
     if (config.PrintJobCancellation != 0) {
       WriteLog("The print job was canceled by user.\r\n");
+      CancelSpoolerJob(run);
       return kExitFailed;
     }
   }
@@ -279,54 +313,46 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
 
   run.pagesPrinted = 0;
   run.pageRecords.clear();
-  gs.StopRequested = [&run] { return JobCancelled(run); };
+  // A cancel or a failure stops Ghostscript: nothing more of the job is needed.
+  gs.StopRequested = [&run] { return JobCancelled(run) || run.Failed(); };
   gs.Run([&run](const char* path) {
-    if (JobCancelled(run)) {
+    if (JobCancelled(run) || run.Failed()) {
       DeleteFileA(path);
       return;
     }
     OnPageReady(run, path);
   });
-  const bool ghostscriptFailed = !gs.LastRunSucceeded();
+  if (!gs.LastRunSucceeded() && !run.cancelled) run.Fail(gs.FailureReason());
+  // Only a whole job is printed: a failed one is dropped, and the job keeps
+  // all its data in the queue for a restart.
+  const bool toFile = gs.GSOutputMethod == CGhostscript::FILEOUT;
   EndDocument(run);
-  if (run.cancelled) {
-    WriteLog("The print job was canceled by user.\r\n");
+  if (run.cancelled || run.Failed()) {
+    if (toFile) CountOutputFiles(run, true);
+    RestoreTargetSettings(run);
+    if (run.cancelled) WriteLog("The print job was canceled by user.\r\n");
     return kExitFailed;
   }
 
-  JobStatistics statistics{job.UserName, run.pagesPrinted, job.TotalPages, job.PagesPrinted, run.checkDocument};
-  SaveJobStatistics(config, statistics, run.pageRecords);
+  // The pages booked are the pages that came out: printed, or written as
+  // PDF or image files (page bitmaps asked for on the command line alone
+  // are no output of the product's and are not booked).
+  const int32_t pages = toFile ? CountOutputFiles(run, false) : run.pagesPrinted;
+  if (pages == 0) {
+    RestoreTargetSettings(run);
+    run.Fail(toFile ? "Ghostscript wrote no output file." : "No page of the job could be printed.");
+    return kExitFailed;
+  }
+  if (!toFile || !config.PrintOutFormat.empty())
+    SaveJobStatistics(config, JobStatistics{job.UserName, pages, run.checkDocument}, run.pageRecords);
 
-  bool written = false;
-  if (gs.GSOutputMethod == CGhostscript::FILEOUT) {
+  if (toFile) {
     if (gs.GSDevice == "pdfwrite")
-      written = OpenPdfOutput(run);
+      OpenPdfOutput(run);
     else if (gs.GSDevice == "jpeg" || gs.GSDevice == "bmp256" || gs.GSDevice == "bmp16m")
-      written = OpenImageOutput(run);
-    else
-      written = true;
+      OpenImageOutput(run);
   }
-  if (run.targetSettingsSaved && run.targetPrinter)
-    run.targetPrinter->SetDevMode(run.savedOrientation, run.savedPaperSize, 0, 0, run.savedPrintQuality,
-                                  run.savedCopies);
-
-  // The job counts as done only when it reached paper or a file.
-  if (ghostscriptFailed) {
-    LogMessage(2, "Ghostscript could not render the job.\r\n");
-    return kExitFailed;
-  }
-  if (run.documentLost) {
-    LogMessage(2, "The document could not be ended on %s.\r\n", run.targetPrinter->GetName());
-    return kExitFailed;
-  }
-  if (gs.GSOutputMethod == CGhostscript::STDOUT && run.pagesPrinted == 0) {
-    LogMessage(2, "No page of the job could be printed.\r\n");
-    return kExitFailed;
-  }
-  if (gs.GSOutputMethod == CGhostscript::FILEOUT && !written) {
-    LogMessage(2, "Ghostscript wrote no output file.\r\n");
-    return kExitFailed;
-  }
+  RestoreTargetSettings(run);
   return kExitDone;
 }
 
@@ -335,8 +361,24 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
 RunState::RunState() = default;
 RunState::~RunState() = default;
 
+void RunState::Fail(const std::string& reason) {
+  {
+    std::lock_guard lock(failureMutex_);
+    if (failed_) return;
+    failure_ = reason;
+    failed_ = true;
+  }
+  LogMessage(2, "%s\r\n", reason.c_str());
+}
+
+std::string RunState::FailureReason() const {
+  std::lock_guard lock(failureMutex_);
+  return failure_;
+}
+
 int RunPrintJobProcessor(const std::vector<std::string>& arguments) {
   int exitCode = kExitFailed;
+  std::string reason;
   {
     RunState run;
     try {
@@ -345,11 +387,12 @@ int RunPrintJobProcessor(const std::vector<std::string>& arguments) {
       WriteLog("%s\r\n", e.what());
       exitCode = kExitFailed;
     }
+    reason = run.FailureReason();
   }
   if (GetLogThreshold() == 0) DumpGlobalMemoryStatus();
   // Whoever started the run (the port monitor) learns why it failed.
   if (exitCode != kExitDone) {
-    const std::string reason = LastLogLine();
+    if (reason.empty()) reason = LastLogLine();
     if (!reason.empty()) std::fprintf(stderr, "%s\n", reason.c_str());
   }
   return exitCode;

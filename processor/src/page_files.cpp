@@ -1,5 +1,6 @@
 #include "page_files.h"
 
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "support/support_log.h"
@@ -55,6 +56,7 @@ bool PageFileSink::BeginPage(int pageNumber) {
   m_path = m_folder + FormatPageFileName(m_pattern, pageNumber);
   m_file = CreateFileA(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (m_file != INVALID_HANDLE_VALUE) return true;
+  m_error = GetLastError();
   LogLastError(SUPPORT_SOURCE, __LINE__, 2);
   LogMessage(2, "[GhostScript] Could not create the %s file.\r\n", m_path.c_str());
   return false;
@@ -64,6 +66,7 @@ bool PageFileSink::WritePage(const BYTE* data, size_t size) {
   while (size > 0) {
     DWORD written = 0;
     if (!WriteFile(m_file, data, static_cast<DWORD>(size), &written, nullptr) || written == 0) {
+      m_error = written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError();
       LogLastError(SUPPORT_SOURCE, __LINE__, 2);
       LogMessage(2, "[GhostScript] Could not write the %s file.\r\n", m_path.c_str());
       return false;

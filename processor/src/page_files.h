@@ -22,6 +22,8 @@ class PageFileSink : public PageSink {
   bool BeginPage(int pageNumber) override;
   bool WritePage(const win::BYTE* data, size_t size) override;
   void EndPage(bool complete) override;
+  // The Windows error of the last page that could not be stored.
+  win::DWORD LastError() const { return m_error; }
 
  private:
   void Close();
@@ -31,4 +33,5 @@ class PageFileSink : public PageSink {
   const CGhostscript::PageCallback& m_callback;
   std::string m_path;
   win::HANDLE m_file = win::INVALID_HANDLE_VALUE;
+  win::DWORD m_error = 0;
 };

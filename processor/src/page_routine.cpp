@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/gdi_bitmap.h"
 #include "platform/gdi_dc.h"
@@ -49,6 +50,9 @@ void PrepareFirstPage(RunState& run, HBITMAP bitmap) {
       LogLastError(SUPPORT_SOURCE, __LINE__, 2);
       throw;
     }
+    if (run.documentStarted <= 0)
+      run.Fail(std::string("The target printer ") + run.targetPrinter->GetName() +
+               " refused the document: " + platform::ErrorLine(GetLastError()));
   }
 }
 
@@ -114,10 +118,17 @@ void SetPrinterDeviceModes(RunState& run) {
 }
 
 void OnPageReady(RunState& run, const char* path) {
+  const int32_t page = run.pagesDelivered + 1;
   auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   if (bitmap == nullptr) {
+    const DWORD error = GetLastError();
     LogLastError(SUPPORT_SOURCE, __LINE__, 2);
     WriteLog("Could not load the image file (%s)\r\n", path);
+    // A job without one of its pages is no printed job.
+    DeleteFileA(path);
+    run.Fail(error == ERROR_NOT_ENOUGH_MEMORY ? "Page " + std::to_string(page) + " is too large for the memory."
+                                              : "Page " + std::to_string(page) + " could not be read: " +
+                                                    platform::ErrorLine(error));
     return;
   }
   DeleteFileA(path);
@@ -126,6 +137,10 @@ void OnPageReady(RunState& run, const char* path) {
     if (run.firstPage) {
       run.firstPage = false;
       PrepareFirstPage(run, bitmap);
+    }
+    if (run.Failed()) {
+      DeleteObject(bitmap);
+      return;
     }
     LogPageLargerThanPaper(run, bitmap);
     std::unique_ptr<PageInkRecord> record;
@@ -149,10 +164,12 @@ void OnPageReady(RunState& run, const char* path) {
         ++run.pagesPrinted;
         if (record) run.pageRecords.push_back(*record);
       } else {
-        WriteLog("The page could not be printed on %s.\r\n", run.targetPrinter->GetName());
+        run.Fail(std::string("The target printer ") + run.targetPrinter->GetName() + " refused page " +
+                 std::to_string(page) + ".");
       }
     } catch (const CRuntimeError& e) {
       WriteLog("BitmapPrintError: %s\r\n", e.what());
+      run.Fail("Page " + std::to_string(page) + " could not be printed: " + e.what());
     }
   } catch (...) {
     DeleteObject(bitmap);

@@ -67,6 +67,7 @@ bool PageStream::WriteBmp(const BYTE* data, size_t size) {
     switch (ReadBmpPageLength(m_header, m_headerBytes, &length)) {
       case BmpPageHeader::kNeedMore: continue;
       case BmpPageHeader::kInvalid: return Fail(Failure::kNotBmp, m_pageNumber + 1);
+      case BmpPageHeader::kTooLarge: return Fail(Failure::kTooLarge, m_pageNumber + 1);
       case BmpPageHeader::kComplete: break;
     }
     // The bytes gathered may run past a short page into the next one.

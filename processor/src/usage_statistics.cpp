@@ -1,6 +1,7 @@
 #include "processor/usage_statistics.h"
 
 #include "platform/dynlib.h"
+#include "platform/errors.h"
 #include "platform/registry.h"
 #include "processor/app_config.h"
 #include "support/registry_key.h"
@@ -42,10 +43,22 @@ int32_t CallSaveUsageStatistics(const CAppConfig& configuration, const char* dat
                                 const char* password, const char* userName, const char* printerName,
                                 const char* outputFormat, int32_t pageCount, int32_t savingsPercentage,
                                 int32_t checkDocument) {
-  return WithStatisticsExport<SaveUsageStatisticsFn>(configuration, "SaveUsageStatistics", [&](auto save) {
-    return save(databasePath, reserved, password, userName, printerName, outputFormat, pageCount, savingsPercentage,
-                checkDocument);
-  });
+  // The library answers 0 when the row was not written; why is its last error.
+  DWORD error = ERROR_SUCCESS;
+  bool called = false;
+  const int32_t jobNumber =
+      WithStatisticsExport<SaveUsageStatisticsFn>(configuration, "SaveUsageStatistics", [&](auto save) {
+        called = true;
+        SetLastError(ERROR_SUCCESS);
+        const int32_t result = save(databasePath, reserved, password, userName, printerName, outputFormat, pageCount,
+                                    savingsPercentage, checkDocument);
+        error = GetLastError();
+        return result;
+      });
+  if (called && jobNumber <= 0)
+    LogMessage(2, "The job could not be booked in the statistics database %s: %s\r\n", databasePath,
+               platform::ErrorLine(error != ERROR_SUCCESS ? error : ERROR_INVALID_DATA).c_str());
+  return jobNumber;
 }
 
 int32_t CallSaveUsageDetails(const CAppConfig& configuration, const char* databasePath, const char* reserved,
@@ -71,8 +84,7 @@ std::string DatabasePassword(const CAppConfig& configuration) {
 
 void SaveJobStatistics(const CAppConfig& configuration, const JobStatistics& job,
                        const std::vector<PageInkRecord>& pageRecords) {
-  int32_t pageCount = job.pagesPrinted;
-  if (pageCount == 0 && !configuration.PrintOutFormat.empty()) pageCount = job.totalPages - job.spoolerPagesPrinted;
+  const int32_t pageCount = job.pages;
   if (pageCount <= 0) return;
   const std::string databasePath = configuration.CommonAppDataDir + "Sparlo.sdf";
   const std::string password = DatabasePassword(configuration);

@@ -122,12 +122,17 @@ TEST(PageStream, ForeignOrCutShortPagesAreThrownAway) {
   half.resize(4000);
   Bytes tooLarge = BmpPage(100, '1');
   tooLarge[2] = 1, tooLarge[3] = 0, tooLarge[4] = 0, tooLarge[5] = 0x40;  // 1 GiB + 1
+  // Ghostscript's header of a page far larger than any paper: its 32-bit
+  // file size wrapped, its width and height (83333 pixels each) did not.
+  Bytes wrapped = BmpPage(100, '1');
+  for (size_t at : {18u, 22u}) wrapped[at] = 0x85, wrapped[at + 1] = 0x45, wrapped[at + 2] = 0x01, wrapped[at + 3] = 0;
   Bytes lying = BmpPage(100, '1');
   lying[2] = 57;  // shorter than its own pixels
   const std::vector<Case> cases = {
       {"no BMP at all", Bytes(10000, 'x'), PageStream::Failure::kNotBmp, 1, 0},
       {"foreign second page", Concat({one, Bytes(10000, 'x')}), PageStream::Failure::kNotBmp, 2, 1},
-      {"page too large", tooLarge, PageStream::Failure::kNotBmp, 1, 0},
+      {"page too large", tooLarge, PageStream::Failure::kTooLarge, 1, 0},
+      {"second page far too large", Concat({one, wrapped}), PageStream::Failure::kTooLarge, 2, 1},
       {"file size shorter than its pixels", lying, PageStream::Failure::kNotBmp, 1, 0},
       {"stream ends inside a page", Concat({one, half}), PageStream::Failure::kIncomplete, 2, 1},
       {"stream ends inside a header", Concat({one, Bytes(one.begin(), one.begin() + 20)}),

@@ -49,7 +49,7 @@ TEST_F(UsageStatisticsTest, OneJobCallThenOnePageCallPerRecordInOrder) {
   CAppConfig config((root / "bin").c_str());
   config.SavingsPercentage = 50;
   config.TargetPrinterName = "Office";
-  JobStatistics job{"alice", 3, 0, 0, false};
+  JobStatistics job{"alice", 3, false};
   SaveJobStatistics(config, job, kThreePages);
   std::string db = config.CommonAppDataDir + "Sparlo.sdf";
   EXPECT_EQ(Calls(), (std::vector<std::string>{
@@ -60,13 +60,13 @@ TEST_F(UsageStatisticsTest, OneJobCallThenOnePageCallPerRecordInOrder) {
                      }));
 }
 
-TEST_F(UsageStatisticsTest, PdfJobsCountTheSpoolersPagesAndFailedJobsSkipPages) {
+TEST_F(UsageStatisticsTest, PdfJobsAreBookedWithTheirPagesAndFailedJobsSkipPages) {
   InstallLibrary();
   CAppConfig config((root / "bin").c_str());
   config.PrintOutFormat = "PDF";
-  SaveJobStatistics(config, {"bob", 0, 5, 1, true}, {});
-  SaveJobStatistics(config, {"fail", 2, 0, 0, false}, kThreePages);
-  SaveJobStatistics(config, {"nobody", 0, 0, 0, false}, kThreePages);  // no pages: nothing
+  SaveJobStatistics(config, {"bob", 4, true}, {});
+  SaveJobStatistics(config, {"fail", 2, false}, kThreePages);
+  SaveJobStatistics(config, {"nobody", 0, false}, kThreePages);  // no pages: nothing
   auto calls = Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_NE(calls[0].find("|bob||PDF|4|0|1"), std::string::npos) << calls[0];
@@ -75,7 +75,7 @@ TEST_F(UsageStatisticsTest, PdfJobsCountTheSpoolersPagesAndFailedJobsSkipPages) 
 
 TEST_F(UsageStatisticsTest, AMissingLibraryIsLoggedOnceAndNothingElseHappens) {
   CAppConfig config((root / "bin").c_str());
-  SaveJobStatistics(config, {"carol", 2, 0, 0, false}, kThreePages);
+  SaveJobStatistics(config, {"carol", 2, false}, kThreePages);
   auto lines = LogLines(log);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "File " + installDir + "/PelnorLib.dll not found!");

@@ -27,6 +27,9 @@ class CProcess {
   // The folder and environment block (NAME=VALUE\0...\0) of the next start;
   // empty: the processor's own.
   void SetStartFolderAndEnvironment(std::string folder, std::string environment);
+  // The next start's child ends with the thread that starts it (a child
+  // whose work is lost without the processor).
+  void SetEndsWithStarter();
   // Closes every open pipe end: error, output and input pairs, in that order.
   void ClosePipes();
 
@@ -54,4 +57,5 @@ class CProcess {
   win::PROCESS_INFORMATION m_processInformation{};
   std::string m_startFolder;
   std::string m_environment;
+  win::DWORD m_creationFlags = 0;
 };

@@ -47,6 +47,10 @@ class CGhostscript {
   // code 0 and, in the standard-output method, its whole output was cut into
   // pages.
   bool LastRunSucceeded() const { return m_lastRunSucceeded; }
+  // Why the last run failed, in words for the job's error: the page
+  // Ghostscript stopped at with its own error, or what became of its output;
+  // empty after a run that succeeded.
+  const std::string& FailureReason() const { return m_failureReason; }
   void Dump() const;
 
   // Thread bodies. The reader takes the driver; the writer takes a job that
@@ -89,13 +93,21 @@ class CGhostscript {
 
   void WaitForGhostscript(win::HANDLE process);
   void LogErrorOutput() const;
+  std::string DescribeFailure(win::DWORD exitCode) const;
+  int CountOutputFiles() const;
 
   CProcess* m_process = nullptr;  // a started Ghostscript
   std::unique_ptr<GhostscriptTempFolder> m_tempFolder;  // its working folder
   bool m_startTried = false;  // since the last run ended
   PageCallback m_pageCallback;
   bool m_lastRunSucceeded = false;
-  std::string m_errorOutput;  // the end of what Ghostscript wrote to its standard error
+  // What Ghostscript wrote to its standard error: the beginning (where its
+  // error line is) and the end.
+  std::string m_errorHead;
+  std::string m_errorOutput;
+  int m_pagesFinished = 0;       // pages of the run that Ghostscript completed
+  std::string m_outputFailure;   // what went wrong with its page output
+  std::string m_failureReason;
 };
 
 // Ghostscript's name of a paper code (DMPAPER_*), so that a document that

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,6 @@ struct RunState {
   bool checkDocument = false;
   std::string databasePath;
   int32_t documentStarted = 0;
-  bool documentLost = false;  // the target printer refused the finished document
   bool firstPage = true;
   int32_t pagesDelivered = 0;      // page bitmaps that loaded, counted from the first page of the job
   bool oversizePageLogged = false;  // a page larger than the job's paper is logged once a job
@@ -44,6 +44,17 @@ struct RunState {
 
   RunState();
   ~RunState();
+
+  // The job cannot be finished: nothing of it may be printed or booked. The
+  // first reason counts; it is logged at once. Any thread.
+  void Fail(const std::string& reason);
+  bool Failed() const { return failed_; }
+  std::string FailureReason() const;
+
+ private:
+  mutable std::mutex failureMutex_;
+  std::string failure_;
+  std::atomic<bool> failed_{false};
 };
 
 // Loads, thins and prints one page bitmap file.

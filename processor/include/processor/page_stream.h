@@ -24,7 +24,7 @@ constexpr win::DWORD kMaxBmpPageBytes = 1u << 30;
 class PageStream {
  public:
   enum class Layout { kBmpSequence, kSingleFile };
-  enum class Failure { kNone, kNotBmp, kCannotStore, kIncomplete };
+  enum class Failure { kNone, kNotBmp, kTooLarge, kCannotStore, kIncomplete };
 
   PageStream(Layout layout, PageSink& sink) : m_layout(layout), m_sink(sink) {}
   ~PageStream();

@@ -20,9 +20,9 @@ int32_t CallSaveUsageDetails(const CAppConfig& configuration, const char* databa
 // The job's facts that the statistics need.
 struct JobStatistics {
   std::string userName;
-  int32_t pagesPrinted = 0;  // pages that went through the page routine
-  int32_t totalPages = 0;    // the job's TotalPages and PagesPrinted, for PDF and image output
-  int32_t spoolerPagesPrinted = 0;
+  // The pages that came out: printed by the page routine, or for PDF and
+  // image output the pages Ghostscript wrote (whatever the document claims).
+  int32_t pages = 0;
   bool checkDocument = false;
 };
 
