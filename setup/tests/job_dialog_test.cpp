@@ -1,7 +1,8 @@
 // The per-job dialog of an installed system: a job through the virtual
 // printer with ShowDialog on starts the installed Sparlo with "/dialog"
 // (offscreen, answered by a UI script and the message-box answers), and the
-// job is printed with what the dialog chose, or dropped when it was cancelled.
+// job is printed with what the dialog chose, or cancelled when the dialog
+// cancelled it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -98,10 +99,13 @@ TEST_F(JobDialogTest, TheJobPrintsWithWhatTheDialogChoseAndACancelledDialogDrops
   EXPECT_EQ(FilesIn(root / "Printers/Second"), 1u);
   EXPECT_EQ(RecordedJobs(), "Second|40|1|1\nPDF & Images|30|2|1\n");
 
-  // Cancel, then Yes to "Do you really want to cancel the print job?".
+  // Cancel, then Yes to "Do you really want to cancel the print job?": the
+  // job leaves the queue as cancelled.
   WriteFile(root / "msgbox/answers", "IDCANCEL\nIDYES\n");
-  EXPECT_NE(Print(""), 0);
-  EXPECT_NE(output.find("canceled by user"), std::string::npos) << output;
+  EXPECT_EQ(Print(""), 2) << output;
+  EXPECT_NE(output.find(" was cancelled."), std::string::npos) << output;
+  ASSERT_EQ(testing_support::RunProgram({BinPath("spool"), "jobs"}, "", root / "jobs.out"), 0);
+  EXPECT_EQ(ReadFile(root / "jobs.out"), "");
   EXPECT_EQ(StoredNumber("PrintJobCancellation"), 1);
   EXPECT_EQ(FilesIn(root / "Printers/Second"), 1u);
   EXPECT_EQ(RecordedJobs(), "Second|40|1|1\nPDF & Images|30|2|1\n");

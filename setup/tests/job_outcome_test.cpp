@@ -5,113 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
-#include <atomic>
-#include <cctype>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "job_road.h"
 #include "platform/errors.h"
-#include "platform/handle.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "testing/machine_root_fixture.h"
-#include "testing/raster.h"
-#include "testing/registry_values.h"
 
 using namespace win;
 namespace fs = std::filesystem;
+using job_road::HeldGhostscript;
+using job_road::JobOutcomeTest;
+using job_road::kPage;
+using job_road::kSettingsKey;
+using job_road::StartedGhostscript;
 using testing_support::BinPath;
 
 namespace {
-
-constexpr const char* kSettingsKey = "SOFTWARE\\Ulmer\\Sparlo";
-constexpr const char* kPage =
-    "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
-    "0 setgray 100 100 moveto 400 0 rlineto 0 500 rlineto -400 0 rlineto closepath fill showpage\n";
-
-// The processes of this machine root, but this test.
-std::vector<std::string> OurProcesses() {
-  std::vector<std::string> names;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-    if (entry.th32ProcessID != GetCurrentProcessId()) names.push_back(entry.szExeFile);
-  CloseHandle(snapshot);
-  return names;
-}
-
-class JobOutcomeTest : public testing_support::MachineRootTest {
- public:
-  void SetUp() override {
-    ASSERT_EQ(testing_support::RunProgram({BinPath("sparlo-install")}), 0);
-    testing_support::SetRegistryNumber(HKEY_CURRENT_USER, kSettingsKey, "SavingsPercentage", 50);
-    testing_support::SetRegistryNumber(HKEY_CURRENT_USER, kSettingsKey, "ShowDialog", 0);
-  }
-
-  struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and error
-    std::string job;     // the job's id, from "Job N"
-  };
-  Outcome Spool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{BinPath("spool")};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const std::string out = root / ("spool" + std::to_string(++runs) + ".out");  // calls may run side by side
-    Outcome o;
-    o.status = testing_support::RunProgram(argv, "", out, true);
-    o.output = testing_support::ReadFile(out);
-    if (o.output.rfind("Job ", 0) == 0) o.job = o.output.substr(4, o.output.find('\n') - 4);
-    return o;
-  }
-  Outcome Print(const std::string& data, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> arguments{"print", "-p", "Tovik Sparlo", "-d", "doc"};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    arguments.push_back(testing_support::WriteFile(root / "work/doc", data));
-    return Spool(arguments);
-  }
-  // `spool jobs` lines (each begins with the job's id; a notice on standard
-  // error is none).
-  std::vector<std::string> Jobs() {
-    std::vector<std::string> lines;
-    std::string all = Spool({"jobs"}).output;
-    for (std::size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-      if (std::isdigit(static_cast<unsigned char>(all[start]))) lines.push_back(all.substr(start, end - start));
-    return lines;
-  }
-  std::vector<fs::path> Printed() {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(root / "Printers/Sparlo PDF")) files.push_back(entry.path());
-    return files;
-  }
-  // No job, process, temporary file, page file or spool file of the machine is left.
-  void ExpectNothingLeftBehind() {
-    EXPECT_TRUE(Jobs().empty());
-    EXPECT_TRUE(OurProcesses().empty()) << testing::PrintToString(OurProcesses());
-    for (const auto& entry : fs::directory_iterator(root / "Users/tester/AppData/Local/Temp"))
-      ADD_FAILURE() << "left: " << entry.path();
-    for (const auto& entry : fs::directory_iterator(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo"))
-      EXPECT_NE(entry.path().filename().string().rfind("_qo_", 0), 0u) << entry.path();
-    for (const auto& entry : fs::directory_iterator(root / "Windows/System32/spool/PRINTERS"))
-      EXPECT_FALSE(entry.is_regular_file() && (entry.path().extension() == ".SPL" || entry.path().extension() == ".SHD"))
-          << entry.path();
-  }
-
-  std::atomic<int> runs{0};
-
-  void SetSetting(const char* name, const std::string& value) {
-    testing_support::SetRegistryString(HKEY_CURRENT_USER, kSettingsKey, name, value);
-  }
-};
 
 TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilRestartedOrCancelled) {
   const std::string victim = testing_support::WriteFile(root / "victim.txt", "keep me");
@@ -127,9 +41,9 @@ TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilR
   const auto nothing = [] {};
   const std::vector<Case> cases = {
       {"empty file", "", nothing, nothing, "No page of the job could be printed."},
-      {"text file", "hello, world\n", nothing, nothing, "Ghostscript could not render the job."},
+      {"text file", "hello, world\n", nothing, nothing, "PostScript error /undefined in hello, on page 1."},
       {"picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), nothing, nothing,
-       "Ghostscript could not render the job."},
+       "PostScript error /syntaxerror in (binary token, type=137) on page 1."},
       {"unknown target printer", kPage, [&] { SetSetting("TargetPrinterName", "Nowhere"); },
        [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); }, "Could not open the target printer Nowhere!"},
       {"unknown virtual printer", kPage, [&] { SetSetting("PrinterName", "Nowhere"); },
@@ -138,7 +52,7 @@ TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilR
        [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); },
        "The target printer Tovik Sparlo prints on the port PPT1: of the virtual printer Tovik Sparlo!"},
       {"a job that deletes files", "%!PS\n(" + victim + ") deletefile\n(" + hive + ") deletefile\nshowpage\n", nothing,
-       nothing, "Ghostscript could not render the job."},
+       nothing, "PostScript error /ioerror in --deletefile-- on page 1."},
       {"a user without settings", kPage, nothing, nothing, "Could not open the virtual printer !", {"-u", "newcomer"}},
   };
   std::vector<std::string> failed;
@@ -199,37 +113,6 @@ TEST_F(JobOutcomeTest, AUserNameStaysInsideTheMachineRoot) {
   EXPECT_TRUE(fs::exists(root / ("Users/..%2F..%2F" + folded)));
 }
 
-// A Ghostscript that tells the test on a fifo that it has started, then is
-// the real one. The test holds the fifo open for reading and writing, so a
-// start never blocks, whether the test waits for it or not.
-class StartedGhostscript {
- public:
-  explicit StartedGhostscript(const std::string& folder) : fifo_(folder + "/started") {
-    fs::create_directories(folder);
-    EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
-    fd_ = ::open(fifo_.c_str(), O_RDWR | O_CLOEXEC);
-    EXPECT_GE(fd_, 0);
-    const std::string gs = folder + "/gs";
-    testing_support::WriteFile(gs, "#!/bin/sh\necho started > '" + fifo_ + "'\nexec /usr/bin/gs \"$@\"\n");
-    fs::permissions(gs, fs::perms::owner_all);
-    testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
-  }
-  ~StartedGhostscript() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  // Waits for the next start. The bound is a safety net only: a job that
-  // never reaches Ghostscript fails the test instead of hanging it.
-  bool WaitForStart() {
-    pollfd wait{fd_, POLLIN, 0};
-    if (::poll(&wait, 1, 120000) != 1) return false;
-    char line[64];
-    return ::read(fd_, line, sizeof line) > 0;
-  }
-
- private:
-  std::string fifo_;
-  int fd_ = -1;
-};
 
 // Cancels the job once it is printing, from beside the `spool print` that runs it.
 class CancelWhenPrinting {
@@ -342,51 +225,6 @@ TEST_F(JobOutcomeTest, PaperAndOrientationOptionsPrintOnThatPaperAtTheSameScale)
   }
 }
 
-// A Ghostscript that stops on a fifo until the test has done its deed, and is
-// the real one once "pass" exists.
-class HeldGhostscript {
- public:
-  explicit HeldGhostscript(const std::string& folder) : folder_(folder) {
-    fs::create_directories(folder_);
-    EXPECT_EQ(::mkfifo(Path("hold").c_str(), 0600), 0);
-    testing_support::WriteFile(Path("gs"), "#!/bin/sh\n"
-                                           "[ -e '" + Path("pass") + "' ] && exec /usr/bin/gs \"$@\"\n"
-                                           "echo $$ $PPID > '" + Path("pids") + "'\n"
-                                           "read -r line < '" + Path("hold") + "'\n"
-                                           "exit 3\n");
-    fs::permissions(Path("gs"), fs::perms::owner_all);
-    testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", Path("gs"));
-  }
-  ~HeldGhostscript() { Release(); }
-
-  // Waits until Ghostscript holds (true) or the job ended without it (false).
-  bool Wait() {
-    holder_ = ::open(Path("hold").c_str(), O_WRONLY | O_CLOEXEC);
-    return fs::exists(Path("pids"));
-  }
-  // The job ended: a Wait() still waiting returns.
-  void JobEnded() {
-    if (unblocker_ < 0) unblocker_ = ::open(Path("hold").c_str(), O_RDWR | O_CLOEXEC);
-  }
-  pid_t Ghostscript() { return Pid(0); }
-  pid_t Processor() { return Pid(1); }
-  // Ghostscript goes on (or ends), and later runs are the real one.
-  void Release() {
-    testing_support::WriteFile(Path("pass"), "");
-    for (int* fd : {&holder_, &unblocker_})
-      if (*fd >= 0) ::close(*fd), *fd = -1;
-  }
-
- private:
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  pid_t Pid(int which) {
-    const std::string pids = testing_support::ReadFile(Path("pids"));
-    return static_cast<pid_t>(std::stol(which == 0 ? pids : pids.substr(pids.find(' ') + 1)));
-  }
-  std::string folder_;
-  int holder_ = -1, unblocker_ = -1;
-};
-
 // A killed processor or Ghostscript loses nothing: the job fails with the
 // monitor's or the processor's reason, waits in the queue with its data and
 // prints whole when restarted; nothing the killed run made is left.
@@ -398,7 +236,7 @@ TEST_F(JobOutcomeTest, AKilledProcessorOrGhostscriptFailsTheJobAndLosesNothing) 
   };
   const Case cases[] = {
       {"processor", true, "The program ended with exit code 137."},
-      {"Ghostscript", false, "Ghostscript could not render the job."},
+      {"Ghostscript", false, "Ghostscript ended on page 1 with exit code 137."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -440,21 +278,25 @@ TEST_F(JobOutcomeTest, ATargetFolderThatCannotBeWrittenFailsTheJobAndLosesNothin
   testing_support::WriteFile(folder, "in the way");
   const Outcome o = Print(kPage);
   EXPECT_EQ(o.status, 1) << o.output;
-  EXPECT_NE(o.output.find("spool: job " + o.job + " failed: The document could not be ended on Sparlo PDF.\n"),
-            std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("spool: job " + o.job +
+                          " failed: The target printer Sparlo PDF refused the document: The system cannot find the "
+                          "path specified.\n"),
+            std::string::npos)
+      << o.output;
   EXPECT_EQ(testing_support::ReadFile(folder), "in the way");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.parent_path()), fs::directory_iterator()), 1);
-  // The virtual printer's job and the target printer's document both wait in error.
+  // The virtual printer's job alone waits in error: the target printer's
+  // document is not kept besides, to be printed a second time.
   const auto jobs = Jobs();
-  ASSERT_EQ(jobs.size(), 2u);
-  for (const auto& line : jobs) EXPECT_NE(line.find("\terror\t"), std::string::npos) << line;
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].rfind(o.job + "\tTovik Sparlo\t", 0), 0u) << jobs[0];
+  EXPECT_NE(jobs[0].find("\terror\t"), std::string::npos) << jobs[0];
 
   fs::remove(folder);
   fs::create_directories(folder);
   const Outcome restarted = Spool({"restart", o.job});
   EXPECT_EQ(restarted.status, 0) << restarted.output;
   EXPECT_EQ(Printed().size(), 1u);
-  for (const auto& line : Jobs()) EXPECT_EQ(Spool({"cancel", line.substr(0, line.find('\t'))}).status, 0) << line;
   ExpectNothingLeftBehind();
 }
 

@@ -103,14 +103,20 @@ TEST_F(StatisticsTest, JobsPrintedAtOnceAreAllRecorded) {
   EXPECT_EQ(Rows(dataFile, "select count(*) from UsageDetails where PageNo = 1"), "3\n");
 }
 
-// A PDF job, where no page passes through the processor, is booked with the
-// pages the spooler knows of: those the document announces; a document that
-// announces none is not booked.
-TEST_F(StatisticsTest, APdfJobIsBookedWithThePagesItsDocumentAnnounces) {
+// A PDF or image job, where no page passes through the processor, is booked
+// with the pages Ghostscript wrote, whatever the document announces.
+TEST_F(StatisticsTest, APdfOrImageJobIsBookedWithThePagesWritten) {
   testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "PrintOutFormat", "PDF");
   ASSERT_EQ(Print(WriteDocument(root / "announced.ps", 3, true)), 0);
   ASSERT_EQ(Print(WriteDocument(root / "silent.ps", 2)), 0);
-  EXPECT_EQ(Rows(dataFile, "select JobID, PrintOutFormatID, NumOfPages from UsageHistory"), "1|2|3\n");
+  std::string claimsOne = testing_support::ReadFile(WriteDocument(root / "three.ps", 3, true));
+  claimsOne.replace(claimsOne.find("%%Pages: 3"), 10, "%%Pages: 1");
+  ASSERT_EQ(Print(testing_support::WriteFile(root / "claims-one.ps", claimsOne)), 0);
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "PrintOutFormat", "IMAGE");
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "DefaultImageFormat", "jpeg");
+  ASSERT_EQ(Print(root / "claims-one.ps"), 0);
+  EXPECT_EQ(Rows(dataFile, "select JobID, PrintOutFormatID, NumOfPages from UsageHistory"),
+            "1|2|3\n2|2|2\n3|2|3\n4|3|3\n");
 }
 
 }  // namespace
