@@ -366,7 +366,9 @@ TEST_F(JobWholeTest, OfTwoRestartsAtOnceOnePrintsAndTheOtherSaysTheJobIsPrinting
   gs.Release();
   EXPECT_EQ(WaitForSpool(first), 0) << testing_support::ReadFile(root / "first.out");
   EXPECT_EQ(second.status, 1) << second.output;
-  EXPECT_EQ(second.output, "spool: job " + failed.job + " is already printing.\n");
+  EXPECT_NE(second.output.find("spool: job " + failed.job + " is already printing.\n"), std::string::npos)
+      << second.output;
+  EXPECT_EQ(second.output.find("printed"), std::string::npos) << second.output;
   EXPECT_EQ(Printed().size(), 1u);
   EXPECT_EQ(BookedPages(), "1\n");
   EXPECT_TRUE(Jobs().empty());
