@@ -209,7 +209,13 @@ TEST_F(SpoolPrintTest, PrinterNamesWindowsRefusesAreRefused) {
   }
   ASSERT_EQ(Wait(StartSpool({"printers"}, "list")), 0);
   const std::string listing = Output("list");
-  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 1) << listing;  // the test's printer alone
+  // The test's printer alone (a notice that the print service cannot be
+  // reached, on standard error, is no printer line).
+  int printers = 0;
+  for (std::size_t start = 0, end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
+    printers += listing.substr(start, end - start).find('\t') != std::string::npos;
+  EXPECT_EQ(printers, 1) << listing;
+  EXPECT_EQ(listing.find("Two"), std::string::npos) << listing;
 }
 
 // A program that never ends is ended when its job is cancelled.
