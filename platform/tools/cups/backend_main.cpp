@@ -195,7 +195,12 @@ int main(int argc, char** argv) {
     const int result = RunJobProgram(&*user, kAsUser, program, *root, argc, argv);
     if (result != kRunAsServiceAccount) return result;
   }
-  if (!SafeToRun(program, service->uid, why)) return Fail(why);
+  if (!SafeToRun(program, service->uid, why)) {
+    if (!user)
+      return Fail(std::string("the user ") + argv[2] +
+                  " has no account on this computer, and Tovik Sparlo runs each job as its user (" + why + ")");
+    return Fail(why);
+  }
   const int result = RunJobProgram(&*service, kAsService, program, *root, argc, argv);
   return result == kRunAsServiceAccount ? Fail("the job program asked for the service account twice") : result;
 }

@@ -1,9 +1,6 @@
 #include "spool_document.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "announced_pages.h"
@@ -16,16 +13,6 @@ using namespace win;
 namespace spool {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
-
-bool Seekable(std::FILE* in) {
-  struct stat st {};
-  return ::fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && std::fseek(in, 0, SEEK_SET) == 0;
-}
 
 DocumentOutcome Ended(DocumentResult result, DWORD job, DWORD error = 0, std::string reason = {}) {
   return {result, job, error, std::move(reason), {}};
@@ -46,14 +33,6 @@ std::string JobReason(HANDLE printer, DWORD job, DWORD error) {
 
 DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, const std::string& inName,
                               const std::function<void(DWORD job)>& started) {
-  // A copy after the first reads the data again: from the file itself, or
-  // from a temporary copy of a stream.
-  OwnedFile kept;
-  const bool again = request.copies > 1 && !Seekable(in);
-  if (again) {
-    kept.reset(std::tmpfile());
-    if (!kept) return Ended(DocumentResult::NotSpooled, 0, ERROR_WRITE_FAULT, "cannot keep the data for its copies");
-  }
   std::string printerName = request.printer, document = request.document, datatype = "RAW";
   // Paper and orientation asked for go into the job's settings; without a
   // paper asked for, the document's start is read for its own paper first.
@@ -100,27 +79,17 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
     start.clear();
     return block.size();
   };
-  for (unsigned copy = 0; copy < request.copies; ++copy) {
-    std::FILE* source = copy == 0 ? in : again ? kept.get() : in;
-    if (copy > 0 && std::fseek(source, 0, SEEK_SET) != 0) return abandon(ERROR_READ_FAULT, "cannot read " + inName);
-    for (std::size_t n; (n = read(source)) > 0;) {
-      if (copy == 0) {
-        head.append(block.data(), std::min(n, kAnnouncementSpan - head.size()));
-        tail.append(block.data(), n);
-        if (tail.size() > kAnnouncementSpan) tail.erase(0, tail.size() - kAnnouncementSpan);
-        if (again && std::fwrite(block.data(), 1, n, kept.get()) != n)
-          return abandon(ERROR_WRITE_FAULT, "cannot keep the data for its copies");
-      }
-      DWORD written = 0;
-      if (!WritePrinter(printer, block.data(), static_cast<DWORD>(n), &written))
-        return abandon(GetLastError(), "cannot spool job " + std::to_string(job));
-    }
-    if (std::ferror(source) != 0) return abandon(ERROR_READ_FAULT, "cannot read " + inName);
-    if (again && copy == 0 && std::fflush(kept.get()) != 0)
-      return abandon(ERROR_WRITE_FAULT, "cannot keep the data for its copies");
+  for (std::size_t n; (n = read(in)) > 0;) {
+    head.append(block.data(), std::min(n, kAnnouncementSpan - head.size()));
+    tail.append(block.data(), n);
+    if (tail.size() > kAnnouncementSpan) tail.erase(0, tail.size() - kAnnouncementSpan);
+    DWORD written = 0;
+    if (!WritePrinter(printer, block.data(), static_cast<DWORD>(n), &written))
+      return abandon(GetLastError(), "cannot spool job " + std::to_string(job));
   }
+  if (std::ferror(in) != 0) return abandon(ERROR_READ_FAULT, "cannot read " + inName);
   // The pages the spooler counts, as a driver's page calls would give them.
-  const unsigned pages = request.pages.value_or(AnnouncedPages(head, tail) * request.copies);
+  const unsigned pages = request.pages.value_or(AnnouncedPages(head, tail));
   for (unsigned i = 0; i < pages; ++i) StartPagePrinter(printer), EndPagePrinter(printer);
   const BOOL printed = EndDocPrinter(printer);
   const DWORD error = GetLastError();

@@ -17,8 +17,7 @@ struct DocumentRequest {
   std::string document;           // the job's document name
   win::SHORT paperSize = 0;       // a DMPAPER_ code; 0: the printer's default
   win::SHORT orientation = 0;     // DMORIENT_PORTRAIT or _LANDSCAPE; 0: the default
-  std::optional<unsigned> pages;  // the job's page count; else what the document announces (times the copies)
-  unsigned copies = 1;            // the document's data this often, one after the other
+  std::optional<unsigned> pages;  // the job's page count; else what the document announces
 };
 
 enum class DocumentResult {
@@ -36,12 +35,11 @@ struct DocumentOutcome {
   std::string paper;   // when the job took the document's paper: its name and whether the printer had it
 };
 
-// Prints the data read from `in` (to its end; read again from the start for
-// each further copy, so a stream that cannot seek is kept in a temporary
-// file meanwhile). Without a paper asked for, the job gets the document's own
-// paper (paper_choice.h), as an application hands its paper to the driver. `started` is called with the job's id as soon as the job
-// exists, before its data is spooled. A failed job stays queued in error with
-// its data, as the spooler keeps it.
+// Prints the data read from `in` to its end. Without a paper asked for, the
+// job gets the document's own paper (paper_choice.h), as an application hands
+// its paper to the driver. `started` is called with the job's id as soon as
+// the job exists, before its data is spooled. A failed job stays queued in
+// error with its data, as the spooler keeps it.
 DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, const std::string& inName,
                               const std::function<void(win::DWORD job)>& started = {});
 

@@ -1,0 +1,28 @@
+// A cancel from CUPS arrives as SIGTERM (SIGINT and SIGHUP count the same):
+// the job this program prints is cancelled in the spooler, which ends its
+// processor, whether the signal comes before the job exists or while it runs.
+#pragma once
+#include <mutex>
+
+#include "platform/types.h"
+
+class CancelOnSignal {
+ public:
+  // Blocks the signals in this thread (and the threads it starts) and waits
+  // for them on a thread of its own; make it before any other thread.
+  CancelOnSignal();
+  CancelOnSignal(const CancelOnSignal&) = delete;
+  CancelOnSignal& operator=(const CancelOnSignal&) = delete;
+
+  // The job now exists; a cancel that came earlier cancels it at once.
+  void Started(win::DWORD job);
+  // Whether a cancel came.
+  bool Requested();
+
+ private:
+  void Cancel();
+
+  std::mutex mutex_;
+  win::DWORD job_ = 0;
+  bool cancelled_ = false;
+};

@@ -1,0 +1,179 @@
+// tovik-sparlo-job --as=user|service|self JOB-ID USER TITLE COPIES OPTIONS [FILE]:
+// one job of the CUPS queue Tovik_Sparlo (its copies already laid out in the
+// document by the queue's filters) printed on the virtual printer, as
+// `spool print` prints one: the port thread of the job, in this process. The
+// queue's backend starts it in the machine root of the installation, as the
+// job's user (SPARLO_USER) or the print service account. CUPS is the queue
+// users see: a job that fails here is removed again (CUPS keeps it aborted and
+// restarts it), a cancel from CUPS (SIGTERM) cancels the job here.
+#include <pwd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cancel_on_signal.h"
+#include "cups_job_settings.h"
+#include "cups_road.h"
+#include "platform/errors.h"
+#include "platform/machine_root.h"
+#include "platform/registry.h"
+#include "platform/session_environment.h"
+#include "platform/spooler.h"
+#include "spool_document.h"
+
+using namespace win;
+using namespace cups_road;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "ERROR: %s\n", message.c_str());
+  return kBackendFailed;
+}
+
+struct Arguments {
+  std::string as;
+  std::string user;
+  std::string title;
+  std::string options;
+  std::string file;  // empty: standard input
+};
+
+bool Number(const char* text, unsigned long low, unsigned long high, unsigned long& out) {
+  const char* end = text + std::strlen(text);
+  auto [stop, ec] = std::from_chars(text, end, out);
+  return ec == std::errc() && stop == end && out >= low && out <= high;
+}
+
+bool Parse(int argc, char** argv, Arguments& a, std::string& why) {
+  if (argc < 7 || argc > 8 || std::strncmp(argv[1], "--as=", 5) != 0) {
+    why = "usage: tovik-sparlo-job --as=user|service|self job-id user title copies options [file]";
+    return false;
+  }
+  a.as = argv[1] + 5;
+  unsigned long number = 0;
+  if (a.as != kAsUser && a.as != kAsService && a.as != kAsSelf) return why = "unknown identity " + a.as, false;
+  if (!Number(argv[2], 1, 0x7FFFFFFF, number)) return why = std::string("no job id: ") + argv[2], false;
+  a.user = argv[3];
+  if (a.user.empty()) return why = "the job has no user", false;
+  a.title = argv[4];
+  // argv[5], the copies: the queue's filters laid them out in the document.
+  a.options = argv[6];
+  if (argc == 8) a.file = argv[7];
+  return true;
+}
+
+bool HasLocalAccount(const std::string& user) {
+  std::vector<char> buffer(16384);
+  passwd entry{}, *found = nullptr;
+  return ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
+}
+
+// The virtual printer's port and the monitor that serves it.
+struct Port {
+  std::string name;
+  std::string monitor;
+};
+
+Port VirtualPrinterPort() {
+  HANDLE printer = nullptr;
+  std::string name = kVirtualPrinter;
+  if (!OpenPrinterA(name.data(), &printer, nullptr))
+    throw std::runtime_error("the virtual printer " + name + " is not installed in " + platform::MachineRoot());
+  DWORD needed = 0;
+  GetPrinterA(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  const bool read = needed > 0 && GetPrinterA(printer, 2, info.data(), needed, &needed);
+  ClosePrinter(printer);
+  const char* portName = read ? reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pPortName : nullptr;
+  if (portName == nullptr) throw std::runtime_error("cannot read the virtual printer " + name);
+  Port port{portName, {}};
+  DWORD count = 0;
+  needed = 0;
+  EnumPortsA(nullptr, 2, nullptr, 0, &needed, &count);
+  std::vector<BYTE> ports(needed);
+  if (needed > 0 && EnumPortsA(nullptr, 2, ports.data(), needed, &needed, &count))
+    for (DWORD i = 0; i < count; ++i) {
+      const auto& p = reinterpret_cast<const PORT_INFO_2A*>(ports.data())[i];
+      if (p.pPortName != nullptr && strcasecmp(p.pPortName, portName) == 0 && p.pMonitorName != nullptr)
+        port.monitor = p.pMonitorName;
+    }
+  return port;
+}
+
+// The port's RunAsUser as the port monitor reads it: a number, or 1 when the
+// port stores none.
+DWORD PortRunAsUser(const Port& port) {
+  DWORD value = 1, type = 0, size = sizeof value;
+  const std::string path =
+      "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\" + port.monitor + "\\Ports\\" + port.name;
+  HKEY key = nullptr;
+  if (port.monitor.empty() || RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return 1;
+  DWORD stored = 0;
+  if (RegQueryValueExA(key, "RunAsUser", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) == ERROR_SUCCESS &&
+      type == REG_DWORD && size == sizeof stored)
+    value = stored;
+  RegCloseKey(key);
+  return value;
+}
+
+// A failed job waits in CUPS, which restarts it; here it leaves the queue.
+void RemoveJob(DWORD job) {
+  HANDLE printer = nullptr;
+  std::string name = kVirtualPrinter;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return;
+  SetJobA(printer, job, 0, nullptr, JOB_CONTROL_CANCEL);
+  ClosePrinter(printer);
+}
+
+int Run(const Arguments& a, CancelOnSignal& cancel) {
+  const DWORD runAsUser = PortRunAsUser(VirtualPrinterPort());
+  if (a.as == kAsUser && runAsUser == 0) return kRunAsServiceAccount;
+  if (a.as == kAsService && runAsUser != 0 && !HasLocalAccount(a.user))
+    return Fail("the user " + a.user + " has no account on this computer, and Tovik Sparlo runs each job as its user");
+  // The per-job dialog belongs on the desktop of the job's user.
+  if (a.as != kAsService) platform::AdoptSessionEnvironment();
+
+  std::FILE* in = a.file.empty() ? stdin : std::fopen(a.file.c_str(), "rb");
+  if (in == nullptr) return Fail("cannot open " + a.file);
+  const CupsJobSettings settings = ReadCupsJobSettings(a.options);
+  spool::DocumentRequest request;
+  request.printer = kVirtualPrinter;
+  request.document = a.title;
+  request.paperSize = settings.paperSize;
+  request.orientation = settings.orientation;
+  const spool::DocumentOutcome outcome = spool::PrintDocument(
+      request, in, a.file.empty() ? "the document" : a.file, [&cancel](DWORD job) { cancel.Started(job); });
+  if (in != stdin) std::fclose(in);
+  // However it ended here, a job that CUPS cancelled is cancelled.
+  if (cancel.Requested()) {
+    if (outcome.result == spool::DocumentResult::Failed) RemoveJob(outcome.job);
+    return kBackendCancel;
+  }
+  switch (outcome.result) {
+    case spool::DocumentResult::Printed: return kBackendOk;
+    case spool::DocumentResult::Cancelled: return kBackendCancel;
+    case spool::DocumentResult::Failed: RemoveJob(outcome.job); break;
+    case spool::DocumentResult::NotSpooled: break;
+  }
+  return Fail(outcome.reason);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CancelOnSignal cancel;  // first, so that every thread leaves the signals to it
+  Arguments arguments;
+  std::string why;
+  if (!Parse(argc, argv, arguments, why)) return Fail(why);
+  try {
+    return Run(arguments, cancel);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+}
