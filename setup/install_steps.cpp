@@ -80,7 +80,7 @@ const std::vector<std::string> kOptionalFiles = {"PelnorPrint", "PelnorPSKill", 
                                                  "PRAVEN.DAT", "libPelnorLib.so", "libTarvoAppUtils.so",
                                                  "PelnorDBSetup", "Sparlo.tdf", "Sparlo.sch", "Sample.bmp",
                                                  "reg.ini", "libSparloWindow.so", "Sparlo", "Sparlo.ssf",
-                                                 "PelnorStat", "Kelt", "RumboUpdate"};
+                                                 "PelnorStat", "Kelt", "RumboUpdate", "tovik-sparlo-job"};
 
 // The printer setup library's exports, called by name as any installer would.
 class Kobbel {
@@ -242,6 +242,14 @@ std::string UserDataFolder(int csidl) {
 
 }  // namespace
 
+// The virtual printer takes every paper a job may come on, as a PostScript
+// driver lists them; its page is the job's page.
+platform::DeviceDescription VirtualPrinterDevice() {
+  platform::DeviceDescription device = platform::GenericPdfDevice(600);
+  device.papers = platform::KnownPapers();
+  return device;
+}
+
 std::string InstallFolder() { return platform::RootPath("Program Files/Tovik Sparlo") + "/"; }
 std::string TargetPrinterFolder() { return platform::RootPath("Printers/Sparlo PDF") + "/"; }
 
@@ -271,11 +279,7 @@ InstallOutcome Install(const InstallOptions& options) {
   if (!kobbel.Call("IsPrinterDriverInstalled", kDriverName))
     kobbel.Must("InstallPrinterDriver3", kDriverName, "HeskDrv.dll", "HeskDrv.ppd", "HeskUI.dll", "", "",
                 DWORD(3));
-  // The virtual printer takes every paper a job may come on, as a PostScript
-  // driver lists them; its page is the job's page.
-  platform::DeviceDescription device = platform::GenericPdfDevice(600);
-  device.papers = platform::KnownPapers();
-  platform::WriteDriverDevice(kDriverName, device);
+  platform::WriteDriverDevice(kDriverName, VirtualPrinterDevice());
   if (!kobbel.Call("IsKobbeled", kPrinterName))
     kobbel.Must("InstallPrinter", kPrinterName, kPortName, kDriverName);
   else

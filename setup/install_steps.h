@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "platform/gdi_device.h"
+
 namespace setup {
 
 // The names the installation uses.
@@ -41,6 +43,9 @@ bool Uninstall();
 // The Ghostscript keys the processor reads, pointing at Debian's Ghostscript
 // ("gs" and its initialisation and library folders).
 void WriteGhostscriptKeys();
+
+// The device the virtual printer's driver describes.
+platform::DeviceDescription VirtualPrinterDevice();
 
 // <root>/Program Files/Tovik Sparlo/
 std::string InstallFolder();

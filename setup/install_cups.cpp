@@ -1,0 +1,103 @@
+#include "install_cups.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "cups_road.h"
+#include "install_steps.h"
+#include "platform/cups/ppd.h"
+#include "platform/cups/queues.h"
+
+namespace fs = std::filesystem;
+
+namespace setup {
+
+namespace {
+
+std::string BackendPath(const std::string& folder) { return folder + "/" + cups_road::kBackendName; }
+std::string RecordPath(const std::string& folder) { return BackendPath(folder) + cups_road::kRootRecordSuffix; }
+
+// Puts `contents` at `path` with `mode` in one step: a reader finds the old
+// file or the whole new one, never a part.
+void PlaceFile(const std::string& path, const std::string& contents, mode_t mode) {
+  std::string temporary = fs::path(path).parent_path() / ".tovik-sparlo.XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throw std::runtime_error("cannot write into " + fs::path(path).parent_path().string() + ": " + std::strerror(errno));
+  bool written = ::fchmod(fd, mode) == 0;
+  for (std::size_t done = 0; written && done < contents.size();) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
+  }
+  written = ::fsync(fd) == 0 && written;
+  const int error = errno;
+  written = ::close(fd) == 0 && written;
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string reason = std::strerror(written ? errno : error);
+    ::unlink(temporary.c_str());
+    throw std::runtime_error("cannot write " + path + ": " + reason);
+  }
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The machine root a record names, without its line end; empty when none.
+std::string RecordedRoot(const std::string& backendFolder) {
+  std::error_code error;
+  if (!fs::is_regular_file(RecordPath(backendFolder), error)) return {};
+  std::string root = ReadWhole(RecordPath(backendFolder));
+  if (!root.empty() && root.back() == '\n') root.pop_back();
+  return root;
+}
+
+}  // namespace
+
+void InstallCups(const std::string& sourceFolder, const std::string& backendFolder, const std::string& machineRoot) {
+  if (machineRoot.empty() || machineRoot[0] != '/' || machineRoot.find('\n') != std::string::npos)
+    throw std::runtime_error("the machine root " + machineRoot + " is no absolute path");
+  const fs::path programs = fs::path(machineRoot + "/" + cups_road::kJobProgram).parent_path();
+  for (const std::string& name : {fs::path(cups_road::kJobProgram).filename().string(), std::string("libSparloCups.so")})
+    if (!fs::is_regular_file(programs / name)) throw std::runtime_error("missing " + (programs / name).string());
+  if (!fs::is_directory(backendFolder))
+    throw std::runtime_error("there is no backend folder " + backendFolder + " (is CUPS installed?)");
+  // The record first: a backend never runs without knowing its root.
+  PlaceFile(RecordPath(backendFolder), machineRoot + "\n", 0600);
+  PlaceFile(BackendPath(backendFolder), ReadWhole(sourceFolder + cups_road::kBackendName), 0700);
+
+  platform::cups::QueueSpec queue;
+  queue.name = cups_road::kQueueName;
+  queue.info = cups_road::kQueueInfo;
+  queue.deviceUri = cups_road::kDeviceUri;
+  // The virtual printer makes no copies of its own: the filters lay them out
+  // in the document, collated as the job asks (a NumCopies request would have
+  // Ghostscript repeat each page instead).
+  queue.ppd = platform::cups::PostScriptPpd(cups_road::kQueueInfo, VirtualPrinterDevice()) + "*cupsManualCopies: True\n";
+  queue.errorPolicy = "abort-job";
+  platform::cups::AddQueue(queue);
+}
+
+bool UninstallCups(const std::string& backendFolder, const std::string& machineRoot) {
+  const std::string recorded = RecordedRoot(backendFolder);
+  std::error_code error;
+  if (recorded.empty() || (recorded != machineRoot && !fs::equivalent(recorded, machineRoot, error))) return false;
+  platform::cups::DeleteQueue(cups_road::kQueueName);
+  fs::remove(BackendPath(backendFolder), error);
+  fs::remove(RecordPath(backendFolder), error);
+  return true;
+}
+
+}  // namespace setup

@@ -1,0 +1,372 @@
+// The road every application's job takes: `lp` to the CUPS queue
+// Tovik_Sparlo of a private scheduler, its filters, our backend, the virtual
+// printer and the processor, and out to a CUPS target queue whose device
+// captures what it receives. Under a root scheduler the jobs of root run as
+// the print service account ("lp"), so the machine root is handed to it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/cups/jobs.h"
+#include "platform/errors.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "testing/cups_scheduler.h"
+#include "testing/machine_root_fixture.h"
+#include "testing/raster.h"
+#include "testing/registry_values.h"
+#include "usage_rows.h"
+
+namespace fs = std::filesystem;
+using testing_support::BinPath;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::WriteFile;
+
+namespace {
+
+constexpr const char* kSettings = "SOFTWARE\\Ulmer\\Sparlo";
+constexpr const char* kTarget = "Capture";
+
+// One page with a black box of 200 × 300 points at (100, 100).
+std::string BoxPage(int width, int height) {
+  return "%!PS\n<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) +
+         "] >> setpagedevice\n0 setgray 100 100 moveto 200 0 rlineto 0 300 rlineto -200 0 rlineto closepath fill "
+         "showpage\n";
+}
+
+std::string UserName(uid_t uid) {
+  const passwd* pw = ::getpwuid(uid);
+  return pw != nullptr ? pw->pw_name : std::to_string(uid);
+}
+
+uid_t UserId(const std::string& name) {
+  const passwd* pw = ::getpwnam(name.c_str());
+  return pw != nullptr ? pw->pw_uid : static_cast<uid_t>(-1);
+}
+
+// Hands a folder and all below it to an account.
+void HandOver(const std::string& folder, const std::string& account) {
+  const passwd* pw = ::getpwnam(account.c_str());
+  ASSERT_NE(pw, nullptr) << account;
+  ASSERT_EQ(::chown(folder.c_str(), pw->pw_uid, pw->pw_gid), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    ASSERT_EQ(::lchown(entry.path().c_str(), pw->pw_uid, pw->pw_gid), 0) << entry.path();
+}
+
+class CupsRoad : public testing_support::MachineRootTest {
+ protected:
+  // Who prints, and who owns the machine root: under a root scheduler root's
+  // jobs run as the service account; under a plain user's, as that user.
+  std::string jobUser = ::geteuid() == 0 ? "root" : UserName(::geteuid());
+  std::string rootOwner = ::geteuid() == 0 ? "lp" : UserName(::geteuid());
+
+  testing_support::CupsScheduler cups;
+
+  void SetUp() override {
+    cups.AddCaptureQueue(kTarget);
+    fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    setenv("SPARLO_USER", jobUser.c_str(), 1);  // the installing user is the one who prints
+    const std::string out = root / "install.out";
+    ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "", out, true),
+              0)
+        << ReadFile(out);
+    Set("SavingsPercentage", 50);
+    testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "TargetPrinterName", kTarget);
+    if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  }
+
+  void Set(const char* name, win::DWORD value) {
+    testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, name, value);
+  }
+
+  // `lp` to the queue; the job's id.
+  int Lp(const std::string& file, const std::vector<std::string>& options) {
+    std::vector<std::string> argv{"lp", "-d", "Tovik_Sparlo", "-U", jobUser};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(file);
+    const std::string out = root / "lp.out";
+    EXPECT_EQ(RunProgram(argv, "", out, true), 0) << ReadFile(out);
+    const std::string said = ReadFile(out);  // "request id is Tovik_Sparlo-7 (1 file(s))"
+    const auto dash = said.find("Tovik_Sparlo-");
+    return dash == std::string::npos ? 0 : std::stoi(said.substr(dash + 13));
+  }
+  platform::cups::JobOutcome Print(const std::string& file, const std::vector<std::string>& options = {}) {
+    const int id = Lp(file, options);
+    EXPECT_GT(id, 0);
+    return platform::cups::FollowJob(id);
+  }
+
+  std::string Document(const std::string& name, const std::string& postscript) {
+    const std::string file = WriteFile(root / ("documents/" + name), postscript);
+    fs::permissions(fs::path(file).parent_path(), fs::perms::all);
+    return file;
+  }
+  // The same page as a PDF, as applications hand CUPS their documents.
+  std::string PdfDocument(const std::string& name, const std::string& postscript) {
+    const std::string ps = Document(name + ".ps", postscript), pdf = root / ("documents/" + name);
+    EXPECT_EQ(RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf, ps}),
+              0);
+    return pdf;
+  }
+
+  std::string Booked() {
+    return setup_tests::Rows(setup_tests::CommonDocumentsFolder() + "Sparlo.sdf",
+                             "select u.UserName, h.SparSetting, h.NumOfPages from UsageHistory h "
+                             "join Users u on u.UserID = h.UserID order by h.JobID");
+  }
+  // Jobs the virtual printer still holds.
+  std::string SparloJobs() {
+    const std::string out = root / "spool-jobs.out";
+    RunProgram({BinPath("spool"), "jobs"}, "", out);
+    return ReadFile(out);
+  }
+  // The captured document (PostScript: the target queue's filters made it so).
+  std::string CapturedFile(const testing_support::CapturedJob& job) {
+    return WriteFile(root / ("captured-" + std::to_string(job.id) + ".ps"), job.document);
+  }
+};
+
+// The processes that run in this machine root, by id, but this test and
+// `except` (the scheduler, which has the test's environment).
+std::map<win::DWORD, win::HANDLE> OurProcesses(pid_t except) {
+  std::map<win::DWORD, win::HANDLE> processes;
+  win::HANDLE snapshot = win::CreateToolhelp32Snapshot(win::TH32CS_SNAPPROCESS, 0);
+  win::PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (win::BOOL more = win::Process32First(snapshot, &entry); more; more = win::Process32Next(snapshot, &entry))
+    if (entry.th32ProcessID != win::GetCurrentProcessId() && entry.th32ProcessID != static_cast<win::DWORD>(except))
+      if (win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, entry.th32ProcessID))
+        processes[entry.th32ProcessID] = process;
+  win::CloseHandle(snapshot);
+  return processes;
+}
+
+// Share of black among the pixels of a box (in points) on a page rendered at
+// 300 dpi, the resolution the processor thinned it at.
+constexpr int kDpi = 300;
+double InkIn(const testing_support::GreyRaster& page, int x, int y, int width, int height, int pageHeight) {
+  const double scale = kDpi / 72.0;
+  long black = 0, all = 0;
+  for (int row = int((pageHeight - y - height) * scale) + 4; row < int((pageHeight - y) * scale) - 4; ++row)
+    for (int column = int(x * scale) + 4; column < int((x + width) * scale) - 4; ++column, ++all)
+      black += page.At(column, row) == 0;
+  return all == 0 ? 0 : double(black) / double(all);
+}
+
+// A PDF (with its paper and two copies) and a PostScript document from `lp`
+// arrive at the target thinned at the chosen level, with their titles, on
+// their papers unscaled, booked once each under the CUPS user; nothing stays
+// in the virtual printer's queue.
+TEST_F(CupsRoad, PdfAndPostScriptFromLpArriveThinnedWithTitleUserPaperAndCopies) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> options;
+    const char* title;
+    int width, height, pages;
+  };
+  const Case cases[] = {
+      {"a Letter PDF, twice", PdfDocument("letter.pdf", BoxPage(612, 792)),
+       {"-t", "Quarterly Report", "-o", "media=Letter", "-n", "2"}, "Quarterly Report", 612, 792, 2},
+      {"an A4 PostScript document", Document("memo.ps", BoxPage(595, 842)), {"-t", "Memo", "-o", "media=A4"}, "Memo",
+       595, 842, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::cups::JobOutcome outcome = Print(c.file, c.options);
+    EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  }
+  const auto captured = cups.CapturedJobs(kTarget);
+  ASSERT_EQ(captured.size(), 2u);
+  auto job = captured.begin();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing_support::CapturedJob& arrived = (job++)->second;
+    EXPECT_EQ(arrived.title, c.title);
+    EXPECT_EQ(arrived.user, jobUser);
+    const std::string captured = CapturedFile(arrived);
+    for (int page = 1; page <= c.pages; ++page) {
+      const testing_support::GreyRaster raster = testing_support::RasterisePage(captured, kDpi, page);
+      ASSERT_NEAR(raster.width, c.width * kDpi / 72.0, 1.0) << "page " << page;
+      EXPECT_NEAR(raster.height, c.height * kDpi / 72.0, 1.0);
+      // Half of the box's dots are gone, where the box was laid out.
+      EXPECT_NEAR(InkIn(raster, 100, 100, 200, 300, c.height), 0.5, 0.15) << "page " << page;
+      EXPECT_EQ(InkIn(raster, 320, 100, 100, 300, c.height), 0.0) << "page " << page;
+    }
+    EXPECT_TRUE(testing_support::RasterisePage(captured, 10, c.pages + 1).rgb.empty());
+  }
+  EXPECT_EQ(Booked(), jobUser + "|50|2\n" + jobUser + "|50|1\n");
+  EXPECT_EQ(SparloJobs(), "");
+  // Nothing of the job ran as root.
+  struct stat log {};
+  ASSERT_EQ(::stat((root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log")).c_str(), &log), 0);
+  EXPECT_EQ(log.st_uid, UserId(rootOwner));
+}
+
+// A job the processor cannot print, and one the target refuses, end aborted
+// in CUPS with the reason; nothing reaches the target, nothing is booked, and
+// the virtual printer keeps nothing (CUPS keeps the job to restart).
+TEST_F(CupsRoad, AFailedJobEndsAbortedWithItsReasonAndBooksNothing) {
+  const std::string page = Document("page.ps", BoxPage(612, 792));
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"a PostScript error", Document("broken.ps", "%!PS\n0 setgray 100 100 moveto nosuchoperator showpage\n"), [] {}},
+      {"the target refuses", page, [this] { cups.FailCaptures(kTarget, 1, "out of paper"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const platform::cups::JobOutcome outcome = Print(c.file, {"-t", c.what});
+    EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted) << outcome.message;
+    EXPECT_FALSE(outcome.message.empty());
+  }
+  EXPECT_TRUE(cups.CapturedJobs(kTarget).empty());
+  EXPECT_EQ(Booked(), "");
+  EXPECT_EQ(SparloJobs(), "");
+}
+
+// A job cancelled in CUPS while Ghostscript works on it (a document that never
+// ends) ends here too: the virtual printer's job, the processor and
+// Ghostscript go, nothing reaches the target or the statistics.
+TEST_F(CupsRoad, ACancelInCupsEndsTheJob) {
+  // Ghostscript tells the test through a FIFO that it started, then runs.
+  const std::string started = root / "started";
+  ASSERT_EQ(::mkfifo(started.c_str(), 0666), 0);
+  const int fifo = ::open(started.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const std::string gs = WriteFile(root / "gs", "#!/bin/sh\necho started > '" + started + "'\nexec /usr/bin/gs \"$@\"\n");
+  fs::permissions(gs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec | fs::perms::others_read);
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+
+  const int id = Lp(Document("endless.ps", "%!PS\n{} loop\n"), {"-t", "Endless"});
+  pollfd wait{fifo, POLLIN, 0};
+  ASSERT_EQ(::poll(&wait, 1, 120000), 1) << "Ghostscript never started";  // a safety net only
+  char line[16];
+  ASSERT_GT(::read(fifo, line, sizeof line), 0);
+  ::close(fifo);
+  // The job's processes here: the job program, the processor, Ghostscript.
+  const std::map<win::DWORD, win::HANDLE> processes = OurProcesses(cups.Pid());
+  EXPECT_GE(processes.size(), 3u);
+  platform::cups::CancelJob(id);
+  EXPECT_EQ(platform::cups::FollowJob(id).end, platform::cups::JobEnd::Cancelled);
+  for (const auto& [pid, process] : processes) {
+    EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0)  // a safety net only
+        << pid << " " << ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    win::CloseHandle(process);
+  }
+  EXPECT_TRUE(OurProcesses(cups.Pid()).empty());
+  EXPECT_EQ(SparloJobs(), "");
+  EXPECT_TRUE(cups.CapturedJobs(kTarget).empty());
+  EXPECT_EQ(Booked(), "");
+}
+
+// Jobs of a user with an account of their own ("nobody" under a root
+// scheduler), which run as that user.
+class CupsRoadOfAUser : public CupsRoad {
+ protected:
+  CupsRoadOfAUser() {
+    if (::geteuid() == 0) jobUser = rootOwner = "nobody";
+  }
+};
+
+// The per-job dialog appears where the printing user's desktop session is:
+// the installed configuration program (a stand-in that writes down how it
+// was started) gets the session's display; without a session it gets none
+// and the job prints with the stored settings.
+TEST_F(CupsRoadOfAUser, ThePerJobDialogOpensOnTheDesktopOfTheSession) {
+  const std::string program = root / "Program Files/Tovik Sparlo/Sparlo";
+  WriteFile(program, "#!/bin/sh\necho \"$1 DISPLAY=${DISPLAY-none} XAUTHORITY=${XAUTHORITY-none}\" >> '" +
+                         (root / "dialogs") + "'\n");
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
+                               fs::perms::others_read);
+  Set("ShowDialog", 1);
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, "Volatile Environment", "DISPLAY", ":77");
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, "Volatile Environment", "XAUTHORITY", "/run/x/auth");
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  const std::string page = Document("page.ps", BoxPage(612, 792));
+  EXPECT_EQ(Print(page, {"-t", "In a session"}).end, platform::cups::JobEnd::Completed);
+
+  win::HKEY key = nullptr;
+  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "", 0, win::KEY_ALL_ACCESS, &key), win::ERROR_SUCCESS);
+  win::RegDeleteTreeA(key, "Volatile Environment");
+  win::RegCloseKey(key);
+  EXPECT_EQ(Print(page, {"-t", "Without a session"}).end, platform::cups::JobEnd::Completed);
+
+  EXPECT_EQ(ReadFile(root / "dialogs"),
+            "/dialog DISPLAY=:77 XAUTHORITY=/run/x/auth\n/dialog DISPLAY=none XAUTHORITY=none\n");
+  EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 2u);
+}
+
+// Under a root scheduler a job runs as its own Linux user (the port's
+// RunAsUser is 1 by default); a job of a user without an account fails
+// with a clear reason.
+TEST_F(CupsRoadOfAUser, AJobRunsAsItsUserAndAUserWithoutAnAccountIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a scheduler of a plain user runs every job as that user";
+  const std::string page = Document("page.ps", BoxPage(612, 792));
+  EXPECT_EQ(Print(page, {"-t", "Mine"}).end, platform::cups::JobEnd::Completed);
+  struct stat log {};
+  ASSERT_EQ(::stat((root / "Users/nobody/AppData/Roaming/Ulmer/Sparlo/Sparlo.log").c_str(), &log), 0);
+  EXPECT_EQ(log.st_uid, UserId("nobody"));
+
+  jobUser = "sparlo-nobody-has-this-name";
+  const platform::cups::JobOutcome refused = Print(page, {"-t", "Not mine"});
+  EXPECT_EQ(refused.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(refused.message.find("has no account on this computer"), std::string::npos) << refused.message;
+  EXPECT_EQ(Booked(), "nobody|50|1\n");
+  EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 1u);
+}
+
+// sparlo-install --cups put the backend (run by the scheduler as root, or as
+// the scheduler's user) and the record of its machine root beside it, and
+// the queue; --uninstall takes them away again, but never what another
+// installation put there.
+TEST_F(CupsRoad, InstallAddsTheQueueAndItsBackendAndUninstallRemovesThem) {
+  const std::string backend = cups.BackendFolder() + "/tovik-sparlo", record = backend + ".machine-root";
+  struct stat st {};
+  ASSERT_EQ(::stat(backend.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(::stat(record.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(record), root.Path() + "\n");
+  auto queue = [this] {
+    const std::string out = root / "lpstat.out";
+    RunProgram({"lpstat", "-l", "-v", "-p", "Tovik_Sparlo"}, "", out, true);
+    return ReadFile(out);
+  };
+  EXPECT_NE(queue().find("device for Tovik_Sparlo: tovik-sparlo:/"), std::string::npos) << queue();
+  EXPECT_NE(queue().find("Description: Tovik Sparlo"), std::string::npos) << queue();
+
+  const std::string out = root / "uninstall.out";
+  WriteFile(record, "/another/root\n");
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder()}, "", out, true), 0)
+      << ReadFile(out);
+  EXPECT_TRUE(fs::exists(backend));
+  EXPECT_NE(queue().find("device for Tovik_Sparlo"), std::string::npos);
+
+  WriteFile(record, root.Path() + "\n");
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder()}, "", out, true), 0)
+      << ReadFile(out);
+  EXPECT_FALSE(fs::exists(backend));
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_EQ(queue().find("device for Tovik_Sparlo"), std::string::npos) << queue();
+  EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
+}
+
+}  // namespace
