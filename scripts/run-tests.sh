@@ -43,12 +43,8 @@ tests_fast=(-DSPARLO_TEST_PCH=ON -DSPARLO_QT_PCH=ON)
 # ignore it) they need about a quarter less CPU.
 build_tunables=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
 
-# clang compiles our code about a quarter faster than gcc at the same -O2.
 echo "== build =="
-CC=clang CXX=clang++ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lld[@]}" "${tests_fast[@]}" \
-  -DSPARLO_TEST_COMPILE_OPTIONS=-O0 \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+scripts/configure-build
 GLIBC_TUNABLES=$build_tunables cmake --build build -j"$jobs"
 echo "== tests =="
 run_ctest build

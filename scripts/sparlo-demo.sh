@@ -1,48 +1,30 @@
 #!/usr/bin/env bash
-# The main job on an embedded default: a fresh machine root, the virtual
-# printer "Tovik Sparlo" and a PDF target printer, then each FILE (or the
-# sample document and the sample check) printed through the spooler.
+# The main job on an embedded default: a fresh machine root, joined to a print
+# service of the demo's own (a CUPS scheduler in a temporary folder; the
+# machine's print service is not touched) as the queue Tovik_Sparlo, and each
+# FILE (or the sample document and the sample check) printed with `lp` to it.
+# The thinned pages go to the printer "Sparlo Printer" of that print service,
+# whose device keeps them as documents in the output folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+scripts/build-demo.sh
 bin=$PWD/build/bin
 
 export SPARLO_ROOT=${SPARLO_DEMO_ROOT:-$(mktemp -d /tmp/sparlo-demo-XXXXXX)}
-export SPARLO_USER=${SPARLO_USER:-demo}
+# The user who prints is the one whose settings the jobs read.
+SPARLO_USER=$(id -un)
+export SPARLO_USER
 # The demo's launchers stay in its root, out of the user's menu.
 export XDG_DATA_HOME=$SPARLO_ROOT/home/.local/share XDG_CONFIG_HOME=$SPARLO_ROOT/home/.config
 echo "Machine root: $SPARLO_ROOT"
-"$bin/sparlo-install"
-
-settings='HKCU\SOFTWARE\Ulmer\Sparlo'
-"$bin/reg" add "$settings" /v SavingsPercentage /t REG_DWORD /d 50 /f >/dev/null
-"$bin/reg" add "$settings" /v ShowDialog /t REG_DWORD /d 0 /f >/dev/null
-"$bin/reg" add "$settings" /v EnhancedMicrLineQuality /t REG_DWORD /d 1 /f >/dev/null
-"$bin/reg" add "$settings" /v AdvUsageStat /t REG_DWORD /d 1 /f >/dev/null
-
-jobs=()
-if [ $# -eq 0 ]; then
-  documents=$SPARLO_ROOT/demo-documents
-  mkdir -p "$documents"
-  "$bin/sparlo-demo-documents" "$documents"
-  jobs=("$documents/sample.ps|Sample Document" "$documents/check.ps|Check Document")
-else
-  for file in "$@"; do jobs+=("$(realpath "$file")|$(basename "$file")"); done
-fi
-
+output=$SPARLO_ROOT/Printed
+documents=()
+for file in "$@"; do documents+=("$(realpath "$file")"); done
 status=0
-for job in "${jobs[@]}"; do
-  file=${job%%|*}
-  name=${job#*|}
-  echo "Printing \"$name\" ($file) on Tovik Sparlo at 50 % savings..."
-  "$bin/spool" print -p "Tovik Sparlo" -d "$name" -u "$SPARLO_USER" "$file" || status=1
-done
-
-output="$SPARLO_ROOT/Printers/Sparlo PDF"
+"$bin/sparlo-demo-print-service" "$output" -- scripts/sparlo-demo-jobs.sh "${documents[@]}" || status=1
 echo
-echo "Thinned output (PDF documents of the target printer \"Sparlo PDF\"):"
-ls -1 "$output" | sed "s|^|  $output/|"
+echo "Thinned output (the documents \"Sparlo Printer\" received):"
+ls -1 "$output" 2>/dev/null | sed "s|^|  $output/|"
 log="$SPARLO_ROOT/Users/$SPARLO_USER/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"
 echo "Processor log: $log"
 database="$SPARLO_ROOT/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf"
