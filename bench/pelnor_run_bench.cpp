@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_documents.h"
 #include "bench_ratio.h"
 #include "install_steps.h"
 #include "platform/registry.h"
@@ -35,29 +36,6 @@ const char* kTenPages = R"(%!PS
   0 1 50 { /line exch def 72 720 line 13 mul sub moveto
     (A page of ordinary office text, printed with a share of its dots removed to save toner.) show } for
   0.3 setgray 72 60 200 40 rectfill
-  showpage
-} for
-)";
-
-// Seventeen pages of office text: a heading and 56 lines of words drawn by a
-// small generator, so that no two pages are alike.
-const char* kSeventeenPages = R"(%!PS
-<< /PageSize [612 792] >> setpagedevice
-/words [(toner) (the) (saving) (of) (printer) (a) (page) (and) (document) (with) (office) (report)
-        (quarterly) (figures) (in) (for) (ink) (customer) (account) (is) (to) (statement) (balance)
-        (meeting) (minutes) (department) (budget) (approved) (request) (delivery)] def
-/seed 7 def
-/next { seed 1103 mul 4271 add 65521 mod /seed exch def seed } def
-/body /Times-Roman findfont 10.5 scalefont def
-/head /Helvetica-Bold findfont 16 scalefont def
-1 1 17 {
-  /page exch def
-  head setfont 72 730 moveto (Chapter ) show page 3 string cvs show
-  body setfont
-  0 1 55 {
-    /line exch def 72 706 line 11.6 mul sub moveto
-    1 1 24 { pop next words length mod words exch get show ( ) show currentpoint pop 500 gt { exit } if } for
-  } for
   showpage
 } for
 )";
@@ -113,7 +91,7 @@ struct Machine {
     testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "ShowDialog", 0);
     testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "SavingsPercentage", 50);
     tenPages = testing_support::WriteFile(root / "ten.ps", kTenPages);
-    seventeenPages = testing_support::WriteFile(root / "seventeen.ps", kSeventeenPages);
+    seventeenPages = testing_support::WriteFile(root / "seventeen.ps", sparlo_bench::kSeventeenPages);
   }
   void PrintOn(const char* printer) {
     testing_support::SetRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "TargetPrinterName", printer);

@@ -1,0 +1,1 @@
+set(BENCH_LIBS SparloPlatform sparlo_testing sparlo_testing_cups SparloCups)
