@@ -41,7 +41,7 @@ class FileTargetImpl : public PrintTarget {
 
   int Start(const std::string&, const win::DEVMODEA&) override {
     Abort();
-    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd_ < 0) {
       win::SetLastErrorFromErrno(errno);
       return 0;

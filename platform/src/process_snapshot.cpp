@@ -11,6 +11,7 @@
 #include <string_view>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "kernel_object.h"
 #include "machine_root_rule.h"
@@ -80,8 +81,8 @@ std::string MachineRootOf(const std::string& folder) {
   if (!in) return {};
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (all.empty()) return {};
-  std::string sparloRoot, xdgDataHome, home;
-  bool seen[3] = {};
+  std::string sparloRoot, systemRecord, xdgDataHome, home;
+  bool seen[4] = {};
   for (std::size_t start = 0; start < all.size();) {
     std::size_t end = all.find('\0', start);
     if (end == std::string::npos) end = all.size();
@@ -95,10 +96,15 @@ std::string MachineRootOf(const std::string& folder) {
     take("SPARLO_ROOT", sparloRoot, seen[0]);
     take("XDG_DATA_HOME", xdgDataHome, seen[1]);
     take("HOME", home, seen[2]);
+    take("SPARLO_SYSTEM_RECORD", systemRecord, seen[3]);
     start = end + 1;
   }
-  return platform::MachineRootFrom(seen[0] ? sparloRoot.c_str() : nullptr, seen[1] ? xdgDataHome.c_str() : nullptr,
-                                   seen[2] ? home.c_str() : nullptr);
+  try {
+    return platform::MachineRootFrom(seen[0] ? sparloRoot.c_str() : nullptr, seen[3] ? systemRecord.c_str() : nullptr,
+                                     seen[1] ? xdgDataHome.c_str() : nullptr, seen[2] ? home.c_str() : nullptr);
+  } catch (const std::runtime_error&) {
+    return {};  // its record names no machine root: it belongs to none
+  }
 }
 
 // Only the processes of this machine root belong to the emulated machine:

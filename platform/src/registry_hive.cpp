@@ -159,11 +159,14 @@ class HiveTransaction {
   bool done_ = false;
 };
 
-Hive::Hive(const std::string& file, std::string_view rootName) : file_(file) {
+Hive::Hive(const std::string& file, std::string_view rootName, bool shared) : file_(file) {
   int result = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                nullptr);
   try {
     Check(result);
+    int persist = shared ? 1 : 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    if (shared) sqlite3_exec(db_, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);  // kept, but small
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     CheckFile();
     SetUpSchema(rootName);
@@ -265,6 +268,23 @@ void Hive::SetUpSchema(std::string_view rootName) {
                           "SELECT id, written FROM keys WHERE parent = ?1 AND fold = ?2"})
     Prepared(sql);
   read.Commit();
+}
+
+void Hive::CopyTo(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  if (db_ == nullptr) Fail(win::ERROR_REGISTRY_IO_FAILED);
+  HiveStatement(*this, "VACUUM INTO ?1").Bind(1, file).Step();
+}
+
+void Hive::RenameRoot(std::string_view name) {
+  HiveTransaction write(*this, true);
+  HiveStatement(*this, "UPDATE keys SET name = ?2, fold = ?3 WHERE id = ?1")
+      .Bind(1, kHiveRoot)
+      .Bind(2, name)
+      .Bind(3, FoldName(name))
+      .Step();
+  write.Commit();
+  rootName_ = name;
 }
 
 void Hive::RequireKey(KeyId key) {

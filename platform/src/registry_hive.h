@@ -45,14 +45,20 @@ struct KeyStatistics {
 class Hive {
  public:
   // Opens the hive file, creating it (its root key named `rootName`) when it
-  // does not exist yet.
-  Hive(const std::string& file, std::string_view rootName);
+  // does not exist yet. A machine hive (`shared`) is read by every user of
+  // the machine root and written by its owner alone: it keeps its -wal and
+  // -shm files, without which a reader who may not write cannot open it.
+  Hive(const std::string& file, std::string_view rootName, bool shared);
   ~Hive();
   Hive(const Hive&) = delete;
   Hive& operator=(const Hive&) = delete;
 
   const std::string& File() const { return file_; }
   const std::string& RootName() const { return rootName_; }
+  // Writes a copy of the whole hive into `file`, which must be empty.
+  void CopyTo(const std::string& file);
+  // Names the hive's root key anew (a copy made for another user).
+  void RenameRoot(std::string_view name);
 
   // The key `path` below `from`; nothing when a key on the way is missing.
   std::optional<KeyId> Find(KeyId from, const KeyPath& path);

@@ -1,5 +1,7 @@
 #include "registry_hives.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "registry_error.h"
+#include "user_private.h"
 
 namespace platform::registry {
 
@@ -48,13 +51,16 @@ HiveCache& Cache() {
   return *cache;
 }
 
-std::shared_ptr<Hive> OpenCached(const std::string& file, std::string_view rootName) {
+// A user's own hive is made private (see user_private.h) before it opens.
+std::shared_ptr<Hive> OpenCached(const std::string& file, std::string_view rootName, bool shared) {
   auto& cache = Cache();
   std::lock_guard lock(cache.mutex);
   auto& hive = cache.hives[file];
   if (!hive) {
     try {
-      hive = std::make_shared<Hive>(file, rootName);
+      if (!shared)
+        if (const win::DWORD why = MakeUserFile(file, std::string(rootName)); why != win::ERROR_SUCCESS) Fail(why);
+      hive = std::make_shared<Hive>(file, rootName, shared);
     } catch (...) {
       cache.hives.erase(file);  // a damaged file may be repaired or replaced later
       throw;
@@ -74,9 +80,30 @@ bool IsAlwaysLoaded(std::string_view user) {
   return folded == FoldName(kDefaultUser) || folded == FoldName(CurrentUser());
 }
 
+// A user's new hive starts as a copy of the default user's, as Windows makes
+// a new user's profile from the default one: what the machine's installation
+// set there (the product's settings for every user) is where it belongs at
+// once. The copy is made beside it and moved into place whole.
+void SeedFromDefaultUser(const std::string& path, std::string_view user) {
+  const std::string defaultPath = UserHivePath(kDefaultUser);
+  std::error_code error;
+  if (std::filesystem::exists(path, error) || !std::filesystem::exists(defaultPath, error)) return;
+  const std::string copy = path + ".new-" + std::to_string(getpid());
+  ::unlink(copy.c_str());
+  if (MakeUserFile(copy, std::string(user)) != win::ERROR_SUCCESS) return;  // the hive then starts empty
+  try {
+    OpenCached(defaultPath, kDefaultUser, true)->CopyTo(copy);
+    if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return;
+  } catch (const RegistryError&) {
+  }
+  ::unlink(copy.c_str());  // another process was first, or the copy failed
+}
+
 }  // namespace
 
-std::shared_ptr<Hive> MachineHive() { return OpenCached(RootPath("registry/HKLM.hive", true), "HKEY_LOCAL_MACHINE"); }
+std::shared_ptr<Hive> MachineHive() {
+  return OpenCached(RootPath("registry/HKLM.hive", true), "HKEY_LOCAL_MACHINE", true);
+}
 
 bool UserHiveExists(std::string_view user) {
   std::error_code error;
@@ -87,7 +114,12 @@ std::shared_ptr<Hive> UserHive(std::string_view user, bool create) {
   std::string path = UserHivePath(user);
   std::error_code error;
   if (!create && !IsAlwaysLoaded(user) && !std::filesystem::exists(path, error)) Fail(win::ERROR_FILE_NOT_FOUND);
-  return OpenCached(path, user);
+  // .DEFAULT is the machine's; every other hive is its user's alone.
+  const bool shared = FoldName(user) == FoldName(kDefaultUser);
+  if (!shared) SeedFromDefaultUser(path, user);
+  auto hive = OpenCached(path, user, shared);
+  if (!shared && FoldName(hive->RootName()) == FoldName(kDefaultUser)) hive->RenameRoot(user);
+  return hive;
 }
 
 std::vector<std::string> UserHiveNames() {

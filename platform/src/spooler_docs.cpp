@@ -7,6 +7,7 @@
 #include "platform/machine_root.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
+#include "spooler_access.h"
 #include "spooler_error.h"
 #include "spooler_handle.h"
 #include "spooler_jobs.h"
@@ -137,7 +138,8 @@ DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
     job.owner = ThisProcess();
     SpoolLock lock;
     job.id = AllocateJobId();
-    int fd = ::open(JobDataPath(job.id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // A job's data and record are its user's alone.
+    int fd = ::open(JobDataPath(job.id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) Fail(SetLastErrorFromErrno(errno), "cannot create the spool file");
     try {
       WriteJob(job);
@@ -235,6 +237,7 @@ BOOL GetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
     PrinterHandle& h = PrinterOf(printer);
     if (level != 1 && level != 2) Fail(ERROR_INVALID_LEVEL);
     JobRecord job = RequireJob(h, jobId);
+    RequireJobAccess(job);
     const DWORD position = PositionOf(ListJobs(h.printer), jobId);
     return PackJobs(level, {PlacedJob{job, position}}, buffer, size, needed, nullptr);
   });
@@ -247,10 +250,13 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
   return Guard<BOOL>(FALSE, [&] {
     PrinterHandle& h = PrinterOf(printer);
     if (level != 1 && level != 2) Fail(ERROR_INVALID_LEVEL);
-    const std::vector<JobRecord> queue = ListJobs(h.printer);
+    // A user who does not administer the machine sees only their own jobs.
+    const bool everyone = platform::IsMachineAdministrator();
+    std::vector<PlacedJob> queue;
+    for (const JobRecord& job : ListJobs(h.printer))
+      if (everyone || IsOwnJob(job)) queue.push_back(PlacedJob{job, static_cast<DWORD>(queue.size() + 1)});
     std::vector<PlacedJob> jobs;
-    for (std::size_t i = firstJob; i < queue.size() && jobs.size() < count; ++i)
-      jobs.push_back(PlacedJob{queue[i], static_cast<DWORD>(i + 1)});
+    for (std::size_t i = firstJob; i < queue.size() && jobs.size() < count; ++i) jobs.push_back(queue[i]);
     return PackJobs(level, jobs, buffer, size, needed, returned);
   });
 }
@@ -258,7 +264,7 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
 BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command) {
   return Guard<BOOL>(FALSE, [&] {
     PrinterHandle& h = PrinterOf(printer);
-    RequireJob(h, jobId);
+    RequireJobAccess(RequireJob(h, jobId));
     if (level > 2) Fail(ERROR_INVALID_LEVEL);
     if (command > JOB_CONTROL_LAST_PAGE_EJECTED) Fail(ERROR_INVALID_PARAMETER);
     if (level != 0 || command == JOB_CONTROL_PAUSE || command == JOB_CONTROL_RESUME ||
@@ -283,6 +289,9 @@ BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
           document = r.pDocument, user = r.pUserName, status = r.pStatus, priority = r.Priority, statusBits = r.Status;
         }
         if (document != nullptr) job->document = document;
+        // Only an administrator hands a job to another user.
+        if (user != nullptr && !EqualNoCase(user, job->user) && !platform::IsMachineAdministrator())
+          Fail(ERROR_ACCESS_DENIED);
         if (user != nullptr) job->user = user;
         job->statusText = status != nullptr ? status : "";
         if (priority >= 1 && priority <= 99) job->priority = priority;

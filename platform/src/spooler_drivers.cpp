@@ -6,6 +6,7 @@
 #include "platform/machine_root.h"
 #include "platform/spooler.h"
 #include "spooler_device.h"
+#include "spooler_access.h"
 #include "spooler_error.h"
 #include "spooler_handle.h"
 #include "spooler_pack.h"
@@ -118,6 +119,7 @@ using namespace platform::spooler;
 BOOL AddPrinterDriverExA(LPSTR name, DWORD level, LPBYTE info, DWORD copyFlags) {
   return Guard<BOOL>(FALSE, [&] {
     RequireLocal(name);
+    RequireMachineAdministrator();
     if (level != 2 && level != 3) Fail(ERROR_INVALID_LEVEL);
     if (info == nullptr) Fail(ERROR_INVALID_PARAMETER);
     // Level 3 begins with the fields of level 2.
@@ -152,6 +154,7 @@ BOOL AddPrinterDriverA(LPSTR name, DWORD level, LPBYTE info) {
 BOOL DeletePrinterDriverExA(LPSTR name, LPSTR environment, LPSTR driverName, DWORD deleteFlags, DWORD versionFlag) {
   return Guard<BOOL>(FALSE, [&] {
     RequireLocal(name);
+    RequireMachineAdministrator();
     const std::string env = EnvironmentOrDefault(environment);
     std::vector<DriverRecord> doomed;
     for (auto& d : Drivers(env))

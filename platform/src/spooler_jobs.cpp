@@ -54,9 +54,14 @@ std::optional<std::vector<BYTE>> ReadSmallFile(const std::string& path) {
   return bytes;
 }
 
+// Replaces a record whole: written beside it, then renamed into place. The
+// spool folder may be shared by every user (sticky, as /tmp), so the new file
+// is made afresh, never through a name someone else left there.
 void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
   const std::string temporary = path + ".new";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temporary.c_str(), kFlags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) fd = ::open(temporary.c_str(), kFlags, 0600);
   if (fd < 0) FailErrno("cannot write " + temporary);
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -69,7 +74,22 @@ void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) FailErrno("cannot write " + path);
+  if (::close(fd) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+    FailErrno("cannot write " + path);
+  }
+}
+
+// A file of the spool folder that every user of the machine root opens
+// (read access is enough for flock), made when missing.
+int OpenShared(const std::string& path, int access) {
+  int fd = ::open(path.c_str(), access | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0666)
+    ::fchmod(fd, 0666);  // past the umask: the next id is everyone's to take
+  return fd;
 }
 
 }  // namespace
@@ -79,7 +99,7 @@ std::string JobDataPath(DWORD id) { return NumberedPath(id, "SPL"); }
 
 SpoolLock::SpoolLock() {
   const std::string path = SpoolFolder() + "/spool.lock";
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) FailErrno("cannot open " + path);
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -92,17 +112,29 @@ SpoolLock::SpoolLock() {
 SpoolLock::~SpoolLock() { ::close(fd_); }
 
 DWORD AllocateJobId() {
+  // Kept in place (not replaced), so that any user may take the next id
+  // from a file another user made.
   const std::string path = SpoolFolder() + "/NEXTJOB";
+  const int fd = OpenShared(path, O_RDWR);
+  if (fd < 0) FailErrno("cannot open " + path);
+  char text[16] = {};
+  const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
   DWORD next = 1;
-  if (auto bytes = ReadSmallFile(path)) {
-    std::string text(bytes->begin(), bytes->end());
-    unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
+  if (got > 0) {
+    unsigned long v = std::strtoul(text, nullptr, 10);
     if (v > 0 && v < 0x7FFFFFFF) next = static_cast<DWORD>(v);
   }
   // Skip ids whose files a crashed process may have left.
   while (std::filesystem::exists(JobRecordPath(next)) || std::filesystem::exists(JobDataPath(next))) ++next;
   const std::string following = std::to_string(next + 1);
-  WriteWhole(path, std::vector<BYTE>(following.begin(), following.end()));
+  const bool written = ::pwrite(fd, following.data(), following.size(), 0) == static_cast<ssize_t>(following.size()) &&
+                       ::ftruncate(fd, static_cast<off_t>(following.size())) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!written) {
+    errno = error;
+    FailErrno("cannot write " + path);
+  }
   return next;
 }
 

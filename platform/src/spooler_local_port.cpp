@@ -138,9 +138,10 @@ BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo
   p->failure = ERROR_SUCCESS;
   MakeFolders(p->folder.substr(0, p->folder.size() - 1));
   p->partial = "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + ".part";
+  // The document is its user's alone, also in a folder that every user prints into.
   p->folderFd = ::open(p->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (p->folderFd >= 0)
-    p->fd = ::openat(p->folderFd, p->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    p->fd = ::openat(p->folderFd, p->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (p->fd < 0) {
     SetLastErrorFromErrno(errno);
     if (p->folderFd >= 0) ::close(p->folderFd);

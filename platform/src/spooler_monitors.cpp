@@ -1,6 +1,7 @@
 // Monitors and ports: the monitors' registry keys, and the port calls, which
 // go to the monitor that serves the port.
 #include "platform/spooler.h"
+#include "spooler_access.h"
 #include "spooler_error.h"
 #include "spooler_monitor_host.h"
 #include "spooler_pack.h"
@@ -14,6 +15,7 @@ using namespace platform::spooler;
 BOOL AddMonitorA(LPSTR name, DWORD level, LPBYTE info) {
   return Guard<BOOL>(FALSE, [&] {
     RequireLocal(name);
+    RequireMachineAdministrator();
     if (level != 2) Fail(ERROR_INVALID_LEVEL);
     const auto* r = reinterpret_cast<const MONITOR_INFO_2A*>(info);
     if (r == nullptr || r->pName == nullptr || *r->pName == '\0' || r->pDLLName == nullptr || *r->pDLLName == '\0')
@@ -35,6 +37,7 @@ BOOL AddMonitorA(LPSTR name, DWORD level, LPBYTE info) {
 BOOL DeleteMonitorA(LPSTR name, LPSTR environment, LPSTR monitorName) {
   return Guard<BOOL>(FALSE, [&] {
     RequireLocal(name);
+    RequireMachineAdministrator();
     EnvironmentOrDefault(environment);
     auto monitor = FindMonitor(Text(monitorName));
     if (!monitor) Fail(ERROR_UNKNOWN_PRINT_MONITOR);
@@ -98,6 +101,7 @@ BOOL EnumPortsA(LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD need
 BOOL AddPortA(LPSTR name, HWND window, LPSTR monitorName) {
   return Guard<BOOL>(FALSE, [&] {
     RequireLocal(name);
+    RequireMachineAdministrator();
     const HostedMonitor& m = HostMonitor(Text(monitorName));
     if (m.table.pfnAddPort == nullptr) Fail(ERROR_NOT_SUPPORTED);
     return CallMonitor([&] { return m.table.pfnAddPort(nullptr, window, monitorName); });
@@ -107,6 +111,7 @@ BOOL AddPortA(LPSTR name, HWND window, LPSTR monitorName) {
 BOOL ConfigurePortA(LPSTR name, HWND window, LPSTR portName) {
   return Guard<BOOL>(FALSE, [&] {
     RequireLocal(name);
+    RequireMachineAdministrator();
     const HostedMonitor& m = HostMonitor(MonitorOfPort(Text(portName)));
     if (m.table.pfnConfigurePort == nullptr) Fail(ERROR_NOT_SUPPORTED);
     return CallMonitor([&] { return m.table.pfnConfigurePort(nullptr, window, portName); });
@@ -116,6 +121,7 @@ BOOL ConfigurePortA(LPSTR name, HWND window, LPSTR portName) {
 BOOL DeletePortA(LPSTR name, HWND window, LPSTR portName) {
   return Guard<BOOL>(FALSE, [&] {
     RequireLocal(name);
+    RequireMachineAdministrator();
     const HostedMonitor& m = HostMonitor(MonitorOfPort(Text(portName)));
     if (m.table.pfnDeletePort == nullptr) Fail(ERROR_NOT_SUPPORTED);
     return CallMonitor([&] { return m.table.pfnDeletePort(nullptr, window, portName); });

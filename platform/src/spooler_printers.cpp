@@ -5,6 +5,7 @@
 
 #include "platform/msgbox.h"
 #include "platform/spooler.h"
+#include "spooler_access.h"
 #include "spooler_error.h"
 #include "spooler_handle.h"
 #include "spooler_jobs.h"
@@ -165,6 +166,9 @@ HANDLE Open(const std::string& name, const PRINTER_DEFAULTSA* defaults) {
     if (defaults != nullptr && defaults->pDatatype != nullptr) handle->datatype = CheckedDatatype(defaults->pDatatype);
   }
   if (defaults != nullptr && defaults->DesiredAccess != 0) handle->access = defaults->DesiredAccess;
+  // Administering a printer (or the server) is granted to administrators only.
+  if (handle->access & (name.empty() ? SERVER_ACCESS_ADMINISTER : PRINTER_ACCESS_ADMINISTER))
+    RequireMachineAdministrator();
   return NewPrinterHandle(handle.release());
 }
 
@@ -285,6 +289,7 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
 HANDLE AddPrinterA(LPSTR name, DWORD level, LPBYTE info) {
   return Guard<HANDLE>(nullptr, [&]() -> HANDLE {
     RequireLocal(name);
+    RequireMachineAdministrator();
     if (level != 2) Fail(ERROR_INVALID_LEVEL);
     if (info == nullptr) Fail(ERROR_INVALID_PARAMETER);
     const auto& r = *reinterpret_cast<const PRINTER_INFO_2A*>(info);

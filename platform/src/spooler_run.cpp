@@ -38,7 +38,8 @@ class PortLock {
     const std::string folder = SpoolFolder() + "/ports";
     MakeFolders(folder);
     const std::string path = folder + "/" + name;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Read access is enough for flock, so every user of the machine root may lock it.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) Fail(SetLastErrorFromErrno(errno), "cannot open " + path);
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -82,7 +83,7 @@ DWORD ErrorOr(DWORD fallback) {
 // A job meant for a file rather than its port.
 void CopyToFile(DWORD id, const std::string& path) {
   DataFile data(id);
-  int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (!data.IsOpen() || out < 0) {
     if (out >= 0) ::close(out);
     Fail(SetLastErrorFromErrno(errno), "cannot write " + path);

@@ -1,11 +1,14 @@
 #include "sync_named.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <system_error>
 
 #include "platform/machine_root.h"
 #include "platform/text_hash.h"
+#include "user_private.h"
 
 namespace win {
 
@@ -41,7 +44,11 @@ std::string NamedObjectPath(const std::string& name) {
   // belong to the current user's session.
   if (name.rfind("Global\\", 0) == 0) return platform::RootPath("sync/global/" + SafeFileName(name.substr(7)), true);
   const std::string local = name.rfind("Local\\", 0) == 0 ? name.substr(6) : name;
-  return platform::RootPath("sync/user/" + SafeFileName(platform::CurrentUser()) + "/" + SafeFileName(local), true);
+  const std::string user = platform::CurrentUser();
+  const std::string folder = platform::RootPath("sync/user/" + SafeFileName(user));
+  if (const DWORD why = platform::MakeUserFolder(folder, user); why != ERROR_SUCCESS)
+    throw std::system_error(EACCES, std::generic_category(), "cannot use " + folder);
+  return folder + "/" + SafeFileName(local);
 }
 
 void SetLastErrorOfNamedObjectFailure() {
@@ -49,6 +56,8 @@ void SetLastErrorOfNamedObjectFailure() {
     throw;
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (const std::system_error&) {
+    SetLastError(ERROR_ACCESS_DENIED);
   } catch (...) {
     SetLastError(ERROR_PATH_NOT_FOUND);
   }

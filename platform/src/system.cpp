@@ -15,6 +15,7 @@
 
 #include "kernel_object.h"
 #include "registry_names.h"
+#include "user_private.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/registry.h"
@@ -34,6 +35,15 @@ DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size) {
 
 // The user's name escaped as the hive names are: one folder below Users.
 std::string UserFolder() { return "Users/" + platform::registry::UserFileStem(platform::CurrentUser()); }
+
+// The user's own folder, made private on first use; ERROR_SUCCESS or why not.
+DWORD MakeUserFolder() {
+  return platform::MakeUserFolder(platform::RootPath(UserFolder()), platform::CurrentUser());
+}
+
+bool IsUserFolder(int csidl) {
+  return csidl == CSIDL_PERSONAL || csidl == CSIDL_APPDATA || csidl == CSIDL_LOCAL_APPDATA;
+}
 
 std::string FolderOf(int csidl) {
   switch (csidl) {
@@ -87,6 +97,10 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
   std::string full;
   try {
     full = platform::RootPath(relative);
+    if (IsUserFolder(folder & ~CSIDL_FLAG_CREATE) && MakeUserFolder() != ERROR_SUCCESS) {
+      path[0] = '\0';
+      return E_ACCESSDENIED;
+    }
   } catch (...) {
     path[0] = '\0';
     return E_FAIL;
@@ -161,6 +175,10 @@ BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   std::string temp = platform::RootPath(UserFolder() + "/AppData/Local/Temp");
+  if (const DWORD error = MakeUserFolder(); error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return 0;
+  }
   platform::MakeFolders(temp);
   return CopyOut(temp + "/", buffer, size);
 }

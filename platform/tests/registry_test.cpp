@@ -208,6 +208,41 @@ TEST_F(Registry, ValuesKeepTheirTypesAndExactBytes) {
   RegCloseKey(reopened);
 }
 
+// A user's hive starts as a copy of the default user's (where a machine's
+// installation keeps the settings every user starts with), named as its user.
+TEST_F(Registry, ANewUsersHiveStartsAsACopyOfTheDefaultUsers) {
+  HKEY defaults = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_USERS, ".DEFAULT\\SOFTWARE\\Seed", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &defaults,
+                            nullptr),
+            ERROR_SUCCESS);
+  const DWORD level = 25;
+  ASSERT_EQ(RegSetValueExA(defaults, "Level", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level), sizeof level),
+            ERROR_SUCCESS);
+  RegCloseKey(defaults);
+  setenv("SPARLO_USER", "Newcomer", 1);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Seed", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  DWORD value = 0, size = sizeof value;
+  EXPECT_EQ(RegQueryValueExA(key, "Level", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, 25u);
+  const DWORD mine = 50;  // the copy is the user's own
+  ASSERT_EQ(RegSetValueExA(key, "Level", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mine), sizeof mine), ERROR_SUCCESS);
+  RegCloseKey(key);
+  setenv("SPARLO_USER", "tester", 1);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_USERS, ".DEFAULT\\SOFTWARE\\Seed", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExA(key, "Level", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(value, 25u);
+  RegCloseKey(key);
+  std::vector<std::string> users;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(HKEY_USERS, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    users.push_back(name);
+  }
+  EXPECT_EQ(users, (std::vector<std::string>{".DEFAULT", "Newcomer", "tester"}));
+}
+
 TEST_F(Registry, KeyAndValueNamesAreCaseInsensitiveAndKeepTheirFirstCase) {
   DWORD disposition = 0;
   HKEY created = Create(HKEY_LOCAL_MACHINE, "Software\\Tovik\\Sparlo", &disposition);

@@ -11,6 +11,7 @@
 #include "platform/spooler.h"
 #include "spooler_test_support.h"
 #include "testing/raster.h"
+#include "testing/registry_values.h"
 
 using namespace win;
 using testing_support::BinPath;
@@ -119,6 +120,37 @@ TEST_F(SpoolerProcessTest, CancelStopsARunningJobAndItsDataLeavesTheSpoolFolder)
   // The port is free again: the next job runs through.
   ASSERT_EQ(Run({"spool", "print", "-p", "Slow", "-u", "other", data}), 0u);
   EXPECT_NE(spooler_test::MonitorLog().find("user=other"), std::string::npos);
+}
+
+// Two users of one machine root: each sees and controls only their own jobs,
+// and prints only for themselves; an administrator sees and cancels any.
+TEST_F(SpoolerProcessTest, AUserSeesAndControlsOnlyTheirOwnJobsUnlessAnAdministrator) {
+  ASSERT_NO_FATAL_FAILURE(spooler_test::AddMonitoredPrinter("Slow", "BLOCK:"));
+  testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
+                                     std::string("boss\0", 6), REG_MULTI_SZ);
+  const std::string data = testing_support::WriteFile(root / "job.bin", std::string(4 * 65536, 'x'));
+  spooler_test::Fifo writing(root / "testmonitor.writing"), go(root / "testmonitor.go");
+  writing.Listen();
+  setenv("SPARLO_USER", "alice", 1);
+  PROCESS_INFORMATION print = Start({"spool", "print", "-p", "Slow", "-d", "Alices memo", data}, root / "print.out");
+  ASSERT_TRUE(writing.Heard());
+  auto jobsOf = [&](const char* user) {
+    setenv("SPARLO_USER", user, 1);
+    EXPECT_EQ(Run({"spool", "jobs"}, root / "jobs.out"), 0u);
+    return testing_support::ReadFile(root / "jobs.out");
+  };
+  EXPECT_NE(jobsOf("alice").find("Alices memo"), std::string::npos);
+  EXPECT_EQ(jobsOf("bob"), "");  // not even the document's name
+  EXPECT_EQ(Run({"spool", "cancel", "1"}), 1u);
+  EXPECT_EQ(Run({"spool", "restart", "1"}), 1u);
+  EXPECT_EQ(Run({"spool", "print", "-p", "Slow", "-u", "alice", data}), 1u);  // nothing booked to alice
+  EXPECT_EQ(spooler_test::SpoolFiles().size(), 2u);  // alice's job is untouched
+
+  EXPECT_NE(jobsOf("boss").find("Alices memo\talice"), std::string::npos);
+  EXPECT_EQ(Run({"spool", "cancel", "1"}), 0u);
+  go.Say();
+  EXPECT_EQ(Finish(print), 2u);  // cancelled
+  setenv("SPARLO_USER", "tester", 1);
 }
 
 TEST_F(SpoolerProcessTest, SpoolRefusesABadCommandLineWithItsUsage) {

@@ -16,6 +16,7 @@
 #include "../src/spooler_monitor_host.h"  // the folder ports' own monitor
 #include "spooler_test_support.h"
 #include "testing/raster.h"
+#include "testing/registry_values.h"
 
 using namespace win;
 using spooler_test::Count;
@@ -391,6 +392,44 @@ TEST_F(SpoolerTest, JobsTakeNewNamesAndACancelWhileSpoolingEndsTheDocument) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_TRUE(spooler_test::FilesIn(Folder()).empty());
   ClosePrinter(printer);
+}
+
+// Once the machine lists its administrators, only they administer printers,
+// drivers, monitors and ports, and hand jobs to other users.
+TEST_F(SpoolerTest, OnlyAdministratorsAdministerTheMachinesPrinting) {
+  platform::AddTargetPrinter("Target", Folder());
+  testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
+                                     std::string("OFFICE\\boss\0", 13), REG_MULTI_SZ);
+  std::string name = "Target";
+  PRINTER_DEFAULTSA administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  EXPECT_FALSE(OpenPrinterA(name.data(), &printer, &administer));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(spooler_test::AddPrinterOn("Mine", std::string(Folder()) + "/mine/"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  std::string port = root / "elsewhere/";
+  EXPECT_FALSE(DeletePortA(nullptr, nullptr, port.data()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+  // The user's own job is theirs to change, but not to give away.
+  printer = Open("Target");
+  std::string document = "Mine";
+  DOC_INFO_1A doc{document.data(), nullptr, nullptr};
+  const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_GT(job, 0u);
+  std::string other = "someone";
+  JOB_INFO_1A change{};
+  change.pUserName = other.data();
+  EXPECT_FALSE(SetJobA(printer, job, 1, reinterpret_cast<LPBYTE>(&change), 0));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(SetJobA(printer, job, 0, nullptr, JOB_CONTROL_PAUSE));
+  ClosePrinter(printer);
+
+  setenv("SPARLO_USER", "Boss", 1);
+  printer = Open("Target", PRINTER_ALL_ACCESS);
+  EXPECT_TRUE(DeletePrinter(printer));
+  ClosePrinter(printer);
+  setenv("SPARLO_USER", "tester", 1);
 }
 
 TEST_F(SpoolerTest, DriversAreKeptPerEnvironmentWithTheirFiles) {

@@ -1,6 +1,7 @@
 #include "platform/system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -8,8 +9,13 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/guid.h"
+#include "platform/machine_root.h"
+#include "platform/machine_root_record.h"
 #include "platform/registry.h"
+#include "platform/handle.h"
+#include "platform/sync.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/registry_values.h"
 
 using namespace win;
 
@@ -103,6 +109,77 @@ TEST_F(SystemTest, AdministratorsAreTheUsersOfThePlatformList) {
   set(REG_SZ, "tester");  // not a list
   EXPECT_FALSE(IsUserAnAdmin());
   RegCloseKey(key);
+}
+
+// The machine's printing is administered by everyone until the machine lists
+// its administrators, then by them alone.
+TEST_F(SystemTest, MachineAdministratorsAreEveryoneUntilAListNamesThem) {
+  EXPECT_TRUE(platform::IsMachineAdministrator());
+  testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
+                                     std::string("alice\0", 7), REG_MULTI_SZ);
+  EXPECT_FALSE(platform::IsMachineAdministrator());
+  setenv("SPARLO_USER", "ALICE", 1);
+  EXPECT_TRUE(platform::IsMachineAdministrator());
+  setenv("SPARLO_USER", "tester", 1);
+}
+
+// Without SPARLO_ROOT the system's record names the machine root of every
+// user; without a record each user has a private one of their own.
+TEST_F(SystemTest, TheSystemsRecordNamesTheMachineRootWhenNoneIsSet) {
+  const std::string record = root / "etc/machine-root";
+  setenv("SPARLO_SYSTEM_RECORD", record.c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+  unsetenv("SPARLO_ROOT");
+  EXPECT_EQ(platform::MachineRoot(), root / "xdg/tovik-sparlo");  // no record
+  struct stat st {};
+  ASSERT_EQ(::stat((root / "xdg/tovik-sparlo").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(platform::InSystemMachineRoot());
+
+  testing_support::WriteFile(record, root / "system/" + "\n");
+  EXPECT_EQ(platform::MachineRoot(), root / "system");
+  EXPECT_TRUE(platform::InSystemMachineRoot());
+  struct Case {
+    std::string text;
+    const char* root;  // nullptr: names none
+  } cases[] = {{"/var/lib/tovik-sparlo", "/var/lib/tovik-sparlo"}, {"/srv/x//\n", "/srv/x"},
+               {"", nullptr},        {"\n", nullptr},          {"relative/root\n", nullptr},
+               {"/a\n/b\n", nullptr}, {std::string("/a\0b", 4), nullptr}, {"/", nullptr},
+               {"/" + std::string(5000, 'a'), nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = platform::ParseMachineRootRecord(c.text);
+    EXPECT_EQ(parsed.has_value(), c.root != nullptr);
+    if (parsed && c.root) EXPECT_EQ(*parsed, c.root);
+  }
+  testing_support::WriteFile(record, "relative\n");
+  EXPECT_THROW(platform::MachineRoot(), std::runtime_error);
+
+  setenv("SPARLO_ROOT", root.Path().c_str(), 1);  // an own machine root wins over the record
+  EXPECT_EQ(platform::MachineRoot(), root.Path());
+  unsetenv("SPARLO_SYSTEM_RECORD");
+  unsetenv("XDG_DATA_HOME");
+}
+
+// What is one user's (their hive, their folders, their named objects) no
+// other account of the computer may read.
+TEST_F(SystemTest, AUsersHiveAndFoldersArePrivate) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  char temp[MAX_PATH];
+  ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, "Mine");
+  ASSERT_NE(mutex, nullptr);
+  CloseHandle(mutex);
+  for (const auto& [path, mode] : {std::pair{root / "registry/users/tester.hive", 0600u},
+                                   std::pair{root / "Users/tester", 0700u}, std::pair{root / "sync/user/tester", 0700u}}) {
+    SCOPED_TRACE(path);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode);
+  }
 }
 
 TEST_F(SystemTest, ExpandEnvironmentStringsKeepsUnknownNames) {

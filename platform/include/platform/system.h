@@ -25,6 +25,7 @@ constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
+constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005);
 
 // The same function that "shfolder.dll" (the file libshfolder.so) exports.
 HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
@@ -102,3 +103,13 @@ void GetLocalTime(SYSTEMTIME* time);
 void GetSystemTime(SYSTEMTIME* time);
 
 }  // namespace win
+
+namespace platform {
+
+// Whether the current user may administer the machine's printers and every
+// user's jobs: a user the administrators' list names, or anyone while the
+// machine keeps no such list (a machine root that was never set up for
+// several users, used by its owner alone).
+bool IsMachineAdministrator();
+
+}  // namespace platform
