@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 namespace setup {
 namespace {
 
-bool HasUserSetting(const char* name) {
+bool HasUserSetting(HKEY root, const char* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(root, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   const bool found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
   RegCloseKey(key);
   return found;
@@ -32,16 +32,16 @@ bool HasUserSetting(const char* name) {
 
 // The configuration program's defaults for what the user has not set, so
 // that its window and the processor agree on a fresh install.
-void WriteMissingUserDefaults() {
-  CRegistryKey settings(HKEY_CURRENT_USER);
+void WriteMissingUserDefaults(HKEY root) {
+  CRegistryKey settings(root);
   settings.CreateKey(kProductKey);
   const std::pair<const char*, DWORD> numbers[] = {{"SavingsPercentage", 25}, {"CheckPrintMode", 0}, {"ShowDialog", 1},
                                                    {"AdvUsageStat", 0},       {"EnhancedMicrLineQuality", 0}};
   for (const auto& [name, value] : numbers)
-    if (!HasUserSetting(name)) settings.SetDWORD(name, value);
+    if (!HasUserSetting(root, name)) settings.SetDWORD(name, value);
   const std::pair<const char*, const char*> texts[] = {{"PrintOutFormat", ""}, {"DefaultImageFormat", "jpeg"}};
   for (const auto& [name, value] : texts)
-    if (!HasUserSetting(name)) settings.SetString(name, value);
+    if (!HasUserSetting(root, name)) settings.SetString(name, value);
 }
 
 // The installer runs with administrator rights, so its user is one of the
@@ -250,8 +250,19 @@ platform::DeviceDescription VirtualPrinterDevice() {
   return device;
 }
 
+void WriteUserSettings(HKEY root) {
+  CRegistryKey settings(root);
+  settings.CreateKey(kProductKey);
+  char current[260] = "";
+  settings.QueryString("TargetPrinterName", current, sizeof current);
+  if (current[0] == '\0') settings.SetString("TargetPrinterName", kTargetPrinterName);
+  settings.SetString("PrinterName", kPrinterName);
+  WriteMissingUserDefaults(root);
+}
+
 std::string InstallFolder() { return platform::RootPath("Program Files/Tovik Sparlo") + "/"; }
 std::string TargetPrinterFolder() { return platform::RootPath("Printers/Sparlo PDF") + "/"; }
+std::string StatisticsFolder() { return UserDataFolder(CSIDL_COMMON_DOCUMENTS); }
 
 InstallOutcome Install(const InstallOptions& options) {
   const std::string folder = InstallFolder();
@@ -259,6 +270,8 @@ InstallOutcome Install(const InstallOptions& options) {
   outcome.wasInstalled = !ReadString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir").empty() ||
                          fs::exists(folder + "PelnorRun");
   outcome.previousVersion = ReadString(HKEY_LOCAL_MACHINE, kProductKey, "ProductVersion");
+  // First, since the printers, drivers and ports it adds are the administrators' to add.
+  AddInstallingUserToAdministrators();
   CopyProductFiles(options.sourceFolder, folder);
   InstallDesktopLaunchers(options.sourceFolder, folder);
   SetString(HKEY_LOCAL_MACHINE, kProductKey, "InstallDir", folder);
@@ -288,16 +301,9 @@ InstallOutcome Install(const InstallOptions& options) {
   // A printer to print on: PDF documents in a folder of the machine root. One
   // that is there already keeps the settings its user gave it.
   if (!PrinterExists(kTargetPrinterName)) platform::AddTargetPrinter(kTargetPrinterName, TargetPrinterFolder(), 600);
-  CRegistryKey settings(HKEY_CURRENT_USER);
-  settings.CreateKey(kProductKey);
-  char current[260] = "";
-  settings.QueryString("TargetPrinterName", current, sizeof current);
-  if (current[0] == '\0') settings.SetString("TargetPrinterName", kTargetPrinterName);
-  settings.SetString("PrinterName", kPrinterName);
-  WriteMissingUserDefaults();
+  WriteUserSettings(HKEY_CURRENT_USER);
   // The updater installs only releases signed by one of the build's keys.
   if (*SPARLO_UPDATE_PUBLIC_KEY) SetString(HKEY_LOCAL_MACHINE, kUpdaterKey, "UpdatePublicKey", SPARLO_UPDATE_PUBLIC_KEY);
-  AddInstallingUserToAdministrators();
   RunDatabaseSetup(folder);
   RegisterUpdateService(folder);
   return outcome;

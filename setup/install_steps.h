@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gdi_device.h"
+#include "platform/registry.h"
 
 namespace setup {
 
@@ -40,6 +41,11 @@ InstallOutcome Install(const InstallOptions& options);
 // target printer stay in their folder. Whether the product was installed.
 bool Uninstall();
 
+// The product's settings of a user (the key SOFTWARE\Ulmer\Sparlo below
+// `root`): the virtual and the target printer, and the configuration
+// program's defaults for what is not set yet.
+void WriteUserSettings(win::HKEY root);
+
 // The Ghostscript keys the processor reads, pointing at Debian's Ghostscript
 // ("gs" and its initialisation and library folders).
 void WriteGhostscriptKeys();
@@ -51,5 +57,7 @@ platform::DeviceDescription VirtualPrinterDevice();
 std::string InstallFolder();
 // The folder the PDF target printer writes into.
 std::string TargetPrinterFolder();
+// The shared data folder that holds the usage-statistics database.
+std::string StatisticsFolder();
 
 }  // namespace setup

@@ -1,11 +1,13 @@
-// sparlo-install [--cups] [--backend-folder DIR] | --uninstall [--backend-folder DIR]:
+// sparlo-install [--system ROOT] [--cups] [--backend-folder DIR] | --uninstall [--backend-folder DIR]:
 // installs the built system (the programs beside this one) into the machine
 // root, with --cups also as the CUPS queue Tovik_Sparlo that every
 // application prints to; --uninstall removes all of it. Installing over an
 // installation repairs or updates it; installations into one machine root
-// run one at a time.
+// run one at a time. --system (as root) installs into ROOT for every user of
+// the computer and records it where every program finds it.
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include "install_steps.h"
 #include "platform/dynlib.h"
 #include "platform/machine_root.h"
+#include "system_root.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ struct Options {
   bool uninstall = false;
   bool cups = false;
   std::string backendFolder = setup::kSystemBackendFolder;
+  std::optional<std::string> systemRoot;  // --system ROOT
 };
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -44,11 +48,13 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.cups = true;
     } else if (a == "--backend-folder" && i + 1 < argc && argv[i + 1][0] == '/') {
       options.backendFolder = argv[++i];
+    } else if (a == "--system" && i + 1 < argc) {
+      options.systemRoot = argv[++i];
     } else {
       return std::nullopt;
     }
   }
-  if (options.uninstall && options.cups) return std::nullopt;
+  if (options.uninstall && (options.cups || options.systemRoot)) return std::nullopt;
   return options;
 }
 
@@ -109,6 +115,13 @@ std::string ProgramFolder() {
   return folder;
 }
 
+// The machine root that every user's programs find, when this process finds it too.
+std::optional<std::string> SystemRootInUse() {
+  const char* own = std::getenv("SPARLO_ROOT");
+  if (own != nullptr && *own != '\0') return std::nullopt;
+  return platform::SystemMachineRoot();
+}
+
 void SayWaiting() {
   std::printf("Another installation of Tovik Sparlo is running; waiting for it to finish.\n");
   std::fflush(stdout);
@@ -146,12 +159,36 @@ void UninstallFromMachineRoot() {
 int main(int argc, char** argv) {
   const std::optional<Options> options = Parse(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: sparlo-install [--cups] [--backend-folder DIR]\n"
+    std::fprintf(stderr, "usage: sparlo-install [--system ROOT] [--cups] [--backend-folder DIR]\n"
                          "       sparlo-install --uninstall [--backend-folder DIR]\n");
     return 2;
   }
   try {
-    const std::optional<Account> owner = InvokingUser();
+    std::optional<std::string> systemRoot = SystemRootInUse();
+    if (options->systemRoot) {
+      if (::geteuid() != 0) {
+        std::fprintf(stderr, "sparlo-install: --system installs for every user of the computer: run it as root\n");
+        return 1;
+      }
+      const std::string& root = *options->systemRoot;
+      if (root.size() < 2 || root[0] != '/') {
+        std::fprintf(stderr, "sparlo-install: --system needs an absolute folder, such as /var/lib/tovik-sparlo\n");
+        return 2;
+      }
+      ::umask(022);  // the programs and the machine's files are for every user to read
+      ::setenv("SPARLO_ROOT", root.c_str(), 1);
+      systemRoot = root;
+    } else if (systemRoot && ::geteuid() != 0) {
+      std::fprintf(stderr,
+                   "sparlo-install: Tovik Sparlo is installed for every user of this computer in %s (%s);\n"
+                   "run sparlo-install as root to %s it, or set SPARLO_ROOT to a machine root of your own\n",
+                   systemRoot->c_str(), platform::SystemRootRecordPath().c_str(),
+                   options->uninstall ? "remove" : "repair");
+      return 1;
+    }
+    // The installation for every user is root's; otherwise one run through
+    // sudo is the invoking user's own.
+    const std::optional<Account> owner = systemRoot ? std::nullopt : InvokingUser();
     if (owner) ::setenv("SPARLO_ROOT", (owner->home + "/.local/share/tovik-sparlo").c_str(), 1);
     // An owner's machine root is made by the owner's steps, never by root.
     const std::string root =
@@ -162,10 +199,19 @@ int main(int argc, char** argv) {
       if (setup::UninstallCups(options->backendFolder, root))
         std::printf("The queue %s and its backend removed from the print service\n", cups_road::kQueueName);
       RunAs(owner, UninstallFromMachineRoot);
+      if (systemRoot && setup::RemoveSystemRecord())
+        std::printf("%s no longer names it: each user's programs use a machine root of their own again\n",
+                    platform::SystemRootRecordPath().c_str());
       return 0;
     }
     const std::string source = ProgramFolder();
     RunAs(owner, [&] { InstallIntoMachineRoot(source, !options->cups); });
+    if (systemRoot) {
+      setup::ShareMachineRoot(*systemRoot);
+      setup::WriteSystemRecord(*systemRoot);
+      std::printf("Every user of this computer prints through it: %s names %s\n",
+                  platform::SystemRootRecordPath().c_str(), systemRoot->c_str());
+    }
     if (options->cups) {
       setup::InstallCups(source, options->backendFolder, root);
       std::printf("Applications print through the queue %s (\"%s\"), its backend is %s/%s\n", cups_road::kQueueName,

@@ -2,7 +2,8 @@
 // every job of the queue with the job's id, user, title, copies and options
 // and the document (PostScript, from the queue's filters) on standard input.
 // It hands the job to the job program of the installation whose machine root
-// is recorded beside it, and never touches that machine root itself: under a
+// is recorded beside it (else of the installation for every user of the
+// computer), and never touches that machine root itself: under a
 // root scheduler (mode 0700: CUPS runs it as root) the job program runs as the
 // job's Linux user, or as the print service account when the job's user has
 // no account or the port asks for it; under a scheduler of a plain user, as
@@ -25,13 +26,14 @@
 #include <vector>
 
 #include "cups_road.h"
+#include "platform/linux_account.h"
+#include "platform/machine_root_record.h"
 
 using namespace cups_road;
 
 namespace {
 
-constexpr const char* kServiceAccount = "lp";
-constexpr std::size_t kMostRecordBytes = PATH_MAX;
+constexpr const char* kServiceAccount = platform::kPrintServiceAccount;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "ERROR: %s\n", message.c_str());
@@ -44,44 +46,30 @@ std::string OwnPath() {
   return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
-// The machine root named by the record beside the backend: one absolute
-// path, optionally ended by a line end; nullopt with the reason otherwise.
-std::optional<std::string> RecordedRoot(const std::string& record, std::string& why) {
-  const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    why = "Tovik Sparlo is not installed for this queue (" + record + ": " + std::strerror(errno) + ")";
-    return std::nullopt;
-  }
-  std::string text(kMostRecordBytes + 1, '\0');
-  std::size_t size = 0;
-  for (ssize_t n; size < text.size() && (n = ::read(fd, text.data() + size, text.size() - size)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    size += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  text.resize(size);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (text.empty() || text.size() > kMostRecordBytes || text[0] != '/' || text.find_first_of(std::string("\n\0", 2)) != std::string::npos) {
-    why = "the record " + record + " names no machine root";
-    return std::nullopt;
-  }
-  return text;
+// The machine root a record names; nullopt with the reason otherwise, and
+// `missing` set when there is no such record.
+std::optional<std::string> RecordedRoot(const std::string& record, std::string& why, bool& missing) {
+  auto root = platform::ReadMachineRootRecordFile(record, why, missing);
+  if (!root && missing) why = "Tovik Sparlo is not installed for this queue (" + record + ": no such file)";
+  return root;
 }
 
-struct Account {
-  uid_t uid = 0;
-  gid_t gid = 0;
-  std::string name;
-  std::string home;
-};
-
-std::optional<Account> LookUp(const char* name) {
-  std::vector<char> buffer(16384);
-  passwd entry{}, *found = nullptr;
-  if (::getpwnam_r(name, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return std::nullopt;
-  return Account{found->pw_uid, found->pw_gid, found->pw_name, found->pw_dir ? found->pw_dir : "/"};
+// The machine root of the queue: the one recorded beside the backend, else
+// the one installed for every user of the computer.
+std::optional<std::string> QueueRoot(std::string& why) {
+  bool missing = false;
+  if (auto root = RecordedRoot(OwnPath() + kRootRecordSuffix, why, missing)) return root;
+  if (!missing) return std::nullopt;
+  const char* system = std::getenv("SPARLO_SYSTEM_RECORD");
+  std::string systemWhy;
+  auto root = RecordedRoot(system != nullptr && *system != '\0' ? system : platform::kSystemMachineRootRecord, systemWhy, missing);
+  if (!root && !missing) why = systemWhy;
+  return root;
 }
+
+using Account = platform::LinuxAccount;
+
+std::optional<Account> LookUp(const char* name) { return platform::LookUpAccount(name); }
 
 // A program that runs as `uid` must be changeable by nobody else: the file and
 // every folder above it belong to root or to that user, and nobody else may
@@ -126,14 +114,11 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
   if (child < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
   if (child == 0) {
     if (account != nullptr) {
-      if (::initgroups(account->name.c_str(), account->gid) != 0 || ::setgid(account->gid) != 0 ||
-          ::setuid(account->uid) != 0 || ::setuid(0) == 0) {
-        std::fprintf(stderr, "ERROR: cannot run the job as %s: %s\n", account->name.c_str(), std::strerror(errno));
+      std::string why;
+      if (!platform::BecomeAccount(*account, why)) {
+        std::fprintf(stderr, "ERROR: cannot run the job: %s\n", why.c_str());
         _exit(kBackendFailed);
       }
-      ::setenv("HOME", account->home.c_str(), 1);
-      ::setenv("USER", account->name.c_str(), 1);
-      ::setenv("LOGNAME", account->name.c_str(), 1);
       if (::chdir(account->home.c_str()) != 0 && ::chdir("/") != 0) _exit(kBackendFailed);
     }
     ::setenv("SPARLO_ROOT", root.c_str(), 1);
@@ -178,7 +163,7 @@ int main(int argc, char** argv) {
     return kBackendFailed;
   }
   std::string why;
-  const std::optional<std::string> root = RecordedRoot(OwnPath() + kRootRecordSuffix, why);
+  const std::optional<std::string> root = QueueRoot(why);
   if (!root) return Fail(why);
   const std::string program = *root + "/" + kJobProgram;
 

@@ -1,7 +1,9 @@
 // spool: the spooler from the command line. `spool print` is the port thread
 // of one job: it spools the data as a job of the printer and prints it
 // through the monitor of the printer's port, in this process.
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +12,10 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/linux_account.h"
+#include "platform/machine_root.h"
 #include "platform/spooler.h"
+#include "platform/system.h"
 #include "spool_arguments.h"
 #include "spool_document.h"
 
@@ -74,8 +79,33 @@ int Outcome(HANDLE printer, DWORD job, const std::string& printerName, BOOL prin
   return kFailed;
 }
 
+// In the installation for every user, root prints nothing itself: a job it
+// prints runs as its user's Linux account, or as the print service account
+// when its user has no account here; root's own job becomes the service
+// account's (root's settings are root's alone). `user` then names the job's
+// user. False with the reason on standard error.
+bool LeaveRootFor(std::string& user) {
+  if (::geteuid() != 0 || !platform::InSystemMachineRoot()) return true;
+  auto account = platform::LookUpAccount(user.c_str());
+  if (!account || account->uid == 0) {
+    if (account) user = platform::kPrintServiceAccount;
+    account = platform::LookUpAccount(platform::kPrintServiceAccount);
+  }
+  std::string why = std::string("the print service account ") + platform::kPrintServiceAccount + " does not exist";
+  if (account && platform::BecomeAccount(*account, why)) return true;
+  std::fprintf(stderr, "spool: %s\n", why.c_str());
+  return false;
+}
+
 int Print(const spool::Command& c) {
-  if (!c.user.empty()) setenv("SPARLO_USER", c.user.c_str(), 1);  // the job runs as its user, as on Windows
+  if (!c.user.empty() && strcasecmp(c.user.c_str(), platform::CurrentUser().c_str()) != 0 &&
+      (!platform::IsMachineAdministrator() || !platform::MayActForOtherUsers())) {
+    std::fprintf(stderr, "spool: only an administrator may print for another user (-u %s)\n", c.user.c_str());
+    return kFailed;
+  }
+  std::string user = c.user.empty() ? platform::CurrentUser() : c.user;
+  if (!LeaveRootFor(user)) return kFailed;
+  setenv("SPARLO_USER", user.c_str(), 1);  // the job runs as its user, as on Windows
   if (!c.file.empty() && !IsReadableFile(c.file)) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);
   std::FILE* in = c.file.empty() ? stdin : std::fopen(c.file.c_str(), "rb");
   if (in == nullptr) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);
@@ -113,13 +143,22 @@ int Restart(const spool::Command& c) {
     const DWORD id = static_cast<DWORD>(c.jobId);
     DWORD needed = 0;
     GetJobA(printer, id, 1, nullptr, 0, &needed);
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+      ClosePrinter(printer);
+      return Failure("cannot restart job " + std::to_string(id), ERROR_ACCESS_DENIED);
+    }
     std::vector<unsigned char> buffer(needed);
     if (needed == 0 || !GetJobA(printer, id, 1, buffer.data(), needed, &needed)) {
       ClosePrinter(printer);
       continue;
     }
     const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
-    if (info.pUserName != nullptr && *info.pUserName != '\0') setenv("SPARLO_USER", info.pUserName, 1);
+    std::string user = info.pUserName != nullptr && *info.pUserName != '\0' ? info.pUserName : platform::CurrentUser();
+    if (!LeaveRootFor(user)) {
+      ClosePrinter(printer);
+      return kFailed;
+    }
+    setenv("SPARLO_USER", user.c_str(), 1);
     const std::string printerName = Or(p.pPrinterName);
     if (!SetJobA(printer, id, 0, nullptr, JOB_CONTROL_RESTART)) {
       const DWORD error = GetLastError();
@@ -148,6 +187,10 @@ int Cancel(const spool::Command& c) {
     if (!OpenPrinterA(p.pPrinterName, &printer, nullptr)) continue;
     DWORD needed = 0;
     GetJobA(printer, static_cast<DWORD>(c.jobId), 1, nullptr, 0, &needed);
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+      ClosePrinter(printer);
+      return Failure("cannot cancel job " + std::to_string(c.jobId), ERROR_ACCESS_DENIED);
+    }
     if (needed > 0) {
       const BOOL cancelled = SetJobA(printer, static_cast<DWORD>(c.jobId), 0, nullptr, JOB_CONTROL_CANCEL);
       const DWORD error = GetLastError();

@@ -46,8 +46,12 @@ class CupsBackend : public ::testing::Test {
     fs::copy_file(BinPath("tovik-sparlo"), backend);
     fs::create_directories(folder + "/run");
     fs::permissions(folder + "/run", fs::perms::all);
+    setenv("SPARLO_SYSTEM_RECORD", (folder + "/system-record").c_str(), 1);  // none unless a test writes it
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override {
+    unsetenv("SPARLO_SYSTEM_RECORD");
+    fs::remove_all(folder);
+  }
 
   std::string Root() const { return folder + "/root"; }
   void Record(const std::string& text) { WriteFile(backend + ".machine-root", text); }
@@ -145,6 +149,19 @@ TEST_F(CupsBackend, TheJobProgramRunsInTheRecordedRootAsTheJobsUserNeverAsRoot) 
   EXPECT_EQ(Run(nobodys).status, 7);
   EXPECT_EQ(ReadFile(folder + "/run/job.service"),
             "--as=service 13 nobody Memo 2 \nlp\nroot=" + Root() + " user=nobody tmp=unset\n");
+}
+
+// Without a record of its own the queue serves the installation for every
+// user of the computer, the one the system's record names.
+TEST_F(CupsBackend, WithoutARecordOfItsOwnTheJobGoesToTheSystemsMachineRoot) {
+  InstallJobProgram();
+  WriteFile(folder + "/system-record", Root() + "\n");
+  const Result result = Run(job);
+  EXPECT_EQ(result.status, 7) << result.output;
+  const std::string ran = ReadFile(folder + (::geteuid() == 0 ? "/run/job.service" : "/run/job.self"));
+  EXPECT_NE(ran.find("root=" + Root() + " user=root"), std::string::npos) << ran;
+  Record("relative\n");  // a record of its own that names nothing is not passed over
+  EXPECT_NE(Run(job).output.find("names no machine root"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "system_root.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "install_steps.h"
+#include "platform/machine_root.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+
+namespace fs = std::filesystem;
+
+namespace setup {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+void Own(const std::string& path, mode_t mode) {
+  if (!platform::MakeFolders(path)) Fail("cannot create " + path);
+  if (::lchown(path.c_str(), 0, 0) != 0 || ::chmod(path.c_str(), mode) != 0) Fail("cannot set up " + path);
+}
+
+void SetMode(const std::string& path, mode_t mode) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::chmod(path.c_str(), mode) != 0)
+    Fail("cannot set up " + path);
+}
+
+}  // namespace
+
+void ShareMachineRoot(const std::string& root) {
+  Own(root, 0755);
+  // Each user's hive starts as a copy of the default user's: there every
+  // user finds the product's settings before their first job.
+  win::HKEY key = nullptr;
+  if (win::RegOpenKeyExA(win::HKEY_USERS, ".DEFAULT", 0, win::KEY_ALL_ACCESS, &key) != win::ERROR_SUCCESS)
+    throw std::runtime_error("cannot open HKEY_USERS\\.DEFAULT");
+  WriteUserSettings(key);
+  win::RegCloseKey(key);
+  // Folders in which every user makes things of their own (their hive, their
+  // folder, their named objects, their jobs and printed documents): like
+  // /tmp, nobody may remove or replace what another made there.
+  const std::string spool = platform::SpoolFolder();
+  for (const std::string& shared :
+       {root + "/registry/users", root + "/Users", root + "/sync/user", root + "/sync/global", spool, spool + "/ports",
+        TargetPrinterFolder().substr(0, TargetPrinterFolder().size() - 1)})
+    Own(shared, 01777);
+  // The usage statistics are the machine's, written by every user's jobs.
+  const std::string statistics = StatisticsFolder();
+  Own(statistics, 01777);
+  for (const char* file : {"/Sparlo.sdf", "/Sparlo.sdf-wal", "/Sparlo.sdf-shm"}) SetMode(statistics + file, 0666);
+  // So are the branding file and the product log beside it: nobody else may
+  // take their names.
+  const std::string branding = InstallFolder() + "Sparlo.ssf";
+  if (fs::exists(branding)) fs::copy_file(branding, statistics + "/Sparlo.ssf", fs::copy_options::overwrite_existing);
+  SetMode(statistics + "/Sparlo.ssf", 0644);
+  const std::string log = statistics + "/Sparlo.log";
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd >= 0) ::close(fd);
+}
+
+void WriteSystemRecord(const std::string& root) {
+  const std::string record = platform::SystemRootRecordPath();
+  const std::string folder = fs::path(record).parent_path().string();
+  if (!platform::MakeFolders(folder)) Fail("cannot create " + folder);
+  const std::string temporary = record + ".new";
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) Fail("cannot write " + temporary);
+  const std::string text = root + "\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                       ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), record.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+    Fail("cannot write " + record);
+  }
+}
+
+bool RemoveSystemRecord() {
+  const std::string record = platform::SystemRootRecordPath();
+  if (::unlink(record.c_str()) != 0) {
+    if (errno == ENOENT) return false;
+    Fail("cannot remove " + record);
+  }
+  ::rmdir(fs::path(record).parent_path().c_str());  // only when nothing else is in it
+  return true;
+}
+
+}  // namespace setup

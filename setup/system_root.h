@@ -1,0 +1,19 @@
+// An installation for every user of the computer: one machine root that the
+// system's record names, laid out as a Windows machine keeps its users apart
+// (the machine's registry and program files root's; each user's hive and
+// folders their own; the folders every user writes into shared and sticky).
+#pragma once
+#include <string>
+
+namespace setup {
+
+// Gives a freshly installed machine root the owners and modes of a machine
+// root for several users. Throws std::runtime_error with the reason.
+void ShareMachineRoot(const std::string& root);
+
+// Records `root` as the machine root of every user (platform::SystemRootRecordPath).
+void WriteSystemRecord(const std::string& root);
+// Removes the record (and its folder when that is empty); whether there was one.
+bool RemoveSystemRecord();
+
+}  // namespace setup

@@ -1,0 +1,34 @@
+// Real Linux accounts for the tests of a machine root shared by several
+// users: made with useradd when the test runs as root and removed when the
+// object goes; elsewhere nothing is made and the test skips with `Why()`.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/linux_account.h"
+
+namespace testing_support {
+
+class LinuxUsers {
+ public:
+  // `count` accounts without home folder or login, named after this process.
+  explicit LinuxUsers(int count);
+  ~LinuxUsers();
+  LinuxUsers(const LinuxUsers&) = delete;
+  LinuxUsers& operator=(const LinuxUsers&) = delete;
+
+  bool Made() const { return why_.empty(); }
+  const std::string& Why() const { return why_; }
+  const platform::LinuxAccount& operator[](std::size_t i) const { return accounts_[i]; }
+
+ private:
+  std::vector<platform::LinuxAccount> accounts_;
+  std::string why_;
+};
+
+// Runs a program as `account` with exactly the environment given (NAME=value
+// entries), standard output and error into `output`; its exit status.
+int RunAs(const platform::LinuxAccount& account, const std::vector<std::string>& argv,
+          const std::vector<std::string>& environment, const std::string& output = "/dev/null");
+
+}  // namespace testing_support

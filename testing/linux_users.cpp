@@ -1,0 +1,62 @@
+#include "testing/linux_users.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "testing/raster.h"
+
+namespace testing_support {
+
+LinuxUsers::LinuxUsers(int count) {
+  if (::geteuid() != 0) {
+    why_ = "two real Linux users are made with useradd, which needs root";
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "sparlo" + std::to_string(::getpid()) + static_cast<char>('a' + i);
+    if (RunProgram({"useradd", "--no-create-home", "--no-user-group", "--shell", "/usr/sbin/nologin", "--comment",
+                    "Tovik Sparlo test", name}) != 0) {
+      why_ = "useradd " + name + " failed";
+      return;
+    }
+    auto account = platform::LookUpAccount(name.c_str());
+    if (!account) {
+      RunProgram({"userdel", name});
+      why_ = "the new user " + name + " is not found";
+      return;
+    }
+    accounts_.push_back(*account);
+  }
+}
+
+LinuxUsers::~LinuxUsers() {
+  for (const auto& account : accounts_) RunProgram({"userdel", account.name});
+}
+
+int RunAs(const platform::LinuxAccount& account, const std::vector<std::string>& argv,
+          const std::vector<std::string>& environment, const std::string& output) {
+  std::vector<char*> args, env;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string why;
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    if (!platform::BecomeAccount(account, why) || ::chdir("/") != 0) _exit(125);
+    ::execvpe(args[0], args.data(), env.data());
+    _exit(127);
+  }
+  ::close(out);
+  if (child < 0) return -1;
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace testing_support
