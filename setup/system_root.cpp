@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/system.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,12 @@ void SetMode(const std::string& path, mode_t mode) {
 
 void ShareMachineRoot(const std::string& root) {
   Own(root, 0755);
+  // The common folders are there for every user to find, and root's to change.
+  for (int csidl : {win::CSIDL_COMMON_APPDATA, win::CSIDL_COMMON_DOCUMENTS}) {
+    char path[win::MAX_PATH] = "";
+    if (win::SHGetFolderPathA(nullptr, csidl | win::CSIDL_FLAG_CREATE, nullptr, 0, path) != win::S_OK)
+      throw std::runtime_error("cannot create the common folders of " + root);
+  }
   // Each user's hive starts as a copy of the default user's: there every
   // user finds the product's settings before their first job.
   win::HKEY key = nullptr;
