@@ -43,7 +43,7 @@ std::optional<std::string> ChosenDefaultPrinter() {
 // default; else empty.
 std::string DefaultPrinterName() {
   if (auto chosen = ChosenDefaultPrinter()) return *chosen;
-  return PrintServiceDefaultPrinter();
+  return ListPrintService().defaultPrinter;
 }
 
 DWORD ShownAttributes(const PrinterRecord& p, const std::string& defaultPrinter) {
@@ -119,9 +119,8 @@ void FillInfo2(Packer& p, PRINTER_INFO_2A& r, const PrinterWithSettings& item, c
   r.cJobs = static_cast<DWORD>(ListJobs(printer.name).size());
 }
 
-BOOL PackPrinters(DWORD level, const std::vector<PrinterRecord>& printers, LPBYTE buffer, DWORD size, LPDWORD needed,
-                  LPDWORD returned) {
-  const std::string defaultPrinter = level == 1 ? std::string() : DefaultPrinterName();
+BOOL PackPrinters(DWORD level, const std::vector<PrinterRecord>& printers, const std::string& defaultPrinter,
+                  LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
   switch (level) {
     case 1:
       return Pack<PRINTER_INFO_1A>(buffer, size, needed, returned, printers,
@@ -202,7 +201,8 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   if (needed != nullptr) *needed = 0;
   return Guard<BOOL>(FALSE, [&] {
     PrinterHandle& h = PrinterOf(printer);
-    return PackPrinters(level, {RequirePrinter(h.printer)}, buffer, size, needed, nullptr);
+    return PackPrinters(level, {RequirePrinter(h.printer)}, level == 1 ? std::string() : DefaultPrinterName(), buffer,
+                        size, needed, nullptr);
   });
 }
 
@@ -275,14 +275,18 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
   return Guard<BOOL>(FALSE, [&] {
     RequireLocal(name);
     std::vector<PrinterRecord> printers;
+    std::string defaultPrinter;
     if (flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS | PRINTER_ENUM_NAME)) {
       for (const auto& n : PrinterNames())
         if (auto p = LoadPrinter(n)) printers.push_back(*p);
-      for (auto& p : PrintServicePrinters()) printers.push_back(std::move(p));
+      PrintServiceListing service = ListPrintService();
+      for (auto& p : service.printers) printers.push_back(std::move(p));
+      defaultPrinter = ChosenDefaultPrinter().value_or(service.defaultPrinter);
     } else if (flags & PRINTER_ENUM_DEFAULT) {
-      if (auto p = LoadPrinter(DefaultPrinterName())) printers.push_back(*p);
+      defaultPrinter = DefaultPrinterName();
+      if (auto p = LoadPrinter(defaultPrinter)) printers.push_back(*p);
     }
-    return PackPrinters(level, printers, buffer, size, needed, returned);
+    return PackPrinters(level, printers, defaultPrinter, buffer, size, needed, returned);
   });
 }
 

@@ -90,17 +90,13 @@ std::optional<PrinterRecord> LoadPrinter(const std::string& name) {
   return std::nullopt;
 }
 
-std::string PrintServiceDefaultPrinter() {
-  for (const auto& d : print_service::Printers())
-    if (d.isDefault) return d.name;
-  return {};
-}
-
-std::vector<PrinterRecord> PrintServicePrinters() {
-  std::vector<PrinterRecord> printers;
-  for (const auto& d : print_service::Printers())
-    if (IsPrinterName(d.name) && !LoadRegistryPrinter(d.name)) printers.push_back(RecordOf(d));
-  return printers;
+PrintServiceListing ListPrintService() {
+  PrintServiceListing listing;
+  for (const auto& d : print_service::Printers()) {
+    if (d.isDefault) listing.defaultPrinter = d.name;
+    if (IsPrinterName(d.name) && !LoadRegistryPrinter(d.name)) listing.printers.push_back(RecordOf(d));
+  }
+  return listing;
 }
 
 PrinterRecord RequirePrinter(const std::string& name) {

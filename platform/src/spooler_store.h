@@ -58,10 +58,13 @@ void RequireRegistryPrinter(const PrinterRecord& printer);
 void SavePrinter(const PrinterRecord& printer);
 void RemovePrinter(const PrinterRecord& printer);
 std::vector<std::string> PrinterNames();  // the registry's
-// The print service's printers whose names no registry printer has.
-std::vector<PrinterRecord> PrintServicePrinters();
-// The print service's default printer; empty when it has none.
-std::string PrintServiceDefaultPrinter();
+// The print service's printers whose names no registry printer has, and its
+// default printer (empty when it has none), from one look at it.
+struct PrintServiceListing {
+  std::vector<PrinterRecord> printers;
+  std::string defaultPrinter;
+};
+PrintServiceListing ListPrintService();
 
 struct DriverRecord {
   std::string name;

@@ -20,10 +20,11 @@ using namespace win;
 
 namespace {
 
-// How often a job's state is asked for: soon after it is sent, then less
-// often while it takes its time.
+// How often a job's state is asked for: soon after it is sent, then every
+// tenth of a second (a small request on a kept connection), so that the
+// document's end is known soon after the print service's.
 constexpr auto kFirstLook = std::chrono::milliseconds(20);
-constexpr auto kLongestWait = std::chrono::milliseconds(500);
+constexpr auto kLongestWait = std::chrono::milliseconds(100);
 // How long a followed job's scheduler may stay out of reach.
 constexpr auto kUnreachableLimit = std::chrono::seconds(60);
 

@@ -27,11 +27,13 @@ struct JobOutcome {
 // Submits the PDF document that `fd` holds (read from its start, the file
 // position untouched) as one job, unscaled on the paper asked for; its id.
 // Throws CupsError when the scheduler cannot be reached or refuses the job
-// (a job it created is cancelled again).
+// (a job it created is withdrawn and purged).
 int SubmitPdf(const JobSettings& settings, int fd);
 
-// Follows a job until it is completed, cancelled or aborted. Throws CupsError
-// when the scheduler stays out of reach.
+// Follows a job until it is completed, cancelled or aborted (a job whose
+// filters failed stays "stopped" and counts as aborted); an aborted job is
+// purged, so that nothing of it is printed again. Throws CupsError when the
+// scheduler stays out of reach or no longer knows the job.
 JobOutcome FollowJob(int id);
 
 // Cancels a job. Throws CupsError.
