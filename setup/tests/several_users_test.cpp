@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,18 @@ class SeveralUsers : public ::testing::Test {
     std::vector<std::string> environment{"PATH=/usr/bin:/bin", "SPARLO_SYSTEM_RECORD=" + record, "HOME=" + runtime,
                                          "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=offscreen"};
     if (!script.empty()) environment.push_back("SPARLO_UI_SCRIPT=" + script);
+    // The test's print service (none), never the machine's.
+    if (const char* server = std::getenv("CUPS_SERVER")) environment.push_back(std::string("CUPS_SERVER=") + server);
     return RunAs(user, argv, environment, output.empty() ? folder + "/last.out" : output);
+  }
+  // The job lines of the last spool jobs (a notice that the print service
+  // cannot be reached, on standard error, is no job).
+  std::string ListedJobs() {
+    std::string jobs;
+    std::istringstream lines(ReadFile(folder + "/last.out"));
+    for (std::string line; std::getline(lines, line);)
+      if (line.find('\t') != std::string::npos) jobs += line + "\n";
+    return jobs;
   }
   // Whether a user can read a file.
   bool Reads(const platform::LinuxAccount& user, const std::string& file) {
@@ -121,17 +133,17 @@ TEST_F(SeveralUsers, EachPrintsPrivatelyAndControlsOnlyTheirOwnJobs) {
   ASSERT_EQ(RunProgram({BinPath("spool"), "add-printer", "Locked", "--folder", locked + "/out"}), 0);
   EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Locked", "-d", "Alices letter", document}), 1);
   EXPECT_EQ(Run(alice, {"spool", "jobs"}), 0);
-  const std::string listed = ReadFile(folder + "/last.out");
+  const std::string listed = ListedJobs();
   ASSERT_NE(listed.find("Alices letter"), std::string::npos) << listed;
   const std::string id = listed.substr(0, listed.find('\t'));
   EXPECT_EQ(Run(bob, {"spool", "jobs"}), 0);
-  EXPECT_EQ(ReadFile(folder + "/last.out"), "");
+  EXPECT_EQ(ListedJobs(), "");
   EXPECT_EQ(Run(bob, {"spool", "cancel", id}), 1);
   EXPECT_EQ(Run(bob, {"spool", "print", "-p", "Tovik Sparlo", "-u", alice.name, document}), 1);
   EXPECT_NE(ReadFile(folder + "/last.out").find("only an administrator may print for another user"), std::string::npos);
   EXPECT_EQ(RunProgram({BinPath("spool"), "cancel", id}), 0);
   EXPECT_EQ(Run(alice, {"spool", "jobs"}), 0);
-  EXPECT_EQ(ReadFile(folder + "/last.out"), "");
+  EXPECT_EQ(ListedJobs(), "");
 
   // The statistics viewer: a user sees their own row, an administrator everyone's.
   const std::string dump = folder + "/users.dump";
