@@ -22,7 +22,8 @@ bool DeclaresTooManyPixels(const win::BYTE* data, size_t available) {
   const int64_t width = SignedField(data, kWidthAt), height = SignedField(data, kHeightAt);
   const int64_t bits = data[kBitCountAt] | (data[kBitCountAt + 1] << 8);
   const int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
-  return rowBytes * std::abs(height) > static_cast<int64_t>(kMaxBmpPageBytes);
+  // Divided, not multiplied: the product of two hostile fields overflows.
+  return rowBytes != 0 && std::abs(height) > static_cast<int64_t>(kMaxBmpPageBytes) / rowBytes;
 }
 
 }  // namespace
