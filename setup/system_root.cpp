@@ -70,8 +70,9 @@ void ShareMachineRoot(const std::string& root) {
   if (fs::exists(branding)) fs::copy_file(branding, statistics + "/Sparlo.ssf", fs::copy_options::overwrite_existing);
   SetMode(statistics + "/Sparlo.ssf", 0644);
   const std::string log = statistics + "/Sparlo.log";
-  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) ::close(fd);
+  SetMode(log, 0600);  // what root's programs log is root's to read
 }
 
 void WriteSystemRecord(const std::string& root) {

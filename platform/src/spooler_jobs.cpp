@@ -16,6 +16,7 @@
 #include "platform/machine_root.h"
 #include "platform/spooler.h"
 #include "platform/winspool.h"
+#include "shared_file.h"
 #include "spooler_error.h"
 #include "spooler_running_jobs.h"
 
@@ -82,16 +83,6 @@ void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
   }
 }
 
-// A file of the spool folder that every user of the machine root opens
-// (read access is enough for flock), made when missing.
-int OpenShared(const std::string& path, int access) {
-  int fd = ::open(path.c_str(), access | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0666)
-    ::fchmod(fd, 0666);  // past the umask: the next id is everyone's to take
-  return fd;
-}
-
 }  // namespace
 
 std::string JobRecordPath(DWORD id) { return NumberedPath(id, "SHD"); }
@@ -99,7 +90,7 @@ std::string JobDataPath(DWORD id) { return NumberedPath(id, "SPL"); }
 
 SpoolLock::SpoolLock() {
   const std::string path = SpoolFolder() + "/spool.lock";
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  fd_ = OpenSharedFile(path, O_RDONLY, 0644);  // read access is enough for flock
   if (fd_ < 0) FailErrno("cannot open " + path);
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -115,7 +106,7 @@ DWORD AllocateJobId() {
   // Kept in place (not replaced), so that any user may take the next id
   // from a file another user made.
   const std::string path = SpoolFolder() + "/NEXTJOB";
-  const int fd = OpenShared(path, O_RDWR);
+  const int fd = OpenSharedFile(path, O_RDWR, 0666);  // the next id is everyone's to take
   if (fd < 0) FailErrno("cannot open " + path);
   char text[16] = {};
   const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +13,7 @@
 
 #include "platform/machine_root.h"
 #include "platform/spooler.h"
+#include "shared_file.h"
 #include "spooler_error.h"
 #include "spooler_jobs.h"
 #include "spooler_monitor_host.h"
@@ -39,7 +41,7 @@ class PortLock {
     MakeFolders(folder);
     const std::string path = folder + "/" + name;
     // Read access is enough for flock, so every user of the machine root may lock it.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = OpenSharedFile(path, O_RDONLY, 0644);
     if (fd_ < 0) Fail(SetLastErrorFromErrno(errno), "cannot open " + path);
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -124,9 +126,24 @@ DWORD SendData(const MONITOR& monitor, HANDLE port, DWORD id, DataFile& data, bo
   }
 }
 
+// What a job makes (its logs, its output, the processor's and Ghostscript's
+// files) is its user's alone, whatever the umask of the program that prints;
+// a print service runs its jobs so (CUPS with umask 077).
+class PrivateFiles {
+ public:
+  PrivateFiles() : previous_(::umask(077)) {}
+  ~PrivateFiles() { ::umask(previous_); }
+  PrivateFiles(const PrivateFiles&) = delete;
+  PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
 }  // namespace
 
 void RunJob(DWORD id) {
+  const PrivateFiles privateFiles;
   auto queued = ReadJob(id);
   if (!queued) Fail(ERROR_PRINT_CANCELLED);
   const PrinterRecord printer = RequirePrinter(queued->printer);

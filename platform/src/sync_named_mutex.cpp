@@ -19,6 +19,7 @@
 
 #include <cerrno>
 
+#include "shared_file.h"
 #include "sync_mutex.h"
 #include "sync_named.h"
 
@@ -110,7 +111,8 @@ struct NamedMutexObject : MutexObject {
 // process has it open. Null with the last error set otherwise.
 NamedMutexObject* JoinNamedMutex(const std::string& path, bool create) {
   const std::string file = path + ".mutex";
-  int fd = open(file.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  // A global mutex is every user's: its file is too.
+  int fd = create ? platform::OpenSharedFile(file, O_RDWR, 0666) : open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     SetLastErrorFromErrno(errno);
     return nullptr;
