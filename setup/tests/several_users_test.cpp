@@ -1,20 +1,26 @@
 // One installation for every user of the computer, with two real Linux users
-// (made for the test when it runs as root): each prints, neither reads what
-// is the other's, neither controls the other's jobs, an administrator does,
-// and the statistics viewer shows each their own rows.
+// (made for the test when it runs as root): each prints, with `spool print`
+// and from applications through the print service, neither reads what is the
+// other's, neither controls the other's jobs, an administrator does, and the
+// statistics viewer shows each their own rows. The users work under umask
+// 022, as a desktop session does.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/cups/jobs.h"
+#include "testing/cups_scheduler.h"
 #include "testing/linux_users.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
+#include "usage_rows.h"
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
@@ -29,6 +35,7 @@ class SeveralUsers : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!users.Made()) GTEST_SKIP() << users.Why();
+    ::umask(022);
     char pattern[] = "/tmp/sparlo-users-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder = pattern;
@@ -42,15 +49,21 @@ class SeveralUsers : public ::testing::Test {
     ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", folder + "/install.out", true), 0)
         << ReadFile(folder + "/install.out");
     // The jobs print with the stored settings (no per-job dialog to wait for).
-    ASSERT_EQ(RunProgram({BinPath("reg"), "add", "HKU\\.DEFAULT\\SOFTWARE\\Ulmer\\Sparlo", "/v", "ShowDialog", "/t",
-                          "REG_DWORD", "/d", "0", "/f"}),
-              0);
+    SetDefault("Sparlo", "ShowDialog", "REG_DWORD", "0");
     document = WriteFile(folder + "/memo.ps", "%!PS\n0 setgray 100 100 moveto 200 0 rlineto 0 200 rlineto fill showpage\n");
     fs::permissions(document, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
   void TearDown() override {
     unsetenv("SPARLO_SYSTEM_RECORD");
     if (!folder.empty()) fs::remove_all(folder);
+  }
+
+  // A setting every user starts with (before their first use).
+  static void SetDefault(const std::string& key, const std::string& name, const std::string& type,
+                         const std::string& value) {
+    ASSERT_EQ(RunProgram({BinPath("reg"), "add", "HKU\\.DEFAULT\\SOFTWARE\\Ulmer\\" + key, "/v", name, "/t", type,
+                          "/d", value, "/f"}),
+              0);
   }
 
   // A program of build/bin run by a user, as a session of theirs starts it.
@@ -62,11 +75,10 @@ class SeveralUsers : public ::testing::Test {
       fs::permissions(runtime, fs::perms::owner_all);
       ::chown(runtime.c_str(), user.uid, user.gid);
     }
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "SPARLO_SYSTEM_RECORD=" + record, "HOME=" + runtime,
-                                         "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin",          "SPARLO_SYSTEM_RECORD=" + record,
+                                         "HOME=" + runtime,              "XDG_RUNTIME_DIR=" + runtime,
+                                         "QT_QPA_PLATFORM=offscreen",    "CUPS_SERVER=" + cups.Server()};
     if (!script.empty()) environment.push_back("SPARLO_UI_SCRIPT=" + script);
-    // The test's print service (none), never the machine's.
-    if (const char* server = std::getenv("CUPS_SERVER")) environment.push_back(std::string("CUPS_SERVER=") + server);
     return RunAs(user, argv, environment, output.empty() ? folder + "/last.out" : output);
   }
   // The job lines of the last spool jobs (a notice that the print service
@@ -90,17 +102,54 @@ class SeveralUsers : public ::testing::Test {
     return path;
   }
 
+  // What `user` owns in the machine root, by path: files 0600 and folders
+  // 0700 that `other` cannot read, but for the spooler's lock and job counter,
+  // which every user takes.
+  std::set<std::string> LeftPrivately(const platform::LinuxAccount& user, const platform::LinuxAccount& other) {
+    const std::string spool = root + "/Windows/System32/spool/PRINTERS/";
+    std::set<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      uid_t owner = 0;
+      unsigned mode = 0;
+      const std::string path = Owned(entry.path(), owner, mode);
+      if (owner != user.uid) continue;
+      left.insert(path.substr(root.size() + 1));
+      SCOPED_TRACE(path);
+      if (path == spool + "NEXTJOB") {
+        EXPECT_EQ(mode, 0666u);
+      } else if (path == spool + "spool.lock" || path.rfind(spool + "ports/", 0) == 0) {
+        EXPECT_EQ(mode, 0644u);  // a lock: read access is enough to take it
+      } else {
+        EXPECT_EQ(mode, entry.is_directory() ? 0700u : 0600u);
+        if (entry.is_regular_file()) EXPECT_FALSE(Reads(other, path));
+      }
+    }
+    return left;
+  }
+
   testing_support::LinuxUsers users{2};
+  testing_support::CupsScheduler cups;  // the print service the users' programs see
   std::string folder, record, root, document, script;
 };
 
 TEST_F(SeveralUsers, EachPrintsPrivatelyAndControlsOnlyTheirOwnJobs) {
   const auto& alice = users[0];
   const auto& bob = users[1];
+  SetDefault("Sparlo", "LogLevel", "REG_DWORD", "0");  // every job leaves its log
+  // Bob's memo has two pages, Alice's one.
+  const std::string twoPages = WriteFile(folder + "/two.ps", ReadFile(document) + ReadFile(document).substr(4));
+  fs::permissions(twoPages, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   for (const auto* user : {&alice, &bob})
-    ASSERT_EQ(Run(*user, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo of " + user->name, document}), 0)
+    ASSERT_EQ(Run(*user, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo of " + user->name,
+                          user == &alice ? document : twoPages}),
+              0)
         << ReadFile(folder + "/last.out");
 
+  // What each one's job left is theirs alone.
+  for (const auto* user : {&alice, &bob}) {
+    const std::set<std::string> left = LeftPrivately(*user, user == &alice ? bob : alice);
+    EXPECT_EQ(left.count("Users/" + user->name + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"), 1u);
+  }
   // Each one's printed document, hive and folder are theirs alone.
   std::vector<std::string> documents;
   for (const auto& entry : fs::directory_iterator(root + "/Printers/Sparlo PDF")) documents.push_back(entry.path());
@@ -145,14 +194,31 @@ TEST_F(SeveralUsers, EachPrintsPrivatelyAndControlsOnlyTheirOwnJobs) {
   EXPECT_EQ(Run(alice, {"spool", "jobs"}), 0);
   EXPECT_EQ(ListedJobs(), "");
 
-  // The statistics viewer: a user sees their own row, an administrator everyone's.
-  const std::string dump = folder + "/users.dump";
-  script = WriteFile(folder + "/viewer.script", "wait TPelnorStatMainForm\nclick BitBtnMoreDetails\ndump cbUsers " +
-                                                    dump + "\nclose TPelnorStatMainForm\n");
-  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);  // the dump is written by each user
+  // The statistics viewer: a user sees their own row and counts their own
+  // pages, an administrator everyone's.
+  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);  // what it shows is written by each user
+  auto view = [&](const std::string& who) {
+    const std::string dump = folder + "/" + who + ".dump", shot = folder + "/" + who + ".png";
+    script = WriteFile(folder + "/" + who + ".script",
+                       "wait TPelnorStatMainForm\ndump chartUsageSummary " + dump + "\ngrab TPelnorStatMainForm " +
+                           folder + "/" + who + "-summary.png\nclick BitBtnMoreDetails\ndump cbUsers " + dump +
+                           "\ngrab TPelnorStatMainForm " + shot + "\nclose TPelnorStatMainForm\n");
+    return dump;
+  };
+  auto keepShots = [&](const std::string& who) {
+    for (const char* page : {"-summary", ""})
+      fs::copy_file(folder + "/" + who + page + ".png",
+                    BinPath("../screenshots/several_users_viewer_of_" + who + (*page == 0 ? "_history" : "_summary") +
+                            ".png"),
+                    fs::copy_options::overwrite_existing);
+  };
+  fs::create_directories(BinPath("../screenshots"));
+  std::string dump = view("alice");
   ASSERT_EQ(Run(alice, {"PelnorStat"}), 0) << ReadFile(folder + "/last.out");
+  EXPECT_NE(ReadFile(dump).find("chartUsageSummary.series.Page Count=1 0 0 0\n"), std::string::npos) << ReadFile(dump);
   EXPECT_NE(ReadFile(dump).find("cbUsers.items=" + alice.name + "\n"), std::string::npos) << ReadFile(dump);
-  fs::remove(dump);
+  keepShots("alice");
+  dump = view("administrator");
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("XDG_RUNTIME_DIR", (folder + "/run-root").c_str(), 1);
   fs::create_directories(folder + "/run-root");
@@ -161,8 +227,69 @@ TEST_F(SeveralUsers, EachPrintsPrivatelyAndControlsOnlyTheirOwnJobs) {
   ASSERT_EQ(RunProgram({BinPath("PelnorStat")}, "", folder + "/root-viewer.out", true), 0)
       << ReadFile(folder + "/root-viewer.out");
   unsetenv("SPARLO_UI_SCRIPT");
+  EXPECT_NE(ReadFile(dump).find("chartUsageSummary.series.Page Count=3 0 0 0\n"), std::string::npos) << ReadFile(dump);
   EXPECT_NE(ReadFile(dump).find("cbUsers.items=All|" + alice.name + "|" + bob.name + "\n"), std::string::npos)
       << ReadFile(dump);
+  keepShots("administrator");
+}
+
+// Jobs from applications: `lp` of each user reaches the installation for
+// every user through the print service, runs as that user, shows the per-job
+// dialog on that user's desktop (Alice has a session, Bob none) and arrives
+// at the target, booked to its user. Everything a job of Alice leaves is hers
+// alone (files 0600, folders 0700; the spooler's own lock and job counter are
+// every user's), and Bob reads none of it.
+TEST_F(SeveralUsers, JobsFromApplicationsRunAsTheirUsersOnTheirDesktopsAndLeaveNothingAnotherReads) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  cups.AddCaptureQueue("Capture");
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "",
+                       folder + "/cups.out", true),
+            0)
+      << ReadFile(folder + "/cups.out");
+  SetDefault("Sparlo", "TargetPrinterName", "REG_SZ", "Capture");
+  SetDefault("Sparlo", "ShowDialog", "REG_DWORD", "1");
+  SetDefault("Sparlo", "LogLevel", "REG_DWORD", "0");  // every job leaves its log
+  SetDefault("HeskPort", "LogLevel", "REG_DWORD", "0");
+  // The configuration program's stand-in writes down whose desktop its dialog is on.
+  const std::string dialogs = folder + "/dialogs";
+  fs::create_directories(dialogs);
+  fs::permissions(dialogs, fs::perms::all | fs::perms::sticky_bit);
+  const std::string program = root + "/Program Files/Tovik Sparlo/Sparlo";
+  WriteFile(program, "#!/bin/sh\necho \"$1 DISPLAY=${DISPLAY-none}\" > '" + dialogs + "/'\"$(/usr/bin/id -un)\"\n");
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  // Alice's session: the configuration program keeps its display in her hive.
+  ASSERT_EQ(Run(alice, {"reg", "add", "HKCU\\Volatile Environment", "/v", "DISPLAY", "/t", "REG_SZ", "/d", ":77", "/f"}),
+            0)
+      << ReadFile(folder + "/last.out");
+
+  for (const auto* user : {&alice, &bob}) {
+    SCOPED_TRACE(user->name);
+    const std::string out = folder + "/lp.out";
+    ASSERT_EQ(RunProgram({"lp", "-d", "Tovik_Sparlo", "-U", user->name, "-t", "letter of " + user->name, document}, "",
+                         out, true),
+              0)
+        << ReadFile(out);
+    const std::string said = ReadFile(out);  // "request id is Tovik_Sparlo-7 (1 file(s))"
+    const int id = std::atoi(said.substr(said.find("Tovik_Sparlo-") + 13).c_str());
+    const platform::cups::JobOutcome outcome = platform::cups::FollowJob(id);
+    EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  }
+  EXPECT_EQ(ReadFile(dialogs + "/" + alice.name), "/dialog DISPLAY=:77\n");
+  EXPECT_EQ(ReadFile(dialogs + "/" + bob.name), "/dialog DISPLAY=none\n");
+  std::vector<std::string> arrived;
+  for (const auto& [id, job] : cups.CapturedJobs("Capture")) arrived.push_back(job.user + ": " + job.title);
+  EXPECT_EQ(arrived, (std::vector<std::string>{alice.name + ": letter of " + alice.name, bob.name + ": letter of " + bob.name}));
+  EXPECT_EQ(setup_tests::Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
+                              "select u.UserName, h.NumOfPages from UsageHistory h join Users u on u.UserID = h.UserID "
+                              "order by h.JobID"),
+            alice.name + "|1\n" + bob.name + "|1\n");
+
+  const std::set<std::string> left = LeftPrivately(alice, bob);
+  const std::string data = "Users/" + alice.name + "/AppData/Roaming/Ulmer/Sparlo/";
+  for (const std::string& expected : {"registry/users/" + alice.name + ".hive", data + "Sparlo.log", data + "HeskWrite.cfg"})
+    EXPECT_EQ(left.count(expected), 1u) << expected;
 }
 
 // The installation is recorded for every user, its machine's registry and
