@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -165,6 +166,35 @@ double InkIn(const testing_support::GreyRaster& page, int x, int y, int width, i
   return all == 0 ? 0 : double(black) / double(all);
 }
 
+// Where the black dots of a page lie, in points from its lower left corner.
+struct InkBox {
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+InkBox InkBoxOf(const testing_support::GreyRaster& page) {
+  int left = page.width, right = -1, top = page.height, bottom = -1;
+  for (int row = 0; row < page.height; ++row)
+    for (int column = 0; column < page.width; ++column)
+      if (page.At(column, row) == 0) {
+        left = std::min(left, column), right = std::max(right, column);
+        top = std::min(top, row), bottom = std::max(bottom, row);
+      }
+  const double points = 72.0 / kDpi;
+  return {left * points, (page.height - 1 - bottom) * points, (right + 1) * points, (page.height - top) * points};
+}
+
+// The page arrived on its paper, unscaled: the page's size, and the box of
+// BoxPage where it was laid out, thinned at 50 %.
+void ExpectUnscaledBoxPage(const testing_support::GreyRaster& page, int width, int height) {
+  ASSERT_NEAR(page.width, width * kDpi / 72.0, 1.0);
+  EXPECT_NEAR(page.height, height * kDpi / 72.0, 1.0);
+  const InkBox box = InkBoxOf(page);
+  EXPECT_NEAR(box.left, 100, 1);
+  EXPECT_NEAR(box.bottom, 100, 1);
+  EXPECT_NEAR(box.right, 300, 1);
+  EXPECT_NEAR(box.top, 400, 1);
+  EXPECT_NEAR(InkIn(page, 100, 100, 200, 300, height), 0.5, 0.15);
+}
+
 // A PDF (with its paper and two copies) and a PostScript document from `lp`
 // arrive at the target thinned at the chosen level, with their titles, on
 // their papers unscaled, booked once each under the CUPS user; nothing stays
@@ -198,12 +228,8 @@ TEST_F(CupsRoad, PdfAndPostScriptFromLpArriveThinnedWithTitleUserPaperAndCopies)
     EXPECT_EQ(arrived.user, jobUser);
     const std::string captured = CapturedFile(arrived);
     for (int page = 1; page <= c.pages; ++page) {
-      const testing_support::GreyRaster raster = testing_support::RasterisePage(captured, kDpi, page);
-      ASSERT_NEAR(raster.width, c.width * kDpi / 72.0, 1.0) << "page " << page;
-      EXPECT_NEAR(raster.height, c.height * kDpi / 72.0, 1.0);
-      // Half of the box's dots are gone, where the box was laid out.
-      EXPECT_NEAR(InkIn(raster, 100, 100, 200, 300, c.height), 0.5, 0.15) << "page " << page;
-      EXPECT_EQ(InkIn(raster, 320, 100, 100, 300, c.height), 0.0) << "page " << page;
+      SCOPED_TRACE("page " + std::to_string(page));
+      ExpectUnscaledBoxPage(testing_support::RasterisePage(captured, kDpi, page), c.width, c.height);
     }
     EXPECT_TRUE(testing_support::RasterisePage(captured, 10, c.pages + 1).rgb.empty());
   }
@@ -213,6 +239,32 @@ TEST_F(CupsRoad, PdfAndPostScriptFromLpArriveThinnedWithTitleUserPaperAndCopies)
   struct stat log {};
   ASSERT_EQ(::stat((root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log")).c_str(), &log), 0);
   EXPECT_EQ(log.st_uid, UserId(rootOwner));
+}
+
+// A Qt program's page (QPrinter, as every Qt application prints) takes the
+// same road: it arrives thinned, on its paper, with its document name and its
+// user, and is booked once.
+TEST_F(CupsRoad, AQtProgramsPageArrivesThinnedWithItsTitleAndUser) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string runtime = root / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string out = root / "qt.out";
+  ASSERT_EQ(RunProgram({BinPath("qt_print_page"), "Tovik_Sparlo", "Qt Letter", "612", "792"}, "", out, true), 0)
+      << ReadFile(out);
+  // The first job of this test's print service.
+  const platform::cups::JobOutcome outcome = platform::cups::FollowJob(1);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  const auto captured = cups.CapturedJobs(kTarget);
+  ASSERT_EQ(captured.size(), 1u);
+  const testing_support::CapturedJob& arrived = captured.begin()->second;
+  EXPECT_EQ(arrived.title, "Qt Letter");
+  EXPECT_EQ(arrived.user, jobUser);
+  const std::string file = CapturedFile(arrived);
+  ExpectUnscaledBoxPage(testing_support::RasterisePage(file, kDpi), 612, 792);
+  EXPECT_TRUE(testing_support::RasterisePage(file, 10, 2).rgb.empty());
+  EXPECT_EQ(Booked(), jobUser + "|50|1\n");
 }
 
 // A job the processor cannot print, and one the target refuses, end aborted
