@@ -75,9 +75,9 @@ class SeveralUsers : public ::testing::Test {
       fs::permissions(runtime, fs::perms::owner_all);
       ::chown(runtime.c_str(), user.uid, user.gid);
     }
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin",          "SPARLO_SYSTEM_RECORD=" + record,
-                                         "HOME=" + runtime,              "XDG_RUNTIME_DIR=" + runtime,
-                                         "QT_QPA_PLATFORM=offscreen",    "CUPS_SERVER=" + cups.Server()};
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "SPARLO_SYSTEM_RECORD=" + record,
+                                         "HOME=" + runtime, "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=offscreen",
+                                         "CUPS_SERVER=" + cups.Server()};  // the test's print service
     if (!script.empty()) environment.push_back("SPARLO_UI_SCRIPT=" + script);
     return RunAs(user, argv, environment, output.empty() ? folder + "/last.out" : output);
   }
