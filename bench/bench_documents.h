@@ -1,11 +1,14 @@
 // Documents the benchmarks print.
 #pragma once
 
+#include <string>
+
 namespace sparlo_bench {
 
-// Seventeen pages of office text: a heading and 56 lines of words drawn by a
-// small generator, so that no two pages are alike.
-inline constexpr char kSeventeenPages[] = R"(%!PS
+// Pages of office text: a heading and 56 lines of words drawn by a small
+// generator, so that no two pages are alike.
+inline std::string OfficeText(int pages) {
+  return R"(%!PS
 << /PageSize [612 792] >> setpagedevice
 /words [(toner) (the) (saving) (of) (printer) (a) (page) (and) (document) (with) (office) (report)
         (quarterly) (figures) (in) (for) (ink) (customer) (account) (is) (to) (statement) (balance)
@@ -14,7 +17,8 @@ inline constexpr char kSeventeenPages[] = R"(%!PS
 /next { seed 1103 mul 4271 add 65521 mod /seed exch def seed } def
 /body /Times-Roman findfont 10.5 scalefont def
 /head /Helvetica-Bold findfont 16 scalefont def
-1 1 17 {
+1 1 )" + std::to_string(pages) +
+         R"( {
   /page exch def
   head setfont 72 730 moveto (Chapter ) show page 3 string cvs show
   body setfont
@@ -25,5 +29,6 @@ inline constexpr char kSeventeenPages[] = R"(%!PS
   showpage
 } for
 )";
+}
 
 }  // namespace sparlo_bench

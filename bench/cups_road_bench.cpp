@@ -43,7 +43,7 @@ struct Machine {
     testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, settings, "ShowDialog", 0);
     testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, settings, "SavingsPercentage", 50);
     testing_support::SetRegistryString(win::HKEY_CURRENT_USER, settings, "TargetPrinterName", kTarget);
-    const std::string ps = testing_support::WriteFile(root / "documents/seventeen.ps", sparlo_bench::kSeventeenPages);
+    const std::string ps = testing_support::WriteFile(root / "documents/seventeen.ps", sparlo_bench::OfficeText(17));
     document = root / "documents/seventeen.pdf";
     if (RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sOutputFile=" + document, ps}) != 0)
       throw std::runtime_error("cannot make the PDF document");

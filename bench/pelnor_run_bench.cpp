@@ -4,14 +4,23 @@
 //   at 600 dpi (-sDEVICE=pdfimage8); goal: no slower;
 // - seventeen pages of text onto a 600-dpi printer against Ghostscript only
 //   rendering them at 300 dpi (the floor: every page must be rendered once),
-//   in wall time and in the CPU time of the whole process tree.
+//   in wall time and in the CPU time of the whole process tree;
+// - the same text over 108 pages, where Ghostscript's start-up no longer
+//   hides the processor's cost of each page, and the job's peak memory (the
+//   processor and its Ghostscript together) against Ghostscript's own plus
+//   four pages' bitmaps.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -39,6 +48,10 @@ const char* kTenPages = R"(%!PS
   showpage
 } for
 )";
+
+constexpr int kLongJobPages = 108;
+// One Letter page at 300 dpi, 8 bits a pixel: rows of 2552 bytes.
+constexpr long kPageBitmapKb = 2552L * 3300 / 1024;
 
 // The user and system CPU time of a finished child and everything it waited for.
 double ChildSeconds(const rusage& usage) {
@@ -91,13 +104,14 @@ struct Machine {
     testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "ShowDialog", 0);
     testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "SavingsPercentage", 50);
     tenPages = testing_support::WriteFile(root / "ten.ps", kTenPages);
-    seventeenPages = testing_support::WriteFile(root / "seventeen.ps", sparlo_bench::kSeventeenPages);
+    seventeenPages = testing_support::WriteFile(root / "seventeen.ps", sparlo_bench::OfficeText(17));
+    longJob = testing_support::WriteFile(root / "long.ps", sparlo_bench::OfficeText(kLongJobPages));
   }
   void PrintOn(const char* printer) {
     testing_support::SetRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "TargetPrinterName", printer);
   }
   testing_support::TempMachineRoot root;
-  std::string tenPages, seventeenPages;
+  std::string tenPages, seventeenPages, longJob;
 };
 
 Machine* machine = nullptr;
@@ -138,22 +152,107 @@ void PelnorRunSeventeenPages(benchmark::State& state) {
   RunPelnorRun(state, "Office 600", machine->root / "office600", machine->seventeenPages, "pelnorrun17");
 }
 
+// Ghostscript rendering a document's pages at 300 dpi for nobody: the floor.
+std::vector<std::string> GhostscriptRender300Argv(const std::string& document) {
+  return {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bmp256", "-r300", "-sOutputFile=/dev/null", document};
+}
+
 void GhostscriptRender300(benchmark::State& state) {
-  RunGhostscript(state,
-                 {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bmp256", "-r300", "-sOutputFile=/dev/null",
-                  machine->seventeenPages},
-                 "render300");
+  RunGhostscript(state, GhostscriptRender300Argv(machine->seventeenPages), "render300");
+}
+
+void PelnorRunLongJob(benchmark::State& state) {
+  RunPelnorRun(state, "Office 600", machine->root / "office600", machine->longJob, "pelnorrun108");
+}
+
+void GhostscriptRender300LongJob(benchmark::State& state) {
+  RunGhostscript(state, GhostscriptRender300Argv(machine->longJob), "render300long");
 }
 
 BENCHMARK(GhostscriptImagePdf600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(PelnorRunTenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(GhostscriptRender300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(PelnorRunSeventeenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(GhostscriptRender300LongJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(PelnorRunLongJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void PrintCpu(const char* figure) {
   const ProcessTreeTime& t = cpuTimes.at(figure);
   std::printf("cpu %-12s %.3f s a run (user %.3f, system %.3f), %ld page faults a run, peak resident %ld kB\n",
               figure, t.cpu / t.runs, t.user / t.runs, t.system / t.runs, t.faults / t.runs, t.peakKb);
+}
+
+// A field of /proc/PID/status in kB (0 when the process has gone).
+long StatusKb(pid_t pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
+  return 0;
+}
+
+// The children of every thread of a process.
+std::vector<pid_t> Children(pid_t pid) {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream list(task.path() / "children");
+    pid_t child = 0;
+    while (list >> child) children.push_back(child);
+  }
+  return children;
+}
+
+struct TreeMemory {
+  long peakKb = 0;      // the largest sum of the tree's resident sizes seen at one time
+  long topPeakKb = 0;   // the program's own high-water mark
+  long childPeakKb = 0; // the largest high-water mark of one of its children
+};
+
+// Runs a program once and samples the resident size of it and its children
+// every millisecond: the peak of the job as a whole, not of its largest process.
+TreeMemory RunSampled(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  TreeMemory memory;
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return memory;
+  std::atomic<bool> done{false};
+  std::thread sampler([&] {
+    while (!done) {
+      long sum = StatusKb(pid, "VmRSS");
+      memory.topPeakKb = std::max(memory.topPeakKb, StatusKb(pid, "VmHWM"));
+      for (pid_t child : Children(pid)) {
+        sum += StatusKb(child, "VmRSS");
+        memory.childPeakKb = std::max(memory.childPeakKb, StatusKb(child, "VmHWM"));
+      }
+      memory.peakKb = std::max(memory.peakKb, sum);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  done = true;
+  sampler.join();
+  memory.topPeakKb = std::max<long>(memory.topPeakKb, usage.ru_maxrss);
+  return memory;
+}
+
+// The 108-page job's peak memory against Ghostscript's own peak on the same
+// document plus four pages' bitmaps.
+void ReportLongJobMemory() {
+  machine->PrintOn("Office 600");
+  TreeMemory job = RunSampled({testing_support::BinPath("PelnorRun"), machine->longJob});
+  for (const auto& printed : fs::directory_iterator(machine->root / "office600")) fs::remove(printed.path());
+  TreeMemory gs = RunSampled(GhostscriptRender300Argv(machine->longJob));
+  std::printf("memory pelnorrun108: job peak %ld kB (PelnorRun %ld kB, its Ghostscript %ld kB); Ghostscript alone "
+              "%ld kB; a page's bitmap %ld kB\n",
+              job.peakKb, job.topPeakKb, job.childPeakKb, gs.topPeakKb, kPageBitmapKb);
+  sparlo_bench::PrintRatio("pelnorrun_108_pages_peak_memory_vs_gs_plus_4_pages",
+                           double(job.peakKb) / double(gs.topPeakKb + 4 * kPageBitmapKb), 1.0);
 }
 
 }  // namespace
@@ -164,18 +263,25 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   sparlo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* figure : {"pdfimage8", "pelnorrun10", "render300", "pelnorrun17"})
+  for (const char* figure : {"pdfimage8", "pelnorrun10", "render300", "pelnorrun17", "render300long", "pelnorrun108"})
     if (cpuTimes.count(figure)) PrintCpu(figure);
-  sparlo_bench::PrintRatio("pelnorrun_10_pages_vs_gs_pdfimage8_600dpi",
-                           reporter.Seconds("PelnorRunTenPages/min_time:3.000/real_time") /
-                               reporter.Seconds("GhostscriptImagePdf600/min_time:3.000/real_time"),
-                           1.0);
-  sparlo_bench::PrintRatio("pelnorrun_17_pages_vs_gs_render_300",
-                           reporter.Seconds("PelnorRunSeventeenPages/min_time:3.000/real_time") /
-                               reporter.Seconds("GhostscriptRender300/min_time:3.000/real_time"),
-                           1.3);
-  sparlo_bench::PrintRatio("pelnorrun_17_pages_cpu_vs_gs_render_300",
-                           CpuPerRun("pelnorrun17") / CpuPerRun("render300"), 2.0);
+  // A figure is reported when both of its runs ran (a filter may leave some out).
+  auto ratios = [&](const char* figure, const char* anchor, const std::string& benchmark,
+                    const std::string& anchorBenchmark, const char* wallName, double wallGoal,
+                    const char* cpuName, double cpuGoal) {
+    if (!cpuTimes.count(figure) || !cpuTimes.count(anchor)) return;
+    const std::string suffix = "/min_time:3.000/real_time";
+    sparlo_bench::PrintRatio(wallName, reporter.Seconds(benchmark + suffix) / reporter.Seconds(anchorBenchmark + suffix),
+                             wallGoal);
+    if (cpuName != nullptr) sparlo_bench::PrintRatio(cpuName, CpuPerRun(figure) / CpuPerRun(anchor), cpuGoal);
+  };
+  ratios("pelnorrun10", "pdfimage8", "PelnorRunTenPages", "GhostscriptImagePdf600",
+         "pelnorrun_10_pages_vs_gs_pdfimage8_600dpi", 1.0, nullptr, 0);
+  ratios("pelnorrun17", "render300", "PelnorRunSeventeenPages", "GhostscriptRender300",
+         "pelnorrun_17_pages_vs_gs_render_300", 1.3, "pelnorrun_17_pages_cpu_vs_gs_render_300", 2.0);
+  ratios("pelnorrun108", "render300long", "PelnorRunLongJob", "GhostscriptRender300LongJob",
+         "pelnorrun_108_pages_vs_gs_render_300", 1.1, "pelnorrun_108_pages_cpu_vs_gs_render_300", 1.6);
+  if (cpuTimes.count("pelnorrun108")) ReportLongJobMemory();
   benchmark::Shutdown();
   return 0;
 }
