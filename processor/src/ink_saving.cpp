@@ -114,9 +114,9 @@ std::vector<Span> ProtectedSpans(LONG row, LONG width, const micr::MicrLineRegio
   return spans;
 }
 
-// The inner loops, written so that the compiler can vectorise them: removed
-// pixels become paper white, branch-free.
-__attribute__((optimize("O3"))) void ThinRow8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count,
+// The inner loops, written so that the compiler can vectorise them (the file
+// is built with -O3): removed pixels become paper white, branch-free.
+void ThinRow8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count,
                                                BYTE white) {
   for (LONG x = 0; x < count; ++x) row[x] = static_cast<BYTE>((row[x] & ~remove[x]) | (white & remove[x]));
 }

@@ -155,7 +155,7 @@ TEST_F(GhostscriptRunTest, TheFileMethodLetsGhostscriptWriteTheOutputFiles) {
   InstallDebianGhostscript();
   // Quotes and percent signs in the folder's name are the folder's, not
   // switches or page-number places.
-  for (const std::string folder : {dataDir, root / "odd \"data\" 100%d\\/"}) {
+  for (const std::string& folder : {dataDir, root / "odd \"data\" 100%d\\/"}) {
     SCOPED_TRACE(folder);
     dataDir = folder;
     std::filesystem::create_directories(dataDir);

@@ -40,19 +40,19 @@ TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilR
   };
   const auto nothing = [] {};
   const std::vector<Case> cases = {
-      {"empty file", "", nothing, nothing, "No page of the job could be printed."},
-      {"text file", "hello, world\n", nothing, nothing, "PostScript error /undefined in hello, on page 1."},
+      {"empty file", "", nothing, nothing, "No page of the job could be printed.", {}},
+      {"text file", "hello, world\n", nothing, nothing, "PostScript error /undefined in hello, on page 1.", {}},
       {"picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), nothing, nothing,
-       "PostScript error /syntaxerror in (binary token, type=137) on page 1."},
+       "PostScript error /syntaxerror in (binary token, type=137) on page 1.", {}},
       {"unknown target printer", kPage, [&] { SetSetting("TargetPrinterName", "Nowhere"); },
-       [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); }, "Could not open the target printer Nowhere!"},
+       [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); }, "Could not open the target printer Nowhere!", {}},
       {"unknown virtual printer", kPage, [&] { SetSetting("PrinterName", "Nowhere"); },
-       [&] { SetSetting("PrinterName", "Tovik Sparlo"); }, "Could not open the virtual printer Nowhere!"},
+       [&] { SetSetting("PrinterName", "Tovik Sparlo"); }, "Could not open the virtual printer Nowhere!", {}},
       {"the virtual printer as its own target", kPage, [&] { SetSetting("TargetPrinterName", "Tovik Sparlo"); },
        [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); },
-       "The target printer Tovik Sparlo prints on the port PPT1: of the virtual printer Tovik Sparlo!"},
+       "The target printer Tovik Sparlo prints on the port PPT1: of the virtual printer Tovik Sparlo!", {}},
       {"a job that deletes files", "%!PS\n(" + victim + ") deletefile\n(" + hive + ") deletefile\nshowpage\n", nothing,
-       nothing, "PostScript error /ioerror in --deletefile-- on page 1."},
+       nothing, "PostScript error /ioerror in --deletefile-- on page 1.", {}},
       {"a user without settings", kPage, nothing, nothing, "Could not open the virtual printer !", {"-u", "newcomer"}},
   };
   std::vector<std::string> failed;

@@ -2,6 +2,7 @@
 // elements with the deleter it was made with (objects through their
 // destructor, plain records through the heap release).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CPtrArray {
@@ -38,5 +39,10 @@ class CTypedPtrArray : public CPtrArray {
  public:
   CTypedPtrArray() : CPtrArray([](void* p) { delete static_cast<T*>(p); }) {}
   void Add(T* element) { CPtrArray::Add(element); }
+  void Add(std::nullptr_t) { CPtrArray::Add(nullptr); }
   T* GetAt(int32_t index) const { return static_cast<T*>(CPtrArray::GetAt(index)); }
+
+ private:
+  // Elements of another type never go in.
+  using CPtrArray::Add;
 };
