@@ -75,10 +75,15 @@ class PelnorRunTest : public testing_support::MachineRootTest {
           const bool removed = ((h - 1 - y) + x) % 2 == 0;
           const uint8_t expected = removed ? 255 : original.At(x, y);
           black += original.At(x, y) == 0;
-          for (int dy = 0; dy < scale; ++dy)
-            for (int dx = 0; dx < scale; ++dx)
-              ASSERT_EQ(printed.At(x * scale + dx, y * scale + dy), expected)
-                  << "page " << page << " at " << x << "," << y;
+          // The block's channels compared as bytes: an assertion for each of
+          // millions of pixels would cost seconds a page.
+          for (int dy = 0; dy < scale; ++dy) {
+            const uint8_t* block = &printed.rgb[((size_t(y) * scale + dy) * printed.width + size_t(x) * scale) * 3];
+            for (int k = 0; k < 3 * scale; ++k)
+              if (block[k] != expected)
+                FAIL() << "page " << page << " at " << x << "," << y << ": " << printed.At(x * scale + k / 3, y * scale + dy)
+                       << " instead of " << int(expected);
+          }
         }
       EXPECT_GT(black, 10000u) << "the page has ink to thin";
     }
