@@ -235,7 +235,9 @@ TEST_F(PelnorRunTest, AJobThatCannotBePrintedStopsGhostscriptAndLeavesNothing) {
       EXPECT_FALSE(fs::exists(data / "HeskWrite.cfg"));
       EXPECT_FALSE(fs::exists(started));
     }
-    if (printed) EXPECT_TRUE(fs::exists(started));
+    if (printed) {
+      EXPECT_TRUE(fs::exists(started));
+    }
     // Ended and waited for before PelnorRun ended: no process of this machine
     // root is left (Ghostscript's arguments name its argument file in it).
     EXPECT_EQ(ProcessesNaming(root.Path()), 0) << "Ghostscript left running";

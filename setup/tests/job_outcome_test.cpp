@@ -83,7 +83,9 @@ TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilR
       << restarted.output;
   EXPECT_EQ(Printed().size(), 1u);
   for (std::size_t i = 0; i < failed.size(); ++i)
-    if (i != 3) EXPECT_EQ(Spool({"cancel", failed[i]}).status, 0) << failed[i];
+    if (i != 3) {
+      EXPECT_EQ(Spool({"cancel", failed[i]}).status, 0) << failed[i];
+    }
   EXPECT_TRUE(Jobs().empty());
 
   const Outcome printed = Print(kPage);
