@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../platform/src/spooler_device.h"
-#include "../platform/src/spooler_job_record.h"
+#include "../platform/spooler/src/spooler_device.h"
+#include "../platform/spooler/src/spooler_job_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace platform::spooler;

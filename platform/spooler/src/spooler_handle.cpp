@@ -1,6 +1,6 @@
 #include "spooler_handle.h"
 
-#include "gdi_live_set.h"
+#include "live_set.h"
 #include "spooler_error.h"
 
 namespace platform::spooler {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gdi_dc_object.h"
-#include "gdi_live_set.h"
+#include "live_set.h"
 
 namespace win {
 

@@ -1,6 +1,6 @@
 #include "gdi_objects.h"
 
-#include "gdi_live_set.h"
+#include "live_set.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi_test_support.h"
+#include "../../gdi/tests/gdi_test_support.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/registry.h"
