@@ -17,8 +17,8 @@ struct DesktopEntry {
   std::string startupWMClass;           // optional: the class of the program's windows
 };
 
-// "[Desktop Entry]" and its keys. Values are escaped as the specification
-// asks; each Exec argument is quoted when it needs it and "%" is doubled.
+// "[Desktop Entry]" and its keys. Values are escaped as desktops expect to read
+// them; each Exec argument is quoted when it needs it and "%" is doubled.
 std::string DesktopEntryText(const DesktopEntry& entry);
 
 // The folders the desktop reads: launchers from $XDG_DATA_HOME/applications
