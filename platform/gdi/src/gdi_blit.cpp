@@ -119,7 +119,7 @@ bool DrawIntoBitmap(BitmapObject& target, const Format& format, const BYTE* bits
     LONG sy = t.srcY + sample(y - t.destY, t.destHeight, t.srcHeight, t.flipY);
     if (sy < 0 || sy >= format.height) continue;
     if (sy != decodedRow) {
-      const BYTE* row = bits + static_cast<std::size_t>(format.MemoryRow(sy)) * format.stride;
+      const BYTE* row = format.ImageRow(bits, sy);
       platform::dib::DecodeRow(format, row, 0, format.width, sourceRow.data());
       decodedRow = sy;
     }

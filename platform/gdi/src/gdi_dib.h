@@ -32,6 +32,10 @@ struct Format {
   std::size_t ImageBytes() const { return static_cast<std::size_t>(stride) * static_cast<std::size_t>(height); }
   // Memory row of the image row y counted from the top.
   win::LONG MemoryRow(win::LONG y) const { return topDown ? y : height - 1 - y; }
+  // The pixels of the image row y counted from the top.
+  const win::BYTE* ImageRow(const win::BYTE* bits, win::LONG y) const {
+    return bits + static_cast<std::size_t>(MemoryRow(y)) * stride;
+  }
   bool Indexed() const { return bitCount <= 8; }
 };
 

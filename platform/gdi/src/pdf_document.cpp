@@ -42,23 +42,23 @@ std::size_t CompressBound(std::size_t size) { return size + (size / 65535 + 1) *
 
 // Page-sized buffers are kept for the next page of the thread: fresh memory
 // of that size costs more to map than to fill.
-std::vector<std::string>& SpareBuffers() {
-  thread_local std::vector<std::string> spare;
+std::vector<ByteBuffer>& SpareBuffers() {
+  thread_local std::vector<ByteBuffer> spare;
   return spare;
 }
 constexpr std::size_t kSpareBuffers = 2;
 
-std::string TakeBuffer() {
-  std::vector<std::string>& spare = SpareBuffers();
+ByteBuffer TakeBuffer() {
+  std::vector<ByteBuffer>& spare = SpareBuffers();
   if (spare.empty()) return {};
-  std::string buffer = std::move(spare.back());
+  ByteBuffer buffer = std::move(spare.back());
   spare.pop_back();
-  buffer.clear();
+  buffer.Clear();
   return buffer;
 }
 
-void GiveBack(std::string&& buffer) {
-  std::vector<std::string>& spare = SpareBuffers();
+void GiveBack(ByteBuffer&& buffer) {
+  std::vector<ByteBuffer>& spare = SpareBuffers();
   if (spare.size() < kSpareBuffers) spare.push_back(std::move(buffer));
 }
 
@@ -68,26 +68,20 @@ FlateStream::FlateStream() : in_(TakeBuffer()) {}
 
 FlateStream::~FlateStream() { GiveBack(std::move(in_)); }
 
-void FlateStream::Add(const void* data, std::size_t size) {
-  in_.append(static_cast<const char*>(data), size);
-}
+void FlateStream::Add(const void* data, std::size_t size) { in_.Append(data, size); }
 
-unsigned char* FlateStream::Extend(std::size_t size) {
-  const std::size_t start = in_.size();
-  in_.resize(start + size);
-  return reinterpret_cast<unsigned char*>(in_.data() + start);
-}
+unsigned char* FlateStream::Extend(std::size_t size) { return in_.Grow(size); }
 
-void FlateStream::Shrink(std::size_t size) { in_.resize(in_.size() - std::min(size, in_.size())); }
+void FlateStream::Shrink(std::size_t size) { in_.Shrink(size); }
 
 std::string FlateStream::Finish() {
   Compressor& compressor = ThreadCompressor();
   isal_zstream& stream = compressor.stream;
   // One call takes at most 4 GiB; a page's samples are far less.
-  const std::size_t bound = CompressBound(in_.size());
+  const std::size_t bound = CompressBound(in_.Size());
   if (bound > UINT32_MAX) throw std::runtime_error("deflate failed: samples too large");
-  std::string out = TakeBuffer();
-  out.resize(bound);
+  ByteBuffer out = TakeBuffer();
+  out.Reserve(bound);
   isal_deflate_stateless_init(&stream);
   stream.level = kFlateLevel;
   stream.level_buf = compressor.levelBuffer.data();
@@ -95,17 +89,17 @@ std::string FlateStream::Finish() {
   stream.gzip_flag = IGZIP_ZLIB;
   stream.end_of_stream = 1;
   stream.flush = NO_FLUSH;
-  stream.next_in = reinterpret_cast<std::uint8_t*>(in_.data());
-  stream.avail_in = static_cast<std::uint32_t>(in_.size());
-  stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
-  stream.avail_out = static_cast<std::uint32_t>(out.size());
+  stream.next_in = in_.Data();
+  stream.avail_in = static_cast<std::uint32_t>(in_.Size());
+  stream.next_out = out.Data();
+  stream.avail_out = static_cast<std::uint32_t>(bound);
   if (isal_deflate_stateless(&stream) != COMP_OK) {
     GiveBack(std::move(out));
     throw std::runtime_error("deflate failed");
   }
-  std::string compressed(out.data(), stream.total_out);
+  std::string compressed(reinterpret_cast<const char*>(out.Data()), stream.total_out);
   GiveBack(std::move(out));
-  in_.clear();
+  in_.Clear();
   return compressed;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
+
 namespace platform::pdf {
 
 // Samples for one Flate stream: gathered as they are added and compressed
@@ -21,8 +23,8 @@ class FlateStream {
   FlateStream& operator=(const FlateStream&) = delete;
 
   void Add(const void* data, std::size_t size);
-  // Room for `size` more samples, zero-filled, to be written in place; valid
-  // until the next call.
+  // Room for `size` more samples, to be written in place (its bytes are not
+  // set); valid until the next call.
   unsigned char* Extend(std::size_t size);
   // Takes back the last `size` samples.
   void Shrink(std::size_t size);
@@ -30,7 +32,7 @@ class FlateStream {
   std::string Finish();
 
  private:
-  std::string in_;
+  ByteBuffer in_;
 };
 
 // An image XObject: its dictionary entries besides the type, length and
