@@ -165,13 +165,19 @@ bool PackTwoColors(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0
   const RowLoop pack = LoopFor(simd);
   const LONG width = x1 - x0;
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
-  const BYTE first = format.ImageRow(bits, y0)[x0];
+  const LONG height = y1 - y0;
+  // Rows in the order they lie in memory, for the prefetcher; which entries
+  // the area uses does not depend on the order.
+  const bool upward = !format.topDown;
+  const BYTE* const firstRow = format.ImageRow(bits, upward ? y1 - 1 : y0) + x0;
+  const BYTE first = firstRow[0];
   // Until a second entry shows, `first` is both entries and packs as ones.
   BYTE lo = first, hi = first;
   bool two = false;
-  for (LONG y = y0; y < y1; ++y) {
-    const BYTE* row = format.ImageRow(bits, y) + x0;
-    BYTE* out = packed + static_cast<std::size_t>(y - y0) * rowBytes;
+  for (LONG n = 0; n < height; ++n) {
+    const LONG r = upward ? height - 1 - n : n;  // the area's row
+    const BYTE* row = format.ImageRow(bits, y0 + r) + x0;
+    BYTE* out = packed + static_cast<std::size_t>(r) * rowBytes;
     LONG stray = pack(row, width, lo, hi, out);
     if (stray == width) continue;
     if (two) return false;  // a third entry
@@ -179,12 +185,15 @@ bool PackTwoColors(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0
     lo = std::min(first, row[stray]);
     hi = std::max(first, row[stray]);
     two = true;
-    // The rows above hold `first` only: zeros when it is the lower entry.
-    if (first == lo) std::memset(packed, 0, static_cast<std::size_t>(y - y0) * rowBytes);
+    // The rows done hold `first` only: zeros when it is the lower entry.
+    if (first == lo) {
+      BYTE* const done = upward ? out + rowBytes : packed;
+      std::memset(done, 0, static_cast<std::size_t>(n) * rowBytes);
+    }
     if (pack(row, width, lo, hi, out) != width) return false;
   }
   // One entry: every pixel has entry 0.
-  if (!two) std::memset(packed, 0, static_cast<std::size_t>(y1 - y0) * rowBytes);
+  if (!two) std::memset(packed, 0, static_cast<std::size_t>(height) * rowBytes);
   used.count = two ? 2 : 1;
   used.entries[0] = lo;
   used.entries[1] = hi;
