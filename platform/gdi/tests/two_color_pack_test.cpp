@@ -128,7 +128,9 @@ TEST(TwoColorPack, EveryRowLoopPacksTheBitsOfThePlainLoop) {
           ASSERT_EQ(packed, expected);
           ASSERT_EQ(used.count, expectedUsed.count);
           EXPECT_EQ(used.entries[0], expectedUsed.entries[0]);
-          if (used.count == 2) EXPECT_EQ(used.entries[1], expectedUsed.entries[1]);
+          if (used.count == 2) {
+            EXPECT_EQ(used.entries[1], expectedUsed.entries[1]);
+          }
         }
 }
 
