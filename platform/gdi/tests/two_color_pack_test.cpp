@@ -99,7 +99,9 @@ TEST(TwoColorPack, EveryRowLoopPacksTheBitsOfThePlainLoop) {
          return x == 1 && y == 0 ? 9 : (x + y) % 2 ? 0 : 215;
        }},
       {"a third entry right after the second",
-       [](LONG x, LONG y, LONG w, LONG h) -> BYTE { return y == h - 1 && x >= w - 2 ? BYTE(x == w - 1 ? 1 : 2) : 215; }},
+       [](LONG x, LONG y, LONG w, LONG h) -> BYTE {
+         return y == h - 1 && x >= w - 2 ? BYTE(x == w - 1 ? 1 : 2) : 215;
+       }},
   };
   struct Placement {
     LONG x0, rightMargin;
