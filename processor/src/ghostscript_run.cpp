@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ghostscript_temp_folder.h"
+#include "processor/page_bitmap_sink.h"
 #include "page_files.h"
 #include "page_worker.h"
 #include "platform/child_output_buffer.h"
@@ -34,7 +35,8 @@ constexpr DWORD kPageReadBlock = 1 << 20;
 // a system call and a wake-up of the reader each.
 constexpr std::size_t kOutputBufferBytes = 256 * 1024;
 constexpr DWORD kInputIdleTimeout = 30000;
-// A page's bitmap and the copy that thins it.
+// A page's bitmap and the copy that prints it (in memory, the next page is
+// filled where the bitmap was once the copy is made).
 constexpr std::size_t kPagesPrepared = 2;
 constexpr DWORD kThreadFailed = static_cast<DWORD>(-1);
 
@@ -146,8 +148,9 @@ void CGhostscript::EndRun() {
   m_startTried = false;
 }
 
-void CGhostscript::Run(PageCallback callback) {
+void CGhostscript::Run(PageCallback callback, PageBitmapCallback inMemory) {
   m_pageCallback = std::move(callback);
+  m_pageBitmapCallback = std::move(inMemory);
   m_failureReason.clear();
   if (Start())
     m_lastRunSucceeded = WaitForRun();
@@ -301,25 +304,45 @@ DWORD CGhostscript::StdoutReaderThread(LPVOID parameter) {
 }
 
 DWORD CGhostscript::ReadPages() {
+  const bool bmpPages = StartsWithNoCase(GSDevice, "bmp");
+  // Nobody but the page routine looks at a page file, which it removes once
+  // loaded: a BMP page can go to it in memory instead.
+  const bool inMemory = bmpPages && m_pageBitmapCallback;
   // Declared before the sink: every page handed on is through the routine
   // before the reader ends.
-  // The first page's memory is made ready while Ghostscript starts up: on
+  // The first pages' memory is made ready while Ghostscript starts up: on
   // this machine fresh memory costs far more than filling it.
   const std::size_t pageBytes = ExpectedPageBytes;
-  PageWorker worker(m_pageCallback, [pageBytes] { platform::PreparePageMemory(pageBytes, kPagesPrepared); });
-  const PageCallback handOn = [&worker](const char* path) { worker.Hand(path); };
-  PageFileSink sink(GSDataDir, GSOutputFile, handOn);
-  PageStream stream(StartsWithNoCase(GSDevice, "bmp") ? PageStream::Layout::kBmpSequence
-                                                      : PageStream::Layout::kSingleFile,
-                    sink);
+  PageWorker worker(
+      [this](HandedPage& page) {
+        if (page.bitmap)
+          m_pageBitmapCallback(std::move(page.bitmap));
+        else if (m_pageCallback)
+          m_pageCallback(page.path.c_str());
+      },
+      [pageBytes] { platform::PreparePageMemory(pageBytes, kPagesPrepared); });
+  PageFileSink files(GSDataDir, GSOutputFile, [&worker](const char* path) { worker.Hand(HandedPage{path, {}}); });
+  PageBitmapSink bitmaps([&worker](PageBitmap page) { worker.Hand(HandedPage{{}, std::move(page)}); },
+                         [&worker] { worker.WaitForPageMemory(); });
+  PageSink& sink = inMemory ? static_cast<PageSink&>(bitmaps) : files;
+  PageStream stream(bmpPages ? PageStream::Layout::kBmpSequence : PageStream::Layout::kSingleFile, sink);
   HANDLE output = m_process->GetParentOutput();
   std::vector<BYTE> block(kPageReadBlock);
   for (;;) {
+    // A page's pixel rows go straight into its bitmap where it has one.
+    size_t room = kPageReadBlock;
+    BYTE* direct = stream.Room(room);
     DWORD got = 0;
-    if (!ReadFile(output, block.data(), kPageReadBlock, &got, nullptr) || got == 0) break;
-    if (!stream.Write(block.data(), got)) {
+    if (!ReadFile(output, direct != nullptr ? direct : block.data(),
+                  direct != nullptr ? static_cast<DWORD>(room) : kPageReadBlock, &got, nullptr) ||
+        got == 0)
+      break;
+    if (direct != nullptr) {
+      stream.Filled(got);
+    } else if (!stream.Write(block.data(), got)) {
       m_pagesFinished = stream.GetPagesDelivered();
       const std::string page = std::to_string(stream.GetFailedPage());
+      const DWORD storeError = inMemory ? bitmaps.LastError() : files.LastError();
       switch (stream.GetFailure()) {
         case PageStream::Failure::kNotBmp:
           LogMessage(2, "[GhostScript] The output of page %d is not a BMP file.\r\n", stream.GetFailedPage());
@@ -327,7 +350,9 @@ DWORD CGhostscript::ReadPages() {
           break;
         case PageStream::Failure::kTooLarge: m_outputFailure = "Page " + page + " is too large for the memory."; break;
         case PageStream::Failure::kCannotStore:
-          m_outputFailure = "Page " + page + " could not be stored: " + platform::ErrorLine(sink.LastError());
+          m_outputFailure = storeError == ERROR_NOT_ENOUGH_MEMORY
+                                ? "Page " + page + " is too large for the memory."
+                                : "Page " + page + " could not be stored: " + platform::ErrorLine(storeError);
           break;
         default: break;
       }

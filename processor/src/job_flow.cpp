@@ -315,13 +315,18 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   run.pageRecords.clear();
   // A cancel or a failure stops Ghostscript: nothing more of the job is needed.
   gs.StopRequested = [&run] { return JobCancelled(run) || run.Failed(); };
-  gs.Run([&run](const char* path) {
-    if (JobCancelled(run) || run.Failed()) {
-      DeleteFileA(path);
-      return;
-    }
-    OnPageReady(run, path);
-  });
+  const auto stopped = [&run] { return JobCancelled(run) || run.Failed(); };
+  gs.Run(
+      [&run, &stopped](const char* path) {
+        if (stopped()) {
+          DeleteFileA(path);
+          return;
+        }
+        OnPageReady(run, path);
+      },
+      [&run, &stopped](PageBitmap page) {
+        if (!stopped()) OnPageLoaded(run, std::move(page));
+      });
   if (!gs.LastRunSucceeded() && !run.cancelled) run.Fail(gs.FailureReason());
   // Only a whole job is printed: a failed one is dropped, and the job keeps
   // all its data in the queue for a restart.

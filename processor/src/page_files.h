@@ -13,8 +13,8 @@ std::string FormatPageFileName(const std::string& pattern, int pageNumber);
 
 class PageFileSink : public PageSink {
  public:
-  PageFileSink(std::string folder, std::string pattern, const CGhostscript::PageCallback& callback)
-      : m_folder(std::move(folder)), m_pattern(std::move(pattern)), m_callback(callback) {}
+  PageFileSink(std::string folder, std::string pattern, CGhostscript::PageCallback callback)
+      : m_folder(std::move(folder)), m_pattern(std::move(pattern)), m_callback(std::move(callback)) {}
   ~PageFileSink() override;
   PageFileSink(const PageFileSink&) = delete;
   PageFileSink& operator=(const PageFileSink&) = delete;
@@ -30,7 +30,7 @@ class PageFileSink : public PageSink {
 
   std::string m_folder;
   std::string m_pattern;
-  const CGhostscript::PageCallback& m_callback;
+  CGhostscript::PageCallback m_callback;
   std::string m_path;
   win::HANDLE m_file = win::INVALID_HANDLE_VALUE;
   win::DWORD m_error = 0;

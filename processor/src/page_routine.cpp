@@ -132,48 +132,46 @@ void OnPageReady(RunState& run, const char* path) {
     return;
   }
   DeleteFileA(path);
+  OnPageLoaded(run, PageBitmap(bitmap));
+}
+
+void OnPageLoaded(RunState& run, PageBitmap bitmap) {
+  const int32_t page = run.pagesDelivered + 1;
   ++run.pagesDelivered;
-  try {
-    if (run.firstPage) {
-      run.firstPage = false;
-      PrepareFirstPage(run, bitmap);
-    }
-    if (run.Failed()) {
-      DeleteObject(bitmap);
-      return;
-    }
-    LogPageLargerThanPaper(run, bitmap);
-    std::unique_ptr<PageInkRecord> record;
-    try {
-      record = ProcessPageBitmap(bitmap, *run.configuration, run.resolution, run.checkDocument);
-    } catch (const CRuntimeError& e) {
-      MessageBoxA(nullptr, e.what(), run.configuration->AppTitle.c_str(), MB_OK | MB_ICONERROR);
-    }
-    try {
-      // The sheet lies as the page does, so that nothing is cut or stretched.
-      const bool landscapePage = IsLandscapePage(bitmap);
-      run.targetPrinter->SetPageOrientation(landscapePage ? kLandscape : kPortrait);
-      CBitmapPrint print(bitmap);
-      print.SetBitmapResolution(run.resolution);
-      print.SetSourceRect(SourceRectangle(run, landscapePage));
-      print.SetOpenDocumentId(run.documentStarted);
-      int32_t document = print.Print(run.targetPrinter->GetDC(), run.jobInfo->PrintDocumentName.c_str(),
-                                     run.checkDocument ? BP_SCALE_NONE : BP_SCALE_PAGE);
-      // A page counts only when it went into a document.
-      if (document > 0) {
-        ++run.pagesPrinted;
-        if (record) run.pageRecords.push_back(*record);
-      } else {
-        run.Fail(std::string("The target printer ") + run.targetPrinter->GetName() + " refused page " +
-                 std::to_string(page) + ".");
-      }
-    } catch (const CRuntimeError& e) {
-      WriteLog("BitmapPrintError: %s\r\n", e.what());
-      run.Fail("Page " + std::to_string(page) + " could not be printed: " + e.what());
-    }
-  } catch (...) {
-    DeleteObject(bitmap);
-    throw;
+  if (run.firstPage) {
+    run.firstPage = false;
+    PrepareFirstPage(run, bitmap.get());
   }
-  DeleteObject(bitmap);
+  if (run.Failed()) return;
+  LogPageLargerThanPaper(run, bitmap.get());
+  std::unique_ptr<PageInkRecord> record;
+  try {
+    record = ProcessPageBitmap(bitmap.get(), *run.configuration, run.resolution, run.checkDocument);
+  } catch (const CRuntimeError& e) {
+    MessageBoxA(nullptr, e.what(), run.configuration->AppTitle.c_str(), MB_OK | MB_ICONERROR);
+  }
+  try {
+    // The sheet lies as the page does, so that nothing is cut or stretched.
+    const bool landscapePage = IsLandscapePage(bitmap.get());
+    run.targetPrinter->SetPageOrientation(landscapePage ? kLandscape : kPortrait);
+    CBitmapPrint print(bitmap.get());
+    // The copy prints: the next page may be filled where this one was.
+    bitmap.reset();
+    print.SetBitmapResolution(run.resolution);
+    print.SetSourceRect(SourceRectangle(run, landscapePage));
+    print.SetOpenDocumentId(run.documentStarted);
+    int32_t document = print.Print(run.targetPrinter->GetDC(), run.jobInfo->PrintDocumentName.c_str(),
+                                   run.checkDocument ? BP_SCALE_NONE : BP_SCALE_PAGE);
+    // A page counts only when it went into a document.
+    if (document > 0) {
+      ++run.pagesPrinted;
+      if (record) run.pageRecords.push_back(*record);
+    } else {
+      run.Fail(std::string("The target printer ") + run.targetPrinter->GetName() + " refused page " +
+               std::to_string(page) + ".");
+    }
+  } catch (const CRuntimeError& e) {
+    WriteLog("BitmapPrintError: %s\r\n", e.what());
+    run.Fail("Page " + std::to_string(page) + " could not be printed: " + e.what());
+  }
 }

@@ -84,6 +84,18 @@ bool PageStream::WriteBmp(const BYTE* data, size_t size) {
   return true;
 }
 
+BYTE* PageStream::Room(size_t& size) {
+  if (m_failure != Failure::kNone || m_layout != Layout::kBmpSequence || !m_inPage) return nullptr;
+  size = std::min<size_t>(size, m_remaining);
+  return m_sink.Room(size);
+}
+
+void PageStream::Filled(size_t size) {
+  m_sink.Filled(size);
+  m_remaining -= static_cast<DWORD>(size);
+  if (m_remaining == 0) EndPage(true);
+}
+
 void PageStream::Finish() {
   if (m_failure != Failure::kNone) return;
   if (m_layout == Layout::kSingleFile) {

@@ -2,8 +2,19 @@
 
 #include "platform/file.h"
 
-PageWorker::PageWorker(const CGhostscript::PageCallback& callback, std::function<void()> prepare)
-    : m_callback(callback), m_thread([this, prepare = std::move(prepare)] {
+namespace {
+
+// Removes a page that never goes to the routine; called without the lock,
+// as deleting its bitmap takes it.
+void Discard(HandedPage& page) {
+  page.bitmap.reset();
+  if (!page.path.empty()) win::DeleteFileA(page.path.c_str());
+}
+
+}  // namespace
+
+PageWorker::PageWorker(Routine routine, std::function<void()> prepare)
+    : m_routine(std::move(routine)), m_thread([this, prepare = std::move(prepare)] {
         if (prepare) prepare();
         Work();
       }) {}
@@ -17,16 +28,34 @@ PageWorker::~PageWorker() {
   m_thread.join();
 }
 
-void PageWorker::Hand(const char* path) {
+void PageWorker::Hand(HandedPage page) {
+  if (page.bitmap) {
+    page.bitmap.get_deleter().deleted = [this] {
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_bitmapsHeld;
+      }
+      m_changed.notify_all();
+    };
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_bitmapsHeld;
+  }
   std::unique_lock<std::mutex> lock(m_mutex);
   m_changed.wait(lock, [this] { return m_waiting.size() < kPagesWaiting || m_failure; });
   if (m_failure) {
+    const std::exception_ptr failure = m_failure;
     lock.unlock();
-    win::DeleteFileA(path);  // never goes to the routine
-    std::rethrow_exception(m_failure);
+    Discard(page);  // never goes to the routine
+    std::rethrow_exception(failure);
   }
-  m_waiting.emplace_back(path);
+  m_waiting.push_back(std::move(page));
   m_changed.notify_all();
+}
+
+void PageWorker::WaitForPageMemory() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_bitmapsHeld == 0 || m_failure; });
+  if (m_failure) std::rethrow_exception(m_failure);
 }
 
 void PageWorker::Finish() {
@@ -40,21 +69,23 @@ void PageWorker::Work() {
   for (;;) {
     m_changed.wait(lock, [this] { return !m_waiting.empty() || m_closing; });
     if (m_waiting.empty()) return;
-    const std::string path = std::move(m_waiting.front());
+    HandedPage page = std::move(m_waiting.front());
     m_waiting.pop_front();
     // The reader may queue the next page meanwhile.
     m_changed.notify_all();
-    if (m_failure) {
-      win::DeleteFileA(path.c_str());
-      continue;
-    }
-    m_busy = true;
+    const bool failed = m_failure != nullptr;
+    m_busy = !failed;
     lock.unlock();
     std::exception_ptr failure;
-    try {
-      if (m_callback) m_callback(path.c_str());
-    } catch (...) {
-      failure = std::current_exception();
+    if (failed) {
+      Discard(page);
+    } else {
+      try {
+        m_routine(page);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      page.bitmap.reset();  // a bitmap the routine left is the page's no longer
     }
     lock.lock();
     m_busy = false;

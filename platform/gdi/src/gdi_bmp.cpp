@@ -183,6 +183,15 @@ HBITMAP CreateDIBSectionFromBmp(const void* data, std::size_t size) {
   return bitmap;
 }
 
+HBITMAP CreateDIBSectionForBmp(const void* head, std::size_t size, void** bits) {
+  const std::optional<BmpLayout> layout = ParseBmpHeader(head, size);
+  if (!layout || layout->colorOffset + 4ull * layout->colorCount > size)
+    throw BmpError("the bitmap headers end after " + Bytes(size));
+  BitmapObject* bitmap = NewSection(*layout, static_cast<const BYTE*>(head));
+  *bits = bitmap->pixels.get();
+  return bitmap;
+}
+
 HBITMAP LoadBmpFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) FileFailure("open", path);

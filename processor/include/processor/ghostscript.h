@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "processor/page_bitmap.h"
 #include "platform/types.h"
 
 class CProcess;
@@ -23,6 +24,10 @@ class CGhostscript {
   // Called with the path of each finished page file, on a page thread of its
   // own while Ghostscript renders on: one page at a time, in page order.
   using PageCallback = std::function<void(const char* path)>;
+  // Called instead with each finished page's bitmap when the pages are kept
+  // in memory (a BMP device's pages in the standard-output method): no page
+  // file is written. The next page waits until this one's bitmap is dropped.
+  using PageBitmapCallback = std::function<void(PageBitmap page)>;
 
   // Fills the fields and looks Ghostscript up in the registry; GSPath stays
   // empty when none is installed.
@@ -41,8 +46,9 @@ class CGhostscript {
   // Ends a started Ghostscript unread and waits for it; nothing was handed on.
   void Stop();
   // One complete Ghostscript run (started here unless Start did); returns
-  // when Ghostscript has ended and every page has been handed on.
-  void Run(PageCallback callback);
+  // when Ghostscript has ended and every page has been handed on: to
+  // `inMemory`, when given, where a page can be kept in memory.
+  void Run(PageCallback callback, PageBitmapCallback inMemory = nullptr);
   // Whether the last run started Ghostscript, Ghostscript ended with exit
   // code 0 and, in the standard-output method, its whole output was cut into
   // pages.
@@ -100,6 +106,7 @@ class CGhostscript {
   std::unique_ptr<GhostscriptTempFolder> m_tempFolder;  // its working folder
   bool m_startTried = false;  // since the last run ended
   PageCallback m_pageCallback;
+  PageBitmapCallback m_pageBitmapCallback;
   bool m_lastRunSucceeded = false;
   // What Ghostscript wrote to its standard error: the beginning (where its
   // error line is) and the end.

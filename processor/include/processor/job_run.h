@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "processor/ink_saving.h"
+#include "processor/page_bitmap.h"
 
 class CAppConfig;
 struct CPrintJobInfo;
@@ -59,6 +60,9 @@ struct RunState {
 
 // Loads, thins and prints one page bitmap file.
 void OnPageReady(RunState& run, const char* path);
+// Thins and prints one page bitmap (a DIB section, loaded or kept in memory);
+// drops it as soon as the copy that prints it is made.
+void OnPageLoaded(RunState& run, PageBitmap bitmap);
 // The job's page settings on the virtual printer, the printing settings on
 // the target printer.
 void SetPrinterDeviceModes(RunState& run);

@@ -16,6 +16,15 @@ class PageSink {
   virtual bool WritePage(const win::BYTE* data, size_t size) = 0;
   // complete: the page is whole and goes on; otherwise it is thrown away.
   virtual void EndPage(bool complete) = 0;
+  // Where the page's next bytes can be read straight into, without a copy:
+  // `size` is cut to what fits there. Null when they must come through
+  // WritePage.
+  virtual win::BYTE* Room(size_t& size) {
+    (void)size;
+    return nullptr;
+  }
+  // `size` bytes were put where Room said.
+  virtual void Filled(size_t size) { (void)size; }
 };
 
 // Far more than any page at the processor's resolutions.
@@ -34,6 +43,11 @@ class PageStream {
   // The next bytes of the stream; false once the stream has been refused
   // (then every further call is refused too).
   bool Write(const win::BYTE* data, size_t size);
+  // Where the stream's next bytes can be read straight into (inside the open
+  // page's storage), `size` cut to what fits; null when they go through Write.
+  win::BYTE* Room(size_t& size);
+  // The next `size` bytes of the stream were put where Room said.
+  void Filled(size_t size);
   // The end of the stream: a page that is still open ends, whole or not.
   void Finish();
   // Stops early: an open page is thrown away.

@@ -58,6 +58,11 @@ std::vector<win::BYTE> EncodeBmp(const win::BITMAPINFOHEADER& header, const win:
 // file (std::runtime_error when the file cannot be read).
 win::HBITMAP CreateDIBSectionFromBmp(const void* data, std::size_t size);
 win::HBITMAP LoadBmpFile(const std::string& path);
+// A DIB section for the BMP file whose first `size` bytes are given (its
+// headers and colour table at least); its pixel rows are left for the caller
+// to fill, unzeroed, so that a bitmap arriving in a stream goes straight into
+// it. BmpError when the bytes end before the colour table does.
+win::HBITMAP CreateDIBSectionForBmp(const void* head, std::size_t size, void** bits);
 
 // Writes any bitmap (a device-dependent one as a DIB of its depth) as a BMP
 // file; throws std::runtime_error on failure.
