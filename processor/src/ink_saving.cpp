@@ -116,8 +116,7 @@ std::vector<Span> ProtectedSpans(LONG row, LONG width, const micr::MicrLineRegio
 
 // The inner loops, written so that the compiler can vectorise them (the file
 // is built with -O3): removed pixels become paper white, branch-free.
-void ThinRow8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count,
-                                               BYTE white) {
+void ThinPixels8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count, BYTE white) {
   for (LONG x = 0; x < count; ++x) row[x] = static_cast<BYTE>((row[x] & ~remove[x]) | (white & remove[x]));
 }
 
@@ -149,6 +148,16 @@ bool UniformBlock(const BYTE* p, uint64_t pattern) {
   return differ == 0;
 }
 
+// Paper stays paper: blocks of it are only read, not written back, which on
+// a page of text spares most of the page's memory traffic.
+void ThinRow8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count, BYTE white) {
+  const uint64_t paper = white * 0x0101010101010101ull;
+  LONG x = 0;
+  for (; x + kBlock <= count; x += kBlock)
+    if (!UniformBlock(row + x, paper)) ThinPixels8(row + x, remove + x, kBlock, white);
+  ThinPixels8(row + x, remove + x, count - x, white);
+}
+
 void ThinAndCountRow8(BYTE* __restrict row, const BYTE* __restrict remove, const uint32_t* removedBefore, LONG count,
                       BYTE white, uint64_t* __restrict counts) {
   LONG x = 0;
@@ -161,7 +170,7 @@ void ThinAndCountRow8(BYTE* __restrict row, const BYTE* __restrict remove, const
     const uint32_t removed = removedBefore[x + kBlock] - removedBefore[x];
     counts[value] += kBlock - removed;
     counts[256 + value] += removed;
-    if (value != white) ThinRow8(row + x, remove + x, kBlock, white);
+    if (value != white) ThinPixels8(row + x, remove + x, kBlock, white);
   }
   ThinAndCountPixels8(row + x, remove + x, count - x, white, counts);
 }
