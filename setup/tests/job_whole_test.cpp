@@ -133,7 +133,7 @@ class JobWholeTest : public JobOutcomeTest {
 // row is booked, the job keeps its data in the queue with the cause as its
 // reason, and a restart adds nothing until the cause is gone.
 TEST_F(JobWholeTest, ADocumentThatCannotBeFinishedPrintsNothingAndBooksNothing) {
-  std::unique_ptr<SmallDisk> pages;  // where the page files are cut, for its case
+  std::unique_ptr<SmallDisk> disk;  // under the printed document, for its case
   struct Case {
     const char* name;
     std::string data;
@@ -155,11 +155,12 @@ TEST_F(JobWholeTest, ADocumentThatCannotBeFinishedPrintsNothingAndBooksNothing) 
          SetGhostscript(gs);
          return true;
        }},
-      {"a full disk", ThreePages(), "Page 1 could not be stored: There is not enough space on the disk.",
+      {"a full disk under the printed document", ThreePages(),
+       "The target printer Sparlo PDF refused the document: There is not enough space on the disk.",
        [&] {
          SetGhostscript("/usr/bin/gs");
-         pages = std::make_unique<SmallDisk>(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo", 6 << 20);
-         return pages->Mounted();
+         disk = std::make_unique<SmallDisk>(root / "Printers/Sparlo PDF", 12288);
+         return disk->Mounted();
        }},
   };
   std::vector<std::string> failed;
@@ -180,7 +181,7 @@ TEST_F(JobWholeTest, ADocumentThatCannotBeFinishedPrintsNothingAndBooksNothing) 
     EXPECT_NE(jobs.back().find("\terror\t" + std::to_string(c.data.size()) + " bytes"), std::string::npos)
         << jobs.back();
     failed.push_back(o.job);
-    pages.reset();
+    disk.reset();
   }
   // Ghostscript's routine warning about its resource folder is no error.
   EXPECT_EQ(UserLog().find("GenericResourceDir"), std::string::npos);
