@@ -314,7 +314,14 @@ TEST_F(CupsRoad, ACancelInCupsEndsTheJob) {
   ASSERT_GT(::read(fifo, line, sizeof line), 0);
   ::close(fifo);
   // The job's processes here: the job program, the processor, Ghostscript.
-  const std::map<win::DWORD, win::HANDLE> processes = OurProcesses(cups.Pid());
+  // The wrapper tells before it becomes Ghostscript, and a process in the
+  // midst of becoming another program shows no environment for a moment:
+  // look again until it shows (a bound is only a safety net).
+  std::map<win::DWORD, win::HANDLE> processes = OurProcesses(cups.Pid());
+  for (int looks = 0; processes.size() < 3 && looks < 10000; ++looks) {
+    for (const auto& [pid, process] : processes) win::CloseHandle(process);
+    processes = OurProcesses(cups.Pid());
+  }
   EXPECT_GE(processes.size(), 3u);
   platform::cups::CancelJob(id);
   EXPECT_EQ(platform::cups::FollowJob(id).end, platform::cups::JobEnd::Cancelled);
