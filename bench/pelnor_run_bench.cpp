@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -161,20 +162,47 @@ void GhostscriptRender300(benchmark::State& state) {
   RunGhostscript(state, GhostscriptRender300Argv(machine->seventeenPages), "render300");
 }
 
-void PelnorRunLongJob(benchmark::State& state) {
-  RunPelnorRun(state, "Office 600", machine->root / "office600", machine->longJob, "pelnorrun108");
+// The long job and Ghostscript alone on its document, one after the other in
+// pairs: a machine whose pace drifts (a virtual one, busy neighbours) moves
+// both sides of a pair alike, and the median of the pairs' ratios tells.
+struct PairRatios {
+  std::vector<double> wall, cpu;
+};
+PairRatios longJobPairs;
+
+void LongJobInPairs(benchmark::State& state) {
+  machine->PrintOn("Office 600");
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const double gsCpu = cpuTimes["render300long"].cpu, jobCpu = cpuTimes["pelnorrun108"].cpu;
+    const Clock::time_point start = Clock::now();
+    if (RunTimed("render300long", GhostscriptRender300Argv(machine->longJob)) != 0) {
+      state.SkipWithError("gs failed");
+      break;
+    }
+    const Clock::time_point between = Clock::now();
+    if (RunTimed("pelnorrun108", {testing_support::BinPath("PelnorRun"), machine->longJob}) != 0) {
+      state.SkipWithError("PelnorRun failed");
+      break;
+    }
+    const Clock::time_point end = Clock::now();
+    for (const auto& printed : fs::directory_iterator(machine->root / "office600")) fs::remove(printed.path());
+    longJobPairs.wall.push_back(std::chrono::duration<double>(end - between).count() /
+                                std::chrono::duration<double>(between - start).count());
+    longJobPairs.cpu.push_back((cpuTimes["pelnorrun108"].cpu - jobCpu) / (cpuTimes["render300long"].cpu - gsCpu));
+  }
 }
 
-void GhostscriptRender300LongJob(benchmark::State& state) {
-  RunGhostscript(state, GhostscriptRender300Argv(machine->longJob), "render300long");
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 BENCHMARK(GhostscriptImagePdf600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(PelnorRunTenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(GhostscriptRender300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(PelnorRunSeventeenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(GhostscriptRender300LongJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(PelnorRunLongJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(LongJobInPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void PrintCpu(const char* figure) {
   const ProcessTreeTime& t = cpuTimes.at(figure);
@@ -279,9 +307,16 @@ int main(int argc, char** argv) {
          "pelnorrun_10_pages_vs_gs_pdfimage8_600dpi", 1.0, nullptr, 0);
   ratios("pelnorrun17", "render300", "PelnorRunSeventeenPages", "GhostscriptRender300",
          "pelnorrun_17_pages_vs_gs_render_300", 1.3, "pelnorrun_17_pages_cpu_vs_gs_render_300", 2.0);
-  ratios("pelnorrun108", "render300long", "PelnorRunLongJob", "GhostscriptRender300LongJob",
-         "pelnorrun_108_pages_vs_gs_render_300", 1.1, "pelnorrun_108_pages_cpu_vs_gs_render_300", 1.6);
-  if (cpuTimes.count("pelnorrun108")) ReportLongJobMemory();
+  if (!longJobPairs.cpu.empty()) {
+    std::printf("pairs pelnorrun108 / render300long: wall");
+    for (double r : longJobPairs.wall) std::printf(" %.3f", r);
+    std::printf(", cpu");
+    for (double r : longJobPairs.cpu) std::printf(" %.3f", r);
+    std::printf("\n");
+    sparlo_bench::PrintRatio("pelnorrun_108_pages_vs_gs_render_300", Median(longJobPairs.wall), 1.1);
+    sparlo_bench::PrintRatio("pelnorrun_108_pages_cpu_vs_gs_render_300", Median(longJobPairs.cpu), 1.6);
+    ReportLongJobMemory();
+  }
   benchmark::Shutdown();
   return 0;
 }
