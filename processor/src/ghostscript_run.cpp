@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ghostscript_temp_folder.h"
-#include "processor/page_bitmap_sink.h"
 #include "page_files.h"
 #include "page_worker.h"
 #include "platform/child_output_buffer.h"
@@ -20,6 +19,7 @@
 #include "platform/thread_scheduling.h"
 #include "processor/child_process.h"
 #include "processor/ghostscript.h"
+#include "processor/page_bitmap_sink.h"
 #include "support/file_list.h"
 #include "support/support_log.h"
 #include "text_compare.h"
@@ -310,8 +310,8 @@ DWORD CGhostscript::ReadPages() {
   const bool inMemory = bmpPages && m_pageBitmapCallback;
   // Declared before the sink: every page handed on is through the routine
   // before the reader ends.
-  // The first pages' memory is made ready while Ghostscript starts up: on
-  // this machine fresh memory costs far more than filling it.
+  // The first page's memory and its copy's are made ready while Ghostscript
+  // starts up: on this machine fresh memory costs far more than filling it.
   const std::size_t pageBytes = ExpectedPageBytes;
   PageWorker worker(
       [this](HandedPage& page) {

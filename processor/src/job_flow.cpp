@@ -314,8 +314,8 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   run.pagesPrinted = 0;
   run.pageRecords.clear();
   // A cancel or a failure stops Ghostscript: nothing more of the job is needed.
-  gs.StopRequested = [&run] { return JobCancelled(run) || run.Failed(); };
   const auto stopped = [&run] { return JobCancelled(run) || run.Failed(); };
+  gs.StopRequested = stopped;
   gs.Run(
       [&run, &stopped](const char* path) {
         if (stopped()) {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "processor/page_bitmap.h"
 #include "platform/types.h"
+#include "processor/page_bitmap.h"
 
 class CProcess;
 class GhostscriptTempFolder;
