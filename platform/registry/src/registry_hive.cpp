@@ -1,8 +1,6 @@
 #include "registry_hive.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -76,14 +74,6 @@ std::int64_t Now() {
   using namespace std::chrono;
   constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
   return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100 + kUnixEpochAsFileTime;
-}
-
-void SyncFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;  // no -wal file: nothing to sync
-  int result = fsync(fd);
-  close(fd);
-  if (result != 0) Fail(win::ERROR_REGISTRY_IO_FAILED);
 }
 
 }  // namespace
@@ -477,12 +467,16 @@ void Hive::CheckKey(KeyId key) {
 void Hive::Flush() {
   std::lock_guard lock(mutex_);
   if (db_ == nullptr) Fail(win::ERROR_REGISTRY_IO_FAILED);
-  // Copies what it can into the main file; readers may hold back the rest,
-  // which stays in the log, synced below.
-  int result = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  if (result != SQLITE_OK && result != SQLITE_BUSY) Fail(CodeOf(result));
-  SyncFile(file_ + "-wal");
-  SyncFile(file_);
+  // A reader who may not write has nothing of its own to flush.
+  if (sqlite3_db_readonly(db_, "main") == 1) return;
+  // A full checkpoint waits (the busy timeout) until no reader holds back
+  // part of the log, syncs the log, copies all of it into the hive file and
+  // syncs that: everything committed so far is on the disk. Only SQLite ever
+  // touches the files: closing any descriptor of the hive file in this
+  // process would drop the connection's locks on it, and another process
+  // would then take itself for the hive's last user and remove the log
+  // this process still writes into.
+  Check(sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_FULL, nullptr, nullptr));
 }
 
 }  // namespace platform::registry

@@ -481,6 +481,45 @@ TEST_F(Registry, WhatOneProcessWritesAnotherReadsAtOnce) {
   RegCloseKey(key);
 }
 
+// The files below the machine root that this process holds open although
+// they were removed.
+std::vector<std::string> DeletedFilesHeld(const std::string& root) {
+  std::vector<std::string> deleted;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(root, 0) == 0 && target.find(" (deleted)") != std::string::npos)
+      deleted.push_back(target);
+  }
+  return deleted;
+}
+
+// A flush is SQLite's own business: the connection keeps its locks, so a
+// process that opens and closes the hive meanwhile never takes itself for
+// its last user and never removes the log this process still writes into.
+TEST_F(Registry, AFlushKeepsTheHiveSharedWithProcessesThatComeAndGo) {
+  for (const auto& [rootKey, rootName] : {std::pair{HKEY_CURRENT_USER, "HKCU"}, {HKEY_LOCAL_MACHINE, "HKLM"}}) {
+    SCOPED_TRACE(rootName);
+    const std::string path = std::string(rootName) + "\\SOFTWARE\\Live";
+    HKEY key = Create(rootKey, "SOFTWARE\\Live");
+    ASSERT_EQ(SetDword(key, "Before", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(Reg({"query", path, "/v", "Before"}).exitCode, 0);
+    EXPECT_EQ(DeletedFilesHeld(root.Path()), std::vector<std::string>{});
+
+    ASSERT_EQ(SetDword(key, "After", 2), ERROR_SUCCESS);
+    const auto after = Reg({"query", path, "/v", "After"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_NE(after.out.find("After    REG_DWORD    0x2"), std::string::npos) << after.out;
+    ASSERT_EQ(Reg({"add", path, "/v", "Theirs", "/t", "REG_DWORD", "/d", "3"}).exitCode, 0);
+    Value theirs;
+    EXPECT_EQ(Get(key, "Theirs", theirs), ERROR_SUCCESS);
+    EXPECT_EQ(theirs, (Value{REG_DWORD, {3, 0, 0, 0}}));
+    EXPECT_EQ(DeletedFilesHeld(root.Path()), std::vector<std::string>{});
+    RegCloseKey(key);
+  }
+}
+
 TEST_F(Registry, EightConcurrentWritersLoseNothing) {
   constexpr int kWriters = 8, kValues = 1000;
   std::vector<pid_t> writers;
