@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/printable_text.h"
 #include "platform/process.h"
 #include "support/sys_utils.h"
 
@@ -161,7 +162,9 @@ std::string ProgramFailure(HeskPortRecord& record) {
   DWORD code = STILL_ACTIVE;
   if (!IsOpen(record.process) || !GetExitCodeProcess(record.process, &code)) code = STILL_ACTIVE;
   if (code == 0) return {};
-  std::string line = LastOutputLine(record);
+  // The program's last words are the job's reason, shown and logged: they
+  // may quote the job's own bytes.
+  std::string line = platform::PrintableText(LastOutputLine(record));
   if (!line.empty()) return line;
   if (code == STILL_ACTIVE) return "The program was still running at the end of the job.";
   return "The program ended with exit code " + std::to_string(static_cast<int>(code)) + ".";

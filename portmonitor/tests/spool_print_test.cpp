@@ -137,6 +137,8 @@ TEST_F(SpoolPrintTest, AFailedJobWaitsInTheQueueWithItsReasonUntilRestartedOrCan
   const Case cases[] = {
       {"--die-after 5000 --", "The program ended with exit code 3."},
       {"--stderr \"first line\nthe reason\r\n\" --exit 4 --", "the reason"},
+      // Last words that quote the job's own bytes are shown as printable text.
+      {"--stderr \"Error: /undefined in \x89PNG\x1B[2J\xFF\tend\" --exit 4 --", "Error: /undefined in ?PNG [2J? end"},
   };
   const std::string data(1 << 20, 'D');
   const std::string file = Document("big.ps", data);
@@ -162,10 +164,11 @@ TEST_F(SpoolPrintTest, AFailedJobWaitsInTheQueueWithItsReasonUntilRestartedOrCan
   EXPECT_EQ(Wait(StartSpool({"restart", std::to_string(failed[0])}, "restart")), 0) << Output("restart");
   EXPECT_NE(Output("restart").find("printed on Tovik Sparlo"), std::string::npos) << Output("restart");
   const auto runs = FakeRuns();
-  ASSERT_EQ(runs.size(), 3u);
+  ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[0].input, data.substr(0, 5000));
-  EXPECT_EQ(runs[2].input, data);  // the whole job again
-  EXPECT_EQ(Wait(StartSpool({"cancel", std::to_string(failed[1])}, "cancel")), 0) << Output("cancel");
+  EXPECT_EQ(runs[3].input, data);  // the whole job again
+  for (std::size_t i = 1; i < failed.size(); ++i)
+    EXPECT_EQ(Wait(StartSpool({"cancel", std::to_string(failed[i])}, "cancel")), 0) << Output("cancel");
   EXPECT_TRUE(Jobs().empty());
   EXPECT_TRUE(MonitorTempFiles().empty());
 }

@@ -5,6 +5,7 @@
 // job on standard input to it.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ghostscript_temp_folder.h"
@@ -15,6 +16,7 @@
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "platform/page_memory.h"
+#include "platform/printable_text.h"
 #include "platform/process.h"
 #include "platform/thread_scheduling.h"
 #include "processor/child_process.h"
@@ -232,7 +234,7 @@ void CGhostscript::LogErrorOutput() const {
   while (start < m_errorOutput.size()) {
     std::size_t end = m_errorOutput.find('\n', start);
     if (end == std::string::npos) end = m_errorOutput.size();
-    std::string line = m_errorOutput.substr(start, end - start);
+    std::string line = platform::PrintableText(std::string_view(m_errorOutput).substr(start, end - start));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     // Ghostscript says this of every run from our argument file: it is no
     // sign of the failure.

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/printable_text.h"
 #include "platform/gdi_dc.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -366,7 +367,10 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
 RunState::RunState() = default;
 RunState::~RunState() = default;
 
-void RunState::Fail(const std::string& reason) {
+void RunState::Fail(const std::string& text) {
+  // A reason may quote the job's own bytes (Ghostscript names the token it
+  // stopped at): it is logged and handed on as printable text.
+  const std::string reason = platform::PrintableText(text);
   {
     std::lock_guard lock(failureMutex_);
     if (failed_) return;

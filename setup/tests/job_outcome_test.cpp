@@ -54,6 +54,9 @@ TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilR
       {"a job that deletes files", "%!PS\n(" + victim + ") deletefile\n(" + hive + ") deletefile\nshowpage\n", nothing,
        nothing, "PostScript error /ioerror in --deletefile-- on page 1.", {}},
       {"a user without settings", kPage, nothing, nothing, "Could not open the virtual printer !", {"-u", "newcomer"}},
+      // Ghostscript quotes the job's bytes it stopped at: the reason shows them as printable text.
+      {"a document of raw bytes", "%!PS\nA\xFF\x1B[2J showpage\n", nothing, nothing,
+       "PostScript error /undefined in A?  on page 1.", {}},
   };
   std::vector<std::string> failed;
   for (const Case& c : cases) {
@@ -71,6 +74,10 @@ TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilR
     failed.push_back(o.job);
   }
   EXPECT_TRUE(Printed().empty());
+  // The processor's log keeps the raw bytes' reason as printable text too.
+  const std::string log = testing_support::ReadFile(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find("/undefined in A? "), std::string::npos);
+  EXPECT_EQ(log.find_first_of("\xFF\x1B"), std::string::npos);
   EXPECT_EQ(testing_support::ReadFile(victim), "keep me");
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);

@@ -13,6 +13,7 @@
 
 #include "destination.h"
 #include "platform/errors.h"
+#include "platform/printable_text.h"
 
 namespace platform::cups {
 
@@ -121,14 +122,16 @@ int SubmitPdf(const JobSettings& s, int fd) {
   }
 
   RequestingUser user(s.user);
+  // A name the print service would refuse it replaces by "Untitled".
+  const std::string title = PrintableText(s.title, kMostJobNameBytes);
   const std::string refused = "the printer " + s.printer + " did not take the job";
   int id = 0;
   ipp_status_t status =
-      cupsCreateDestJob(connection, dest.get(), dest.Info(), &id, s.title.c_str(), options.count(), options.get());
+      cupsCreateDestJob(connection, dest.get(), dest.Info(), &id, title.c_str(), options.count(), options.get());
   if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
     throw CupsError(ErrorOfStatus(status), refused + ": " + LastIppError());
   try {
-    if (cupsStartDestDocument(connection, dest.get(), dest.Info(), id, s.title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+    if (cupsStartDestDocument(connection, dest.get(), dest.Info(), id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
                               1) != HTTP_STATUS_CONTINUE)
       throw CupsError(ErrorOfStatus(cupsLastError()), refused + ": " + LastIppError());
     std::vector<char> block(256 * 1024);

@@ -154,6 +154,31 @@ TEST_F(PrintServicePrinting, PutsTheDotsOnThePaperAskedForOneToOne) {
   }
 }
 
+// A document's name reaches the print service as the job's title whatever it
+// holds: line ends and other control characters become blanks, and a name
+// longer than the print service takes (255 bytes) is cut at a character's
+// end, where the print service would have made it "Untitled".
+TEST_F(PrintServicePrinting, ADocumentsNameArrivesAsItsPrintableText) {
+  const std::string euro = "\xE2\x82\xAC";
+  struct Case {
+    std::string name, title;
+  };
+  const Case cases[] = {
+      {"Invoice\r\nMarch\t2024", "Invoice  March 2024"},
+      {std::string(253, 'x') + euro + std::string(5000, 'y'), std::string(253, 'x')},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 40));
+    Document d;
+    d.title = c.name;
+    ASSERT_GT(PrintPattern("Capture", d).result, 0) << cups.ErrorLog();
+    const auto jobs = cups.CapturedJobs("Capture");
+    ASSERT_EQ(jobs.count(++id), 1u);
+    EXPECT_EQ(jobs.at(id).title, c.title);
+  }
+}
+
 // Whatever keeps the print service from printing the document fails EndDoc
 // with a reason, and nothing is left to print again.
 TEST_F(PrintServicePrinting, AJobThePrintServiceDoesNotPrintFailsEndDoc) {

@@ -28,6 +28,7 @@
 #include "cups_road.h"
 #include "platform/linux_account.h"
 #include "platform/machine_root_record.h"
+#include "platform/printable_text.h"
 
 using namespace cups_road;
 
@@ -35,8 +36,9 @@ namespace {
 
 constexpr const char* kServiceAccount = platform::kPrintServiceAccount;
 
+// The reason CUPS shows and logs for the job, printable text only.
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "ERROR: %s\n", message.c_str());
+  std::fprintf(stderr, "ERROR: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
   return kBackendFailed;
 }
 
@@ -116,8 +118,7 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
     if (account != nullptr) {
       std::string why;
       if (!platform::BecomeAccount(*account, why)) {
-        std::fprintf(stderr, "ERROR: cannot run the job: %s\n", why.c_str());
-        _exit(kBackendFailed);
+        _exit(Fail("cannot run the job: " + why));
       }
       if (::chdir(account->home.c_str()) != 0 && ::chdir("/") != 0) _exit(kBackendFailed);
     }
@@ -132,8 +133,7 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
     arguments.push_back(nullptr);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     ::execv(program.c_str(), arguments.data());
-    std::fprintf(stderr, "ERROR: cannot start the job program %s: %s\n", program.c_str(), std::strerror(errno));
-    _exit(kBackendFailed);
+    _exit(Fail("cannot start the job program " + program + ": " + std::strerror(errno)));
   }
   int status = 0;
   for (;;) {

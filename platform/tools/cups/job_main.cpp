@@ -20,6 +20,7 @@
 #include "cups_road.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
+#include "platform/printable_text.h"
 #include "platform/registry.h"
 #include "platform/session_environment.h"
 #include "platform/spooler.h"
@@ -30,8 +31,10 @@ using namespace cups_road;
 
 namespace {
 
+// The reason CUPS shows and logs for the job: printable text only (a
+// reason may quote the job's own bytes).
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "ERROR: %s\n", message.c_str());
+  std::fprintf(stderr, "ERROR: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
   return kBackendFailed;
 }
 
