@@ -87,7 +87,8 @@ void SpoolPrint(benchmark::State& state) {
 void LpThroughTheQueue(benchmark::State& state) {
   const std::string said = machine->root / "lp.out";
   for (auto _ : state) {
-    if (RunProgram({"lp", "-d", "Tovik_Sparlo", "-t", "Seventeen pages", machine->document}, "", said) != 0) {
+    if (RunProgram({"lp", "-h", machine->cups.Socket(), "-d", "Tovik_Sparlo", "-t", "Seventeen pages", machine->document},
+                   "", said) != 0) {
       state.SkipWithError("lp failed");
       break;
     }

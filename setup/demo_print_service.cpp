@@ -4,8 +4,8 @@
 // "Sparlo_Printer" ("Sparlo Printer"), whose device keeps every document it
 // receives; afterwards those documents are copied into OUTPUT as
 // "<job>-<title>.ps" (or ".pdf", as the device received them) and the
-// scheduler stops. COMMAND finds the scheduler
-// through CUPS_SERVER and its backend folder in SPARLO_DEMO_BACKENDS.
+// scheduler stops. COMMAND finds the scheduler (its local socket) through
+// CUPS_SERVER and its backend folder in SPARLO_DEMO_BACKENDS.
 //
 // sparlo-demo-print-service follow JOB: waits until that job of the print
 // service has ended and says how; exit status 0 only when it completed.
@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     printer.info = "Sparlo Printer";
     cups.AddCaptureQueue(kPrinter, printer);
     ::setenv("SPARLO_DEMO_BACKENDS", cups.BackendFolder().c_str(), 1);
+    // The command reaches it as a desktop's applications reach theirs: on its
+    // local socket, where the scheduler knows who sends a job.
+    ::setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
     const int status = Run(argv + 3);
     fs::create_directories(output);
     for (const auto& [id, job] : cups.CapturedJobs(kPrinter))

@@ -87,6 +87,7 @@ void InstallCups(const std::string& sourceFolder, const std::string& backendFold
   // Ghostscript repeat each page instead).
   queue.ppd = platform::cups::PostScriptPpd(cups_road::kQueueInfo, VirtualPrinterDevice()) + "*cupsManualCopies: True\n";
   queue.errorPolicy = "abort-job";
+  queue.operationPolicy = cups_road::kQueuePolicy;
   platform::cups::AddQueue(queue);
 }
 

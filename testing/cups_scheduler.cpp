@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +56,11 @@ void Write(const std::string& path, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
-std::string CupsdConf() {
-  return "LogLevel info\n"
+std::string CupsdConf(const std::string& dir) {
+  // Beside the loopback port, the scheduler listens on a local socket, where
+  // a client is who the socket's credentials say (both are handed over).
+  return "Listen " + dir + "/cups.sock\n"
+         "LogLevel info\n"
          "MaxLogSize 0\n"
          "Browsing No\n"
          "BrowseLocalProtocols none\n"
@@ -69,9 +73,21 @@ std::string CupsdConf() {
          // started on demand: it must not leave when idle.
          "IdleExitTimeout 0\n"
          "<Location />\n"
-         "  Order deny,allow\n"
+         "  Order allow,deny\n"
+         "  Allow all\n"
          "</Location>\n"
          "<Policy default>\n"
+         "  <Limit All>\n"
+         "    Order deny,allow\n"
+         "  </Limit>\n"
+         "</Policy>\n"
+         // As in the scheduler's stock configuration: a job is created only by
+         // a user the scheduler authenticated.
+         "<Policy authenticated>\n"
+         "  <Limit Create-Job Print-Job Print-URI Validate-Job>\n"
+         "    AuthType Default\n"
+         "    Order deny,allow\n"
+         "  </Limit>\n"
          "  <Limit All>\n"
          "    Order deny,allow\n"
          "  </Limit>\n"
@@ -103,6 +119,21 @@ int ListeningSocket(int& port) {
     throw std::runtime_error("cannot listen on a loopback port");
   }
   port = ntohs(address.sin_port);
+  return fd;
+}
+
+// The local socket, listening already, that every user may connect to.
+int ListeningLocalSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof address.sun_path) throw std::runtime_error("cannot make a socket at " + path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(path.c_str(), 0777) != 0 ||
+      ::listen(fd, 64) != 0) {
+    ::close(fd);
+    throw std::runtime_error("cannot listen at " + path);
+  }
   return fd;
 }
 
@@ -153,10 +184,10 @@ void CupsScheduler::Start() {
   for (const char* sub : {"filter", "cgi-bin", "daemon", "driver", "monitor", "notifier"})
     fs::create_directory_symlink(std::string(kSystemServerBin) + "/" + sub, folder_ + "/bin/" + sub);
   InstallBackend(BinPath("cups_capture_backend"), "capture", true);
-  Write(folder_ + "/etc/cupsd.conf", CupsdConf());
+  Write(folder_ + "/etc/cupsd.conf", CupsdConf(folder_));
   Write(folder_ + "/etc/cups-files.conf", CupsFilesConf(folder_));
 
-  const int listening = ListeningSocket(port_);
+  const int listening = ListeningSocket(port_), local = ListeningLocalSocket(Socket());
   const std::string conf = folder_ + "/etc/cupsd.conf", files = folder_ + "/etc/cups-files.conf";
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e)
@@ -164,7 +195,7 @@ void CupsScheduler::Start() {
       env.emplace_back(*e);
   // No system bus: the scheduler would announce its queues on it.
   env.push_back("DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + folder_ + "/no-bus");
-  env.push_back("LISTEN_FDS=1");
+  env.push_back("LISTEN_FDS=2");
   env.push_back("LISTEN_PID=                    ");  // the child's id goes here
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
@@ -174,12 +205,10 @@ void CupsScheduler::Start() {
 
   pid_ = ::fork();
   if (pid_ == 0) {
-    // Only async-signal-safe calls from here to exec.
-    if (listening == 3) {
-      ::fcntl(3, F_SETFD, 0);
-    } else if (::dup2(listening, 3) != 3) {
-      ::_exit(127);
-    }
+    // Only async-signal-safe calls from here to exec. The sockets become
+    // descriptors 3 and 4 (copied out of the way first: either may be one).
+    const int tcp = ::fcntl(listening, F_DUPFD, 10), path = ::fcntl(local, F_DUPFD, 10);
+    if (tcp < 0 || path < 0 || ::dup2(tcp, 3) != 3 || ::dup2(path, 4) != 4) ::_exit(127);
     char digits[20];
     int n = 0;
     for (pid_t self = ::getpid(); self > 0; self /= 10) digits[n++] = static_cast<char>('0' + self % 10);
@@ -189,6 +218,7 @@ void CupsScheduler::Start() {
     ::_exit(127);
   }
   ::close(listening);
+  ::close(local);
   if (pid_ < 0) throw std::runtime_error("cannot start cupsd");
 
   for (const char* name : {"CUPS_SERVER", "HOME"})
@@ -235,6 +265,8 @@ void CupsScheduler::Stop() {
 }
 
 std::string CupsScheduler::Server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+std::string CupsScheduler::Socket() const { return folder_ + "/cups.sock"; }
 
 std::string CupsScheduler::BackendFolder() const { return folder_ + "/bin/backend"; }
 

@@ -1,22 +1,34 @@
 #include "testing/linux_users.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "testing/raster.h"
 
 namespace testing_support {
 
-LinuxUsers::LinuxUsers(int count) {
+std::string LinuxUsers::Name(char letter) { return "sparlo" + std::to_string(::getpid()) + letter; }
+
+LinuxUsers::LinuxUsers(int count, char first) {
   if (::geteuid() != 0) {
-    why_ = "two real Linux users are made with useradd, which needs root";
+    why_ = "real Linux users are made with useradd, which needs root";
     return;
   }
+  std::string pattern = "/tmp/sparlo-homes-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0755) != 0) {
+    why_ = "cannot make a folder for the users' homes";
+    return;
+  }
+  homes_ = pattern;
   for (int i = 0; i < count; ++i) {
-    const std::string name = "sparlo" + std::to_string(::getpid()) + static_cast<char>('a' + i);
-    if (RunProgram({"useradd", "--no-create-home", "--no-user-group", "--shell", "/usr/sbin/nologin", "--comment",
-                    "Tovik Sparlo test", name}) != 0) {
+    const std::string name = Name(static_cast<char>(first + i)), home = homes_ + "/" + name;
+    if (RunProgram({"useradd", "--no-create-home", "--home-dir", home, "--no-user-group", "--shell",
+                    "/usr/sbin/nologin", "--comment", "Tovik Sparlo test", name}) != 0) {
       why_ = "useradd " + name + " failed";
       return;
     }
@@ -27,11 +39,17 @@ LinuxUsers::LinuxUsers(int count) {
       return;
     }
     accounts_.push_back(*account);
+    if (::mkdir(home.c_str(), 0700) != 0 || ::chown(home.c_str(), account->uid, account->gid) != 0) {
+      why_ = "cannot make the home folder " + home;
+      return;
+    }
   }
 }
 
 LinuxUsers::~LinuxUsers() {
   for (const auto& account : accounts_) RunProgram({"userdel", account.name});
+  std::error_code error;
+  if (!homes_.empty()) std::filesystem::remove_all(homes_, error);
 }
 
 int RunAs(const platform::LinuxAccount& account, const std::vector<std::string>& argv,

@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "testing/cups_scheduler.h"
+#include "testing/linux_users.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
@@ -92,13 +93,20 @@ class CupsRoad : public testing_support::MachineRootTest {
     testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, name, value);
   }
 
-  // `lp` to the queue; the job's id.
+  // `lp` to the queue, run by the job's user on the scheduler's local socket
+  // (where the queue's policy has the scheduler know who sends a job); the
+  // job's id.
   int Lp(const std::string& file, const std::vector<std::string>& options) {
-    std::vector<std::string> argv{"lp", "-d", "Tovik_Sparlo", "-U", jobUser};
+    std::vector<std::string> argv{"lp", "-h", cups.Socket(), "-d", "Tovik_Sparlo"};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(file);
     const std::string out = root / "lp.out";
-    EXPECT_EQ(RunProgram(argv, "", out, true), 0) << ReadFile(out);
+    const auto user = platform::LookUpAccount(jobUser.c_str());
+    EXPECT_TRUE(user) << jobUser;
+    const int status = !user || user->uid == ::geteuid()
+                           ? RunProgram(argv, "", out, true)
+                           : testing_support::RunAs(*user, argv, {"PATH=/usr/bin:/bin", "HOME=/"}, out);
+    EXPECT_EQ(status, 0) << ReadFile(out);
     const std::string said = ReadFile(out);  // "request id is Tovik_Sparlo-7 (1 file(s))"
     const auto dash = said.find("Tovik_Sparlo-");
     return dash == std::string::npos ? 0 : std::stoi(said.substr(dash + 13));
@@ -251,8 +259,10 @@ TEST_F(CupsRoad, AQtProgramsPageArrivesThinnedWithItsTitleAndUser) {
   fs::permissions(runtime, fs::perms::owner_all);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   const std::string out = root / "qt.out";
-  ASSERT_EQ(RunProgram({BinPath("qt_print_page"), "Tovik_Sparlo", "Qt Letter", "612", "792"}, "", out, true), 0)
-      << ReadFile(out);
+  setenv("CUPS_SERVER", cups.Socket().c_str(), 1);  // as a desktop's applications reach the print service
+  const int printed = RunProgram({BinPath("qt_print_page"), "Tovik_Sparlo", "Qt Letter", "612", "792"}, "", out, true);
+  setenv("CUPS_SERVER", cups.Server().c_str(), 1);
+  ASSERT_EQ(printed, 0) << ReadFile(out);
   // The first job of this test's print service.
   const platform::cups::JobOutcome outcome = platform::cups::FollowJob(1);
   EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
@@ -374,9 +384,9 @@ TEST_F(CupsRoadOfAUser, ThePerJobDialogOpensOnTheDesktopOfTheSession) {
 }
 
 // Under a root scheduler a job runs as its own Linux user (the port's
-// RunAsUser is 1 by default); a job of a user without an account fails
-// with a clear reason.
-TEST_F(CupsRoadOfAUser, AJobRunsAsItsUserAndAUserWithoutAnAccountIsRefused) {
+// RunAsUser is 1 by default); a job that names another user is refused by
+// the print service.
+TEST_F(CupsRoadOfAUser, AJobRunsAsItsUserAndOneInAnotherUsersNameIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "a scheduler of a plain user runs every job as that user";
   const std::string page = Document("page.ps", BoxPage(612, 792));
   EXPECT_EQ(Print(page, {"-t", "Mine"}).end, platform::cups::JobEnd::Completed);
@@ -384,10 +394,12 @@ TEST_F(CupsRoadOfAUser, AJobRunsAsItsUserAndAUserWithoutAnAccountIsRefused) {
   ASSERT_EQ(::stat((root / "Users/nobody/AppData/Roaming/Ulmer/Sparlo/Sparlo.log").c_str(), &log), 0);
   EXPECT_EQ(log.st_uid, UserId("nobody"));
 
-  jobUser = "sparlo-nobody-has-this-name";
-  const platform::cups::JobOutcome refused = Print(page, {"-t", "Not mine"});
-  EXPECT_EQ(refused.end, platform::cups::JobEnd::Aborted);
-  EXPECT_NE(refused.message.find("has no account on this computer"), std::string::npos) << refused.message;
+  const std::string out = root / "lp.out";
+  EXPECT_NE(testing_support::RunAs(*platform::LookUpAccount("nobody"),
+                                   {"lp", "-h", cups.Socket(), "-d", "Tovik_Sparlo", "-U", "root", page},
+                                   {"PATH=/usr/bin:/bin", "HOME=/"}, out),
+            0);
+  EXPECT_NE(ReadFile(out).find("Unauthorized"), std::string::npos) << ReadFile(out);
   EXPECT_EQ(Booked(), "nobody|50|1\n");
   EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 1u);
 }

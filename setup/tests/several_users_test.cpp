@@ -2,11 +2,8 @@
 // (made for the test when it runs as root): each prints, with `spool print`
 // and from applications through the print service, neither reads what is the
 // other's, neither controls the other's jobs, an administrator does, and the
-// statistics viewer shows each their own rows. The users work under umask
-// 022, as a desktop session does.
+// statistics viewer shows each their own rows.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,72 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/cups/jobs.h"
-#include "testing/cups_scheduler.h"
-#include "testing/linux_users.h"
-#include "testing/machine_root_fixture.h"
-#include "testing/raster.h"
-#include "usage_rows.h"
+#include "system_installation.h"
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
 using testing_support::ReadFile;
-using testing_support::RunAs;
 using testing_support::RunProgram;
 using testing_support::WriteFile;
 
 namespace {
 
-class SeveralUsers : public ::testing::Test {
+class SeveralUsers : public setup_tests::SystemInstallation {
  protected:
-  void SetUp() override {
-    if (!users.Made()) GTEST_SKIP() << users.Why();
-    ::umask(022);
-    char pattern[] = "/tmp/sparlo-users-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder = pattern;
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-    record = folder + "/etc/machine-root";
-    root = folder + "/root";
-    unsetenv("SPARLO_ROOT");
-    unsetenv("SPARLO_USER");
-    setenv("SPARLO_SYSTEM_RECORD", record.c_str(), 1);
-    ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", folder + "/install.out", true), 0)
-        << ReadFile(folder + "/install.out");
-    // The jobs print with the stored settings (no per-job dialog to wait for).
-    SetDefault("Sparlo", "ShowDialog", "REG_DWORD", "0");
-    document = WriteFile(folder + "/memo.ps", "%!PS\n0 setgray 100 100 moveto 200 0 rlineto 0 200 rlineto fill showpage\n");
-    fs::permissions(document, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  }
-  void TearDown() override {
-    unsetenv("SPARLO_SYSTEM_RECORD");
-    if (!folder.empty()) fs::remove_all(folder);
-  }
-
-  // A setting every user starts with (before their first use).
-  static void SetDefault(const std::string& key, const std::string& name, const std::string& type,
-                         const std::string& value) {
-    ASSERT_EQ(RunProgram({BinPath("reg"), "add", "HKU\\.DEFAULT\\SOFTWARE\\Ulmer\\" + key, "/v", name, "/t", type,
-                          "/d", value, "/f"}),
-              0);
-  }
-
-  // A program of build/bin run by a user, as a session of theirs starts it.
-  int Run(const platform::LinuxAccount& user, std::vector<std::string> argv, const std::string& output = "") {
-    argv[0] = BinPath(argv[0]);
-    const std::string runtime = folder + "/run-" + user.name;
-    if (!fs::exists(runtime)) {
-      fs::create_directories(runtime);
-      fs::permissions(runtime, fs::perms::owner_all);
-      ::chown(runtime.c_str(), user.uid, user.gid);
-    }
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "SPARLO_SYSTEM_RECORD=" + record,
-                                         "HOME=" + runtime, "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=offscreen",
-                                         "CUPS_SERVER=" + cups.Server()};  // the test's print service
-    if (!script.empty()) environment.push_back("SPARLO_UI_SCRIPT=" + script);
-    return RunAs(user, argv, environment, output.empty() ? folder + "/last.out" : output);
-  }
   // The job lines of the last spool jobs (a notice that the print service
   // cannot be reached, on standard error, is no job).
   std::string ListedJobs() {
@@ -90,18 +33,6 @@ class SeveralUsers : public ::testing::Test {
       if (line.find('\t') != std::string::npos) jobs += line + "\n";
     return jobs;
   }
-  // Whether a user can read a file.
-  bool Reads(const platform::LinuxAccount& user, const std::string& file) {
-    return RunAs(user, {"cat", file}, {"PATH=/usr/bin:/bin"}) == 0;
-  }
-  static fs::path Owned(const fs::path& path, uid_t& owner, unsigned& mode) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    owner = st.st_uid;
-    mode = st.st_mode & 07777;
-    return path;
-  }
-
   // What `user` owns in the machine root, by path: files 0600 and folders
   // 0700 that `other` cannot read, but for the spooler's lock and job counter,
   // which every user takes.
@@ -126,10 +57,6 @@ class SeveralUsers : public ::testing::Test {
     }
     return left;
   }
-
-  testing_support::LinuxUsers users{2};
-  testing_support::CupsScheduler cups;  // the print service the users' programs see
-  std::string folder, record, root, document, script;
 };
 
 TEST_F(SeveralUsers, EachPrintsPrivatelyAndControlsOnlyTheirOwnJobs) {
@@ -242,12 +169,7 @@ TEST_F(SeveralUsers, EachPrintsPrivatelyAndControlsOnlyTheirOwnJobs) {
 TEST_F(SeveralUsers, JobsFromApplicationsRunAsTheirUsersOnTheirDesktopsAndLeaveNothingAnotherReads) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  cups.AddCaptureQueue("Capture");
-  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "",
-                       folder + "/cups.out", true),
-            0)
-      << ReadFile(folder + "/cups.out");
-  SetDefault("Sparlo", "TargetPrinterName", "REG_SZ", "Capture");
+  JoinPrintService();
   SetDefault("Sparlo", "ShowDialog", "REG_DWORD", "1");
   SetDefault("Sparlo", "LogLevel", "REG_DWORD", "0");  // every job leaves its log
   SetDefault("HeskPort", "LogLevel", "REG_DWORD", "0");
@@ -266,25 +188,16 @@ TEST_F(SeveralUsers, JobsFromApplicationsRunAsTheirUsersOnTheirDesktopsAndLeaveN
 
   for (const auto* user : {&alice, &bob}) {
     SCOPED_TRACE(user->name);
-    const std::string out = folder + "/lp.out";
-    ASSERT_EQ(RunProgram({"lp", "-d", "Tovik_Sparlo", "-U", user->name, "-t", "letter of " + user->name, document}, "",
-                         out, true),
-              0)
-        << ReadFile(out);
-    const std::string said = ReadFile(out);  // "request id is Tovik_Sparlo-7 (1 file(s))"
-    const int id = std::atoi(said.substr(said.find("Tovik_Sparlo-") + 13).c_str());
-    const platform::cups::JobOutcome outcome = platform::cups::FollowJob(id);
+    const int id = Lp(*user, {"-d", "Tovik_Sparlo", "-t", "letter of " + user->name, document});
+    ASSERT_NE(id, 0) << LpSaid();
+    const platform::cups::JobOutcome outcome = Follow(id);
     EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
   }
   EXPECT_EQ(ReadFile(dialogs + "/" + alice.name), "/dialog DISPLAY=:77\n");
   EXPECT_EQ(ReadFile(dialogs + "/" + bob.name), "/dialog DISPLAY=none\n");
-  std::vector<std::string> arrived;
-  for (const auto& [id, job] : cups.CapturedJobs("Capture")) arrived.push_back(job.user + ": " + job.title);
-  EXPECT_EQ(arrived, (std::vector<std::string>{alice.name + ": letter of " + alice.name, bob.name + ": letter of " + bob.name}));
-  EXPECT_EQ(setup_tests::Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
-                              "select u.UserName, h.NumOfPages from UsageHistory h join Users u on u.UserID = h.UserID "
-                              "order by h.JobID"),
-            alice.name + "|1\n" + bob.name + "|1\n");
+  EXPECT_EQ(Arrived(),
+            (std::vector<std::string>{alice.name + ": letter of " + alice.name, bob.name + ": letter of " + bob.name}));
+  EXPECT_EQ(Booked(), alice.name + "|1\n" + bob.name + "|1\n");
 
   const std::set<std::string> left = LeftPrivately(alice, bob);
   const std::string data = "Users/" + alice.name + "/AppData/Roaming/Ulmer/Sparlo/";

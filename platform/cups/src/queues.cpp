@@ -42,6 +42,8 @@ void AddQueue(const QueueSpec& queue) {
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, queue.info.c_str());
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-location", nullptr, queue.location.c_str());
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-error-policy", nullptr, queue.errorPolicy.c_str());
+  if (!queue.operationPolicy.empty())
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, queue.operationPolicy.c_str());
   ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-shared", 0);
   ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", queue.enabled ? 1 : 0);
   ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",

@@ -1,13 +1,15 @@
 // tovik-sparlo: the backend of the CUPS queue Tovik_Sparlo. CUPS starts it for
 // every job of the queue with the job's id, user, title, copies and options
-// and the document (PostScript, from the queue's filters) on standard input.
+// and the document (PostScript, from the queue's filters) on standard input,
+// or a raw job's in CUPS's spool file, which it opens for the job program.
 // It hands the job to the job program of the installation whose machine root
 // is recorded beside it (else of the installation for every user of the
 // computer), and never touches that machine root itself: under a
 // root scheduler (mode 0700: CUPS runs it as root) the job program runs as the
-// job's Linux user, or as the print service account when the job's user has
-// no account or the port asks for it; under a scheduler of a plain user, as
-// that user. Signals from CUPS (a cancel is SIGTERM) pass on to the job program.
+// job's Linux user when the scheduler authenticated that user, or as the
+// print service account when it did not, when the job's user is root or has
+// no account, or when the port asks for it; under a scheduler of a plain
+// user, as that user. Signals from CUPS (a cancel is SIGTERM) pass on to the job program.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -102,11 +104,33 @@ bool SafeToRun(const std::string& program, uid_t uid, std::string& why) {
   }
 }
 
+// Whether the scheduler authenticated the job's user: it tells its backends
+// whom it authenticated (AUTH_USERNAME, and for a local client the uid its
+// socket's credentials gave, AUTH_UID); a client cannot set either.
+bool Authenticated(const char* user, const std::optional<Account>& account) {
+  const char* name = std::getenv("AUTH_USERNAME");
+  if (name == nullptr || std::strcmp(name, user) != 0) return false;
+  const char* uid = std::getenv("AUTH_UID");
+  return uid == nullptr || (account && std::to_string(account->uid) == uid);
+}
+
+// The document of a raw job: CUPS names its spool file, which only the
+// scheduler's account may read. Opened here, before the job program gives
+// up root, and handed over as its standard input; -1 for other jobs, whose
+// document comes on standard input already.
+int OpenRawDocument(int argc, char** argv, std::string& why) {
+  if (argc != 7) return -1;
+  const int fd = ::open(argv[6], O_RDONLY | O_CLOEXEC);
+  if (fd < 0) why = std::string("cannot open the document ") + argv[6] + ": " + std::strerror(errno);
+  return fd;
+}
+
 // Runs the job program as `account` (without changing identity when not
-// root) and waits for it, passing on the signals CUPS sends. Its exit code;
-// a program ended by a signal counts as failed.
+// root) and waits for it, passing on the signals CUPS sends. A raw job's
+// document (`document`, open) becomes its standard input. Its exit code; a
+// program ended by a signal counts as failed.
 int RunJobProgram(const Account* account, const char* as, const std::string& program, const std::string& root,
-                  int argc, char** argv) {
+                  int document, int argc, char** argv) {
   sigset_t signals, previous;
   sigemptyset(&signals);
   for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&signals, s);
@@ -115,6 +139,11 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
   const pid_t child = ::fork();
   if (child < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
   if (child == 0) {
+    if (document >= 0) {
+      if (::dup2(document, STDIN_FILENO) != STDIN_FILENO || ::lseek(STDIN_FILENO, 0, SEEK_SET) != 0)
+        _exit(kBackendFailed);
+      --argc;  // the job program reads the document from its standard input
+    }
     if (account != nullptr) {
       std::string why;
       if (!platform::BecomeAccount(*account, why)) {
@@ -166,18 +195,27 @@ int main(int argc, char** argv) {
   const std::optional<std::string> root = QueueRoot(why);
   if (!root) return Fail(why);
   const std::string program = *root + "/" + kJobProgram;
+  const int document = OpenRawDocument(argc, argv, why);
+  if (argc == 7 && document < 0) return Fail(why);
 
   if (::geteuid() != 0) {  // a scheduler of a plain user: the job runs as that user
     if (!SafeToRun(program, ::geteuid(), why)) return Fail(why);
-    return RunJobProgram(nullptr, kAsSelf, program, *root, argc, argv);
+    return RunJobProgram(nullptr, kAsSelf, program, *root, document, argc, argv);
   }
   const std::optional<Account> service = LookUp(kServiceAccount);
   if (!service) return Fail(std::string("the print service account ") + kServiceAccount + " does not exist");
-  // Nothing runs as root: a job of root runs as the service account.
   const std::optional<Account> user = LookUp(argv[2]);
+  // A name the scheduler did not check gets no account of that name: the
+  // job runs as the service account, if the port lets jobs run so at all.
+  if (!Authenticated(argv[2], user)) {
+    if (!SafeToRun(program, service->uid, why)) return Fail(why);
+    const int result = RunJobProgram(&*service, kAsClaimed, program, *root, document, argc, argv);
+    return result == kRunAsServiceAccount ? Fail("the job program asked for the service account twice") : result;
+  }
+  // Nothing runs as root: a job of root runs as the service account.
   if (user && user->uid != 0) {
     if (!SafeToRun(program, user->uid, why)) return Fail(why);
-    const int result = RunJobProgram(&*user, kAsUser, program, *root, argc, argv);
+    const int result = RunJobProgram(&*user, kAsUser, program, *root, document, argc, argv);
     if (result != kRunAsServiceAccount) return result;
   }
   if (!SafeToRun(program, service->uid, why)) {
@@ -186,6 +224,6 @@ int main(int argc, char** argv) {
                   " has no account on this computer, and Tovik Sparlo runs each job as its user (" + why + ")");
     return Fail(why);
   }
-  const int result = RunJobProgram(&*service, kAsService, program, *root, argc, argv);
+  const int result = RunJobProgram(&*service, kAsService, program, *root, document, argc, argv);
   return result == kRunAsServiceAccount ? Fail("the job program asked for the service account twice") : result;
 }

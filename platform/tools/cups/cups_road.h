@@ -10,6 +10,10 @@ constexpr const char* kQueueName = "Tovik_Sparlo";
 constexpr const char* kQueueInfo = "Tovik Sparlo";
 constexpr const char* kDeviceUri = "tovik-sparlo:/";
 constexpr const char* kVirtualPrinter = "Tovik Sparlo";
+// The queue's operation policy, as CUPS ships it: only a user the scheduler
+// authenticated creates a job (local clients by their socket's credentials),
+// so that the user a job names is the one who sent it.
+constexpr const char* kQueuePolicy = "authenticated";
 
 // The backend's file name, and the file beside it that names the machine
 // root whose virtual printer takes the queue's jobs (one absolute path).
@@ -29,6 +33,7 @@ constexpr int kRunAsServiceAccount = 100;
 // Who the job program runs as (its --as= argument).
 constexpr const char* kAsUser = "user";        // the job's own Linux user
 constexpr const char* kAsService = "service";  // the print service account
+constexpr const char* kAsClaimed = "claimed";  // the print service account, for a user the scheduler did not authenticate
 constexpr const char* kAsSelf = "self";        // the scheduler's own user (a scheduler not run by root)
 
 }  // namespace cups_road

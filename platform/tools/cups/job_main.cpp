@@ -1,4 +1,4 @@
-// tovik-sparlo-job --as=user|service|self JOB-ID USER TITLE COPIES OPTIONS [FILE]:
+// tovik-sparlo-job --as=user|service|claimed|self JOB-ID USER TITLE COPIES OPTIONS [FILE]:
 // one job of the CUPS queue Tovik_Sparlo (its copies already laid out in the
 // document by the queue's filters) printed on the virtual printer, as
 // `spool print` prints one: the port thread of the job, in this process. The
@@ -54,12 +54,13 @@ bool Number(const char* text, unsigned long low, unsigned long high, unsigned lo
 
 bool Parse(int argc, char** argv, Arguments& a, std::string& why) {
   if (argc < 7 || argc > 8 || std::strncmp(argv[1], "--as=", 5) != 0) {
-    why = "usage: tovik-sparlo-job --as=user|service|self job-id user title copies options [file]";
+    why = "usage: tovik-sparlo-job --as=user|service|claimed|self job-id user title copies options [file]";
     return false;
   }
   a.as = argv[1] + 5;
   unsigned long number = 0;
-  if (a.as != kAsUser && a.as != kAsService && a.as != kAsSelf) return why = "unknown identity " + a.as, false;
+  if (a.as != kAsUser && a.as != kAsService && a.as != kAsClaimed && a.as != kAsSelf)
+    return why = "unknown identity " + a.as, false;
   if (!Number(argv[2], 1, 0x7FFFFFFF, number)) return why = std::string("no job id: ") + argv[2], false;
   a.user = argv[3];
   if (a.user.empty()) return why = "the job has no user", false;
@@ -76,13 +77,29 @@ bool HasLocalAccount(const std::string& user) {
   return ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
 }
 
-// The virtual printer's port and the monitor that serves it.
-struct Port {
-  std::string name;
-  std::string monitor;
-};
+// The key of a port among its monitor's keys, as the port monitor reads
+// its settings: Monitors\<monitor>\Ports\<port>, under the name the
+// monitor was added with (its ports report the monitor's description instead).
+std::string PortKey(const std::string& port) {
+  const std::string monitors = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\";
+  DWORD needed = 0, count = 0;
+  EnumMonitorsA(nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 || !EnumMonitorsA(nullptr, 1, buffer.data(), needed, &needed, &count)) return {};
+  for (DWORD i = 0; i < count; ++i) {
+    const char* monitor = reinterpret_cast<const MONITOR_INFO_1A*>(buffer.data())[i].pName;
+    if (monitor == nullptr) continue;
+    const std::string key = monitors + monitor + "\\Ports\\" + port;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) continue;
+    RegCloseKey(opened);
+    return key;
+  }
+  return {};
+}
 
-Port VirtualPrinterPort() {
+// The virtual printer's port.
+std::string VirtualPrinterPort() {
   HANDLE printer = nullptr;
   std::string name = kVirtualPrinter;
   if (!OpenPrinterA(name.data(), &printer, nullptr))
@@ -94,29 +111,16 @@ Port VirtualPrinterPort() {
   ClosePrinter(printer);
   const char* portName = read ? reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pPortName : nullptr;
   if (portName == nullptr) throw std::runtime_error("cannot read the virtual printer " + name);
-  Port port{portName, {}};
-  DWORD count = 0;
-  needed = 0;
-  EnumPortsA(nullptr, 2, nullptr, 0, &needed, &count);
-  std::vector<BYTE> ports(needed);
-  if (needed > 0 && EnumPortsA(nullptr, 2, ports.data(), needed, &needed, &count))
-    for (DWORD i = 0; i < count; ++i) {
-      const auto& p = reinterpret_cast<const PORT_INFO_2A*>(ports.data())[i];
-      if (p.pPortName != nullptr && strcasecmp(p.pPortName, portName) == 0 && p.pMonitorName != nullptr)
-        port.monitor = p.pMonitorName;
-    }
-  return port;
+  return portName;
 }
 
 // The port's RunAsUser as the port monitor reads it: a number, or 1 when the
 // port stores none.
-DWORD PortRunAsUser(const Port& port) {
+DWORD PortRunAsUser(const std::string& port) {
   DWORD value = 1, type = 0, size = sizeof value;
-  const std::string path =
-      "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\" + port.monitor + "\\Ports\\" + port.name;
+  const std::string path = PortKey(port);
   HKEY key = nullptr;
-  if (port.monitor.empty() || RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return 1;
+  if (path.empty() || RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
   DWORD stored = 0;
   if (RegQueryValueExA(key, "RunAsUser", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) == ERROR_SUCCESS &&
       type == REG_DWORD && size == sizeof stored)
@@ -137,10 +141,14 @@ void RemoveJob(DWORD job) {
 int Run(const Arguments& a, CancelOnSignal& cancel) {
   const DWORD runAsUser = PortRunAsUser(VirtualPrinterPort());
   if (a.as == kAsUser && runAsUser == 0) return kRunAsServiceAccount;
+  if (a.as == kAsClaimed && runAsUser != 0)
+    return Fail("the print service did not authenticate " + a.user +
+                ", the user this job names, and Tovik Sparlo runs a job as its user only when the print service "
+                "has checked who sent it (the queue's operation policy \"" + kQueuePolicy + "\" has it check)");
   if (a.as == kAsService && runAsUser != 0 && !HasLocalAccount(a.user))
     return Fail("the user " + a.user + " has no account on this computer, and Tovik Sparlo runs each job as its user");
   // The per-job dialog belongs on the desktop of the job's user.
-  if (a.as != kAsService) platform::AdoptSessionEnvironment();
+  if (a.as == kAsUser || a.as == kAsSelf) platform::AdoptSessionEnvironment();
 
   std::FILE* in = a.file.empty() ? stdin : std::fopen(a.file.c_str(), "rb");
   if (in == nullptr) return Fail("cannot open " + a.file);

@@ -7,7 +7,10 @@
 //   auto jobs = cups.CapturedJobs("Capture");  // what its device received, by job id
 //
 // The scheduler listens on a loopback port of its own (the socket is made here
-// and handed over, so it takes requests at once) and keeps everything in a
+// and handed over, so it takes requests at once) and on a local socket, where
+// it knows a client's user by the socket's credentials (Socket(): `lp -h`
+// there sends the jobs of a queue whose policy is "authenticated", which it
+// has as CUPS ships it; over the port they are refused), and keeps everything in a
 // temporary folder: configuration, spool, logs, and the backends under test
 // (BackendFolder(); its other folders are the system's filters and drivers).
 // While the object lives, CUPS_SERVER names it and HOME is a private folder
@@ -55,6 +58,7 @@ class CupsScheduler {
 
   const std::string& Folder() const { return folder_; }
   std::string Server() const;  // "127.0.0.1:PORT", as in CUPS_SERVER
+  std::string Socket() const;  // the local socket's path, as in `lp -h`
   pid_t Pid() const { return pid_; }
   std::string BackendFolder() const;
   std::string ErrorLog() const;

@@ -11,11 +11,16 @@ namespace testing_support {
 
 class LinuxUsers {
  public:
-  // `count` accounts without home folder or login, named after this process.
-  explicit LinuxUsers(int count);
+  // `count` accounts without login, named after this process and lettered
+  // from `first` on (see Name), each with a home folder of its own (mode
+  // 0700) in a temporary folder.
+  explicit LinuxUsers(int count, char first = 'a');
   ~LinuxUsers();
   LinuxUsers(const LinuxUsers&) = delete;
   LinuxUsers& operator=(const LinuxUsers&) = delete;
+
+  // The name the account of that letter gets: a name to use before it exists.
+  static std::string Name(char letter);
 
   bool Made() const { return why_.empty(); }
   const std::string& Why() const { return why_; }
@@ -23,6 +28,7 @@ class LinuxUsers {
 
  private:
   std::vector<platform::LinuxAccount> accounts_;
+  std::string homes_;
   std::string why_;
 };
 

@@ -2,6 +2,7 @@
 // record of a machine root beside it, and a stand-in job program that writes
 // down how it was started.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,13 +23,15 @@ using testing_support::WriteFile;
 namespace {
 
 // The stand-in job program: its arguments, user and a few variables into
-// <folder>/job.<identity>; "--as=user" answers that the port wants the
-// service account when <folder>/service exists.
+// <folder>/job.<identity>, what it reads into <folder>/document.<identity>;
+// "--as=user" answers that the port wants the service account when
+// <folder>/service exists.
 constexpr const char* kJobProgram = R"(#!/bin/sh
 run="$(dirname "$0")/../../../run"
 out="$run/job.${1#--as=}"
 { echo "$@"; id -un; echo "root=$SPARLO_ROOT user=$SPARLO_USER tmp=${TMPDIR-unset}"; } > "$out"
 [ "$1" = --as=user ] && [ -e "$run/service" ] && exit 100
+cat > "$run/document.${1#--as=}"
 exit 7
 )";
 
@@ -68,11 +71,19 @@ class CupsBackend : public ::testing::Test {
     int status;
     std::string output;
   };
-  Result Run(const std::vector<std::string>& arguments) {
+  // The backend run as the scheduler runs it, for a job whose user the
+  // scheduler authenticated as `authenticated` (AUTH_USERNAME; AUTH_UID too
+  // when `uid` is given; nothing when empty).
+  Result Run(const std::vector<std::string>& arguments, const std::string& authenticated = "",
+             const std::string& uid = "") {
     std::vector<std::string> argv{backend};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const std::string out = folder + "/backend.out";
+    if (!authenticated.empty()) setenv("AUTH_USERNAME", authenticated.c_str(), 1);
+    if (!uid.empty()) setenv("AUTH_UID", uid.c_str(), 1);
     const int status = testing_support::RunProgram(argv, "/dev/null", out, true);
+    unsetenv("AUTH_USERNAME");
+    unsetenv("AUTH_UID");
     return {status, ReadFile(out)};
   }
 
@@ -124,7 +135,7 @@ TEST_F(CupsBackend, TheJobProgramRunsInTheRecordedRootAsTheJobsUserNeverAsRoot) 
   Record(Root() + "\n");
   InstallJobProgram();
   setenv("TMPDIR", "/var/spool/cups/tmp", 1);
-  const Result result = Run(job);
+  const Result result = Run(job, "root");
   unsetenv("TMPDIR");
   EXPECT_EQ(result.status, 7) << result.output;
   const std::string args = "12 root Quarterly report 1 media=A4\n";
@@ -141,14 +152,68 @@ TEST_F(CupsBackend, TheJobProgramRunsInTheRecordedRootAsTheJobsUserNeverAsRoot) 
   // for the service account.
   fs::remove(folder + "/run/job.service");
   const std::vector<std::string> nobodys{"13", "nobody", "Memo", "2", ""};
-  EXPECT_EQ(Run(nobodys).status, 7);
+  const std::string nobody = std::to_string(::getpwnam("nobody")->pw_uid);
+  EXPECT_EQ(Run(nobodys, "nobody", nobody).status, 7);
   EXPECT_EQ(ReadFile(folder + "/run/job.user"),
             "--as=user 13 nobody Memo 2 \nnobody\nroot=" + Root() + " user=nobody tmp=unset\n");
   EXPECT_FALSE(fs::exists(folder + "/run/job.service"));
   WriteFile(folder + "/run/service", "");
-  EXPECT_EQ(Run(nobodys).status, 7);
+  EXPECT_EQ(Run(nobodys, "nobody", nobody).status, 7);
   EXPECT_EQ(ReadFile(folder + "/run/job.service"),
             "--as=service 13 nobody Memo 2 \nlp\nroot=" + Root() + " user=nobody tmp=unset\n");
+}
+
+// A job whose user the scheduler did not authenticate (a queue whose policy
+// lets anyone name any user) never runs as that user: the job program runs
+// as the service account and is told the name is only claimed.
+TEST_F(CupsBackend, AUserTheSchedulerDidNotAuthenticateIsOnlyClaimed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a scheduler of a plain user runs every job as that user";
+  Record(Root() + "\n");
+  InstallJobProgram();
+  const std::string nobody = std::to_string(::getpwnam("nobody")->pw_uid);
+  struct Case {
+    const char* what;
+    std::string authenticated, uid;
+  };
+  const Case cases[] = {
+      {"nobody authenticated", "", ""},
+      {"another user authenticated", "root", ""},
+      {"another uid on the socket", "nobody", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder + "/run/job.user");
+    EXPECT_EQ(Run({"14", "nobody", "Memo", "1", ""}, c.authenticated, c.uid).status, 7);
+    EXPECT_EQ(ReadFile(folder + "/run/job.claimed"),
+              "--as=claimed 14 nobody Memo 1 \nlp\nroot=" + Root() + " user=nobody tmp=unset\n");
+    EXPECT_FALSE(fs::exists(folder + "/run/job.user"));
+  }
+  EXPECT_EQ(Run({"14", "nobody", "Memo", "1", ""}, "nobody", nobody).status, 7);
+  EXPECT_TRUE(fs::exists(folder + "/run/job.user"));
+}
+
+// A raw job's document is CUPS's spool file, which only the scheduler's
+// account reads: the job program, run as the job's user, reads it on its
+// standard input and never gets its name.
+TEST_F(CupsBackend, ARawJobsDocumentReachesTheJobProgramOnItsInput) {
+  Record(Root() + "\n");
+  InstallJobProgram();
+  const std::string spool = folder + "/spool";
+  fs::create_directories(spool);
+  fs::permissions(spool, fs::perms::owner_all);
+  const std::string document = WriteFile(spool + "/d00015-001", "%!PS raw\n");
+  fs::permissions(document, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string nobody = std::to_string(::getpwnam("nobody")->pw_uid);
+  const Result result = Run({"15", "nobody", "Raw", "1", "", document}, "nobody", nobody);
+  EXPECT_EQ(result.status, 7) << result.output;
+  const std::string as = ::geteuid() == 0 ? "user" : "self";
+  EXPECT_EQ(ReadFile(folder + "/run/document." + as), "%!PS raw\n");
+  const std::string ran = ReadFile(folder + "/run/job." + as);
+  EXPECT_EQ(ran.substr(0, ran.find('\n')), "--as=" + as + " 15 nobody Raw 1 ");
+  const Result missing = Run({"16", "nobody", "Raw", "1", "", spool + "/d00016-001"}, "nobody", nobody);
+  EXPECT_EQ(missing.status, cups_road::kBackendFailed);
+  EXPECT_NE(missing.output.find("ERROR: cannot open the document " + spool + "/d00016-001"), std::string::npos)
+      << missing.output;
 }
 
 // Without a record of its own the queue serves the installation for every
@@ -156,7 +221,7 @@ TEST_F(CupsBackend, TheJobProgramRunsInTheRecordedRootAsTheJobsUserNeverAsRoot) 
 TEST_F(CupsBackend, WithoutARecordOfItsOwnTheJobGoesToTheSystemsMachineRoot) {
   InstallJobProgram();
   WriteFile(folder + "/system-record", Root() + "\n");
-  const Result result = Run(job);
+  const Result result = Run(job, "root");
   EXPECT_EQ(result.status, 7) << result.output;
   const std::string ran = ReadFile(folder + (::geteuid() == 0 ? "/run/job.service" : "/run/job.self"));
   EXPECT_NE(ran.find("root=" + Root() + " user=root"), std::string::npos) << ran;

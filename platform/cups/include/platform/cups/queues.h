@@ -12,6 +12,7 @@ struct QueueSpec {
   std::string deviceUri;  // "scheme:..." of a backend the scheduler has
   std::string ppd;        // the printer description's text; empty: a raw queue
   std::string errorPolicy = "abort-job";
+  std::string operationPolicy;  // one of the scheduler's policies; empty: its default
   bool enabled = true;    // accepting jobs and not stopped
 };
 
