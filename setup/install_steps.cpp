@@ -215,14 +215,16 @@ void DeleteIfEmpty(HKEY root, const char* path) {
 void RunDatabaseSetup(const std::string& folder) { RunInstalledProgram(folder, "PelnorDBSetup", {}); }
 
 // The usage statistics outlive the product, as printed documents do: the
-// database (with its write-ahead log) stays, everything else of the folder goes.
+// database stays, everything else of the folder goes. Its write-ahead log
+// and shared-memory index stay with it: a program that still has it open
+// uses both, and SQLite removes them when the last connection closes.
 void RemoveDataFolderKeepingStatistics(const std::string& data) {
   std::error_code ignored;
   if (!fs::is_directory(data, ignored)) return;
   bool kept = false;
   for (const auto& entry : fs::directory_iterator(data, ignored)) {
     const std::string name = entry.path().filename().string();
-    if (name == "Sparlo.sdf" || name == "Sparlo.sdf-wal") {
+    if (name == "Sparlo.sdf" || name == "Sparlo.sdf-wal" || name == "Sparlo.sdf-shm") {
       kept = true;
       continue;
     }

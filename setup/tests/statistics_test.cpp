@@ -10,6 +10,7 @@
 
 #include "platform/dynlib.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/open_files.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
 #include "usage_rows.h"
@@ -58,7 +59,15 @@ TEST_F(StatisticsTest, InstallCreatesTheDatabaseAndUninstallKeepsItForTheNextIns
   ASSERT_EQ(Print(WriteDocument(root / "one.ps", 1)), 0);
   testing_support::WriteFile(CommonDocumentsFolder() + "Sparlo.log", "a log line\r\n");
 
-  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+  // The statistics viewer still has the database open: uninstalling takes
+  // none of its files away from under it, and it leaves them as it closes.
+  {
+    ado::TADOConnection viewer;
+    viewer.SetConnectionString(ado::JetConnectionString(dataFile, "4rTq8Wn"));
+    viewer.Open();
+    ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+    EXPECT_EQ(testing_support::DeletedFilesHeld(0, root.Path()), std::vector<std::string>{});
+  }
   EXPECT_FALSE(fs::exists(installFolder));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(CommonDocumentsFolder())) left.push_back(entry.path().filename());

@@ -23,11 +23,13 @@
 #include "helpers/registry_test_data.h"
 #include "platform/errors.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/open_files.h"
 
 extern char** environ;
 
 using namespace win;
 using testing_support::BinPath;
+using testing_support::DeletedFilesHeld;
 using testing_support::ReadFile;
 using testing_support::TempMachineRoot;
 
@@ -481,19 +483,6 @@ TEST_F(Registry, WhatOneProcessWritesAnotherReadsAtOnce) {
   RegCloseKey(key);
 }
 
-// The files below the machine root that this process holds open although
-// they were removed.
-std::vector<std::string> DeletedFilesHeld(const std::string& root) {
-  std::vector<std::string> deleted;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-    if (!error && target.rfind(root, 0) == 0 && target.find(" (deleted)") != std::string::npos)
-      deleted.push_back(target);
-  }
-  return deleted;
-}
-
 // A flush is SQLite's own business: the connection keeps its locks, so a
 // process that opens and closes the hive meanwhile never takes itself for
 // its last user and never removes the log this process still writes into.
@@ -505,7 +494,7 @@ TEST_F(Registry, AFlushKeepsTheHiveSharedWithProcessesThatComeAndGo) {
     ASSERT_EQ(SetDword(key, "Before", 1), ERROR_SUCCESS);
     ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     EXPECT_EQ(Reg({"query", path, "/v", "Before"}).exitCode, 0);
-    EXPECT_EQ(DeletedFilesHeld(root.Path()), std::vector<std::string>{});
+    EXPECT_EQ(DeletedFilesHeld(0, root.Path()), std::vector<std::string>{});
 
     ASSERT_EQ(SetDword(key, "After", 2), ERROR_SUCCESS);
     const auto after = Reg({"query", path, "/v", "After"});
@@ -515,7 +504,7 @@ TEST_F(Registry, AFlushKeepsTheHiveSharedWithProcessesThatComeAndGo) {
     Value theirs;
     EXPECT_EQ(Get(key, "Theirs", theirs), ERROR_SUCCESS);
     EXPECT_EQ(theirs, (Value{REG_DWORD, {3, 0, 0, 0}}));
-    EXPECT_EQ(DeletedFilesHeld(root.Path()), std::vector<std::string>{});
+    EXPECT_EQ(DeletedFilesHeld(0, root.Path()), std::vector<std::string>{});
     RegCloseKey(key);
   }
 }
