@@ -1,5 +1,9 @@
 #include "framework7/product/tarvo_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <regex>
 #include <string>
 #include <thread>
@@ -30,6 +34,19 @@ TEST_F(TarvoLogTest, ErrorsAreSwallowed) {
   CTarvoLog::Write(root / "no/such/folder/Sparlo.log", "lost", true);
   CTarvoLog::Write(root.Path(), "a folder is no file", true);
   SUCCEED();
+}
+
+// A FIFO that took the log's name never holds the caller up, not even when
+// something reads it, and receives nothing.
+TEST_F(TarvoLogTest, AFifoInPlaceOfTheLogIsLeftAlone) {
+  const std::string fifo = root / "Sparlo.log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  CTarvoLog::Write(fifo, "not for a pipe", true);
+  char line[64];
+  EXPECT_EQ(read(reader, line, sizeof line), 0);  // no writer came, nothing arrived
+  close(reader);
 }
 
 TEST_F(TarvoLogTest, LinesOfConcurrentWritersNeverMix) {

@@ -18,6 +18,7 @@
 #include "file_object.h"
 #include "platform/errors.h"
 #include "platform/handle.h"
+#include "platform/regular_file.h"
 
 namespace win {
 
@@ -128,14 +129,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
     case TRUNCATE_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
-  struct stat st {};
-  if (::stat(fileName, &st) == 0 && S_ISDIR(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  int fd = ::open(fileName, flags, 0644);
+  // Only a regular file: a folder, FIFO or device that took the name is
+  // refused without waiting for anything.
+  int fd = platform::OpenRegularFile(fileName, flags, 0644);
   if (fd < 0) {
-    if (errno == EEXIST) {
+    if (errno == platform::kNotRegularFile) {
+      SetLastError(ERROR_ACCESS_DENIED);
+    } else if (errno == EEXIST) {
       SetLastError(ERROR_FILE_EXISTS);
     } else if (errno == ENOENT) {
       // Windows tells a missing folder from a missing file.

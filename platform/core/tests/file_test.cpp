@@ -3,7 +3,9 @@
 #include "platform/handle.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -221,6 +223,26 @@ TEST_F(FileTest, ExecutableBitFollowsReadPermissions) {
   CloseHandle(file);
   EXPECT_TRUE(IsFileExecutable(path.c_str()));
   EXPECT_FALSE(IsFileExecutable(root.Path().c_str()));
+}
+
+// A name that stands for anything but a regular file is refused at once,
+// for reading, writing and appending alike, even while a FIFO's other end is
+// open (an open of it would then succeed).
+TEST_F(FileTest, AFolderFifoOrDeviceIsRefusedWithoutWaiting) {
+  const std::string fifo = root / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int peer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(peer, 0);
+  for (const std::string& path : {fifo, root.Path(), std::string("/dev/null")})
+    for (DWORD access : {GENERIC_READ, GENERIC_WRITE, DWORD(FILE_APPEND_DATA)}) {
+      SetLastError(ERROR_SUCCESS);
+      HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_EQ(file, INVALID_HANDLE_VALUE) << path << " " << access;
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << path << " " << access;
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+  ::close(peer);
 }
 
 // Holding a file never opens it: neither a pipe nor a link to one can block
