@@ -9,11 +9,12 @@
 #include <filesystem>
 
 #include "access_row.h"
-#include "delphi/streams.h"
 #include "platform/database/connection_string.h"
 #include "platform/database/database_file.h"
 #include "platform/database/errors.h"
 #include "platform/errors.h"
+#include "platform/regular_file.h"
+#include "platform/sqlite_open.h"
 #include "platform/sqlite_wal.h"
 #include "statement.h"
 
@@ -114,19 +115,18 @@ void TADOConnection::Open() {
   if (source.empty()) throw EDatabaseError("Could not find file ''.");
   // An absolute path begins with "/", so SQLite never reads it as a "file:" URI.
   std::string path = AbsolutePath(source);
-  // Never a FIFO, device or folder: opening one could wait for ever.
-  if (!delphi::IsRegularFile(path)) {
-    win::SetLastError(win::ERROR_FILE_NOT_FOUND);
-    throw EDatabaseError("Could not find file '" + path + "'.");
-  }
 
   bool readOnly = mode_ == TConnectMode::cmRead || EqualNoCase(settings.Value(kModeKey), "Read");
   if (!readOnly) RestoreSideFileModes(path);
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
-  int result = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  // Never a FIFO, device or folder: opening one could wait for ever.
+  int result = platform::OpenSqliteFile(path, flags, &db);
   try {
-    if (result != SQLITE_OK) throw EDatabaseError("Could not find file '" + path + "'.");
+    if (result != SQLITE_OK) {
+      if (sqlite3_system_errno(db) == platform::kNotRegularFile) win::SetLastError(win::ERROR_FILE_NOT_FOUND);
+      throw EDatabaseError("Could not find file '" + path + "'.");
+    }
     Configure(db, busyTimeoutMs_);
     CheckAccess(db, path, settings.Value(kPasswordKey));
     // WAL lets readers go on while one process writes.

@@ -10,6 +10,7 @@
 
 #include "access_row.h"
 #include "platform/database/errors.h"
+#include "platform/sqlite_open.h"
 #include "statement.h"
 
 namespace ado {
@@ -22,7 +23,7 @@ void CreateDatabaseFile(const std::string& path, const std::string& password) {
   ::close(fd);
   sqlite3* db = nullptr;
   try {
-    if (sqlite3_open_v2(absolute.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (platform::OpenSqliteFile(absolute, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &db) != SQLITE_OK)
       detail::Fail(db);
     int ignored = 0;
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &ignored);

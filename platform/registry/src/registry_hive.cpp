@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/sqlite_open.h"
 #include "platform/sqlite_wal.h"
 #include "registry_error.h"
 
@@ -150,8 +151,7 @@ class HiveTransaction {
 };
 
 Hive::Hive(const std::string& file, std::string_view rootName, bool shared) : file_(file) {
-  int result = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                               nullptr);
+  int result = platform::OpenSqliteFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &db_);
   try {
     Check(result);
     int persist = shared ? 1 : 0;
