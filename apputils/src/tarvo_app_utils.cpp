@@ -5,7 +5,6 @@
 #include <string>
 
 #include "delphi/platform_exceptions.h"
-#include "delphi/streams.h"
 #include "framework7/rtl/crypto.h"
 #include "framework7/rtl/encrypted_text_file.h"
 #include "framework7/rtl/platform_rtl.h"
@@ -40,7 +39,6 @@ int Guarded(Work work) {
 }
 
 std::string DecryptedText(const char* fileName) {
-  delphi::CheckRegularFile(fileName);
   fw7::TOwned<fw7::CEncryptedTextFile> file(fw7::New<fw7::CEncryptedTextFile>());
   file->LoadFromFile(fileName, fw7::CApplicationKey::Get());
   return file->Text;
@@ -64,7 +62,6 @@ char* GetLastErrorMessage(char* buffer, unsigned maxLen) {
 int IsEncryptedFile(const char* fileName) {
   return Guarded([&] {
     if (fileName == nullptr) throw fw7::Exception("No file name");
-    delphi::CheckRegularFile(fileName);
     return fw7::CEncryptedTextFile::IsEncryptedFile(fileName) ? -1 : 0;
   });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/handle.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "settings_store.h"
 #include "start_mode.h"
@@ -199,6 +201,23 @@ TEST_F(SparloProgram, ALaterStartSignalsTheResidentInstanceAndOnlyAdministrators
   EXPECT_EQ(RunValue(), "\"" + BinPath("Sparlo") + "\" /hide");
   EXPECT_EQ(Run("/uninstall"), 0);
   EXPECT_EQ(win::WaitForSingleObject(second.process, 120000), win::WAIT_OBJECT_0);
+}
+
+// A FIFO that took the branding file's name in the shared data folder (every
+// user writes there) neither stops the start nor receives the shipped copy:
+// the program comes up with its built-in links and says why in its log.
+TEST_F(SparloProgram, AFifoInPlaceOfTheBrandingFileNeitherHoldsUpNorTakesTheShippedCopy) {
+  char shared[win::MAX_PATH] = "";
+  ASSERT_EQ(win::SHGetFolderPathA(nullptr, win::CSIDL_COMMON_DOCUMENTS | win::CSIDL_FLAG_CREATE, nullptr, 0, shared),
+            win::S_OK);
+  const std::string folder = std::string(shared) + "/Ulmer/Sparlo";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(mkfifo((folder + "/Sparlo.ssf").c_str(), 0666), 0);
+  Started resident{Start("/hide")};
+  ASSERT_TRUE(WaitForMainWindow(resident.process));
+  EXPECT_EQ(Run("/uninstall"), 0);
+  EXPECT_EQ(win::WaitForSingleObject(resident.process, 120000), win::WAIT_OBJECT_0);
+  EXPECT_NE(UserLog().find("Sparlo.ssf\". Not a regular file"), std::string::npos) << UserLog();
 }
 
 // The resident program lends its display to the print jobs of its user while

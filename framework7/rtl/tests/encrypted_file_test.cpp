@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "fwformats/encrypted_file.h"
 #include "framework7/rtl/crypto.h"
@@ -90,6 +95,38 @@ TEST_F(EncryptedFileTest, WrongKeyLeavesTheBase64TextAndMissingFileRaises) {
   EXPECT_TRUE(f->FileName.empty());
   EXPECT_THROW(f->LoadFromFile(root / "none.ssf", "k"), EFOpenError);
   EXPECT_THROW(CEncryptedTextFile::IsEncryptedFile(root / "none.ssf"), EFOpenError);
+}
+
+// A FIFO, a device or a folder that took the file's name (in a folder every
+// user writes in) is refused at once with a clear error. The FIFO is held
+// open by the test and already holds the start of a real file, so that a
+// reader that opened it anyway would read that instead of waiting.
+TEST_F(EncryptedFileTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = root / "pipe.ssf", folder = root / "folder.ssf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int peer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(peer, 0);
+  const std::string start = testing_support::ReadFile(WriteWithHeaderSize(62, "text", "real.ssf"));
+  ASSERT_EQ(write(peer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  std::filesystem::create_directory(folder);
+  for (const std::string& file : {fifo, folder, std::string("/dev/zero")}) {
+    SCOPED_TRACE(file);
+    const std::string refused = "Cannot open file \"" + file + "\". Not a regular file";
+    TOwned<CEncryptedTextFile> f(New<CEncryptedTextFile>());
+    try {
+      f->LoadFromFile(file, CApplicationKey::Get());
+      ADD_FAILURE() << "loaded";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message(), refused);
+    }
+    try {
+      CEncryptedTextFile::IsEncryptedFile(file);
+      ADD_FAILURE() << "read";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.Message(), refused);
+    }
+  }
+  close(peer);
 }
 
 }  // namespace

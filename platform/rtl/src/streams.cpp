@@ -1,6 +1,7 @@
 #include "delphi/streams.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "delphi/format.h"
 #include "delphi/platform_exceptions.h"
 #include "delphi/resources.h"
+#include "platform/regular_file.h"
 
 namespace delphi {
 
@@ -40,76 +42,47 @@ void TStream::WriteInt32(std::int32_t v) {
   WriteBuffer(b, 4);
 }
 
-namespace {
-
-// 0 for a regular file, else the reason it is none (an errno value, or -1
-// for another kind of file).
-int RegularFileError(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno;
-  return S_ISREG(info.st_mode) ? 0 : -1;
-}
-
-}  // namespace
-
-bool IsRegularFile(const std::string& path) { return RegularFileError(path) == 0; }
-
-void CheckRegularFile(const std::string& fileName) {
-  const int error = RegularFileError(fileName);
-  if (error != 0)
-    throw EFOpenError(Format(res::SFOpenError, fileName, error > 0 ? std::strerror(error) : "Not a regular file"));
-}
-
 // TFileStream
 
 TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : fileName_(fileName) {
   const bool create = (mode & 0xFF00) == fmCreate;
-  std::ios::openmode open = std::ios::binary;
-  if (create)
-    open |= std::ios::in | std::ios::out | std::ios::trunc;
-  else if ((mode & 3) == fmOpenRead)
-    open |= std::ios::in;
-  else
-    open |= std::ios::in | std::ios::out;
-  file_.open(fileName, open);
-  if (!file_.is_open()) {
-    const std::string reason = std::strerror(errno);
+  const int access = create ? O_RDWR : (mode & 3) == fmOpenRead ? O_RDONLY : (mode & 3) == fmOpenWrite ? O_WRONLY : O_RDWR;
+  // Never a FIFO, device or folder: opening one could wait for ever.
+  fd_ = platform::OpenRegularFile(fileName.c_str(), access | (create ? O_CREAT | O_TRUNC : 0), 0666);
+  if (fd_ < 0) {
+    const std::string reason = errno == platform::kNotRegularFile ? "Not a regular file" : std::strerror(errno);
     if (create) throw EFCreateError(Format(res::SFCreateError, fileName, reason));
     throw EFOpenError(Format(res::SFOpenError, fileName, reason));
   }
 }
 
+TFileStream::~TFileStream() { ::close(fd_); }
+
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
-  if (count <= 0) return 0;
-  file_.clear();
-  file_.read(static_cast<char*>(buffer), count);
-  const std::int64_t n = file_.gcount();
-  file_.clear();
-  return n;
+  std::int64_t total = 0;
+  while (total < count) {
+    const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + total, std::size_t(count - total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += n;
+  }
+  return total;
 }
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
-  if (count <= 0) return 0;
-  file_.clear();
-  const auto before = file_.tellp();
-  file_.write(static_cast<const char*>(buffer), count);
-  if (!file_) {
-    file_.clear();
-    const auto after = file_.tellp();
-    return (before >= 0 && after >= before) ? std::int64_t(after - before) : 0;
+  std::int64_t total = 0;
+  while (total < count) {
+    const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + total, std::size_t(count - total));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    total += n;
   }
-  return count;
+  return total;
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-  file_.clear();
-  const auto dir = origin == TSeekOrigin::soBeginning ? std::ios::beg
-                   : origin == TSeekOrigin::soCurrent ? std::ios::cur
-                                                      : std::ios::end;
-  file_.seekg(offset, dir);
-  const auto position = file_.tellg();
-  file_.seekp(position);
-  return std::int64_t(position);
+  const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+  return ::lseek(fd_, off_t(offset), whence);
 }
 
 // TMemoryStream

@@ -2,7 +2,6 @@
 // file and TMemoryStream in memory.
 #pragma once
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,19 +40,17 @@ enum TFileMode : std::uint32_t {
   fmCreate = 0xFF00,
 };
 
-// Whether the path names a regular file (links followed), looked up without
-// opening it: opening a FIFO waits for a writer, a device may do anything.
-bool IsRegularFile(const std::string& path);
-// EFOpenError (SFOpenError with the system's reason, or "Not a regular file"
-// for a folder, FIFO, socket or device) unless the path names a regular file.
-void CheckRegularFile(const std::string& fileName);
-
 class TFileStream : public TStream {
   DELPHI_CLASS(TFileStream, TStream)
 
  public:
-  // EFOpenError / EFCreateError when the file cannot be opened or made.
+  // EFOpenError / EFCreateError when the file cannot be opened or made, with
+  // the system's reason, or "Not a regular file" for a folder, FIFO, socket
+  // or device (refused without waiting for it).
   TFileStream(const std::string& fileName, std::uint32_t mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
   const std::string& FileName() const { return fileName_; }
 
   std::int64_t Read(void* buffer, std::int64_t count) override;
@@ -62,7 +59,7 @@ class TFileStream : public TStream {
 
  private:
   std::string fileName_;
-  std::fstream file_;
+  int fd_ = -1;
 };
 
 class TMemoryStream : public TStream {
