@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "cups_road.h"
 #include "install_steps.h"
+#include "platform/cups/machine_paper.h"
 #include "platform/cups/ppd.h"
 #include "platform/cups/queues.h"
 
@@ -45,6 +47,19 @@ void PlaceFile(const std::string& path, const std::string& contents, mode_t mode
     ::unlink(temporary.c_str());
     throw std::runtime_error("cannot write " + path + ": " + reason);
   }
+}
+
+// The virtual printer's device as the queue describes it: the computer's
+// own paper first, the queue's default, as the print service's own queues
+// take it (Letter when the computer's paper is none the virtual printer has).
+platform::DeviceDescription QueueDevice() {
+  platform::DeviceDescription device = VirtualPrinterDevice();
+  if (const auto machine = platform::cups::KnownPaperOfSize(platform::cups::MachinePaper())) {
+    auto& papers = device.papers;
+    const auto at = std::find_if(papers.begin(), papers.end(), [&](const auto& p) { return p.code == machine->code; });
+    if (at != papers.end()) std::rotate(papers.begin(), at, at + 1);
+  }
+  return device;
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -82,10 +97,13 @@ void InstallCups(const std::string& sourceFolder, const std::string& backendFold
   queue.name = cups_road::kQueueName;
   queue.info = cups_road::kQueueInfo;
   queue.deviceUri = cups_road::kDeviceUri;
-  // The virtual printer makes no copies of its own: the filters lay them out
-  // in the document, collated as the job asks (a NumCopies request would have
-  // Ghostscript repeat each page instead).
-  queue.ppd = platform::cups::PostScriptPpd(cups_road::kQueueInfo, VirtualPrinterDevice()) + "*cupsManualCopies: True\n";
+  // Each page stays on its document's paper: the job takes that paper unless
+  // it asks for one. The virtual printer makes no copies of its own: the
+  // filters lay them out in the document, collated as the job asks (a
+  // NumCopies request would have Ghostscript repeat each page instead).
+  queue.ppd = platform::cups::PostScriptPpd(cups_road::kQueueInfo, QueueDevice(), platform::cups::PagePaper::Document) +
+              "*cupsManualCopies: True\n";
+  queue.jobDefaults = {platform::cups::kDocumentPaperJobDefault};
   queue.errorPolicy = "abort-job";
   queue.operationPolicy = cups_road::kQueuePolicy;
   platform::cups::AddQueue(queue);

@@ -20,6 +20,9 @@ TempMachineRoot::TempMachineRoot(const std::string& user) {
   // private scheduler (cups_scheduler.h), which may be running already, or
   // from nowhere.
   if (std::getenv(kPrivatePrintServiceVariable) == nullptr) Override("CUPS_SERVER", path_ + "/no-print-service");
+  // The computer's paper is Letter, whatever this one's (a test that installs
+  // a queue of the print service gets the same default paper everywhere).
+  Override("PAPERSIZE", "letter");
   // The desktop's launchers and log-in entries stay inside the root too.
   Override("XDG_DATA_HOME", path_ + "/home/.local/share");
   Override("XDG_CONFIG_HOME", path_ + "/home/.config");

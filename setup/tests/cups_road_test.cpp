@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cups/job_options.h"
 #include "platform/cups/jobs.h"
 #include "platform/errors.h"
 #include "platform/handle.h"
@@ -247,6 +248,78 @@ TEST_F(CupsRoad, PdfAndPostScriptFromLpArriveThinnedWithTitleUserPaperAndCopies)
   struct stat log {};
   ASSERT_EQ(::stat((root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log")).c_str(), &log), 0);
   EXPECT_EQ(log.st_uid, UserId(rootOwner));
+}
+
+// A page whose mark lies by the bottom edge, where a check's code line sits:
+// a black bar 200 × 40 points at (72, 30).
+std::string BottomMarkPage(int width, int height) {
+  return "%!PS\n<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) +
+         "] >> setpagedevice\n0 setgray 72 30 moveto 200 0 rlineto 0 40 rlineto -200 0 rlineto closepath fill "
+         "showpage\n";
+}
+
+// Without a paper asked for, a document prints on its own paper whatever the
+// queue's default (the computer's paper when it was installed): an A4 or
+// Letter page, PDF or PostScript, upright or A4 across, arrives on its paper
+// unscaled, its mark by the bottom edge whole and in place (a page across
+// lies turned a quarter on its upright sheet). A paper asked for wins.
+TEST_F(CupsRoad, ADocumentPrintsOnItsOwnPaperWhateverTheQueuesDefault) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> options;
+    int sheetWidth, sheetHeight;     // points
+    double left, bottom, right, top;  // the mark on the sheet, points
+  };
+  const std::string a4 = BottomMarkPage(595, 842), letter = BottomMarkPage(612, 792), across = BottomMarkPage(842, 595);
+  struct Queue {
+    const char* paper;
+    std::vector<Case> cases;
+  };
+  const Queue queues[] = {
+      {"letter",
+       {{"an A4 PDF", PdfDocument("a4.pdf", a4), {}, 595, 842, 72, 30, 272, 70},
+        {"A4 PostScript", Document("a4.ps", a4), {}, 595, 842, 72, 30, 272, 70},
+        {"an A4 PDF across", PdfDocument("across.pdf", across), {}, 595, 842, 525, 72, 565, 272},
+        {"a Letter PDF", PdfDocument("letter.pdf", letter), {}, 612, 792, 72, 30, 272, 70}}},
+      {"a4",
+       {{"a Letter PDF", PdfDocument("letter.pdf", letter), {}, 612, 792, 72, 30, 272, 70},
+        {"Letter PostScript", Document("letter.ps", letter), {}, 612, 792, 72, 30, 272, 70},
+        {"A4 PostScript across", Document("across.ps", across), {}, 595, 842, 525, 72, 565, 272},
+        // Laid on Letter from its top: its bottom 50 points stay off the paper.
+        {"an A4 PDF on Letter asked for", PdfDocument("a4.pdf", a4), {"-o", "media=Letter"}, 612, 792, 0, 0, 0, 0}}},
+  };
+  for (const Queue& queue : queues) {
+    SCOPED_TRACE(std::string("the computer's paper: ") + queue.paper);
+    setenv("PAPERSIZE", queue.paper, 1);
+    const std::string out = root / "install.out";
+    ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "", out, true),
+              0)
+        << ReadFile(out);
+    if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+    const auto paper = platform::cups::QueueDefaultMedia("Tovik_Sparlo");
+    ASSERT_TRUE(paper);
+    EXPECT_EQ(paper->width, std::string(queue.paper) == "a4" ? 2100 : 2159);
+    for (const Case& c : queue.cases) {
+      SCOPED_TRACE(c.what);
+      const int before = static_cast<int>(cups.CapturedJobs(kTarget).size());
+      const platform::cups::JobOutcome outcome = Print(c.file, c.options);
+      ASSERT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+      const auto captured = cups.CapturedJobs(kTarget);
+      ASSERT_EQ(static_cast<int>(captured.size()), before + 1);
+      const testing_support::GreyRaster page = testing_support::RasterisePage(CapturedFile(captured.rbegin()->second), kDpi);
+      ASSERT_NEAR(page.width, c.sheetWidth * kDpi / 72.0, 1.0);
+      EXPECT_NEAR(page.height, c.sheetHeight * kDpi / 72.0, 1.0);
+      if (c.right == 0) continue;
+      const InkBox mark = InkBoxOf(page);
+      EXPECT_NEAR(mark.left, c.left, 1);
+      EXPECT_NEAR(mark.bottom, c.bottom, 1);
+      EXPECT_NEAR(mark.right, c.right, 1);
+      EXPECT_NEAR(mark.top, c.top, 1);
+      EXPECT_NEAR(InkIn(page, int(c.left), int(c.bottom), int(c.right - c.left), int(c.top - c.bottom), c.sheetHeight),
+                  0.5, 0.15);
+    }
+  }
 }
 
 // A Qt program's page (QPrinter, as every Qt application prints) takes the

@@ -1,5 +1,6 @@
 #include "platform/cups/job_options.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "connection.h"  // libcups, with its PWG media names
@@ -33,6 +34,12 @@ std::optional<MediaSize> MediaNamed(const std::string& name) {
   if (media == nullptr) media = pwgMediaForPPD(name.c_str());
   if (media == nullptr || media->width <= 0 || media->length <= 0) return std::nullopt;
   return SizeOf(*media);
+}
+
+std::optional<PaperSize> KnownPaperOfSize(const MediaSize& size) {
+  for (const PaperSize& paper : KnownPapers())
+    if (std::abs(paper.width - size.width) <= 2 && std::abs(paper.length - size.length) <= 2) return paper;
+  return std::nullopt;
 }
 
 std::optional<MediaSize> QueueDefaultMedia(const std::string& queue) {

@@ -32,6 +32,13 @@ std::string PaperKeyword(const std::string& name) {
   return keyword;
 }
 
+// PostScript passes as the filters made it; PDF goes to pdftops alone, not
+// through pdftopdf first, which lays every page out on the queue's paper
+// (the cost keeps PostScript off the road through PDF).
+constexpr const char* kDocumentPaperFilters =
+    "*cupsFilter2: \"application/vnd.cups-postscript application/vnd.cups-postscript 0 -\"\n"
+    "*cupsFilter2: \"application/pdf application/vnd.cups-postscript 100 pdftops\"\n";
+
 bool PlainText(const std::string& text) {
   for (unsigned char c : text)
     if (c < 0x20 || c > 0x7E || c == '"') return false;
@@ -40,7 +47,7 @@ bool PlainText(const std::string& text) {
 
 }  // namespace
 
-std::string PostScriptPpd(const std::string& modelName, const DeviceDescription& device) {
+std::string PostScriptPpd(const std::string& modelName, const DeviceDescription& device, PagePaper pages) {
   if (!PlainText(modelName)) throw std::invalid_argument("the model name cannot go into a printer description");
   if (std::string why = CheckDeviceDescription(device); !why.empty()) throw std::invalid_argument(why);
   const bool color = device.devMode.dmColor != win::DMCOLOR_MONOCHROME;
@@ -53,7 +60,9 @@ std::string PostScriptPpd(const std::string& modelName, const DeviceDescription&
       throw std::invalid_argument("the paper \"" + paper.name + "\" cannot go into a printer description");
     const std::string entry = keyword + "/" + paper.name;
     const double width = PointsOfTenthsMm(paper.width), length = PointsOfTenthsMm(paper.length);
-    const std::string setup = "\"<</PageSize[" + Number(width) + " " + Number(length) + "]/ImagingBBox null>>setpagedevice\"";
+    const std::string setup = pages == PagePaper::Document
+                                  ? "\"\""
+                                  : "\"<</PageSize[" + Number(width) + " " + Number(length) + "]/ImagingBBox null>>setpagedevice\"";
     sizes += "*PageSize " + entry + ": " + setup + "\n";
     regions += "*PageRegion " + entry + ": " + setup + "\n";
     const PaperMargins margins = device.MarginsOf(paper.code);
@@ -104,7 +113,8 @@ std::string PostScriptPpd(const std::string& modelName, const DeviceDescription&
          "*DefaultResolution: " + defaultResolution + "\n" + resolutions +
          "*CloseUI: *Resolution\n"
          "*DefaultFont: Courier\n"
-         "*Font Courier: Standard \"(002.004S)\" Standard ROM\n";
+         "*Font Courier: Standard \"(002.004S)\" Standard ROM\n" +
+         (pages == PagePaper::Document ? kDocumentPaperFilters : "");
 }
 
 }  // namespace platform::cups

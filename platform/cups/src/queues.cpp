@@ -44,6 +44,8 @@ void AddQueue(const QueueSpec& queue) {
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-error-policy", nullptr, queue.errorPolicy.c_str());
   if (!queue.operationPolicy.empty())
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, queue.operationPolicy.c_str());
+  for (const auto& [name, value] : queue.jobDefaults)
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, (name + "-default").c_str(), nullptr, value.c_str());
   ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-shared", 0);
   ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", queue.enabled ? 1 : 0);
   ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",

@@ -12,18 +12,16 @@
 
 namespace {
 
-// The known paper of a size, within a few tenths of a millimetre of rounding.
-win::SHORT KnownPaperOfSize(const platform::cups::MediaSize& size) {
-  for (const auto& paper : platform::KnownPapers())
-    if (std::abs(paper.width - size.width) <= 2 && std::abs(paper.length - size.length) <= 2) return paper.code;
-  return 0;
+win::SHORT KnownPaperCode(const platform::cups::MediaSize& size) {
+  const auto paper = platform::cups::KnownPaperOfSize(size);
+  return paper ? paper->code : 0;
 }
 
 win::SHORT NamedPaper(const std::string& names) {
   for (std::size_t start = 0; start < names.size();) {
     const std::size_t comma = std::min(names.find(',', start), names.size());
     if (auto size = platform::cups::MediaNamed(names.substr(start, comma - start)))
-      if (win::SHORT code = KnownPaperOfSize(*size)) return code;
+      if (win::SHORT code = KnownPaperCode(*size)) return code;
     start = comma + 1;
   }
   return 0;
@@ -33,7 +31,7 @@ win::SHORT QueueDefaultPaper() {
   const char* queue = std::getenv("PRINTER");
   try {
     if (auto size = platform::cups::QueueDefaultMedia(queue != nullptr && *queue ? queue : cups_road::kQueueName))
-      return KnownPaperOfSize(*size);
+      return KnownPaperCode(*size);
   } catch (const platform::cups::CupsError&) {
     // Without the scheduler the virtual printer's default paper stays.
   }
@@ -51,7 +49,7 @@ CupsJobSettings ReadCupsJobSettings(const std::string& text) {
   CupsJobSettings settings;
   for (const char* name : {"media", "PageSize"})
     if (auto value = option(name); value && settings.paperSize == 0) settings.paperSize = NamedPaper(*value);
-  if (settings.paperSize == 0) settings.paperSize = QueueDefaultPaper();
+  if (settings.paperSize == 0) settings.defaultPaper = QueueDefaultPaper();
   if (auto value = option("orientation-requested"))
     settings.orientation = *value == "4" || *value == "5" ? win::DMORIENT_LANDSCAPE : win::DMORIENT_PORTRAIT;
   else if (auto value = option("landscape"); value && *value != "false")

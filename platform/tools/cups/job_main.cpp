@@ -157,6 +157,7 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
   request.printer = kVirtualPrinter;
   request.document = a.title;
   request.paperSize = settings.paperSize;
+  request.defaultPaper = settings.defaultPaper;
   request.orientation = settings.orientation;
   const spool::DocumentOutcome outcome = spool::PrintDocument(
       request, in, a.file.empty() ? "the document" : a.file, [&cancel](DWORD job) { cancel.Started(job); });

@@ -121,6 +121,7 @@ std::optional<DocumentPaper> ReadDocumentPaper(std::string_view head) {
   bool inHeader = true, lastWasMedia = false, firstLine = true;
   int skipped = 0;  // depth of prolog, resource and embedded-document sections
   int pages = 0;
+  bool wrapped = false;  // inside the print service's wrapper of a document without page comments
 
   while (!head.empty()) {
     std::size_t end = head.find_first_of("\r\n");
@@ -154,6 +155,13 @@ std::optional<DocumentPaper> ReadDocumentPaper(std::string_view head) {
       }
     }
 
+    // The print service's filters (pstops) make a document without page
+    // comments the one page of a document of theirs: it is the document.
+    if (skipped == 0 && line == "%%BeginDocument: nondsc") {
+      wrapped = true;
+      continue;
+    }
+    if (skipped == 0 && wrapped && StartsWith(line, "%%EndDocument")) break;
     if (StartsWith(line, "%%BeginProlog") || StartsWith(line, "%%BeginResource") ||
         StartsWith(line, "%%BeginDocument")) {
       ++skipped;
@@ -181,7 +189,7 @@ std::optional<DocumentPaper> ReadDocumentPaper(std::string_view head) {
     if (StartsWith(line, "%")) continue;
     if (auto size = PageSize(line)) pageSize = size;  // the last one before the page is drawn counts
     // A document without page comments ends its first page here.
-    if (pages == 0 && HasWord(line, "showpage")) break;
+    if ((pages == 0 || wrapped) && HasWord(line, "showpage")) break;
   }
 
   if (!media.empty()) {

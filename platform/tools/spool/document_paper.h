@@ -21,7 +21,9 @@ struct DocumentPaper {
 // last setpagedevice before the first page ends (prologs and resources are
 // passed over); the first
 // page's %%PageBoundingBox, else %%BoundingBox (ink only: from the page's
-// origin to the box's upper right corner). Nothing for a document that is
+// origin to the box's upper right corner). A document without page comments
+// that the print service's filters wrapped ("%%BeginDocument: nondsc") is
+// read as the document it is, not as one embedded in a page. Nothing for a document that is
 // not PostScript ("%!") or says none of these.
 std::optional<DocumentPaper> ReadDocumentPaper(std::string_view head);
 

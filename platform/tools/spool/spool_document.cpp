@@ -46,6 +46,7 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
       paperNote = paper->paper.name + (paper->exact ? ", the document's own" : ", the printer's nearest to the document's");
     }
   }
+  if (paperSize == 0) paperSize = request.defaultPaper;
   DEVMODEA settings{};
   settings.dmSize = sizeof settings;
   if (paperSize != 0) settings.dmFields |= DM_PAPERSIZE, settings.dmPaperSize = paperSize;

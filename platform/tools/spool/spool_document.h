@@ -15,7 +15,8 @@ namespace spool {
 struct DocumentRequest {
   std::string printer;
   std::string document;           // the job's document name
-  win::SHORT paperSize = 0;       // a DMPAPER_ code; 0: the printer's default
+  win::SHORT paperSize = 0;       // a DMPAPER_ code; 0: the document's own, else defaultPaper
+  win::SHORT defaultPaper = 0;    // for a document that names no paper; 0: the printer's default
   win::SHORT orientation = 0;     // DMORIENT_PORTRAIT or _LANDSCAPE; 0: the default
   std::optional<unsigned> pages;  // the job's page count; else what the document announces
 };

@@ -16,7 +16,8 @@ inline constexpr char kPrivatePrintServiceVariable[] = "SPARLO_TEST_PRINT_SERVIC
 // for the life of the object; the user's XDG data and configuration folders
 // (the desktop's launchers and log-in entries) lie inside it, in home/.
 // Unless a private print service runs, CUPS_SERVER names one that is not
-// there, so the machine's printers stay out. Removes the root afterwards and
+// there, so the machine's printers stay out; PAPERSIZE says the computer's
+// paper is Letter. Removes the root afterwards and
 // gives the variables back their values.
 class TempMachineRoot {
  public:

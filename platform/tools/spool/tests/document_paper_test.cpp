@@ -45,6 +45,18 @@ TEST(DocumentPaper, TheFirstPagesPaperFromTheDocumentsOwnWords) {
        "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 1008\n%%EndComments\n%%BeginProlog\n"
        "/a4 { << /PageSize [595 842] >> setpagedevice } def\n%%EndProlog\n%%Page: 1 1\nshowpage\n",
        612, 1008, true},
+      // The print service's filters wrap a document without page comments
+      // into one page of their own, with their default paper's box.
+      {"a wrapped document's first page",
+       "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 792\n%%Pages: 1\n%%EndComments\n%%BeginProlog\n%%EndProlog\n"
+       "%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n%%BeginDocument: nondsc\n%!PS\n"
+       "<< /PageSize [595 842] >> setpagedevice\nshowpage\n<< /PageSize [842 1191] >> setpagedevice\nshowpage\n"
+       "%%EndDocument\n%%EOF\n",
+       595, 842, false},
+      {"an embedded document's size is not the page's",
+       "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 792\n%%EndComments\n%%Page: 1 1\n%%BeginDocument: logo.eps\n"
+       "<< /PageSize [595 842] >> setpagedevice\n%%EndDocument\nshowpage\n",
+       612, 792, true},
       {"page bounding box before the document's",
        "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 612 792\n%%EndComments\n%%Page: 1 1\n%%PageBoundingBox: 0 0 595 842\n", 595,
        842, true},

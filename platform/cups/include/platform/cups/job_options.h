@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/gdi_device.h"
+
 namespace platform::cups {
 
 // The options by name, as libcups reads them: a name alone is "true", "noNAME"
@@ -15,12 +17,17 @@ std::map<std::string, std::string> ParseJobOptions(const std::string& text);
 struct MediaSize {
   int width = 0;   // tenths of a millimetre, portrait
   int length = 0;
+  bool operator==(const MediaSize&) const = default;
 };
 
 // The size a media name stands for: a PWG self-describing name
 // ("iso_a4_210x297mm"), a legacy name ("A4", "na-letter") or a PPD name
 // ("Letter"); nullopt for a name that says no size.
 std::optional<MediaSize> MediaNamed(const std::string& name);
+
+// The platform's known paper (platform::KnownPapers) of a size, within the
+// rounding of sizes given in points; nullopt for another size.
+std::optional<PaperSize> KnownPaperOfSize(const MediaSize& size);
 
 // The default media of a queue of the scheduler libcups chooses ("media-default");
 // nullopt when the queue states none or does not exist. Throws CupsError when

@@ -2,6 +2,8 @@
 // CUPS-Add-Modify-Printer and CUPS-Delete-Printer), as an administrator of it.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::cups {
 
@@ -13,6 +15,9 @@ struct QueueSpec {
   std::string ppd;        // the printer description's text; empty: a raw queue
   std::string errorPolicy = "abort-job";
   std::string operationPolicy;  // one of the scheduler's policies; empty: its default
+  // Options every job of the queue gets unless it names them itself (the
+  // queue's NAME-default attributes).
+  std::vector<std::pair<std::string, std::string>> jobDefaults;
   bool enabled = true;    // accepting jobs and not stopped
 };
 
