@@ -41,6 +41,10 @@ double UnitSize(TMeasurement m) {
   return 100;
 }
 
+bool KnownUnit(TMeasurement m) {
+  return int(m) >= int(TMeasurement::msMillimeter) && int(m) <= int(TMeasurement::msTwip);
+}
+
 }  // namespace
 
 CMeasurementSystem::CMeasurementSystem() : Measurement(DefaultMeasurement()) {}
@@ -55,15 +59,16 @@ const TPropertyList& CMeasurementSystem::PublishedProperties() {
   return list;
 }
 
+// A unit outside the table (a stored value from elsewhere) has no name.
 std::string CMeasurementSystem::UnitName(TMeasurement m) {
   static const char* const names[] = {res::SMillimeters, res::SCentimeters, res::SInches, res::SPoints,
                                       res::SPicas,       res::SPixels,      res::STwips};
-  return names[int(m)];
+  return KnownUnit(m) ? names[int(m)] : "";
 }
 
 std::string CMeasurementSystem::UnitSymbol(TMeasurement m) {
   static const char* const symbols[] = {"mm", "cm", "\"", "pt", "pc", "px", "twip"};
-  return symbols[int(m)];
+  return KnownUnit(m) ? symbols[int(m)] : "";
 }
 
 double CMeasurementSystem::ToUnit(std::int32_t value) const {

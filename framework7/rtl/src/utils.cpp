@@ -1,6 +1,7 @@
 #include "framework7/rtl/utils.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "delphi/conversions.h"
 #include "framework7/rtl/platform_rtl.h"
@@ -38,7 +39,15 @@ bool CDouble::Equals(IObject* other) {
   return d && Compare(Value, d->Value) == 0;
 }
 
-std::int64_t CDouble::HashCode() const { return std::int64_t(std::nearbyint(Value)); }
+// Values beyond the 64-bit range hash to its ends, NaN to 0: converting them
+// would be undefined.
+std::int64_t CDouble::HashCode() const {
+  if (std::isnan(Value)) return 0;
+  const double rounded = std::nearbyint(Value);
+  if (rounded >= 0x1p63) return INT64_MAX;
+  if (rounded < -0x1p63) return INT64_MIN;
+  return std::int64_t(rounded);
+}
 
 std::string CDouble::ToString() { return FormatNumber(Value); }
 

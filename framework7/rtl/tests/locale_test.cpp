@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
 #include "delphi/conversions.h"
 #include "delphi/date_time.h"
 #include "framework7/rtl/exceptions.h"
@@ -80,6 +84,13 @@ TEST_F(LocaleTest, DoublesCompareWithTolerance) {
   TOwned<CDouble> a(New<CDouble>(2.0)), b(New<CDouble>(2.0 + 1e-14));
   EXPECT_TRUE(a->Equals(b.get()));
   EXPECT_EQ(a->CompareTo(b.get()), 0);
+  // Rounded to the nearest; beyond the 64-bit range at its ends, NaN 0.
+  for (const auto& [value, hash] : {std::pair<double, std::int64_t>{2.5, 2}, {-3.7, -4}, {1e300, INT64_MAX},
+                                    {-1e300, INT64_MIN}, {9.3e18, INT64_MAX}, {std::nan(""), 0},
+                                    {INFINITY, INT64_MAX}}) {
+    TOwned<CDouble> d(New<CDouble>(value));
+    EXPECT_EQ(d->HashCode(), hash) << value;
+  }
   EXPECT_TRUE(CDouble::IsNumber("1.5e3"));
   EXPECT_FALSE(CDouble::IsNumber("1.5x"));
   TOwned<CReproducibleRandom> r(New<CReproducibleRandom>(11)), same(New<CReproducibleRandom>(11));
@@ -112,6 +123,12 @@ TEST_F(LocaleTest, MeasurementConversions) {
   }
   EXPECT_EQ(m->ParseToInternal("2.5 mm"), 250);
   EXPECT_EQ(CMeasurementSystem::UnitSymbol(TMeasurement::msInch), "\"");
+  EXPECT_EQ(CMeasurementSystem::UnitName(TMeasurement::msTwip), "Twips");
+  // A stored unit outside the table has neither name nor symbol.
+  for (int unit : {-1, 7, 1000}) {
+    EXPECT_EQ(CMeasurementSystem::UnitName(TMeasurement(unit)), "") << unit;
+    EXPECT_EQ(CMeasurementSystem::UnitSymbol(TMeasurement(unit)), "") << unit;
+  }
 }
 
 TEST(Conversions, PlatformTextForms) {
