@@ -80,11 +80,11 @@ std::vector<std::string> SplitFields(const std::string& fields) {
 
 }  // namespace
 
-std::string IndexFieldList(const std::string& fields) {
+std::string IndexFieldList(const std::string& fields, bool descending) {
   std::string list;
   for (const std::string& name : SplitFields(fields)) {
     CheckPlainName(name);
-    list += (list.empty() ? "" : ",") + name;
+    list += (list.empty() ? "" : ",") + name + (descending ? " DESC" : "");
   }
   return list;
 }
@@ -93,7 +93,7 @@ std::string CreateIndexSql(const std::string& table, const ado::TIndexDef& index
   CheckPlainName(index.Name);
   CheckPlainQualifiedName(table);
   return std::string("create") + ((index.Options & ado::ixUnique) ? " unique " : "") + " index " + index.Name + " on " +
-         table + " (" + IndexFieldList(index.Fields) + " )";
+         table + " (" + IndexFieldList(index.Fields, index.Options & ado::ixDescending) + " )";
 }
 
 // CDatabaseDescriptor

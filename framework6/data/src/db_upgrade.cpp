@@ -103,8 +103,8 @@ void CDBUpgradeProcessor::LoadDefinitions(int tableId) {
     def.Fields = Text(indexes, "FieldNames");
     if (Flag(indexes, "Primary")) def.Options |= ado::ixPrimary;
     if (Flag(indexes, "Unique")) def.Options |= ado::ixUnique;
-    // Text columns compare without case on this platform; descending order
-    // is no option of its index definitions.
+    if (Flag(indexes, "CaseInsensitive")) def.Options |= ado::ixCaseInsensitive;
+    if (Flag(indexes, "Descending")) def.Options |= ado::ixDescending;
     indexDefs_.push_back(def);
   }
 }

@@ -28,7 +28,8 @@ insert into FieldDefs values (1, 1, 'SectionName', 'String', 50, 0, 1), (1, 2, '
   (2, 1, 'ID', 'AutoInc', 0, 0, 1), (2, 2, 'Name', 'String', 20, 0, 1), (2, 3, 'Pages', 'Integer', 0, 0, 0),
   (2, 4, 'Wide', 'String', 30, 0, 0),
   (3, 1, 'Anything', 'Integer', 0, 0, 0);
-insert into IndexDefs values (2, 1, '', 'ID', 1, 1, 0, 0), (2, 2, 'IX_JobsName', 'Name', 0, 1, 1, 0);
+insert into IndexDefs values (2, 1, '', 'ID', 1, 1, 0, 0), (2, 2, 'IX_JobsName', 'Name', 0, 1, 1, 0),
+  (2, 3, 'IX_JobsPages', 'Pages;Name', 0, 0, 0, 1);
 insert into RumboInit_Jobs values ('alpha', 3, 'a'), ('beta', 5, 'b');
 insert into Properties (SectionName, KeyName, KeyValue) values ('General', 'Magic', 'RUMBO'),
   ('General', 'Version', '2.1.0.7'), ('General', 'Description', 'Jobs database');
@@ -92,6 +93,9 @@ TEST_F(UpgradeTest, EmptyTargetGetsTablesRowsAndIdentityAndASecondRunChangesNoth
   EXPECT_EQ(Columns("Skipped"), "");
   EXPECT_EQ(Rows("select ID, Name, Pages from Jobs order by ID"), "1,alpha,3;2,beta,5;");
   EXPECT_THROW(target->ExecuteSql("insert into Jobs (Name) values ('ALPHA')"), Exception);  // unique, any case
+  EXPECT_EQ(Rows("select name, sql from sqlite_schema where type = 'index' order by name"),
+            "IX_JobsName,CREATE UNIQUE INDEX IX_JobsName on Jobs (Name );"
+            "IX_JobsPages,CREATE INDEX IX_JobsPages on Jobs (Pages DESC,Name DESC );");
   EXPECT_EQ(Property("Magic"), "RUMBO");
   EXPECT_EQ(Property("Version"), "2.1.0.7");
   EXPECT_EQ(Property("Description"), "Jobs database");
@@ -109,7 +113,7 @@ TEST_F(UpgradeTest, ChangedFieldsAreAlteredAddedOrLeftAlone) {
   // Pages missing.
   UseTarget(
       "create table Jobs (ID INTEGER PRIMARY KEY, Name TEXT(10) COLLATE NOCASE, Wide TEXT(30));"
-      "create unique index IX_JobsName on Jobs (Name); create index IX_JobsPair on Jobs (Wide, Name);"
+      "create unique index IX_JobsName on Jobs (Name); create index IX_JobsPair on Jobs (Wide DESC, Name DESC);"
       "insert into Jobs values (7, 'kept name', 'w');");
   schema->ExecuteSql("update FieldDefs set Size=40 where TableID=2 and FieldName='Name'");
   schema->ExecuteSql("update FieldDefs set DataType='WideString' where TableID=2 and FieldName='Wide'");
@@ -117,10 +121,11 @@ TEST_F(UpgradeTest, ChangedFieldsAreAlteredAddedOrLeftAlone) {
   EXPECT_EQ(Columns("Jobs"), "ID INTEGER;Wide TEXT(30);Name TEXT(40);Pages LONG;");
   EXPECT_EQ(Rows("select ID, Name, Wide, Pages from Jobs"), "7,kept name,w,;");
   EXPECT_EQ(Property("Version"), "2.1.0.7");
-  // The indexes over the altered column are there again, on the new column.
+  // The indexes over the altered column are there again, on the new column,
+  // in their order.
   EXPECT_EQ(Rows("select name, sql from sqlite_schema where type = 'index' order by name"),
             "IX_JobsName,CREATE UNIQUE INDEX IX_JobsName on Jobs (Name );"
-            "IX_JobsPair,CREATE INDEX IX_JobsPair on Jobs (Wide,Name );");
+            "IX_JobsPair,CREATE INDEX IX_JobsPair on Jobs (Wide DESC,Name DESC );");
   EXPECT_THROW(target->ExecuteSql("insert into Jobs (ID, Name) values (8, 'KEPT NAME')"), Exception);
 }
 

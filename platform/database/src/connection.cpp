@@ -216,12 +216,15 @@ void TADOConnection::GetIndexDefs(const std::string& tableName, TIndexDefs& list
     if (indexes.Column(1, TFieldType::ftInteger).AsInteger()) def.Options |= ixUnique;
     if (indexes.Column(2, TFieldType::ftString).AsString() == "pk") def.Options |= ixPrimary;
     hasPrimary = hasPrimary || (def.Options & ixPrimary);
-    detail::Statement columns(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+    detail::Statement columns(db, "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno");
     columns.Bind(1, Variant(def.Name));
+    bool descending = true;
     while (columns.Step()) {
       if (!def.Fields.empty()) def.Fields += ';';
       def.Fields += columns.Column(0, TFieldType::ftString).AsString();
+      descending = descending && columns.Column(1, TFieldType::ftInteger).AsInteger();
     }
+    if (!def.Fields.empty() && descending) def.Options |= ixDescending;
     list.push_back(std::move(def));
   }
   if (hasPrimary) return;

@@ -39,9 +39,11 @@ void CheckPlainName(const std::string& name);
 // The same for each part of "owner.table".
 void CheckPlainQualifiedName(const std::string& name);
 
-// An index definition's fields ("a;b") as "a,b", each name plain.
-std::string IndexFieldList(const std::string& fields);
-// "create [unique ]index NAME on TABLE (FIELDS )" (IndexFieldList).
+// An index definition's fields ("a;b") as "a,b", each name plain; with
+// descending "a DESC,b DESC".
+std::string IndexFieldList(const std::string& fields, bool descending = false);
+// "create [unique ]index NAME on TABLE (FIELDS )" (IndexFieldList, descending
+// for an ixDescending index).
 std::string CreateIndexSql(const std::string& table, const ado::TIndexDef& index);
 
 enum TDatabaseType { dbtDefault, dbtParadox, dbtMSAccess, dbtMSSQLServer, dbtOther };

@@ -37,7 +37,10 @@ class TFieldDefs {
   std::vector<TFieldDef> items_;
 };
 
-enum TIndexOption { ixPrimary = 1, ixUnique = 2 };
+// A descending index orders each of its columns from the largest. Text
+// columns compare without case here, so every index on them is
+// case-insensitive whether or not it says so.
+enum TIndexOption { ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8 };
 
 struct TIndexDef {
   std::string Name;
