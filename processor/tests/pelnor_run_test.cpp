@@ -279,6 +279,20 @@ TEST_F(PelnorRunTest, PdfOutputIsWrittenIntoTheUsersDataFolderAndNothingIsPrinte
   EXPECT_TRUE(fs::exists(data / "_qo_0001.tm_.pdf"));
 }
 
+TEST_F(PelnorRunTest, ImageOutputWithoutAPictureViewerNamesTheFirstPagesFile) {
+  SetString(HKEY_CURRENT_USER, kSettingsKey, "PrintOutFormat", "IMAGE");
+  testing_support::WriteFile(root / "msgbox/answers", "IDNO\n");  // not the folder
+  ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}), 0);
+  const fs::path data = root / "Users/tester/AppData/Roaming/Ulmer/Sparlo";
+  for (const char* page : {"_qo_0001.tm_.jpg", "_qo_0002.tm_.jpg", "_qo_0003.tm_.jpg"})
+    EXPECT_TRUE(fs::exists(data / page)) << page;
+  const std::string boxes = testing_support::ReadFile(root / "msgbox/boxes.log");
+  EXPECT_NE(boxes.find("[Tovik Sparlo] The new image file _qo_0001.tm_.jpg is located in the folder " +
+                       data.string() + "/. Do you want to open this folder right now? -> 7"),
+            std::string::npos)
+      << boxes;
+}
+
 TEST_F(PelnorRunTest, ACheckKeepsItsMicrLineOnLegalPaperAt600Dpi) {
   platform::AddTargetPrinter("Office600", root / "office600", 600);
   SetString(HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", "Office600");

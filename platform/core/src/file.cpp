@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -516,6 +517,11 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     find->entries.push_back(found);
   }
   ::closedir(dir);
+  // Windows' file system lists a folder by name without regard to case;
+  // readdir's order is the file system's own (hashed, or newest first).
+  std::sort(find->entries.begin(), find->entries.end(), [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
+    return strcasecmp(a.cFileName, b.cFileName) < 0;
+  });
   if (find->entries.empty()) {
     delete find;
     SetLastError(ERROR_FILE_NOT_FOUND);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,11 +117,20 @@ TEST_F(FileTest, ByteRangeLocksExcludeOtherHandles) {
   CloseHandle(b);
 }
 
-TEST_F(FileTest, FindFirstFileListsMatchesIncludingFolders) {
-  testing_support::WriteFile(root / "d/_qo_0001.tm_", "");
-  testing_support::WriteFile(root / "d/_qo_0002.tm_.pdf", "");
+TEST_F(FileTest, FindFirstFileListsMatchesIncludingFoldersByNameWithoutCase) {
+  // Made newest first, with a name in capitals among them: listed as
+  // Windows lists a folder all the same.
+  std::vector<std::string> expected;
+  for (int i = 12; i >= 1; --i) {
+    char name[32];
+    std::snprintf(name, sizeof name, i == 5 ? "_QO_%04d.tm_.PDF" : "_qo_%04d.tm_.pdf", i);
+    testing_support::WriteFile(root / (std::string("d/") + name), "");
+    expected.insert(expected.begin(), name);
+  }
+  testing_support::WriteFile(root / "d/_qo_0013.tm_", "");
   testing_support::WriteFile(root / "d/other.txt", "");
-  CreateDirectoryA((root / "d/_qo_0003.tm_").c_str(), nullptr);
+  CreateDirectoryA((root / "d/_qo_0014.tm_").c_str(), nullptr);
+  expected.insert(expected.end(), {"_qo_0013.tm_", "_qo_0014.tm_"});
   WIN32_FIND_DATAA data{};
   HANDLE find = FindFirstFileA((root / "d/_qo_????.tm_.*").c_str(), &data);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
@@ -128,8 +138,7 @@ TEST_F(FileTest, FindFirstFileListsMatchesIncludingFolders) {
   while (FindNextFileA(find, &data)) names.push_back(data.cFileName);
   EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
   FindClose(find);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"_qo_0001.tm_", "_qo_0002.tm_.pdf", "_qo_0003.tm_"}));
+  EXPECT_EQ(names, expected);
   EXPECT_EQ(FindFirstFileA((root / "d/none*").c_str(), &data), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(FindFirstFileA((root / "nofolder/*").c_str(), &data), INVALID_HANDLE_VALUE);
