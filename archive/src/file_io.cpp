@@ -90,6 +90,14 @@ void ReplacementFile::Write(const char* bytes, std::size_t length) {
   }
 }
 
+std::int64_t ReplacementFile::Seek(std::int64_t offset, win::DWORD method) {
+  win::LONG high = win::LONG(offset >> 32);
+  const win::DWORD low = win::SetFilePointer(handle_, win::LONG(offset), &high, method);
+  if (low == win::INVALID_SET_FILE_POINTER && win::GetLastError() != win::ERROR_SUCCESS)
+    Fail(texts::SCannotWrite, target_);
+  return std::int64_t(high) << 32 | low;
+}
+
 void ReplacementFile::Finish(std::uint64_t lastAccessTime, std::uint64_t lastWriteTime) {
   const win::FILETIME access = ToFileTime(lastAccessTime), write = ToFileTime(lastWriteTime);
   // A time of zero is "not recorded": the file keeps the time of its writing.
@@ -107,6 +115,19 @@ win::HANDLE ReplacementFile::Commit(bool executable) {
     Fail(texts::SCannotWrite, target_);
   temporary_.clear();
   return std::exchange(replaced_, win::INVALID_HANDLE_VALUE);
+}
+
+std::int64_t ReplacementStream::Write(const void* buffer, std::int64_t count) {
+  if (count <= 0) return 0;
+  file_.Write(static_cast<const char*>(buffer), std::size_t(count));
+  return count;
+}
+
+std::int64_t ReplacementStream::Seek(std::int64_t offset, delphi::TSeekOrigin origin) {
+  const win::DWORD method = origin == delphi::TSeekOrigin::soBeginning ? win::FILE_BEGIN
+                            : origin == delphi::TSeekOrigin::soCurrent ? win::FILE_CURRENT
+                                                                        : win::FILE_END;
+  return file_.Seek(offset, method);
 }
 
 }  // namespace rumbo

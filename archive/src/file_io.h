@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "delphi/streams.h"
 #include "platform/types.h"
 
 namespace rumbo {
@@ -29,6 +30,9 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   void Write(const char* bytes, std::size_t length);
+  // Moves the place of the next write (FILE_BEGIN, FILE_CURRENT or
+  // FILE_END) and answers it.
+  std::int64_t Seek(std::int64_t offset, win::DWORD method);
   // The contents are whole: the times (the creation time cannot be set), and
   // a file that replaces another starts its write-back here, so that the
   // rename does not do it on the committing thread's time.
@@ -44,6 +48,20 @@ class ReplacementFile {
   std::string temporary_;
   win::HANDLE handle_;
   win::HANDLE replaced_;
+};
+
+// A ReplacementFile written as a stream: what is written through it
+// replaces the target only when committed.
+class ReplacementStream : public delphi::TStream {
+ public:
+  explicit ReplacementStream(ReplacementFile& file) : file_(file) {}
+  // Nothing is read back.
+  std::int64_t Read(void*, std::int64_t) override { return 0; }
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, delphi::TSeekOrigin origin) override;
+
+ private:
+  ReplacementFile& file_;
 };
 
 }  // namespace rumbo

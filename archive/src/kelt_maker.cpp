@@ -8,6 +8,7 @@
 #include "delphi/format.h"
 #include "file_io.h"
 #include "platform/file.h"
+#include "platform/handle.h"
 #include "framework6/rtl/exceptions.h"
 #include "zlib_stream.h"
 
@@ -69,7 +70,10 @@ void CKeltMaker::DoExecute() {
   }
 
   ShowStatus(texts::SGeneratingArchive);
-  delphi::TFileStream archive(Archive.FileName, delphi::fmCreate);
+  // Written under a temporary name and renamed when done: a failure leaves
+  // the archive that stood there, and no half-written one.
+  ReplacementFile file(Archive.FileName);
+  ReplacementStream archive(file);
   Archive.Entries.clear();
   Archive.WriteHeader(archive);
   const int count = int(files_.size());
@@ -79,9 +83,12 @@ void CKeltMaker::DoExecute() {
     Archive.Entries.push_back(Pack(archive, files_[i]));
   }
   // An aborted archive keeps T = 0: no reader takes it for a whole one.
-  if (IsAborted()) return;
-  ShowStatus(texts::SWritingEntries);
-  Archive.WriteTable(archive);
+  if (!IsAborted()) {
+    ShowStatus(texts::SWritingEntries);
+    Archive.WriteTable(archive);
+  }
+  if (const win::HANDLE replaced = file.Commit(false); replaced != win::INVALID_HANDLE_VALUE)
+    win::CloseHandle(replaced);
 }
 
 CRumboArchiveEntry CKeltMaker::Pack(delphi::TStream& archive, const std::string& file) {

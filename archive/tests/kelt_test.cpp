@@ -505,18 +505,23 @@ TEST_F(KeltTest, LinkedFoldersAreNotFollowedAndBareArchiveNamesUseTheToolFolder)
   EXPECT_TRUE(fs::exists(root / "tool/bare.rar"));
 }
 
-TEST_F(KeltTest, FilesReachingFourGibibytesAreRefused) {
+TEST_F(KeltTest, FilesReachingFourGibibytesAreRefusedAndTheArchiveThereStaysWhole) {
   WriteFile(root / "s/small.txt", "x");
+  fs::create_directories(root / "out");
+  ASSERT_EQ(Kelt({root / "s", root / "out/a.rar"}), 0) << output_;
+  const std::string good = ReadFile(root / "out/a.rar");
   fs::resize_file(WriteFile(root / "s/huge.bin", ""), 0x100000000LL);  // sparse
   fw6::TOwned<rumbo::CKeltMaker> maker(fw6::New<rumbo::CKeltMaker>(nullptr));
   maker->Archive.Folder = root / "s";
-  maker->Archive.FileName = root / "a.rar";
+  maker->Archive.FileName = root / "out/a.rar";
   try {
     maker->Execute();
     ADD_FAILURE() << "packed a file of 4 GiB";
   } catch (const std::exception& error) {
     EXPECT_NE(std::string(error.what()).find("4 GiB"), std::string::npos) << error.what();
   }
+  EXPECT_EQ(ReadFile(root / "out/a.rar"), good);
+  EXPECT_EQ(Listing(root / "out"), std::vector<std::string>{"a.rar"});
 }
 
 }  // namespace
