@@ -16,7 +16,8 @@ namespace web {
 
 namespace {
 
-constexpr std::size_t kMaxErrorBody = 1 << 20;
+// An error reply is read only as far as it is shown and logged.
+constexpr std::size_t kMaxErrorBody = 16 << 10;
 constexpr std::size_t kMaxHeaders = 1000;
 // Without a bound of the caller's: the stall window, the slowest pace that
 // counts as moving, and the longest any transfer may last.
@@ -84,8 +85,10 @@ struct Sink {
 
   bool Body(const char* data, std::size_t size) {
     if (status >= 400) {
-      errorBody.append(data, std::min(size, kMaxErrorBody - errorBody.size()));
-      return true;
+      // The rest of a longer one (or of one that never ends) is not waited for.
+      const std::size_t room = kMaxErrorBody - errorBody.size();
+      errorBody.append(data, std::min(size, room));
+      return size <= room;
     }
     bytes += std::int64_t(size);
     if (request.maxBytes > 0 && bytes > request.maxBytes) {

@@ -183,6 +183,29 @@ TEST_F(HttpTest, AbortEndsAnEndlessTransfer) {
   }
 }
 
+// An error reply is read up to its bound and no further, whatever bound the
+// caller set: one that never ends does not hold the transfer.
+TEST_F(HttpTest, AnErrorReplyThatNeverEndsIsCutAtItsBound) {
+  LoopbackServer server(Files());
+  for (const std::string path : {"/failing/503", "/failing/404/rumboInfo.ini"}) {
+    SCOPED_TRACE(path);
+    HttpRequest request;
+    request.url = server.Url(path);
+    request.localFile = root / "got";
+    std::string message;
+    try {
+      web::Transfer(request);
+      ADD_FAILURE() << "the transfer ended well";
+    } catch (const WebError& error) {
+      EXPECT_EQ(error.kind(), WebError::Kind::Status);
+      EXPECT_EQ(error.status(), path == "/failing/503" ? 503 : 404);
+      message = error.what();
+    }
+    EXPECT_EQ(message, std::string(16 << 10, 'x'));
+    EXPECT_FALSE(fs::exists(root / "got"));
+  }
+}
+
 // The caller's bound ends a body that drips, a cap ends one that never ends
 // and refuses one declared too long, and none of them leaves a file behind.
 TEST_F(HttpTest, BoundsEndDrippingEndlessAndHugeBodies) {

@@ -8,6 +8,7 @@
   /endless[/...]       a body that never ends, without a length (for aborts and caps)
   /huge[/...]          a body that never ends, declared a terabyte long
   /drip[/...]          a body declared a megabyte long that comes at 2 bytes a second
+  /failing/<code>[/...] that status with a body that never ends, without a length
 """
 import argparse
 import os
@@ -54,10 +55,10 @@ class Handler(BaseHTTPRequestHandler):
             text += "".join("%s: %s\n" % (k, v) for k, v in self.headers.items())
             return self.reply(200, text.encode() + b"\n" + body, [("X-Echo", "yes")])
         stream = url.path.split("/")[1]
-        if stream in ("endless", "huge", "drip"):
-            self.send_response(200)
+        if stream in ("endless", "huge", "drip", "failing"):
+            self.send_response(int(url.path.split("/")[2]) if stream == "failing" else 200)
             self.send_header("Connection", "close")
-            if stream != "endless":
+            if stream in ("huge", "drip"):
                 self.send_header("Content-Length", str(1 << 40 if stream == "huge" else 1 << 20))
             self.end_headers()
             try:

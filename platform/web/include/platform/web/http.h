@@ -81,8 +81,9 @@ class WebError : public std::runtime_error {
 };
 
 // Runs one transfer. WebError: Transport (with libcurl's description),
-// Status (400 or more; the message is the body, at most 1 MB), Aborted,
-// Refused (a location that is not http or https, a bad setting).
+// Status (400 or more; the message is the body, of which at most 16 KiB is
+// read: a longer one ends the transfer there), Aborted, Refused (a location
+// that is not http or https, a bad setting).
 HttpResponse Transfer(const HttpRequest& request, const HttpListener& listener = {});
 
 // "Name: value" of a response header line, both trimmed; false for the
