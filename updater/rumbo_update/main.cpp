@@ -23,6 +23,7 @@
 #include "framework6/rtl/system.h"
 #include "framework6/rtl/version.h"
 #include "platform/dynlib.h"
+#include "platform/web/http.h"
 #include "updater/app_updater.h"
 #include "updater/html_viewer.h"
 #include "updater/init_web.h"
@@ -98,7 +99,10 @@ int main(int argc, char** argv) {
     logging = fw6::CSystem::Properties()->ReadBool("Settings", "Log", false);
     const rumbo::UpdaterCommandLine line = rumbo::ParseUpdaterCommandLine(arguments);
     LogLine("Init");
-    LogLine("Args: " + fw6::CCommandLine::ArgumentsText());
+    // A location's password stays out of the log, as on the download lines.
+    fw6::CCommandLine::TParams params = fw6::CCommandLine::Params();
+    for (std::size_t i = 1; i < params.size(); ++i) params[i] = web::RedactedLocation(params[i]);
+    LogLine("Args: " + fw6::CCommandLine::ArgumentsText(params));
     int exitCode = 0;
     switch (line.mode) {
       case rumbo::UpdaterCommandLine::Mode::Register: rumbo::RegisterQueryServer(OwnPath()); break;

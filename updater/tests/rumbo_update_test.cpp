@@ -236,6 +236,22 @@ TEST_F(RumboUpdateTest, EndlessAndHugeManifestsAreRefusedAndLeaveNothing) {
   }
 }
 
+// An error reply that never ends is cut short and reported as the HTTP
+// error it is; a password in the location is logged nowhere.
+TEST_F(RumboUpdateTest, AnEndlessErrorReplyIsCutAndTheLocationsPasswordIsHidden) {
+  web_testing::LoopbackServer server(www);
+  const std::string location = server.Url("/failing/503");
+  const std::string withPassword = "http://updates:s3cret@" + location.substr(std::string("http://").size());
+  EXPECT_EQ(Update(withPassword), 1) << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Args: \"http://***@127.0.0.1:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error download file via HTTP: \r\nHTTP Error 503\r\nxxxx"), std::string::npos) << log;
+  EXPECT_NE(log.find("Cannot download file 'rumboInfo.ini'"), std::string::npos) << log;
+  EXPECT_LT(log.size(), 64u << 10);
+  EXPECT_TRUE(Untouched());
+}
+
 // A file name is one segment of the address, blanks and all.
 TEST_F(RumboUpdateTest, AnArchiveNameWithBlanksIsFetched) {
   fs::rename(www + "/sparlo.rar", www + "/sparlo 1.0#2.rar");
