@@ -18,6 +18,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   bool Started() const { return pid_ > 1; }
+  int Pid() const { return pid_; }
   void Signal(int signal);
   // Waits while the program runs until ready() holds; false when it ended
   // first (or two minutes passed: a safety net for a loaded machine only).
