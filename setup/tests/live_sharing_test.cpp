@@ -4,13 +4,8 @@
 // reg and the statistics library open and close the same files hundreds of
 // times. What either side writes the other reads at once, it outlives every
 // process, and nobody writes into a file another process removed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,9 +17,8 @@
 #include "testing/open_files.h"
 #include "testing/raster.h"
 #include "testing/running_program.h"
+#include "testing/talking_program.h"
 #include "usage_rows.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
@@ -36,60 +30,6 @@ using testing_support::WriteFile;
 namespace {
 
 constexpr const char* kPassword = "4rTq8Wn";  // the installed database's
-
-// shared_state_holder, spoken to line by line through its standard input and output.
-class Holder {
- public:
-  explicit Holder(std::vector<std::string> argv) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    commands_ = fdopen(in[1], "w");
-    answers_ = fdopen(out[0], "r");
-  }
-  ~Holder() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      End();
-    }
-  }
-  pid_t Pid() const { return pid_; }
-  // Its answer to one command (empty when it ended).
-  std::string Ask(const std::string& command) {
-    std::fprintf(commands_, "%s\n", command.c_str());
-    std::fflush(commands_);
-    char line[256] = "";
-    if (!std::fgets(line, sizeof line, answers_)) return "";
-    std::string answer = line;
-    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
-    return answer;
-  }
-  // Ends its input and collects its exit status.
-  int End() {
-    if (commands_) std::fclose(commands_), commands_ = nullptr;
-    if (answers_) std::fclose(answers_), answers_ = nullptr;
-    int status = 0;
-    const pid_t pid = pid_;
-    pid_ = -1;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* commands_ = nullptr;
-  FILE* answers_ = nullptr;
-};
 
 class LiveSharing : public testing_support::MachineRootTest {
  protected:
@@ -114,7 +54,8 @@ class LiveSharing : public testing_support::MachineRootTest {
 
 TEST_F(LiveSharing, AProgramHoldingTheHiveAndTheDatabaseSharesThemWithProgramsThatComeAndGo) {
   const std::string key = "SOFTWARE\\Ulmer\\Live", path = "HKCU\\SOFTWARE\\Ulmer\\Live";
-  Holder holder({BinPath("shared_state_holder"), "HKCU", key, dataFile, kPassword, BinPath("libPelnorLib.so")});
+  testing_support::TalkingProgram holder(
+      {BinPath("shared_state_holder"), "HKCU", key, dataFile, kPassword, BinPath("libPelnorLib.so")});
   ASSERT_GT(holder.Pid(), 0);
   ASSERT_EQ(holder.Ask("flush"), "ok");
   int jobs = 0;

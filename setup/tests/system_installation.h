@@ -80,6 +80,10 @@ class SystemInstallation : public ::testing::Test {
   // A program of build/bin run by a user, as a session of theirs starts it.
   int Run(const platform::LinuxAccount& user, std::vector<std::string> argv, const std::string& output = "") {
     argv[0] = testing_support::BinPath(argv[0]);
+    return testing_support::RunAs(user, argv, SessionEnvironment(user), output.empty() ? folder + "/last.out" : output);
+  }
+  // The environment a session of the user gives the programs it starts.
+  std::vector<std::string> SessionEnvironment(const platform::LinuxAccount& user) {
     const std::string runtime = folder + "/run-" + user.name;
     if (!std::filesystem::exists(runtime)) {
       std::filesystem::create_directories(runtime);
@@ -90,7 +94,7 @@ class SystemInstallation : public ::testing::Test {
                                          "HOME=" + user.home, "XDG_RUNTIME_DIR=" + runtime, "QT_QPA_PLATFORM=offscreen",
                                          "CUPS_SERVER=" + cups.Server()};  // the test's print service
     if (!script.empty()) environment.push_back("SPARLO_UI_SCRIPT=" + script);
-    return testing_support::RunAs(user, argv, environment, output.empty() ? folder + "/last.out" : output);
+    return environment;
   }
 
   // `lp ARGUMENTS...` of a user on the print service's local socket, as a
