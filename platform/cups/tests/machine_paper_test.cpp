@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -45,6 +47,24 @@ class PaperEnvironment {
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
+// The computer's paper as a process of its own reads it: glibc keeps what it
+// read of LOCPATH for the life of the process, which the leak check counts.
+MediaSize MachinePaperOfAChild() {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const MediaSize paper = MachinePaper();
+    _exit(::write(pipe[1], &paper, sizeof paper) == sizeof paper ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  MediaSize paper{};
+  if (child < 0 || ::read(pipe[0], &paper, sizeof paper) != sizeof paper) paper = {};
+  ::close(pipe[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return paper;
+}
+
 class MachinePaperTest : public testing_support::MachineRootTest {
  protected:
   // A locale of its own whose paper is `width` × `height` millimetres.
@@ -85,7 +105,7 @@ TEST_F(MachinePaperTest, ThePaperLibrarysVariablesAndFileThenTheLocaleThenLetter
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PaperEnvironment environment(c.environment);
-    EXPECT_EQ(MachinePaper(), c.paper);
+    EXPECT_EQ(MachinePaperOfAChild(), c.paper);
   }
 }
 
