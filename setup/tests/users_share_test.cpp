@@ -84,6 +84,15 @@ TEST_F(UsersShare, FifosAnotherUserMadeInTheSharedDataFolderHoldUpNoJob) {
 
   for (const char* name : {"Sparlo.sdf-wal", "Sparlo.sdf-shm"}) fs::remove(shared + name);
   EXPECT_EQ(Booked(), "");
+
+  // The same beside Alice's hive, in the folder where every user's hive is
+  // made: her job ends (whether it prints is the hive's place to decide)
+  // instead of waiting for ever.
+  const std::string hive = root + "/registry/users/" + alice.name + ".hive";
+  for (const char* suffix : {"-wal", "-shm"})
+    if (!fs::exists(hive + suffix))
+      ASSERT_EQ(testing_support::RunAs(bob, {"mkfifo", "-m", "0644", hive + suffix}, {"PATH=/usr/bin:/bin"}), 0);
+  EXPECT_GE(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0);
 }
 
 }  // namespace
