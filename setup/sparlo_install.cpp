@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
       if (setup::UninstallCups(options->backendFolder, root))
         std::printf("The queue %s and its backend removed from the print service\n", cups_road::kQueueName);
       RunAs(owner, UninstallFromMachineRoot);
+      if (systemRoot) setup::UnshareMachineRoot(*systemRoot);
       if (systemRoot && setup::RemoveSystemRecord())
         std::printf("%s no longer names it: each user's programs use a machine root of their own again\n",
                     platform::SystemRootRecordPath().c_str());

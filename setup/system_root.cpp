@@ -12,9 +12,10 @@
 #include "install_steps.h"
 #include "platform/machine_root.h"
 #include "platform/errors.h"
+#include "platform/linux_account.h"
 #include "platform/registry.h"
-#include "platform/spooler.h"
 #include "platform/system.h"
+#include "platform/user_profile.h"
 
 namespace fs = std::filesystem;
 
@@ -35,10 +36,22 @@ void SetMode(const std::string& path, mode_t mode) {
     Fail("cannot set up " + path);
 }
 
+// A file of root's, made when missing.
+void PlaceRootsFile(const std::string& path, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) Fail("cannot write " + path);
+  const bool placed = ::fchown(fd, 0, 0) == 0 && ::fchmod(fd, mode) == 0;
+  ::close(fd);
+  if (!placed) Fail("cannot set up " + path);
+}
+
 }  // namespace
 
 void ShareMachineRoot(const std::string& root) {
   Own(root, 0755);
+  // The mark by which every program of the machine root knows it is for
+  // every user, also one that finds it without the system's record.
+  PlaceRootsFile(root + "/" + platform::kForEveryUserMark, 0644);
   // The common folders are there for every user to find, and root's to change.
   for (int csidl : {win::CSIDL_COMMON_APPDATA, win::CSIDL_COMMON_DOCUMENTS}) {
     char path[win::MAX_PATH] = "";
@@ -52,13 +65,26 @@ void ShareMachineRoot(const std::string& root) {
     throw std::runtime_error("cannot open HKEY_USERS\\.DEFAULT");
   WriteUserSettings(key);
   win::RegCloseKey(key);
-  // Folders in which every user makes things of their own (their hive, their
-  // folder, their named objects, their jobs and printed documents): like
-  // /tmp, nobody may remove or replace what another made there.
-  const std::string spool = platform::SpoolFolder();
+  // Each user's own things (their hive, their folder, their named objects,
+  // their jobs) are in their profile folder, which no other user can make
+  // first (platform/user_profile.h): nobody makes anything of their own in
+  // the machine root's folders of users, which are root's. The print
+  // service account, which has no home of its own, has its profile there,
+  // made here.
+  for (const std::string& folder : {root + "/registry/users", root + "/Users"}) Own(folder, 0755);
+  const auto service = platform::LookUpAccount(platform::kPrintServiceAccount);
+  if (!service) throw std::runtime_error(std::string("there is no print service account ") + platform::kPrintServiceAccount);
+  const std::string profile = platform::ServiceAccountProfile(root);
+  struct stat st {};
+  if (::lstat(profile.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || (st.st_uid != service->uid && st.st_uid != 0)))
+    throw std::runtime_error(profile + " belongs to another user: remove it, then install again");
+  if (!platform::MakeFolders(profile) || ::lchown(profile.c_str(), service->uid, service->gid) != 0 ||
+      ::chmod(profile.c_str(), 0700) != 0)
+    Fail("cannot set up " + profile);
+  // Folders every user writes into: like /tmp, nobody may remove or replace
+  // what another made there (the machine's named objects, printed documents).
   for (const std::string& shared :
-       {root + "/registry/users", root + "/Users", root + "/sync/user", root + "/sync/global", spool, spool + "/ports",
-        TargetPrinterFolder().substr(0, TargetPrinterFolder().size() - 1)})
+       {root + "/sync/global", TargetPrinterFolder().substr(0, TargetPrinterFolder().size() - 1)})
     Own(shared, 01777);
   // The usage statistics are the machine's, written by every user's jobs.
   const std::string statistics = StatisticsFolder();
@@ -69,10 +95,7 @@ void ShareMachineRoot(const std::string& root) {
   const std::string branding = InstallFolder() + "Sparlo.ssf";
   if (fs::exists(branding)) fs::copy_file(branding, statistics + "/Sparlo.ssf", fs::copy_options::overwrite_existing);
   SetMode(statistics + "/Sparlo.ssf", 0644);
-  const std::string log = statistics + "/Sparlo.log";
-  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
-  SetMode(log, 0600);  // what root's programs log is root's to read
+  PlaceRootsFile(statistics + "/Sparlo.log", 0600);  // what root's programs log is root's to read
 }
 
 void WriteSystemRecord(const std::string& root) {
@@ -92,6 +115,11 @@ void WriteSystemRecord(const std::string& root) {
     errno = error;
     Fail("cannot write " + record);
   }
+}
+
+void UnshareMachineRoot(const std::string& root) {
+  const std::string mark = root + "/" + platform::kForEveryUserMark;
+  if (::unlink(mark.c_str()) != 0 && errno != ENOENT) Fail("cannot remove " + mark);
 }
 
 bool RemoveSystemRecord() {

@@ -11,6 +11,10 @@ namespace setup {
 // root for several users. Throws std::runtime_error with the reason.
 void ShareMachineRoot(const std::string& root);
 
+// Takes the mark of the installation for every user away again (the
+// machine root stays, with what users left in it).
+void UnshareMachineRoot(const std::string& root);
+
 // Records `root` as the machine root of every user (platform::SystemRootRecordPath).
 void WriteSystemRecord(const std::string& root);
 // Removes the record (and its folder when that is empty); whether there was one.

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "system_installation.h"
@@ -33,28 +34,23 @@ class SeveralUsers : public setup_tests::SystemInstallation {
       if (line.find('\t') != std::string::npos) jobs += line + "\n";
     return jobs;
   }
-  // What `user` owns in the machine root, by path: files 0600 and folders
-  // 0700 that `other` cannot read, but for the spooler's lock and job counter,
-  // which every user takes.
+  // What `user` owns in the machine root and in their home folder, by path:
+  // files 0600 and folders 0700 that `other` cannot read; in the machine
+  // root, only printed documents.
   std::set<std::string> LeftPrivately(const platform::LinuxAccount& user, const platform::LinuxAccount& other) {
-    const std::string spool = root + "/Windows/System32/spool/PRINTERS/";
     std::set<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      uid_t owner = 0;
-      unsigned mode = 0;
-      const std::string path = Owned(entry.path(), owner, mode);
-      if (owner != user.uid) continue;
-      left.insert(path.substr(root.size() + 1));
-      SCOPED_TRACE(path);
-      if (path == spool + "NEXTJOB") {
-        EXPECT_EQ(mode, 0666u);
-      } else if (path == spool + "spool.lock" || path.rfind(spool + "ports/", 0) == 0) {
-        EXPECT_EQ(mode, 0644u);  // a lock: read access is enough to take it
-      } else {
+    for (const std::string& top : {root, user.home})
+      for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        uid_t owner = 0;
+        unsigned mode = 0;
+        const std::string path = Owned(entry.path(), owner, mode);
+        if (owner != user.uid) continue;
+        left.insert(path);
+        SCOPED_TRACE(path);
+        if (top == root) EXPECT_EQ(entry.path().parent_path(), root + "/Printers/Sparlo PDF");
         EXPECT_EQ(mode, entry.is_directory() ? 0700u : 0600u);
         if (entry.is_regular_file()) EXPECT_FALSE(Reads(other, path));
       }
-    }
     return left;
   }
 };
@@ -72,28 +68,22 @@ TEST_F(SeveralUsers, EachPrintsPrivatelyAndControlsOnlyTheirOwnJobs) {
               0)
         << ReadFile(folder + "/last.out");
 
-  // What each one's job left is theirs alone.
+  // What each one's job left is theirs alone: their settings, their folder
+  // with its log and their queue in their profile folder at home.
   for (const auto* user : {&alice, &bob}) {
     const std::set<std::string> left = LeftPrivately(*user, user == &alice ? bob : alice);
-    EXPECT_EQ(left.count("Users/" + user->name + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"), 1u);
+    for (const std::string& expected : {Profile(*user), Profile(*user) + "/user.hive", Profile(*user) + "/spool",
+                                        Profile(*user) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"})
+      EXPECT_EQ(left.count(expected), 1u) << expected;
+    EXPECT_TRUE(Reads(*user, Profile(*user) + "/user.hive"));
   }
-  // Each one's printed document, hive and folder are theirs alone.
+  // Each one's printed document is theirs alone.
   std::vector<std::string> documents;
   for (const auto& entry : fs::directory_iterator(root + "/Printers/Sparlo PDF")) documents.push_back(entry.path());
   ASSERT_EQ(documents.size(), 2u);
   for (const auto* user : {&alice, &bob}) {
-    const auto& other = user == &alice ? bob : alice;
-    const std::string hive = root + "/registry/users/" + user->name + ".hive";
     uid_t owner = 0;
     unsigned mode = 0;
-    Owned(hive, owner, mode);
-    EXPECT_EQ(owner, user->uid);
-    EXPECT_EQ(mode, 0600u);
-    Owned(root + "/Users/" + user->name, owner, mode);
-    EXPECT_EQ(owner, user->uid);
-    EXPECT_EQ(mode, 0700u);
-    EXPECT_TRUE(Reads(*user, hive));
-    EXPECT_FALSE(Reads(other, hive));
     for (const auto& pdf : documents) {
       Owned(pdf, owner, mode);
       EXPECT_EQ(mode, 0600u);
@@ -200,37 +190,41 @@ TEST_F(SeveralUsers, JobsFromApplicationsRunAsTheirUsersOnTheirDesktopsAndLeaveN
   EXPECT_EQ(Booked(), alice.name + "|1\n" + bob.name + "|1\n");
 
   const std::set<std::string> left = LeftPrivately(alice, bob);
-  const std::string data = "Users/" + alice.name + "/AppData/Roaming/Ulmer/Sparlo/";
-  for (const std::string& expected : {"registry/users/" + alice.name + ".hive", data + "Sparlo.log", data + "HeskWrite.cfg"})
+  const std::string data = Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/";
+  for (const std::string& expected : {Profile(alice) + "/user.hive", data + "Sparlo.log", data + "HeskWrite.cfg"})
     EXPECT_EQ(left.count(expected), 1u) << expected;
 }
 
-// The installation is recorded for every user, its machine's registry and
-// program files are root's to change and every user's to read, the folders
-// users make things in are shared and sticky, and removing it forgets it.
+// The installation is recorded (and marked) for every user, its machine's
+// registry and program files and the folders of its users are root's to
+// change and every user's to read (the print service account's own folder
+// is made for it there), the folders every user writes into are shared and
+// sticky, and removing it forgets it.
 TEST_F(SeveralUsers, TheInstallationForEveryUserIsRecordedSharedAndForgottenOnRemoval) {
   const auto& alice = users[0];
   EXPECT_EQ(ReadFile(record), root + "\n");
   const std::string statistics = root + "/Users/Public/Documents/Ulmer/Sparlo";
-  const std::pair<std::string, unsigned> modes[] = {
-      {root, 0755},
-      {root + "/registry/HKLM.hive", 0644},
-      {root + "/registry/users", 01777},
-      {root + "/Users", 01777},
-      {root + "/Program Files/Tovik Sparlo/PelnorRun", 0755},
-      {root + "/Windows/System32/spool/PRINTERS", 01777},
-      {root + "/Printers/Sparlo PDF", 01777},
-      {statistics, 01777},
-      {statistics + "/Sparlo.sdf", 0666},
-      {statistics + "/Sparlo.ssf", 0644},
+  const uid_t service = platform::LookUpAccount(platform::kPrintServiceAccount)->uid;
+  const std::tuple<std::string, uid_t, unsigned> modes[] = {
+      {root, 0, 0755},
+      {root + "/for-every-user", 0, 0644},
+      {root + "/registry/HKLM.hive", 0, 0644},
+      {root + "/registry/users", 0, 0755},
+      {root + "/Users", 0, 0755},
+      {root + "/Users/lp", service, 0700},
+      {root + "/Program Files/Tovik Sparlo/PelnorRun", 0, 0755},
+      {root + "/Printers/Sparlo PDF", 0, 01777},
+      {statistics, 0, 01777},
+      {statistics + "/Sparlo.sdf", 0, 0666},
+      {statistics + "/Sparlo.ssf", 0, 0644},
   };
-  for (const auto& [path, expected] : modes) {
+  for (const auto& [path, expectedOwner, expectedMode] : modes) {
     SCOPED_TRACE(path);
     uid_t owner = 1;
     unsigned mode = 0;
     Owned(path, owner, mode);
-    EXPECT_EQ(owner, 0u);
-    EXPECT_EQ(mode, expected);
+    EXPECT_EQ(owner, expectedOwner);
+    EXPECT_EQ(mode, expectedMode);
   }
   const std::string key = "HKLM\\SOFTWARE\\Ulmer\\Sparlo";
   EXPECT_EQ(Run(alice, {"reg", "query", key, "/v", "InstallDir"}), 0) << ReadFile(folder + "/last.out");
@@ -244,6 +238,7 @@ TEST_F(SeveralUsers, TheInstallationForEveryUserIsRecordedSharedAndForgottenOnRe
   ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}, "", folder + "/uninstall.out", true), 0);
   EXPECT_NE(ReadFile(folder + "/uninstall.out").find("no longer names it"), std::string::npos);
   EXPECT_FALSE(fs::exists(record));
+  EXPECT_FALSE(fs::exists(root + "/for-every-user"));
   EXPECT_FALSE(fs::exists(root + "/Program Files/Tovik Sparlo"));
 }
 

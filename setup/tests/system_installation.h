@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cups/jobs.h"
+#include "platform/user_profile.h"
 #include "testing/cups_scheduler.h"
 #include "testing/linux_users.h"
 #include "testing/machine_root_fixture.h"
@@ -124,6 +125,11 @@ class SystemInstallation : public ::testing::Test {
     std::vector<std::string> arrived;
     for (const auto& [id, job] : cups.CapturedJobs("Capture")) arrived.push_back(job.user + ": " + job.title);
     return arrived;
+  }
+
+  // The user's profile folder: their own things in the installation.
+  static std::string Profile(const platform::LinuxAccount& user) {
+    return user.home + "/" + platform::kProfileInHome;
   }
 
   // Whether a user can read a file.

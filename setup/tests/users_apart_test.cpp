@@ -7,18 +7,95 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system_installation.h"
 
 namespace fs = std::filesystem;
+using testing_support::BinPath;
+using testing_support::ReadFile;
+using testing_support::RunAs;
+using testing_support::RunProgram;
+using testing_support::WriteFile;
 
 namespace {
 
+constexpr const char* kPortKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port\\Ports\\PPT1:";
+
+// Run by a user: makes a file of each name given (and the name with ".new")
+// in every folder below the tops the user may write into, takes a lock on
+// every file there the user may open, says on the fifo READY how many, and
+// holds them until the fifo RELEASE is closed.
+constexpr const char* kPlantAndHold = R"(import fcntl, os, sys
+ready, release, names, tops = sys.argv[1], sys.argv[2], sys.argv[3].split("/"), sys.argv[4:]
+planted, held = 0, []
+for top in tops:
+    for folder, _, files in os.walk(top):
+        if os.access(folder, os.W_OK):
+            for name in names + [n + ".new" for n in names]:
+                try:
+                    os.close(os.open(os.path.join(folder, name), os.O_CREAT | os.O_EXCL | os.O_WRONLY, 0o644))
+                    planted += 1
+                except OSError:
+                    pass
+for top in tops:
+    for folder, _, files in os.walk(top):
+        for name in files:
+            try:
+                fd = os.open(os.path.join(folder, name), os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                held.append(fd)
+            except OSError:
+                pass
+with open(ready, "w") as said:
+    said.write("%d planted, %d held\n" % (planted, len(held)))
+with open(release) as wait:
+    wait.read()
+)";
+
 class UsersApart : public setup_tests::SystemInstallation {
  protected:
+  void SetRunAsUser(int value) {
+    ASSERT_EQ(RunProgram({BinPath("reg"), "add", kPortKey, "/v", "RunAsUser", "/t", "REG_DWORD", "/d",
+                          std::to_string(value), "/f"}),
+              0);
+  }
+  // The paths in the machine root whose names hold one of `names`.
+  std::vector<std::string> NamedInRoot(const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+      for (const std::string& name : names)
+        if (entry.path().filename().string().find(name) != std::string::npos) found.push_back(entry.path());
+    return found;
+  }
+  // The owners of the product's logs in the machine root.
+  std::set<uid_t> LogOwners() {
+    std::set<uid_t> owners;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      uid_t owner = 0;
+      unsigned mode = 0;
+      if (entry.path().filename() == "Sparlo.log") owners.insert((Owned(entry.path(), owner, mode), owner));
+    }
+    return owners;
+  }
+  // The ids of the jobs `spool jobs` lists.
+  std::vector<std::string> ListedIds(const std::string& output) {
+    std::vector<std::string> ids;
+    std::istringstream lines(ReadFile(output));
+    for (std::string line; std::getline(lines, line);)
+      if (line.find('\t') != std::string::npos) ids.push_back(line.substr(0, line.find('\t')));
+    return ids;
+  }
+  static uid_t ServiceAccount() { return platform::LookUpAccount(platform::kPrintServiceAccount)->uid; }
+
   // What `user` owns in the machine root and in their home folder.
   std::vector<std::string> OwnedBy(const platform::LinuxAccount& user) {
     std::vector<std::string> owned;
@@ -74,6 +151,150 @@ TEST_F(UsersApart, ARawJobPrintsAsItsUser) {
   EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
   EXPECT_EQ(Arrived(), std::vector<std::string>{alice.name + ": Raw memo"});
   EXPECT_EQ(Booked(), alice.name + "|1\n");
+}
+
+// Root's jobs run as the print service account, in that account's own
+// folder, which the installation made; so do every user's jobs under the
+// port's RunAsUser 0, set where the README says. They are booked under the
+// job's user, whose name is then only bookkeeping (a queue that takes any
+// name books under the one claimed); nothing of Alice's is in the machine
+// root, and her jobs left no log of hers.
+TEST_F(UsersApart, RootsJobsAndEveryJobUnderRunAsUserZeroRunAsThePrintServiceAccount) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  SetDefault("Sparlo", "LogLevel", "REG_DWORD", "0");  // every job leaves its log
+  platform::LinuxAccount administrator = *platform::LookUpAccount("root");
+  administrator.home = folder;
+  const int roots = Lp(administrator, {"-d", "Tovik_Sparlo", "-t", "Roots memo", document});
+  ASSERT_NE(roots, 0) << LpSaid();
+  const platform::cups::JobOutcome rootsOutcome = Follow(roots);
+  EXPECT_EQ(rootsOutcome.end, platform::cups::JobEnd::Completed) << rootsOutcome.message;
+
+  SetRunAsUser(0);
+  const int id = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Alices memo", document});
+  ASSERT_NE(id, 0) << LpSaid();
+  const platform::cups::JobOutcome outcome = Follow(id);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  cups.AddRawQueue("Open_Sparlo", "tovik-sparlo:/");
+  const int claimed = Lp(bob, {"-d", "Open_Sparlo", "-U", alice.name, "-t", "In her name", document});
+  ASSERT_NE(claimed, 0) << LpSaid();
+  EXPECT_EQ(Follow(claimed).end, platform::cups::JobEnd::Completed);
+
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{"root: Roots memo", alice.name + ": Alices memo",
+                                                  alice.name + ": In her name"}));
+  EXPECT_EQ(Booked(), "root|1\n" + alice.name + "|1\n" + alice.name + "|1\n");
+  EXPECT_EQ(LogOwners(), (std::set<uid_t>{0, ServiceAccount()}));  // the product log beside the statistics is root's
+  EXPECT_TRUE(fs::exists(root + "/Users/lp/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
+  for (const std::string& path : OwnedBy(alice)) EXPECT_EQ(path.rfind(root, 0), std::string::npos) << path;
+  EXPECT_FALSE(fs::exists(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
+}
+
+// Nobody takes a user's name before the user has an account: another user
+// can lay out nothing of that user's in the machine root, and jobs in names
+// without an account (one taken later, others none will ever have, one of 64
+// characters), sent where any name is taken, are refused or run as the print
+// service account and leave nothing of those names behind. When the user
+// comes, their jobs are theirs.
+TEST_F(UsersApart, NobodyTakesAUsersNameBeforeTheUserHasAnAccount) {
+  const auto& bob = users[1];
+  JoinPrintService();
+  const std::string judy = testing_support::LinuxUsers::Name('j');
+  std::string longName = testing_support::LinuxUsers::Name('q');
+  longName.resize(64, 'q');
+  const std::vector<std::string> names{judy, testing_support::LinuxUsers::Name('n'), longName};
+  for (const std::string& path : {root + "/Users/" + judy, root + "/registry/users/" + judy + ".hive",
+                                  root + "/sync/user/" + judy, root + "/Windows/System32/spool/PRINTERS/" + judy})
+    EXPECT_NE(RunAs(bob, {"mkdir", "-p", path}, {"PATH=/usr/bin:/bin"}), 0) << path;
+
+  cups.AddRawQueue("Open_Sparlo", "tovik-sparlo:/");
+  for (int runAsUser : {1, 0}) {
+    SetRunAsUser(runAsUser);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name + " with RunAsUser " + std::to_string(runAsUser));
+      const int id = Lp(bob, {"-d", "Open_Sparlo", "-U", name, "-t", "In the name of " + name, document});
+      ASSERT_NE(id, 0) << LpSaid();
+      EXPECT_EQ(Follow(id).end, runAsUser == 0 ? platform::cups::JobEnd::Completed : platform::cups::JobEnd::Aborted);
+    }
+  }
+  EXPECT_EQ(NamedInRoot(names), std::vector<std::string>{});
+  EXPECT_EQ(Arrived().size(), names.size());
+
+  SetRunAsUser(1);
+  testing_support::LinuxUsers late(1, 'j');
+  ASSERT_TRUE(late.Made()) << late.Why();
+  ASSERT_EQ(late[0].name, judy);
+  const int id = Lp(late[0], {"-d", "Tovik_Sparlo", "-t", "Judys memo", document});
+  ASSERT_NE(id, 0) << LpSaid();
+  const platform::cups::JobOutcome outcome = Follow(id);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  uid_t owner = 0;
+  unsigned mode = 0;
+  Owned(Profile(late[0]) + "/user.hive", owner, mode);
+  EXPECT_EQ(owner, late[0].uid);
+  EXPECT_EQ(Arrived().back(), judy + ": Judys memo");
+}
+
+// While Bob holds a lock on every file of the machine root he can open, and
+// has made, wherever he may write, a file of every name Alice's jobs use,
+// Alice prints with `spool print` and from an application as ever. Each
+// user's queue is their own: job ids are unique, a user lists their own
+// jobs, an administrator everyone's.
+TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "first", document}), 0)
+      << ReadFile(folder + "/last.out");
+  std::string names;
+  for (const auto& entry : fs::recursive_directory_iterator(Profile(alice)))
+    names += entry.path().filename().string() + "/";
+  for (int next = 1; next <= 3; ++next)
+    for (const char* extension : {".SHD", ".SPL"}) names += std::to_string(alice.uid * 10000 + next) + extension + "/";
+  names += "NEXTJOB/spool.lock";
+
+  const std::string script = WriteFile(folder + "/hold.py", kPlantAndHold);
+  const std::string ready = folder + "/ready", release = folder + "/release";
+  for (const std::string& fifo : {ready, release}) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
+  }
+  std::thread holder([&] { RunAs(bob, {"python3", script, ready, release, names, root}, {"PATH=/usr/bin:/bin"}); });
+  const std::string said = ReadFile(ready);  // once Bob holds everything
+  int releaser = -1;
+  {
+    SCOPED_TRACE("while Bob holds " + said);
+    EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "second", document}), 0)
+        << ReadFile(folder + "/last.out");
+    const int id = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "third", document});
+    ASSERT_NE(id, 0) << LpSaid();
+    const platform::cups::JobOutcome outcome = Follow(id);
+    EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  }
+  releaser = ::open(release.c_str(), O_WRONLY | O_CLOEXEC);
+  ::close(releaser);
+  holder.join();
+  EXPECT_NE(said.find(" planted, "), std::string::npos) << said;
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{alice.name + ": first", alice.name + ": second", alice.name + ": third"}));
+
+  // A job of each waits (its printer's folder cannot be written).
+  const std::string locked = folder + "/locked";
+  fs::create_directories(locked);
+  ASSERT_EQ(RunProgram({BinPath("spool"), "add-printer", "Locked", "--folder", locked + "/out"}), 0);
+  for (const auto* user : {&alice, &bob}) EXPECT_EQ(Run(*user, {"spool", "print", "-p", "Locked", document}), 1);
+  std::vector<std::vector<std::string>> listed;
+  for (const auto* user : {&alice, &bob}) {
+    EXPECT_EQ(Run(*user, {"spool", "jobs"}), 0);
+    listed.push_back(ListedIds(folder + "/last.out"));
+    ASSERT_EQ(listed.back().size(), 1u);
+  }
+  EXPECT_NE(listed[0], listed[1]);
+  const std::string out = folder + "/root-jobs.out";
+  EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0);
+  std::vector<std::string> all = ListedIds(out), expected{listed[0][0], listed[1][0]};
+  std::sort(all.begin(), all.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(all, expected);
 }
 
 }  // namespace

@@ -87,8 +87,12 @@ std::optional<std::string> SystemMachineRoot() { return ReadMachineRootRecord(Sy
 
 bool InSystemMachineRoot() {
   try {
+    const std::string root = MachineRoot();
+    struct stat st {};
+    if (::lstat((root + "/" + kForEveryUserMark).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0)
+      return true;
     const auto system = SystemMachineRoot();
-    return system && *system == MachineRoot();
+    return system && *system == root;
   } catch (const std::runtime_error&) {
     return false;
   }

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/machine_root.h"
 #include "platform/text_hash.h"
+#include "platform/user_profile.h"
 #include "user_private.h"
 
 namespace win {
@@ -44,8 +47,14 @@ std::string NamedObjectPath(const std::string& name) {
   // belong to the current user's session.
   if (name.rfind("Global\\", 0) == 0) return platform::RootPath("sync/global/" + SafeFileName(name.substr(7)), true);
   const std::string local = name.rfind("Local\\", 0) == 0 ? name.substr(6) : name;
-  const std::string user = platform::CurrentUser();
-  const std::string folder = platform::RootPath("sync/user/" + SafeFileName(user));
+  const std::string user = platform::ProfileUser();
+  std::optional<std::string> profile;
+  try {
+    profile = platform::UserProfileFolder(user);
+  } catch (const std::runtime_error& e) {
+    throw std::system_error(EACCES, std::generic_category(), e.what());
+  }
+  const std::string folder = profile ? *profile + "/sync" : platform::RootPath("sync/user/" + SafeFileName(user));
   if (const DWORD why = platform::MakeUserFolder(folder, user); why != ERROR_SUCCESS)
     throw std::system_error(EACCES, std::generic_category(), "cannot use " + folder);
   return folder + "/" + SafeFileName(local);

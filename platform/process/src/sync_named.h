@@ -13,7 +13,7 @@ namespace win {
 
 // The path that stands for a named object: "<root>/sync/global/<name>" for a
 // "Global\" name, else "<root>/sync/user/<user>/<name>" (named objects are per
-// user), with the names made into safe file names (letters, digits, "-", "_" and "." stay; every
+// user; "sync/<name>" in the user's profile folder where users have one), with the names made into safe file names (letters, digits, "-", "_" and "." stay; every
 // other byte becomes %XX; a long name is cut and given a hash of the whole).
 // Its folder exists afterwards. Throws when the machine root cannot be made.
 std::string NamedObjectPath(const std::string& name);

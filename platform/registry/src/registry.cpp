@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/machine_root.h"
+#include "platform/user_profile.h"
 #include "registry_error.h"
 #include "registry_hives.h"
 #include "session_autostart.h"
@@ -68,7 +69,7 @@ KeyRef MakeKey(std::shared_ptr<Hive> hive, KeyId key, REGSAM access) {
 
 KeyRef Resolve(HKEY key) {
   if (key == HKEY_LOCAL_MACHINE) return MakeKey(MachineHive(), kHiveRoot, KEY_ALL_ACCESS);
-  if (key == HKEY_CURRENT_USER) return MakeKey(UserHive(platform::CurrentUser(), true), kHiveRoot, KEY_ALL_ACCESS);
+  if (key == HKEY_CURRENT_USER) return MakeKey(UserHive(platform::ProfileUser(), true), kHiveRoot, KEY_ALL_ACCESS);
   if (key == HKEY_USERS) return MakeKey(nullptr, kHiveRoot, KEY_ALL_ACCESS);
   if (key == HKEY_CLASSES_ROOT) {
     auto machine = MachineHive();

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 
 #include "platform/errors.h"
 #include "platform/machine_root.h"
+#include "platform/user_profile.h"
 #include "registry_error.h"
 #include "user_private.h"
 
@@ -20,6 +23,8 @@ namespace platform::registry {
 namespace {
 
 constexpr std::string_view kUsersFolder = "registry/users/";
+// A user's hive in their profile folder.
+constexpr std::string_view kProfileHive = "user.hive";
 
 // Keyed by the file's path: a test that points SPARLO_ROOT elsewhere gets new hives.
 struct HiveCache {
@@ -69,15 +74,31 @@ std::shared_ptr<Hive> OpenCached(const std::string& file, std::string_view rootN
   return hive;
 }
 
+bool IsDefaultUser(std::string_view user) { return FoldName(user) == FoldName(kDefaultUser); }
+
+// A user's hive lies in their profile folder where each user has one (the
+// installation for every user), and there only the hive of this process's
+// own user is within its reach (root's too: it never opens a file in a
+// folder another user controls); elsewhere in registry/users.
 std::string UserHivePath(std::string_view user) {
   std::string file = UserHiveFileName(user);
   if (file.empty()) Fail(win::ERROR_INVALID_PARAMETER);
+  if (!IsDefaultUser(user)) {
+    std::optional<std::string> profile;
+    try {
+      if (InSystemMachineRoot() && FoldName(user) != FoldName(ProfileUser())) Fail(win::ERROR_ACCESS_DENIED);
+      profile = UserProfileFolder(std::string(user));
+    } catch (const std::runtime_error&) {
+      Fail(win::ERROR_ACCESS_DENIED);
+    }
+    if (profile) return *profile + "/" + std::string(kProfileHive);
+  }
   return RootPath(std::string(kUsersFolder) + file, true);
 }
 
 bool IsAlwaysLoaded(std::string_view user) {
   std::string folded = FoldName(user);
-  return folded == FoldName(kDefaultUser) || folded == FoldName(CurrentUser());
+  return folded == FoldName(kDefaultUser) || folded == FoldName(ProfileUser());
 }
 
 // A user's new hive starts as a copy of the default user's, as Windows makes
@@ -124,12 +145,13 @@ std::shared_ptr<Hive> UserHive(std::string_view user, bool create) {
 
 std::vector<std::string> UserHiveNames() {
   UserHive(kDefaultUser, true);
-  UserHive(CurrentUser(), true);
+  UserHive(ProfileUser(), true);
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(RootPath(std::string(kUsersFolder)), error)) {
     std::string user = UserFromHiveFileName(entry.path().filename().string());
     if (user.empty()) continue;  // not a hive: -wal and -shm files, strays
+    if (!IsDefaultUser(user) && InSystemMachineRoot()) continue;  // no user's hive lies here
     try {
       names.push_back(UserHive(user, false)->RootName());
     } catch (const RegistryError&) {

@@ -203,7 +203,7 @@ BOOL EndDocPrinter(HANDLE printer) {
     const DWORD size = h.size, pages = h.pages;
     EndDocument(h);
     {
-      SpoolLock lock;
+      SpoolLock lock(id);
       auto job = ReadJob(id);
       if (!job || (job->status & JOB_STATUS_DELETING)) {
         DeleteJob(id);
@@ -225,7 +225,7 @@ BOOL AbortPrinter(HANDLE printer) {
     if (h.job == 0) Fail(ERROR_INVALID_PRINTER_STATE);
     const DWORD id = h.job;
     EndDocument(h);
-    SpoolLock lock;
+    SpoolLock lock(id);
     DeleteJob(id);
     return TRUE;
   });
@@ -269,7 +269,7 @@ BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
     if (command > JOB_CONTROL_LAST_PAGE_EJECTED) Fail(ERROR_INVALID_PARAMETER);
     if (level != 0 || command == JOB_CONTROL_PAUSE || command == JOB_CONTROL_RESUME ||
         command == JOB_CONTROL_RESTART) {
-      SpoolLock lock;
+      SpoolLock lock(jobId);
       auto job = ReadJob(jobId);
       if (!job) Fail(ERROR_INVALID_PARAMETER);
       if (level != 0 && info != nullptr) {

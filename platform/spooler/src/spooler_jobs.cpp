@@ -18,6 +18,7 @@
 #include "platform/winspool.h"
 #include "shared_file.h"
 #include "spooler_error.h"
+#include "spooler_folders.h"
 #include "spooler_running_jobs.h"
 
 namespace platform::spooler {
@@ -28,10 +29,17 @@ namespace {
 
 constexpr std::size_t kMaxRecordBytes = 1 << 20;
 
-std::string NumberedPath(DWORD id, const char* extension) {
+// Where each user has a spool folder of their own, a user's job ids are
+// (uid × kIdsPerUser) + 1 up to kIdsPerUser - 1 more: unique among all
+// users' jobs without a counter others could set (for uids below
+// kMostUsers; higher ones share the range of their remainder).
+constexpr DWORD kIdsPerUser = 10000;
+constexpr DWORD kMostUsers = 0x7FFFFFFF / kIdsPerUser;
+
+std::string NumberedPath(const SpoolFolderOf& folder, DWORD id, const char* extension) {
   char name[32];
   std::snprintf(name, sizeof(name), "/%05u.%s", id, extension);
-  return SpoolFolder() + name;
+  return folder.path + name;
 }
 
 [[noreturn]] void FailErrno(const std::string& what) {
@@ -83,14 +91,26 @@ void WriteWhole(const std::string& path, const std::vector<BYTE>& bytes) {
   }
 }
 
+// Whether the job's data is there.
+bool HasData(DWORD id) {
+  const SpoolFolderOf folder = FolderOfJob(id);
+  AsFolderOwner owner(folder);
+  struct stat st {};
+  return ::stat(NumberedPath(folder, id, "SPL").c_str(), &st) == 0;
+}
+
 }  // namespace
 
-std::string JobRecordPath(DWORD id) { return NumberedPath(id, "SHD"); }
-std::string JobDataPath(DWORD id) { return NumberedPath(id, "SPL"); }
+std::string JobRecordPath(DWORD id) { return NumberedPath(FolderOfJob(id), id, "SHD"); }
+std::string JobDataPath(DWORD id) { return NumberedPath(FolderOfJob(id), id, "SPL"); }
 
-SpoolLock::SpoolLock() {
-  const std::string path = SpoolFolder() + "/spool.lock";
-  fd_ = OpenSharedFile(path, O_RDONLY, 0644);  // read access is enough for flock
+SpoolLock::SpoolLock(DWORD job) {
+  const SpoolFolderOf folder = job != 0 ? FolderOfJob(job) : OwnSpoolFolder();
+  const std::string path = folder.path + "/spool.lock";
+  {
+    AsFolderOwner owner(folder);
+    fd_ = OpenSharedFile(path, O_RDONLY, SpoolFileMode(0644));  // read access is enough for flock
+  }
   if (fd_ < 0) FailErrno("cannot open " + path);
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -103,21 +123,35 @@ SpoolLock::SpoolLock() {
 SpoolLock::~SpoolLock() { ::close(fd_); }
 
 DWORD AllocateJobId() {
-  // Kept in place (not replaced), so that any user may take the next id
-  // from a file another user made.
-  const std::string path = SpoolFolder() + "/NEXTJOB";
-  const int fd = OpenSharedFile(path, O_RDWR, 0666);  // the next id is everyone's to take
+  const SpoolFolderOf folder = OwnSpoolFolder();
+  // A user's ids in a folder of their own; otherwise every id is any
+  // user's, taken from the file in place (not replaced), which every user
+  // may write.
+  const bool perUser = PerUserSpoolFolders();
+  const DWORD base = perUser ? static_cast<DWORD>(folder.uid % kMostUsers) * kIdsPerUser : 0;
+  const DWORD last = perUser ? kIdsPerUser - 1 : 0x7FFFFFFE;
+  const std::string path = folder.path + "/NEXTJOB";
+  const int fd = OpenSharedFile(path, O_RDWR, SpoolFileMode(0666));
   if (fd < 0) FailErrno("cannot open " + path);
   char text[16] = {};
   const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
   DWORD next = 1;
   if (got > 0) {
     unsigned long v = std::strtoul(text, nullptr, 10);
-    if (v > 0 && v < 0x7FFFFFFF) next = static_cast<DWORD>(v);
+    if (v > 0 && v <= last) next = static_cast<DWORD>(v);
   }
   // Skip ids whose files a crashed process may have left.
-  while (std::filesystem::exists(JobRecordPath(next)) || std::filesystem::exists(JobDataPath(next))) ++next;
-  const std::string following = std::to_string(next + 1);
+  std::error_code ignored;
+  for (DWORD tried = 0; std::filesystem::exists(NumberedPath(folder, base + next, "SHD"), ignored) ||
+                        std::filesystem::exists(NumberedPath(folder, base + next, "SPL"), ignored);
+       ++tried) {
+    if (tried == last) {
+      ::close(fd);
+      Fail(ERROR_PRINTQ_FULL, "the spool folder " + folder.path + " holds as many jobs as it can");
+    }
+    next = next == last ? 1 : next + 1;
+  }
+  const std::string following = std::to_string(next == last ? 1 : next + 1);
   const bool written = ::pwrite(fd, following.data(), following.size(), 0) == static_cast<ssize_t>(following.size()) &&
                        ::ftruncate(fd, static_cast<off_t>(following.size())) == 0;
   const int error = errno;
@@ -126,13 +160,22 @@ DWORD AllocateJobId() {
     errno = error;
     FailErrno("cannot write " + path);
   }
-  return next;
+  return base + next;
 }
 
-void WriteJob(const JobRecord& job) { WriteWhole(JobRecordPath(job.id), EncodeJob(job)); }
+void WriteJob(const JobRecord& job) {
+  const SpoolFolderOf folder = FolderOfJob(job.id);
+  AsFolderOwner owner(folder);
+  WriteWhole(NumberedPath(folder, job.id, "SHD"), EncodeJob(job));
+}
 
 std::optional<JobRecord> ReadJob(DWORD id) {
-  auto bytes = ReadSmallFile(JobRecordPath(id));
+  const SpoolFolderOf folder = FolderOfJob(id);
+  std::optional<std::vector<BYTE>> bytes;
+  {
+    AsFolderOwner owner(folder);
+    bytes = ReadSmallFile(NumberedPath(folder, id, "SHD"));
+  }
   if (!bytes) return std::nullopt;
   auto job = DecodeJob(bytes->data(), bytes->size());
   if (!job || job->id != id) return std::nullopt;
@@ -143,12 +186,10 @@ std::optional<JobRecord> ReadJob(DWORD id) {
 std::optional<JobRecord> ReadSettledJob(DWORD id) {
   auto job = ReadJob(id);
   if (!job || job->owner == 0 || OwnerAlive(job->owner)) return job;
-  SpoolLock lock;
+  SpoolLock lock(id);
   job = ReadJob(id);  // as it is now
   if (!job || job->owner == 0 || OwnerAlive(job->owner)) return job;
-  struct stat st {};
-  const bool dataComplete = (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_DELETING)) == 0 &&
-                            ::stat(JobDataPath(id).c_str(), &st) == 0;
+  const bool dataComplete = (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_DELETING)) == 0 && HasData(id);
   if (!dataComplete) {
     DeleteJob(id);
     return std::nullopt;
@@ -165,8 +206,10 @@ std::optional<JobRecord> ReadSettledJob(DWORD id) {
 }
 
 void DeleteJob(DWORD id) {
-  ::unlink(JobDataPath(id).c_str());
-  ::unlink(JobRecordPath(id).c_str());
+  const SpoolFolderOf folder = FolderOfJob(id);
+  AsFolderOwner owner(folder);
+  ::unlink(NumberedPath(folder, id, "SPL").c_str());
+  ::unlink(NumberedPath(folder, id, "SHD").c_str());
 }
 
 DWORD ThisProcess() { return static_cast<DWORD>(::getpid()); }
@@ -180,12 +223,21 @@ bool OwnerAlive(DWORD pid) {
 }
 
 std::vector<JobRecord> ListJobs(const std::string& printer) {
+  std::vector<DWORD> ids;
+  for (const SpoolFolderOf& folder : VisibleSpoolFolders()) {
+    AsFolderOwner owner(folder);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path, ec)) {
+      const std::string name = entry.path().filename().string();
+      const std::size_t digits = name.size() - 4;
+      if (name.size() < 9 || name.size() > 14 || name.compare(digits, 4, ".SHD") != 0 ||
+          name.find_first_not_of("0123456789") != digits)
+        continue;
+      ids.push_back(static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10)));
+    }
+  }
   std::vector<JobRecord> jobs;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(SpoolFolder(), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() != 9 || name.compare(5, 4, ".SHD") != 0) continue;
-    DWORD id = static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10));
+  for (DWORD id : ids) {
     auto job = ReadSettledJob(id);
     if (!job) continue;
     if (printer.empty() || strcasecmp(job->printer.c_str(), printer.c_str()) == 0) jobs.push_back(*job);
@@ -195,7 +247,7 @@ std::vector<JobRecord> ListJobs(const std::string& printer) {
 }
 
 void CancelJob(DWORD id) {
-  SpoolLock lock;
+  SpoolLock lock(id);
   auto job = ReadJob(id);
   if (!job) Fail(ERROR_INVALID_PARAMETER, "there is no job " + std::to_string(id));
   const bool atWork = (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) != 0 && OwnerAlive(job->owner);
@@ -210,13 +262,14 @@ void CancelJob(DWORD id) {
   // (in the process that prints the job) ends the job it is done with, and
   // a job it failed keeps its data for a restart.
   const bool byItsPort = (job->status & JOB_STATUS_PRINTING) && job->owner == ThisProcess();
-  if (!byItsPort) ::unlink(JobDataPath(id).c_str());
+  if (!byItsPort) {
+    const SpoolFolderOf folder = FolderOfJob(id);
+    AsFolderOwner owner(folder);
+    ::unlink(NumberedPath(folder, id, "SPL").c_str());
+  }
 }
 
-bool IsWithdrawn(DWORD id) {
-  struct stat st {};
-  return !ReadJob(id) || ::stat(JobDataPath(id).c_str(), &st) != 0;
-}
+bool IsWithdrawn(DWORD id) { return !ReadJob(id) || !HasData(id); }
 
 bool IsCancelled(DWORD id) {
   auto job = ReadJob(id);
@@ -227,10 +280,6 @@ bool IsCancelled(DWORD id) {
 
 namespace platform {
 
-std::string SpoolFolder() {
-  std::string folder = RootPath("Windows/System32/spool/PRINTERS");
-  MakeFolders(folder);
-  return folder;
-}
+std::string SpoolFolder() { return spooler::OwnSpoolFolder().path; }
 
 }  // namespace platform

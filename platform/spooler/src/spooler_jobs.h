@@ -1,7 +1,7 @@
-// The jobs in the spool folder: one record file and one data file each,
-// visible to every process. Changes of records happen under one lock of the
-// spool folder (flock), so that ids stay unique and a cancel never crosses a
-// status change half-way.
+// The jobs in the spool folders (spooler_folders.h): one record file and one
+// data file each, visible to every process that may see the folder. Changes
+// of records happen under the lock of their spool folder (flock), so that
+// ids stay unique and a cancel never crosses a status change half-way.
 #pragma once
 #include <optional>
 #include <string>
@@ -16,7 +16,8 @@ std::string JobDataPath(win::DWORD id);
 
 class SpoolLock {
  public:
-  SpoolLock();
+  // The lock of the folder that holds the job, or (0) of this process's own.
+  explicit SpoolLock(win::DWORD job = 0);
   ~SpoolLock();
   SpoolLock(const SpoolLock&) = delete;
   SpoolLock& operator=(const SpoolLock&) = delete;
@@ -27,6 +28,7 @@ class SpoolLock {
 
 // All of these expect the caller to hold the SpoolLock when they change
 // records; reading one record needs no lock (records are replaced whole).
+// A new job's id, in this process's own spool folder.
 win::DWORD AllocateJobId();
 void WriteJob(const JobRecord& job);
 // The record, with what this process knows of a job it prints laid over it.

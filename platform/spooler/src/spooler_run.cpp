@@ -15,6 +15,7 @@
 #include "platform/spooler.h"
 #include "shared_file.h"
 #include "spooler_error.h"
+#include "spooler_folders.h"
 #include "spooler_jobs.h"
 #include "spooler_monitor_host.h"
 #include "spooler_running_jobs.h"
@@ -40,8 +41,8 @@ class PortLock {
     const std::string folder = SpoolFolder() + "/ports";
     MakeFolders(folder);
     const std::string path = folder + "/" + name;
-    // Read access is enough for flock, so every user of the machine root may lock it.
-    fd_ = OpenSharedFile(path, O_RDONLY, 0644);
+    // Read access is enough for flock, so every user of a shared spool folder may lock it.
+    fd_ = OpenSharedFile(path, O_RDONLY, SpoolFileMode(0644));
     if (fd_ < 0) Fail(SetLastErrorFromErrno(errno), "cannot open " + path);
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -149,7 +150,7 @@ void RunJob(DWORD id) {
   const PrinterRecord printer = RequirePrinter(queued->printer);
   if (!queued->outputFile.empty()) {
     CopyToFile(id, queued->outputFile);
-    SpoolLock lock;
+    SpoolLock lock(id);
     DeleteJob(id);
     return;
   }
@@ -158,7 +159,7 @@ void RunJob(DWORD id) {
 
   JobRecord job;
   {
-    SpoolLock lock;
+    SpoolLock lock(id);
     auto current = ReadJob(id);
     if (!current || (current->status & JOB_STATUS_DELETING)) {
       DeleteJob(id);
@@ -201,7 +202,7 @@ void RunJob(DWORD id) {
     CallMonitor([&] { return monitor.table.pfnClosePort(port); });
   }
 
-  SpoolLock lock;
+  SpoolLock lock(id);
   const bool timedOut = running.TimedOut();
   if (IsWithdrawn(id) && !timedOut) {
     DeleteJob(id);
@@ -249,7 +250,7 @@ void RunQueuedJob(DWORD id) {
   {
     if (!ReadSettledJob(id)) Fail(ERROR_INVALID_PARAMETER, "there is no job " + std::to_string(id));
     // Taken under the lock, so that of two restarts at once one prints.
-    SpoolLock lock;
+    SpoolLock lock(id);
     auto job = ReadJob(id);
     if (!job) Fail(ERROR_INVALID_PARAMETER, "there is no job " + std::to_string(id));
     if (job->owner != 0 && OwnerAlive(job->owner))

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "kernel_object.h"
@@ -19,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/registry.h"
+#include "platform/user_profile.h"
 
 extern char** environ;
 
@@ -33,28 +35,39 @@ DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size) {
   return static_cast<DWORD>(text.size());
 }
 
-// The user's name escaped as the hive names are: one folder below Users.
-std::string UserFolder() { return "Users/" + platform::registry::UserFileStem(platform::CurrentUser()); }
+// The user's own folder: their profile folder where users have one, else
+// the user's name, escaped as the hive names are, one folder below Users.
+// Throws std::runtime_error when it cannot be had.
+std::string UserFolder() {
+  const std::string user = platform::ProfileUser();
+  if (auto profile = platform::UserProfileFolder(user)) return *profile;
+  return platform::RootPath("Users/" + platform::registry::UserFileStem(user));
+}
 
 // The user's own folder, made private on first use; ERROR_SUCCESS or why not.
 DWORD MakeUserFolder() {
-  return platform::MakeUserFolder(platform::RootPath(UserFolder()), platform::CurrentUser());
+  try {
+    return platform::MakeUserFolder(UserFolder(), platform::ProfileUser());
+  } catch (const std::runtime_error&) {
+    return ERROR_ACCESS_DENIED;
+  }
 }
 
 bool IsUserFolder(int csidl) {
   return csidl == CSIDL_PERSONAL || csidl == CSIDL_APPDATA || csidl == CSIDL_LOCAL_APPDATA;
 }
 
+// The folder's path; empty for a folder this machine has not.
 std::string FolderOf(int csidl) {
   switch (csidl) {
     case CSIDL_PERSONAL: return UserFolder() + "/Documents";
     case CSIDL_APPDATA: return UserFolder() + "/AppData/Roaming";
     case CSIDL_LOCAL_APPDATA: return UserFolder() + "/AppData/Local";
-    case CSIDL_COMMON_APPDATA: return "ProgramData";
-    case CSIDL_WINDOWS: return "Windows";
-    case CSIDL_SYSTEM: return "Windows/System32";
-    case CSIDL_PROGRAM_FILES: return "Program Files";
-    case CSIDL_COMMON_DOCUMENTS: return "Users/Public/Documents";
+    case CSIDL_COMMON_APPDATA: return platform::RootPath("ProgramData");
+    case CSIDL_WINDOWS: return platform::RootPath("Windows");
+    case CSIDL_SYSTEM: return platform::RootPath("Windows/System32");
+    case CSIDL_PROGRAM_FILES: return platform::RootPath("Program Files");
+    case CSIDL_COMMON_DOCUMENTS: return platform::RootPath("Users/Public/Documents");
     default: return {};
   }
 }
@@ -89,21 +102,20 @@ struct TokenObject : KernelObject {};
 
 HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
   if (path == nullptr) return E_INVALIDARG;
-  std::string relative = FolderOf(folder & ~CSIDL_FLAG_CREATE);
-  if (relative.empty()) {
-    path[0] = '\0';
-    return E_INVALIDARG;
-  }
   std::string full;
   try {
-    full = platform::RootPath(relative);
     if (IsUserFolder(folder & ~CSIDL_FLAG_CREATE) && MakeUserFolder() != ERROR_SUCCESS) {
       path[0] = '\0';
       return E_ACCESSDENIED;
     }
+    full = FolderOf(folder & ~CSIDL_FLAG_CREATE);
   } catch (...) {
     path[0] = '\0';
     return E_FAIL;
+  }
+  if (full.empty()) {
+    path[0] = '\0';
+    return E_INVALIDARG;
   }
   // The standard folders exist on every installed machine: make them on first use.
   if (!platform::MakeFolders(full) || full.size() >= MAX_PATH) {
@@ -174,11 +186,11 @@ BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
 }
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
-  std::string temp = platform::RootPath(UserFolder() + "/AppData/Local/Temp");
   if (const DWORD error = MakeUserFolder(); error != ERROR_SUCCESS) {
     SetLastError(error);
     return 0;
   }
+  const std::string temp = UserFolder() + "/AppData/Local/Temp";
   platform::MakeFolders(temp);
   return CopyOut(temp + "/", buffer, size);
 }

@@ -23,6 +23,7 @@
 #include "platform/printable_text.h"
 #include "platform/registry.h"
 #include "platform/session_environment.h"
+#include "platform/user_profile.h"
 #include "platform/spooler.h"
 #include "spool_document.h"
 
@@ -147,6 +148,13 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
                 "has checked who sent it (the queue's operation policy \"" + kQueuePolicy + "\" has it check)");
   if (a.as == kAsService && runAsUser != 0 && !HasLocalAccount(a.user))
     return Fail("the user " + a.user + " has no account on this computer, and Tovik Sparlo runs each job as its user");
+  // The job's settings, logs and output have their place in this account's
+  // profile folder where users have one: say plainly why not, if not.
+  try {
+    platform::UserProfileFolder(platform::ProfileUser());
+  } catch (const std::runtime_error& e) {
+    return Fail(e.what());
+  }
   // The per-job dialog belongs on the desktop of the job's user.
   if (a.as == kAsUser || a.as == kAsSelf) platform::AdoptSessionEnvironment();
 

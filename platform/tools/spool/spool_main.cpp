@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/machine_root.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
+#include "platform/user_profile.h"
 #include "spool_arguments.h"
 #include "spool_document.h"
 
@@ -97,6 +99,18 @@ bool LeaveRootFor(std::string& user) {
   return false;
 }
 
+// Whether the job's settings, logs and output have their place (the user's
+// profile folder, where users have one); the reason on standard error.
+bool HasOwnProfile() {
+  try {
+    platform::UserProfileFolder(platform::ProfileUser());
+    return true;
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "spool: %s\n", e.what());
+    return false;
+  }
+}
+
 int Print(const spool::Command& c) {
   if (!c.user.empty() && strcasecmp(c.user.c_str(), platform::CurrentUser().c_str()) != 0 &&
       (!platform::IsMachineAdministrator() || !platform::MayActForOtherUsers())) {
@@ -106,6 +120,7 @@ int Print(const spool::Command& c) {
   std::string user = c.user.empty() ? platform::CurrentUser() : c.user;
   if (!LeaveRootFor(user)) return kFailed;
   setenv("SPARLO_USER", user.c_str(), 1);  // the job runs as its user, as on Windows
+  if (!HasOwnProfile()) return kFailed;
   if (!c.file.empty() && !IsReadableFile(c.file)) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);
   std::FILE* in = c.file.empty() ? stdin : std::fopen(c.file.c_str(), "rb");
   if (in == nullptr) return Failure("cannot open " + c.file, ERROR_FILE_NOT_FOUND);

@@ -25,9 +25,12 @@ std::string SystemRootRecordPath();
 // The machine root the system's record names; nullopt without a record.
 // Throws std::runtime_error when the record names none.
 std::optional<std::string> SystemMachineRoot();
-// Whether this process works in that machine root (the installation for
-// every user of the computer).
+// Whether this process works in the installation for every user of the
+// computer: the machine root the system's record names, or one that bears
+// the installation's mark (a file of root's at its top; a job the print
+// service starts finds its machine root without the system's record).
 bool InSystemMachineRoot();
+constexpr const char* kForEveryUserMark = "for-every-user";
 
 // The current user: the Linux user's name. $SPARLO_USER names another user
 // only for a process that may act for others in its machine root: one whose
