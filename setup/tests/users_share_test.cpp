@@ -85,14 +85,14 @@ TEST_F(UsersShare, FifosAnotherUserMadeInTheSharedDataFolderHoldUpNoJob) {
   for (const char* name : {"Sparlo.sdf-wal", "Sparlo.sdf-shm"}) fs::remove(shared + name);
   EXPECT_EQ(Booked(), "");
 
-  // The same beside Alice's hive, in the folder where every user's hive is
-  // made: her job ends (whether it prints is the hive's place to decide)
-  // instead of waiting for ever.
-  const std::string hive = root + "/registry/users/" + alice.name + ".hive";
-  for (const char* suffix : {"-wal", "-shm"})
-    if (!fs::exists(hive + suffix))
-      ASSERT_EQ(testing_support::RunAs(bob, {"mkfifo", "-m", "0644", hive + suffix}, {"PATH=/usr/bin:/bin"}), 0);
-  EXPECT_GE(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0);
+  // Beside Alice's hive nobody else makes anything: it is in her profile
+  // folder at home, and the machine root's folder of hives is root's.
+  for (const std::string& hive : {Profile(alice) + "/user.hive", root + "/registry/users/" + alice.name + ".hive"})
+    for (const char* suffix : {"-wal", "-shm"})
+      EXPECT_NE(testing_support::RunAs(bob, {"mkfifo", "-m", "0644", hive + suffix}, {"PATH=/usr/bin:/bin"}), 0)
+          << hive + suffix;
+  EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+      << ReadFile(folder + "/last.out");
 }
 
 }  // namespace
