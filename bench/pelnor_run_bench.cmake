@@ -1,1 +1,1 @@
-set(BENCH_LIBS SparloPlatform sparlo_testing sparlo_install_steps)
+set(BENCH_LIBS SparloPlatform sparlo_processor sparlo_testing sparlo_install_steps)

@@ -2,13 +2,15 @@
 // same run as Ghostscript alone on the same documents:
 // - ten pages onto a 300-dpi printer against Ghostscript writing an image PDF
 //   at 600 dpi (-sDEVICE=pdfimage8); goal: no slower;
-// - seventeen pages of text onto a 600-dpi printer against Ghostscript only
+// - office text over 17 and over 108 pages, and a typeset manual (light on
+//   ink) over 108 pages, onto a 600-dpi printer against Ghostscript only
 //   rendering them at 300 dpi (the floor: every page must be rendered once),
-//   in wall time and in the CPU time of the whole process tree;
-// - the same text over 108 pages, where Ghostscript's start-up no longer
-//   hides the processor's cost of each page, and the job's peak memory (the
-//   processor and its Ghostscript together) against Ghostscript's own plus
-//   four pages' bitmaps.
+//   in wall time and in the CPU time of the whole process tree, job and
+//   Ghostscript one right after the other in pairs;
+// - what no page routine can undercut, watched: Ghostscript's pages read
+//   through the processor's own reader and dropped, against Ghostscript alone;
+// - each 108-page job's peak memory (the processor and its Ghostscript
+//   together) against Ghostscript's own plus four pages' bitmaps.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -30,6 +32,7 @@
 #include "install_steps.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "processor/ghostscript.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/registry_values.h"
 
@@ -50,7 +53,6 @@ const char* kTenPages = R"(%!PS
 } for
 )";
 
-constexpr int kLongJobPages = 108;
 // One Letter page at 300 dpi, 8 bits a pixel: rows of 2552 bytes.
 constexpr long kPageBitmapKb = 2552L * 3300 / 1024;
 
@@ -88,10 +90,20 @@ int RunTimed(const std::string& figure, const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-double CpuPerRun(const std::string& figure) {
-  const ProcessTreeTime& t = cpuTimes.at(figure);
-  return t.cpu / t.runs;
-}
+// A document printed in pairs: Ghostscript alone on it, then the job (or the
+// floor), one right after the other. A machine whose pace drifts (a virtual
+// one, busy neighbours) moves both sides of a pair alike, and the median of
+// the pairs' ratios tells.
+struct PairRatios {
+  std::vector<double> wall, cpu;
+};
+
+struct Document {
+  std::string name;  // in the figures: pelnorrun_<name>_vs_...
+  std::string path;
+  int pairs = 0;
+  PairRatios job{}, floor{};
+};
 
 struct Machine {
   Machine() {
@@ -105,52 +117,50 @@ struct Machine {
     testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "ShowDialog", 0);
     testing_support::SetRegistryNumber(HKEY_CURRENT_USER, settings, "SavingsPercentage", 50);
     tenPages = testing_support::WriteFile(root / "ten.ps", kTenPages);
-    seventeenPages = testing_support::WriteFile(root / "seventeen.ps", sparlo_bench::OfficeText(17));
-    longJob = testing_support::WriteFile(root / "long.ps", sparlo_bench::OfficeText(kLongJobPages));
+    office17 = Printed("17_pages", "seventeen.ps", sparlo_bench::OfficeText(17), 15);
+    office108 = Printed("108_pages", "long.ps", sparlo_bench::OfficeText(108), 5);
+    manual108 = Printed("108_typeset_pages", "manual.ps", sparlo_bench::TypesetManual(108), 5);
+  }
+  Document Printed(const std::string& name, const std::string& file, const std::string& text, int pairs) {
+    Document document;
+    document.name = name;
+    document.path = testing_support::WriteFile(root / file, text);
+    document.pairs = pairs;
+    return document;
   }
   void PrintOn(const char* printer) {
     testing_support::SetRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\Sparlo", "TargetPrinterName", printer);
   }
   testing_support::TempMachineRoot root;
-  std::string tenPages, seventeenPages, longJob;
+  std::string tenPages;
+  Document office17, office108, manual108;
 };
 
 Machine* machine = nullptr;
 
-void RunPelnorRun(benchmark::State& state, const char* printer, const std::string& folder,
-                  const std::string& document, const std::string& figure) {
-  machine->PrintOn(printer);
+void RemovePrinted(const std::string& folder) {
+  for (const auto& printed : fs::directory_iterator(folder)) fs::remove(printed.path());
+}
+
+void PelnorRunTenPages(benchmark::State& state) {
+  machine->PrintOn("Office");
   for (auto _ : state) {
-    if (RunTimed(figure, {testing_support::BinPath("PelnorRun"), document}) != 0) {
+    if (RunTimed("pelnorrun10", {testing_support::BinPath("PelnorRun"), machine->tenPages}) != 0) {
       state.SkipWithError("PelnorRun failed");
       break;
     }
-    for (const auto& printed : fs::directory_iterator(folder)) fs::remove(printed.path());
+    RemovePrinted(machine->root / "office");
   }
 }
 
-void RunGhostscript(benchmark::State& state, const std::vector<std::string>& argv, const std::string& figure) {
+void GhostscriptImagePdf600(benchmark::State& state) {
   for (auto _ : state) {
-    if (RunTimed(figure, argv) != 0) {
+    if (RunTimed("pdfimage8", {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfimage8", "-r600",
+                               "-sOutputFile=" + (machine->root / "image.pdf"), machine->tenPages}) != 0) {
       state.SkipWithError("gs failed");
       break;
     }
   }
-}
-
-void PelnorRunTenPages(benchmark::State& state) {
-  RunPelnorRun(state, "Office", machine->root / "office", machine->tenPages, "pelnorrun10");
-}
-
-void GhostscriptImagePdf600(benchmark::State& state) {
-  RunGhostscript(state,
-                 {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfimage8", "-r600",
-                  "-sOutputFile=" + (machine->root / "image.pdf"), machine->tenPages},
-                 "pdfimage8");
-}
-
-void PelnorRunSeventeenPages(benchmark::State& state) {
-  RunPelnorRun(state, "Office 600", machine->root / "office600", machine->seventeenPages, "pelnorrun17");
 }
 
 // Ghostscript rendering a document's pages at 300 dpi for nobody: the floor.
@@ -158,39 +168,47 @@ std::vector<std::string> GhostscriptRender300Argv(const std::string& document) {
   return {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bmp256", "-r300", "-sOutputFile=/dev/null", document};
 }
 
-void GhostscriptRender300(benchmark::State& state) {
-  RunGhostscript(state, GhostscriptRender300Argv(machine->seventeenPages), "render300");
+const char kPagesThroughReader[] = "--pages-through-reader";
+
+// This program again, as Ghostscript's pages through the processor's reader.
+std::vector<std::string> PagesThroughReaderArgv(const std::string& document) {
+  return {fs::read_symlink("/proc/self/exe").string(), kPagesThroughReader, machine->root / "reader", document};
 }
 
-// The long job and Ghostscript alone on its document, one after the other in
-// pairs: a machine whose pace drifts (a virtual one, busy neighbours) moves
-// both sides of a pair alike, and the median of the pairs' ratios tells.
-struct PairRatios {
-  std::vector<double> wall, cpu;
-};
-PairRatios longJobPairs;
-
-void LongJobInPairs(benchmark::State& state) {
-  machine->PrintOn("Office 600");
+// Ghostscript alone on the document, then `argv`: one pair a round.
+void InPairs(benchmark::State& state, const std::vector<std::string>& argv, PairRatios& ratios,
+             const std::string& anchorFigure, const std::string& figure) {
   using Clock = std::chrono::steady_clock;
+  const std::string& document = argv.back();
   for (auto _ : state) {
-    const double gsCpu = cpuTimes["render300long"].cpu, jobCpu = cpuTimes["pelnorrun108"].cpu;
+    const double gsCpu = cpuTimes[anchorFigure].cpu, jobCpu = cpuTimes[figure].cpu;
     const Clock::time_point start = Clock::now();
-    if (RunTimed("render300long", GhostscriptRender300Argv(machine->longJob)) != 0) {
+    if (RunTimed(anchorFigure, GhostscriptRender300Argv(document)) != 0) {
       state.SkipWithError("gs failed");
       break;
     }
     const Clock::time_point between = Clock::now();
-    if (RunTimed("pelnorrun108", {testing_support::BinPath("PelnorRun"), machine->longJob}) != 0) {
-      state.SkipWithError("PelnorRun failed");
+    if (RunTimed(figure, argv) != 0) {
+      state.SkipWithError((argv[0] + " failed").c_str());
       break;
     }
     const Clock::time_point end = Clock::now();
-    for (const auto& printed : fs::directory_iterator(machine->root / "office600")) fs::remove(printed.path());
-    longJobPairs.wall.push_back(std::chrono::duration<double>(end - between).count() /
-                                std::chrono::duration<double>(between - start).count());
-    longJobPairs.cpu.push_back((cpuTimes["pelnorrun108"].cpu - jobCpu) / (cpuTimes["render300long"].cpu - gsCpu));
+    RemovePrinted(machine->root / "office600");
+    ratios.wall.push_back(std::chrono::duration<double>(end - between).count() /
+                          std::chrono::duration<double>(between - start).count());
+    ratios.cpu.push_back((cpuTimes[figure].cpu - jobCpu) / (cpuTimes[anchorFigure].cpu - gsCpu));
   }
+}
+
+void JobInPairs(benchmark::State& state, Document* document) {
+  machine->PrintOn("Office 600");
+  InPairs(state, {testing_support::BinPath("PelnorRun"), document->path}, document->job, "gs_" + document->name,
+          "pelnorrun_" + document->name);
+}
+
+void FloorInPairs(benchmark::State& state, Document* document) {
+  InPairs(state, PagesThroughReaderArgv(document->path), document->floor, "gs_" + document->name,
+          "reader_" + document->name);
 }
 
 double Median(std::vector<double> values) {
@@ -198,16 +216,10 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-BENCHMARK(GhostscriptImagePdf600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(PelnorRunTenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(GhostscriptRender300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(PelnorRunSeventeenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(LongJobInPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-void PrintCpu(const char* figure) {
+void PrintCpu(const std::string& figure) {
   const ProcessTreeTime& t = cpuTimes.at(figure);
-  std::printf("cpu %-12s %.3f s a run (user %.3f, system %.3f), %ld page faults a run, peak resident %ld kB\n",
-              figure, t.cpu / t.runs, t.user / t.runs, t.system / t.runs, t.faults / t.runs, t.peakKb);
+  std::printf("cpu %-26s %.3f s a run (user %.3f, system %.3f), %ld page faults a run, peak resident %ld kB\n",
+              figure.c_str(), t.cpu / t.runs, t.user / t.runs, t.system / t.runs, t.faults / t.runs, t.peakKb);
 }
 
 // A field of /proc/PID/status in kB (0 when the process has gone).
@@ -269,54 +281,93 @@ TreeMemory RunSampled(const std::vector<std::string>& argv) {
   return memory;
 }
 
-// The 108-page job's peak memory against Ghostscript's own peak on the same
+// A 108-page job's peak memory against Ghostscript's own peak on the same
 // document plus four pages' bitmaps.
-void ReportLongJobMemory() {
+void ReportJobMemory(const Document& document) {
   machine->PrintOn("Office 600");
-  TreeMemory job = RunSampled({testing_support::BinPath("PelnorRun"), machine->longJob});
-  for (const auto& printed : fs::directory_iterator(machine->root / "office600")) fs::remove(printed.path());
-  TreeMemory gs = RunSampled(GhostscriptRender300Argv(machine->longJob));
-  std::printf("memory pelnorrun108: job peak %ld kB (PelnorRun %ld kB, its Ghostscript %ld kB); Ghostscript alone "
+  TreeMemory job = RunSampled({testing_support::BinPath("PelnorRun"), document.path});
+  RemovePrinted(machine->root / "office600");
+  TreeMemory gs = RunSampled(GhostscriptRender300Argv(document.path));
+  std::printf("memory pelnorrun_%s: job peak %ld kB (PelnorRun %ld kB, its Ghostscript %ld kB); Ghostscript alone "
               "%ld kB; a page's bitmap %ld kB\n",
-              job.peakKb, job.topPeakKb, job.childPeakKb, gs.topPeakKb, kPageBitmapKb);
-  sparlo_bench::PrintRatio("pelnorrun_108_pages_peak_memory_vs_gs_plus_4_pages",
+              document.name.c_str(), job.peakKb, job.topPeakKb, job.childPeakKb, gs.topPeakKb, kPageBitmapKb);
+  sparlo_bench::PrintRatio("pelnorrun_" + document.name + "_peak_memory_vs_gs_plus_4_pages",
                            double(job.peakKb) / double(gs.topPeakKb + 4 * kPageBitmapKb), 1.0);
+}
+
+void PrintPairs(const char* what, const std::string& name, const PairRatios& ratios) {
+  std::printf("pairs %s %s / gs alone: wall", what, name.c_str());
+  for (double r : ratios.wall) std::printf(" %.3f", r);
+  std::printf(", cpu");
+  for (double r : ratios.cpu) std::printf(" %.3f", r);
+  std::printf("\n");
+}
+
+void ReportPairs(const Document& document, double wallGoal, double cpuGoal) {
+  if (!document.job.cpu.empty()) {
+    PrintPairs("pelnorrun", document.name, document.job);
+    sparlo_bench::PrintRatio("pelnorrun_" + document.name + "_vs_gs_render_300", Median(document.job.wall), wallGoal);
+    sparlo_bench::PrintRatio("pelnorrun_" + document.name + "_cpu_vs_gs_render_300", Median(document.job.cpu),
+                             cpuGoal);
+  }
+  if (!document.floor.cpu.empty()) {
+    PrintPairs("reader", document.name, document.floor);
+    sparlo_bench::PrintRatio("gs_pages_through_reader_" + document.name + "_vs_gs_render_300",
+                             Median(document.floor.wall), "watched");
+    sparlo_bench::PrintRatio("gs_pages_through_reader_" + document.name + "_cpu_vs_gs_render_300",
+                             Median(document.floor.cpu), "watched");
+  }
+}
+
+// Ghostscript renders the document into the processor's reader, which drops
+// every page as it comes: the job without its page routine.
+int ReadPagesOnly(const std::string& dataFolder, const std::string& document) {
+  fs::create_directories(dataFolder);
+  CGhostscript ghostscript((dataFolder + "/").c_str(), "");
+  ghostscript.GSInputFile = document;
+  ghostscript.Run(nullptr, [](PageBitmap) {});
+  return ghostscript.LastRunSucceeded() ? 0 : 1;
+}
+
+void RegisterBenchmarks() {
+  BENCHMARK(GhostscriptImagePdf600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+  BENCHMARK(PelnorRunTenPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+  for (Document* document : {&machine->office17, &machine->office108, &machine->manual108}) {
+    benchmark::RegisterBenchmark(("JobInPairs/" + document->name).c_str(), JobInPairs, document)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(document->pairs);
+    if (document != &machine->office17)
+      benchmark::RegisterBenchmark(("FloorInPairs/" + document->name).c_str(), FloorInPairs, document)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(document->pairs);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == kPagesThroughReader) return ReadPagesOnly(argv[2], argv[3]);
   Machine setup;
   machine = &setup;
+  RegisterBenchmarks();
   benchmark::Initialize(&argc, argv);
   sparlo_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* figure : {"pdfimage8", "pelnorrun10", "render300", "pelnorrun17", "render300long", "pelnorrun108"})
-    if (cpuTimes.count(figure)) PrintCpu(figure);
-  // A figure is reported when both of its runs ran (a filter may leave some out).
-  auto ratios = [&](const char* figure, const char* anchor, const std::string& benchmark,
-                    const std::string& anchorBenchmark, const char* wallName, double wallGoal,
-                    const char* cpuName, double cpuGoal) {
-    if (!cpuTimes.count(figure) || !cpuTimes.count(anchor)) return;
+  for (const auto& [figure, time] : cpuTimes) PrintCpu(figure);
+  if (cpuTimes.count("pelnorrun10") && cpuTimes.count("pdfimage8")) {
     const std::string suffix = "/min_time:3.000/real_time";
-    sparlo_bench::PrintRatio(wallName, reporter.Seconds(benchmark + suffix) / reporter.Seconds(anchorBenchmark + suffix),
-                             wallGoal);
-    if (cpuName != nullptr) sparlo_bench::PrintRatio(cpuName, CpuPerRun(figure) / CpuPerRun(anchor), cpuGoal);
-  };
-  ratios("pelnorrun10", "pdfimage8", "PelnorRunTenPages", "GhostscriptImagePdf600",
-         "pelnorrun_10_pages_vs_gs_pdfimage8_600dpi", 1.0, nullptr, 0);
-  ratios("pelnorrun17", "render300", "PelnorRunSeventeenPages", "GhostscriptRender300",
-         "pelnorrun_17_pages_vs_gs_render_300", 1.3, "pelnorrun_17_pages_cpu_vs_gs_render_300", 2.0);
-  if (!longJobPairs.cpu.empty()) {
-    std::printf("pairs pelnorrun108 / render300long: wall");
-    for (double r : longJobPairs.wall) std::printf(" %.3f", r);
-    std::printf(", cpu");
-    for (double r : longJobPairs.cpu) std::printf(" %.3f", r);
-    std::printf("\n");
-    sparlo_bench::PrintRatio("pelnorrun_108_pages_vs_gs_render_300", Median(longJobPairs.wall), 1.1);
-    sparlo_bench::PrintRatio("pelnorrun_108_pages_cpu_vs_gs_render_300", Median(longJobPairs.cpu), 1.6);
-    ReportLongJobMemory();
+    sparlo_bench::PrintRatio("pelnorrun_10_pages_vs_gs_pdfimage8_600dpi",
+                             reporter.Seconds("PelnorRunTenPages" + suffix) /
+                                 reporter.Seconds("GhostscriptImagePdf600" + suffix),
+                             1.0);
   }
+  ReportPairs(setup.office17, 1.3, 2.0);
+  ReportPairs(setup.office108, 1.1, 1.6);
+  ReportPairs(setup.manual108, 1.1, 1.6);
+  if (!setup.office108.job.cpu.empty()) ReportJobMemory(setup.office108);
+  if (!setup.manual108.job.cpu.empty()) ReportJobMemory(setup.manual108);
   benchmark::Shutdown();
   return 0;
 }
