@@ -37,9 +37,6 @@ constexpr DWORD kPageReadBlock = 1 << 20;
 // a system call and a wake-up of the reader each.
 constexpr std::size_t kOutputBufferBytes = 256 * 1024;
 constexpr DWORD kInputIdleTimeout = 30000;
-// A page's bitmap and the copy that prints it (in memory, the next page is
-// filled where the bitmap was once the copy is made).
-constexpr std::size_t kPagesPrepared = 2;
 constexpr DWORD kThreadFailed = static_cast<DWORD>(-1);
 
 // A job on standard input: the thread owns both handles and closes them.
@@ -312,7 +309,7 @@ DWORD CGhostscript::ReadPages() {
   const bool inMemory = bmpPages && m_pageBitmapCallback;
   // Declared before the sink: every page handed on is through the routine
   // before the reader ends.
-  // The first page's memory and its copy's are made ready while Ghostscript
+  // The memory of the pages in hand at once is made ready while Ghostscript
   // starts up: on this machine fresh memory costs far more than filling it.
   const std::size_t pageBytes = ExpectedPageBytes;
   PageWorker worker(
@@ -322,7 +319,7 @@ DWORD CGhostscript::ReadPages() {
         else if (m_pageCallback)
           m_pageCallback(page.path.c_str());
       },
-      [pageBytes] { platform::PreparePageMemory(pageBytes, kPagesPrepared); });
+      [pageBytes] { platform::PreparePageMemory(pageBytes, PageWorker::kPagesInMemory); });
   PageFileSink files(GSDataDir, GSOutputFile, [&worker](const char* path) { worker.Hand(HandedPage{path, {}}); });
   PageBitmapSink bitmaps([&worker](PageBitmap page) { worker.Hand(HandedPage{{}, std::move(page)}); },
                          [&worker] { worker.WaitForPageMemory(); });

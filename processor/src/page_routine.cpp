@@ -154,9 +154,8 @@ void OnPageLoaded(RunState& run, PageBitmap bitmap) {
     // The sheet lies as the page does, so that nothing is cut or stretched.
     const bool landscapePage = IsLandscapePage(bitmap.get());
     run.targetPrinter->SetPageOrientation(landscapePage ? kLandscape : kPortrait);
-    CBitmapPrint print(bitmap.get());
-    // The copy prints: the next page may be filled where this one was.
-    bitmap.reset();
+    // The page prints from its own pixels; it is dropped once printed.
+    CBitmapPrint print(bitmap.get(), SectionPixels::kInPlace);
     print.SetBitmapResolution(run.resolution);
     print.SetSourceRect(SourceRectangle(run, landscapePage));
     print.SetOpenDocumentId(run.documentStarted);

@@ -54,7 +54,7 @@ void PageWorker::Hand(HandedPage page) {
 
 void PageWorker::WaitForPageMemory() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [this] { return m_bitmapsHeld == 0 || m_failure; });
+  m_changed.wait(lock, [this] { return m_bitmapsHeld + 1 <= kPagesInMemory || m_failure; });
   if (m_failure) std::rethrow_exception(m_failure);
 }
 

@@ -5,9 +5,10 @@
 // kPagesWaiting wait, after that the reader waits.
 //
 // A page kept in memory holds a page's bitmap until the routine drops it
-// (once it has made the copy it prints): the reader fills the next page only
-// then, so that the job holds at most two pages' memory, the bitmap being
-// filled or thinned and the copy being printed.
+// (once printed): the reader fills the next page meanwhile, and the one after
+// only once the routine has dropped the page, so that the job holds at most
+// two pages' memory, the page being filled and the page being thinned and
+// printed.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -29,6 +30,8 @@ struct HandedPage {
 class PageWorker {
  public:
   static constexpr std::size_t kPagesWaiting = 2;
+  // Bitmaps in memory at once: the routine's and the one being filled.
+  static constexpr std::size_t kPagesInMemory = 2;
 
   // The routine may take the page's bitmap; what it leaves is thrown away
   // with the page.
@@ -45,7 +48,8 @@ class PageWorker {
   // its exception comes out here and the page is thrown away (its file
   // removed, its bitmap deleted).
   void Hand(HandedPage page);
-  // Waits until no page handed on holds its bitmap any more; the routine's
+  // Waits until there is memory for one more page's bitmap: fewer than
+  // kPagesInMemory pages handed on still hold theirs. The routine's
   // exception, when it failed, comes out here.
   void WaitForPageMemory();
   // Waits until every page handed on has been through the routine; the

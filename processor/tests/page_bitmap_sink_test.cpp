@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../src/page_worker.h"
@@ -132,9 +133,10 @@ TEST(PageBitmapSink, APageCutShortIsNeverHandedOn) {
   }
 }
 
-// The reader makes the next page's bitmap only once the routine has dropped
-// the last one: the job holds at most that bitmap and the routine's copy.
-TEST(PageBitmapSink, TheNextPageIsFilledOnlyOnceTheRoutineHasDroppedTheLast) {
+// The reader fills the next page while the routine prints one, and makes a
+// page's bitmap only while at most one other is held: the job holds at most
+// two pages.
+TEST(PageBitmapSink, APageIsFilledWhileAtMostOneOtherIsHeld) {
   const PageCase c{64, 64, 8, 256};
   Bytes all;
   for (int i = 0; i < 12; ++i) {
@@ -143,14 +145,17 @@ TEST(PageBitmapSink, TheNextPageIsFilledOnlyOnceTheRoutineHasDroppedTheLast) {
   }
   std::atomic<int> held{0};  // bitmaps handed on and not yet dropped by the routine
   std::atomic<int> routed{0};
+  std::atomic<int> filledAlongside{0};  // bitmaps made while the routine held one
   {
     PageWorker worker([&](HandedPage& page) {
       PageBitmap bitmap = std::move(page.bitmap);
-      const Bytes copy = PixelsOf(bitmap.get());  // the copy that prints
+      EXPECT_EQ(PixelsOf(bitmap.get()).size(), 64u * 64u);  // what prints
+      // The routine holds its page until the reader has made the next one,
+      // as a slow print would.
+      const int before = ++routed;
+      while (before < 12 && filledAlongside.load() < before) std::this_thread::yield();
       --held;
       bitmap.reset();
-      EXPECT_EQ(copy.size(), 64u * 64u);
-      ++routed;
     });
     PageBitmapSink sink(
         [&](PageBitmap page) {
@@ -159,7 +164,8 @@ TEST(PageBitmapSink, TheNextPageIsFilledOnlyOnceTheRoutineHasDroppedTheLast) {
         },
         [&] {
           worker.WaitForPageMemory();
-          EXPECT_EQ(held.load(), 0) << "a page's bitmap was made while the last one was still held";
+          EXPECT_LE(held.load(), 1) << "a page's bitmap was made while two others were still held";
+          if (held.load() == 1) ++filledAlongside;
         });
     PageStream stream(PageStream::Layout::kBmpSequence, sink);
     ASSERT_TRUE(Feed(stream, all, 4096, true));
@@ -167,6 +173,7 @@ TEST(PageBitmapSink, TheNextPageIsFilledOnlyOnceTheRoutineHasDroppedTheLast) {
     worker.Finish();
   }
   EXPECT_EQ(routed.load(), 12);
+  EXPECT_EQ(filledAlongside.load(), 11) << "each next page is filled while the routine prints";
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ constexpr std::size_t kSmallPage = 4096;
 constexpr std::size_t kHugePage = 2u << 20;
 // Smaller blocks come from the heap: they hold no whole huge page.
 constexpr std::size_t kLargeBlock = kHugePage;
-// Freed blocks kept for the next page: a page's section, its copy and one
+// Freed blocks kept for the next page: two pages' sections (or a section and
+// its copy) and one
 // spare, so that memory stays a fixed number of page buffers.
 constexpr std::size_t kKeptBlocks = 3;
 

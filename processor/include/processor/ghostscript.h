@@ -26,7 +26,8 @@ class CGhostscript {
   using PageCallback = std::function<void(const char* path)>;
   // Called instead with each finished page's bitmap when the pages are kept
   // in memory (a BMP device's pages in the standard-output method): no page
-  // file is written. The next page waits until this one's bitmap is dropped.
+  // file is written. The page after next waits until this one's bitmap is
+  // dropped.
   using PageBitmapCallback = std::function<void(PageBitmap page)>;
 
   // Fills the fields and looks Ghostscript up in the registry; GSPath stays

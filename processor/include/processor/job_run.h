@@ -60,8 +60,8 @@ struct RunState {
 
 // Loads, thins and prints one page bitmap file.
 void OnPageReady(RunState& run, const char* path);
-// Thins and prints one page bitmap (a DIB section, loaded or kept in memory);
-// drops it as soon as the copy that prints it is made.
+// Thins and prints one page bitmap (a DIB section, loaded or kept in memory),
+// which prints from its own pixels.
 void OnPageLoaded(RunState& run, PageBitmap bitmap);
 // The job's page settings on the virtual printer, the printing settings on
 // the target printer.

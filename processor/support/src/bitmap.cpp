@@ -35,7 +35,7 @@ UINT ReadColorTable(HBITMAP bitmap, RGBQUAD* colors, UINT count) {
 
 }  // namespace
 
-CBitmap::CBitmap(HBITMAP bitmap) { Attach(bitmap); }
+CBitmap::CBitmap(HBITMAP bitmap, SectionPixels sectionPixels) : m_sectionPixels(sectionPixels) { Attach(bitmap); }
 
 CBitmap::~CBitmap() { Clear(); }
 
@@ -73,7 +73,9 @@ void CBitmap::CopyDIBSection(HBITMAP bitmap) {
   }
   const DWORD rowBytes = DibRowBytes(header.biWidth, header.biBitCount);
   const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-  const size_t size = kHeaderSize + size_t(colorCount) * sizeof(RGBQUAD) + size_t(rowBytes) * height;
+  const bool inPlace = m_sectionPixels == SectionPixels::kInPlace && header.biHeight > 0;
+  const size_t size =
+      kHeaderSize + size_t(colorCount) * sizeof(RGBQUAD) + (inPlace ? 0 : size_t(rowBytes) * height);
   platform::FreePageMemory(m_dib);
   m_bits = nullptr;
   m_dib = static_cast<BYTE*>(platform::AllocatePageMemory(size));
@@ -89,9 +91,11 @@ void CBitmap::CopyDIBSection(HBITMAP bitmap) {
     m_whiteIndex = GetWhiteIndex(table, colorCount);
     m_blackIndex = GetBlackIndex(table, colorCount);
   }
-  // The copy is bottom-up whatever order the section keeps, as the printing
-  // of its rows expects.
-  if (header.biHeight < 0) {
+  if (inPlace) {
+    m_bits = static_cast<BYTE*>(section.dsBm.bmBits);
+  } else if (header.biHeight < 0) {
+    // The copy is bottom-up whatever order the section keeps, as the
+    // printing of its rows expects.
     reinterpret_cast<BITMAPINFOHEADER*>(m_dib)->biHeight = height;
     const auto* from = static_cast<const BYTE*>(section.dsBm.bmBits);
     for (LONG row = 0; row < height; ++row)

@@ -34,7 +34,7 @@ const char* ScaleName(int32_t mode) {
 
 }  // namespace
 
-CBitmapPrint::CBitmapPrint(HBITMAP bitmap) : CBitmap(bitmap) {}
+CBitmapPrint::CBitmapPrint(HBITMAP bitmap, SectionPixels sectionPixels) : CBitmap(bitmap, sectionPixels) {}
 
 int32_t CBitmapPrint::Print(HDC dc, const char* documentName, int32_t scaleMode) {
   if (GetInfo() == nullptr) Fail("No bitmap data. File %s, Line %d.\r\n", "No bitmap data.", __LINE__);

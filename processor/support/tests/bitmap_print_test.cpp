@@ -101,6 +101,24 @@ TEST_F(BitmapPrintTest, OneToOnePrintIsPixelExactInThePdf) {
   DeleteObject(bitmap);
 }
 
+// A section's pixels copied or used in place give the same bottom-up rows;
+// a top-down section is copied and turned all the same.
+TEST(Bitmap, SectionPixelsInPlaceOrCopiedGiveTheSameBottomUpRows) {
+  for (LONG height : {3, -3}) {
+    void* bits = nullptr;
+    HBITMAP section = testing_support::DibSection(4, height, 8, &bits);  // rows of 4 bytes
+    for (int i = 0; i < 12; ++i) static_cast<BYTE*>(bits)[i] = static_cast<BYTE>(i);
+    CBitmap copied(section), inPlace(section, SectionPixels::kInPlace);
+    EXPECT_NE(copied.GetBits(), bits);
+    EXPECT_EQ(inPlace.GetBits() == bits, height > 0) << height;
+    EXPECT_EQ(std::memcmp(copied.GetBits(), inPlace.GetBits(), 12), 0) << height;
+    EXPECT_EQ(inPlace.GetHeader()->biHeight, 3);
+    EXPECT_EQ(inPlace.GetBits()[0], height > 0 ? 0 : 8) << "the first memory row is the bottom image row";
+    EXPECT_EQ(inPlace.GetWhiteIndex(), 255);
+    DeleteObject(section);
+  }
+}
+
 TEST_F(BitmapPrintTest, MissingDataAndContextAreErrors) {
   HBITMAP bitmap = GreyBitmap(4, 4, std::vector<BYTE>(16, 0));
   CBitmapPrint print(bitmap);

@@ -5,9 +5,15 @@
 #pragma once
 #include "platform/gdi_bitmap.h"
 
+// Where a DIB section's pixel rows are read from: a copy of them in the
+// object's own block, or the section itself, which the caller then keeps as
+// long as the object lives (a page printed at once spares its copy). A
+// top-down section is copied all the same, turned bottom-up.
+enum class SectionPixels { kCopied, kInPlace };
+
 class CBitmap {
  public:
-  explicit CBitmap(win::HBITMAP bitmap);  // Create + Attach
+  explicit CBitmap(win::HBITMAP bitmap, SectionPixels sectionPixels = SectionPixels::kCopied);  // Create + Attach
   virtual ~CBitmap();
   CBitmap(const CBitmap&) = delete;
   CBitmap& operator=(const CBitmap&) = delete;
@@ -39,6 +45,7 @@ class CBitmap {
   win::BYTE* m_dib = nullptr;
   win::BYTE* m_bits = nullptr;
   win::HPALETTE m_palette = nullptr;
+  SectionPixels m_sectionPixels;
   int m_blackIndex = -1;
   int m_whiteIndex = -1;
 };

@@ -16,7 +16,7 @@ enum BitmapScaleMode : int32_t {
 
 class CBitmapPrint : public CBitmap {
  public:
-  explicit CBitmapPrint(win::HBITMAP bitmap);
+  explicit CBitmapPrint(win::HBITMAP bitmap, SectionPixels sectionPixels = SectionPixels::kCopied);
 
   void SetSourceRect(const win::RECT& source) { m_SPrint = source; }
   void SetTargetRect(const win::RECT& target) { m_RPrint = target; }
