@@ -8,6 +8,7 @@
 #include "vcl/application.h"
 #include "vcl/form.h"
 #include "vcl/message_box.h"
+#include "vcl/owner_window.h"
 #include "vcl/text.h"
 
 namespace vcl {
@@ -88,6 +89,7 @@ bool TFileDialog::Execute(const std::string& filter) {
   } else if (Unattended()) {
     result = UnattendedAnswer(Caption(), "QFileDialog", mrCancel);
   } else {
+    PlaceInFrontOfOwner(*dialog_);
     dialog_->setWindowModality(Qt::ApplicationModal);
     result = dialog_->exec() == QDialog::Accepted ? mrOk : mrCancel;
   }

@@ -14,6 +14,7 @@
 #include "vcl/application.h"
 #include "vcl/guard.h"
 #include "vcl/message_box.h"
+#include "vcl/owner_window.h"
 #include "vcl/text.h"
 
 namespace vcl {
@@ -129,6 +130,7 @@ int TForm::ShowModal() {
   if (ApplicationTerminated()) return mrCancel;  // the program is ending: nobody answers
   modalResult_ = mrNone;
   inModalLoop_ = true;
+  PlaceInFrontOfOwner(*this);
   setWindowModality(Qt::ApplicationModal);
   show();
   activateWindow();

@@ -5,6 +5,7 @@
 
 #include "platform/msgbox.h"
 #include "vcl/application.h"
+#include "vcl/owner_window.h"
 #include "vcl/text.h"
 
 namespace vcl {
@@ -59,6 +60,7 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
   for (const Choice& c : set) box.addButton(c.button);
   const std::size_t defaultIndex = std::min<std::size_t>((flags >> 8) & 0xF, set.size() - 1);
   box.setDefaultButton(set[defaultIndex].button);
+  PlaceInFrontOfOwner(box);
   const int clicked = box.exec();
   for (const Choice& c : set)
     if (c.button == clicked) return c.id;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "vcl/owner_window.h"
+
 namespace vcl {
 
 void TTaskWindows::Disable(QWidget& box) {
@@ -10,6 +12,7 @@ void TTaskWindows::Disable(QWidget& box) {
   disabled_.clear();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != &box && w->isVisible()) disabled_.emplace_back(w);
+  PlaceInFrontOfOwner(box);
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
 }

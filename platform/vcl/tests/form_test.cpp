@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <memory>
 
 #include "delphi/platform_exceptions.h"
@@ -25,6 +30,7 @@ using namespace vcl;
 using vcl::testing::Active;
 using vcl::testing::Later;
 using vcl::testing::ShownErrors;
+using vcl::testing::WhenModal;
 
 struct SampleForm : TForm {
   QLineEdit* edit = new QLineEdit(this);
@@ -135,6 +141,62 @@ TEST(Form, AnExceptionInATimerInsideAModalDialogNeverLeavesItStuck) {
   EXPECT_EQ(errors.messages.size(), 2u);
   form.StopTimer();
   EXPECT_FALSE(form.FireTimer());
+}
+
+// A box or a modal form opens in front of the window that opens it: as its
+// transient, and staying on top while that window does (the per-job dialog
+// stays on top of every window, so a box that did not would open behind it
+// and hold the dialog without being seen).
+TEST(Form, BoxesAndModalFormsOpenInFrontOfTheWindowThatOpensThem) {
+  struct Placement {
+    QWindow* transientParent;
+    bool staysOnTop;
+  };
+  auto placement = [](QWidget& w) {
+    return Placement{w.windowHandle() ? w.windowHandle()->transientParent() : nullptr,
+                     w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+  };
+  SampleForm onTop, plain, inner;
+  onTop.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  // The inner form goes to the window that stays on top first: what it took
+  // from that one it gives up in front of the plain one.
+  for (SampleForm* owner : {&onTop, &plain}) {
+    SCOPED_TRACE(owner == &onTop ? "in front of a window that stays on top" : "in front of a plain window");
+    std::vector<Placement> placed;
+    owner->ok->SetClickHandler([&] {
+      owner->SetModalResult(mrNone);
+      WhenModal<QMessageBox>([&](QMessageBox& box) {
+        placed.push_back(placement(box));
+        if (owner == &onTop) {
+          // The dialog with the box over it, as a person sees them.
+          const QPixmap dialog = owner->grab(), shown = box.grab();
+          QImage picture(std::max(dialog.width(), 40 + shown.width()), std::max(dialog.height(), 30 + shown.height()),
+                         QImage::Format_RGB32);
+          picture.fill(Qt::darkGray);
+          QPainter painter(&picture);
+          painter.drawPixmap(0, 0, dialog);
+          painter.drawPixmap(40, 30, shown);
+          painter.end();
+          vcl::testing::SaveScreenshot(picture, "MessageBoxInFrontOfTheDialogThatStaysOnTop");
+        }
+        box.button(QMessageBox::No)->click();
+      });
+      EXPECT_EQ(MessageBox("Do you really want to cancel the print job?", "Tovik Sparlo", 4 | 0x20), 7);
+      Active(inner, [&] {
+        placed.push_back(placement(inner));
+        inner.cancel->click();
+      });
+      EXPECT_EQ(inner.ShowModal(), mrCancel);
+      owner->SetModalResult(mrOk);
+    });
+    Active(*owner, [&] { owner->ok->click(); });
+    EXPECT_EQ(owner->ShowModal(), mrOk);
+    ASSERT_EQ(placed.size(), 2u);
+    for (const Placement& p : placed) {
+      EXPECT_EQ(p.transientParent, owner->windowHandle());
+      EXPECT_EQ(p.staysOnTop, owner == &onTop);
+    }
+  }
 }
 
 TEST(Form, UnattendedFormsTakeTheScriptedOrDefaultAnswerAndAreLogged) {
