@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,18 @@ void SayWaiting() {
   std::fflush(stdout);
 }
 
+// A machine root of one user (installed through sudo) is readable by that
+// user alone, as the one a user's programs make themselves: the folder is
+// 0700 and what the installation writes into it the user's alone.
+void KeepPrivate(const std::string& root) {
+  ::umask(077);
+  platform::MakeFolders(std::filesystem::path(root).parent_path().string());
+  if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("cannot create the machine root " + root + ": " + std::strerror(errno));
+  if (::chmod(root.c_str(), 0700) != 0)
+    throw std::runtime_error("cannot make the machine root " + root + " private: " + std::strerror(errno));
+}
+
 // The installation into the machine root, and what became of it.
 void InstallIntoMachineRoot(const std::string& source, bool sayHowToPrint) {
   setup::InstallLock lock(SayWaiting);
@@ -206,7 +219,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     const std::string source = ProgramFolder();
-    RunAs(owner, [&] { InstallIntoMachineRoot(source, !options->cups); });
+    RunAs(owner, [&] {
+      if (owner) KeepPrivate(root);
+      InstallIntoMachineRoot(source, !options->cups);
+    });
     if (systemRoot) {
       setup::ShareMachineRoot(*systemRoot);
       setup::WriteSystemRecord(*systemRoot);

@@ -28,6 +28,13 @@ class SystemInstallation : public ::testing::Test {
   explicit SystemInstallation(int userCount = 2) : users(userCount) {}
 
   void SetUp() override {
+    Prepare();
+    if (!IsSkipped()) InstallForEveryUser();
+  }
+  // The test's folder, a document every user reads, and no installation
+  // for every user yet: SPARLO_SYSTEM_RECORD names `record`, which is not
+  // there.
+  void Prepare() {
     namespace fs = std::filesystem;
     if (!users.Made()) GTEST_SKIP() << users.Why();
     ::umask(022);
@@ -41,15 +48,17 @@ class SystemInstallation : public ::testing::Test {
     unsetenv("SPARLO_ROOT");
     unsetenv("SPARLO_USER");
     setenv("SPARLO_SYSTEM_RECORD", record.c_str(), 1);
+    document = testing_support::WriteFile(
+        folder + "/memo.ps", "%!PS\n0 setgray 100 100 moveto 200 0 rlineto 0 200 rlineto fill showpage\n");
+    fs::permissions(document, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  void InstallForEveryUser() {
     const std::string out = folder + "/install.out";
     ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("sparlo-install"), "--system", root}, "", out, true),
               0)
         << testing_support::ReadFile(out);
     // The jobs print with the stored settings (no per-job dialog to wait for).
     SetDefault("Sparlo", "ShowDialog", "REG_DWORD", "0");
-    document = testing_support::WriteFile(
-        folder + "/memo.ps", "%!PS\n0 setgray 100 100 moveto 200 0 rlineto 0 200 rlineto fill showpage\n");
-    fs::permissions(document, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
   void TearDown() override {
     unsetenv("SPARLO_SYSTEM_RECORD");

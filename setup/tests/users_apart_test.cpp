@@ -297,4 +297,57 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
   EXPECT_EQ(all, expected);
 }
 
+// An installation of one user, made through sudo and joined to the print
+// service: the machine root in that user's home is theirs alone. Their jobs
+// print and are booked there; another user reads none of it (the
+// statistics, the machine's settings) and cannot print into it.
+class APerUserInstallation : public setup_tests::SystemInstallation {
+ protected:
+  void SetUp() override { Prepare(); }
+};
+
+TEST_F(APerUserInstallation, IsReadableByItsUserAlone) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  cups.AddCaptureQueue("Capture");
+  fs::permissions(alice.home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);  // as many homes are
+  setenv("SUDO_USER", alice.name.c_str(), 1);
+  const std::string out = folder + "/install.out";
+  const int installed =
+      RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "", out, true);
+  unsetenv("SUDO_USER");
+  ASSERT_EQ(installed, 0) << ReadFile(out);
+  const std::string mine = alice.home + "/.local/share/tovik-sparlo";
+  uid_t owner = 0;
+  unsigned mode = 0;
+  Owned(mine, owner, mode);
+  EXPECT_EQ(owner, alice.uid);
+  EXPECT_EQ(mode, 0700u);
+  for (const char* setting : {"TargetPrinterName REG_SZ Capture", "ShowDialog REG_DWORD 0"}) {
+    std::istringstream words(setting);
+    std::string name, type, value;
+    words >> name >> type >> value;
+    ASSERT_EQ(Run(alice, {"reg", "add", "HKCU\\SOFTWARE\\Ulmer\\Sparlo", "/v", name, "/t", type, "/d", value, "/f"}), 0)
+        << ReadFile(folder + "/last.out");
+  }
+
+  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Alices memo", document});
+  ASSERT_NE(hers, 0) << LpSaid();
+  const platform::cups::JobOutcome outcome = Follow(hers);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "Bobs memo", document});
+  ASSERT_NE(his, 0) << LpSaid();
+  EXPECT_EQ(Follow(his).end, platform::cups::JobEnd::Aborted);
+
+  EXPECT_EQ(Arrived(), std::vector<std::string>{alice.name + ": Alices memo"});
+  const std::string statistics = mine + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
+  EXPECT_EQ(setup_tests::Rows(statistics, "select u.UserName from UsageHistory h join Users u on u.UserID = h.UserID"),
+            alice.name + "\n");
+  for (const std::string& file : {statistics, mine + "/registry/HKLM.hive"}) {
+    EXPECT_TRUE(Reads(alice, file)) << file;
+    EXPECT_FALSE(Reads(bob, file)) << file;
+  }
+}
+
 }  // namespace
