@@ -105,13 +105,17 @@ std::string CupsFilesConf(const std::string& dir) {
   return conf + "User " + UserName(::geteuid()) + "\nGroup " + group + "\nSystemGroup " + group + "\n";
 }
 
-// A loopback socket that listens already: the scheduler takes it over.
+// A loopback socket that listens already: the scheduler takes it over. On
+// `port` when it is not 0 (a restart), else on a free one.
 int ListeningSocket(int& port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("cannot make a socket");
+  const int reuse = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t length = sizeof address;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -122,8 +126,10 @@ int ListeningSocket(int& port) {
   return fd;
 }
 
-// The local socket, listening already, that every user may connect to.
+// The local socket, listening already, that every user may connect to (in
+// place of the one a scheduler before left).
 int ListeningLocalSocket(const std::string& path) {
+  ::unlink(path.c_str());
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -156,14 +162,15 @@ bool Reaped(pid_t pid, int seconds) {
 
 CupsScheduler::CupsScheduler() {
   try {
-    Start();
+    MakeFolder();
+    Launch();
   } catch (...) {
     Stop();
     throw;
   }
 }
 
-void CupsScheduler::Start() {
+void CupsScheduler::MakeFolder() {
   std::string pattern = (fs::temp_directory_path() / "sparlo-cups-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
@@ -186,7 +193,9 @@ void CupsScheduler::Start() {
   InstallBackend(BinPath("cups_capture_backend"), "capture", true);
   Write(folder_ + "/etc/cupsd.conf", CupsdConf(folder_));
   Write(folder_ + "/etc/cups-files.conf", CupsFilesConf(folder_));
+}
 
+void CupsScheduler::Launch() {
   const int listening = ListeningSocket(port_), local = ListeningLocalSocket(Socket());
   const std::string conf = folder_ + "/etc/cupsd.conf", files = folder_ + "/etc/cups-files.conf";
   std::vector<std::string> env;
@@ -221,8 +230,9 @@ void CupsScheduler::Start() {
   ::close(local);
   if (pid_ < 0) throw std::runtime_error("cannot start cupsd");
 
-  for (const char* name : {"CUPS_SERVER", "HOME"})
-    if (const char* value = std::getenv(name)) savedEnvironment_[name] = value;
+  if (!environmentSet_)
+    for (const char* name : {"CUPS_SERVER", "HOME"})
+      if (const char* value = std::getenv(name)) savedEnvironment_[name] = value;
   environmentSet_ = true;
   ::setenv("CUPS_SERVER", Server().c_str(), 1);
   ::setenv(kPrivatePrintServiceVariable, "1", 1);
@@ -237,6 +247,23 @@ void CupsScheduler::Start() {
 
 CupsScheduler::~CupsScheduler() { Stop(); }
 
+void CupsScheduler::Restart() {
+  EndScheduler();
+  Launch();
+}
+
+void CupsScheduler::EndScheduler() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    if (!Reaped(pid_, kStopSeconds)) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+  }
+}
+
 void CupsScheduler::Stop() {
   if (folder_.empty()) return;
   for (const char* name : {"CUPS_SERVER", "HOME"}) {
@@ -249,15 +276,7 @@ void CupsScheduler::Stop() {
   }
   if (environmentSet_) ::unsetenv(kPrivatePrintServiceVariable);
   environmentSet_ = false;
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    if (!Reaped(pid_, kStopSeconds)) {
-      ::kill(pid_, SIGKILL);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
+  EndScheduler();
   const char* keep = std::getenv("SPARLO_KEEP_CUPS");
   std::error_code ec;
   if (keep == nullptr || *keep == '\0' || *keep == '0') fs::remove_all(folder_, ec);

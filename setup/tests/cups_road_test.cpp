@@ -28,6 +28,7 @@
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
+#include "cups_road.h"
 #include "usage_rows.h"
 
 namespace fs = std::filesystem;
@@ -38,130 +39,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-constexpr const char* kSettings = "SOFTWARE\\Ulmer\\Sparlo";
-constexpr const char* kTarget = "Capture";
-
-// One page with a black box of 200 × 300 points at (100, 100).
-std::string BoxPage(int width, int height) {
-  return "%!PS\n<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) +
-         "] >> setpagedevice\n0 setgray 100 100 moveto 200 0 rlineto 0 300 rlineto -200 0 rlineto closepath fill "
-         "showpage\n";
-}
-
-std::string UserName(uid_t uid) {
-  const passwd* pw = ::getpwuid(uid);
-  return pw != nullptr ? pw->pw_name : std::to_string(uid);
-}
-
-uid_t UserId(const std::string& name) {
-  const passwd* pw = ::getpwnam(name.c_str());
-  return pw != nullptr ? pw->pw_uid : static_cast<uid_t>(-1);
-}
-
-// Hands a folder and all below it to an account.
-void HandOver(const std::string& folder, const std::string& account) {
-  const passwd* pw = ::getpwnam(account.c_str());
-  ASSERT_NE(pw, nullptr) << account;
-  ASSERT_EQ(::chown(folder.c_str(), pw->pw_uid, pw->pw_gid), 0);
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    ASSERT_EQ(::lchown(entry.path().c_str(), pw->pw_uid, pw->pw_gid), 0) << entry.path();
-}
-
-class CupsRoad : public testing_support::MachineRootTest {
- protected:
-  // Who prints, and who owns the machine root: under a root scheduler root's
-  // jobs run as the service account; under a plain user's, as that user.
-  std::string jobUser = ::geteuid() == 0 ? "root" : UserName(::geteuid());
-  std::string rootOwner = ::geteuid() == 0 ? "lp" : UserName(::geteuid());
-
-  testing_support::CupsScheduler cups;
-
-  void SetUp() override {
-    cups.AddCaptureQueue(kTarget);
-    fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
-    setenv("SPARLO_USER", jobUser.c_str(), 1);  // the installing user is the one who prints
-    const std::string out = root / "install.out";
-    ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "", out, true),
-              0)
-        << ReadFile(out);
-    Set("SavingsPercentage", 50);
-    testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "TargetPrinterName", kTarget);
-    if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
-  }
-
-  void Set(const char* name, win::DWORD value) {
-    testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, name, value);
-  }
-
-  // `lp` to the queue, run by the job's user on the scheduler's local socket
-  // (where the queue's policy has the scheduler know who sends a job); the
-  // job's id.
-  int Lp(const std::string& file, const std::vector<std::string>& options) {
-    std::vector<std::string> argv{"lp", "-h", cups.Socket(), "-d", "Tovik_Sparlo"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.push_back(file);
-    const std::string out = root / "lp.out";
-    const auto user = platform::LookUpAccount(jobUser.c_str());
-    EXPECT_TRUE(user) << jobUser;
-    const int status = !user || user->uid == ::geteuid()
-                           ? RunProgram(argv, "", out, true)
-                           : testing_support::RunAs(*user, argv, {"PATH=/usr/bin:/bin", "HOME=/"}, out);
-    EXPECT_EQ(status, 0) << ReadFile(out);
-    const std::string said = ReadFile(out);  // "request id is Tovik_Sparlo-7 (1 file(s))"
-    const auto dash = said.find("Tovik_Sparlo-");
-    return dash == std::string::npos ? 0 : std::stoi(said.substr(dash + 13));
-  }
-  platform::cups::JobOutcome Print(const std::string& file, const std::vector<std::string>& options = {}) {
-    const int id = Lp(file, options);
-    EXPECT_GT(id, 0);
-    return platform::cups::FollowJob(id);
-  }
-
-  std::string Document(const std::string& name, const std::string& postscript) {
-    const std::string file = WriteFile(root / ("documents/" + name), postscript);
-    fs::permissions(fs::path(file).parent_path(), fs::perms::all);
-    return file;
-  }
-  // The same page as a PDF, as applications hand CUPS their documents.
-  std::string PdfDocument(const std::string& name, const std::string& postscript) {
-    const std::string ps = Document(name + ".ps", postscript), pdf = root / ("documents/" + name);
-    EXPECT_EQ(RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf, ps}),
-              0);
-    return pdf;
-  }
-
-  std::string Booked() {
-    return setup_tests::Rows(setup_tests::CommonDocumentsFolder() + "Sparlo.sdf",
-                             "select u.UserName, h.SparSetting, h.NumOfPages from UsageHistory h "
-                             "join Users u on u.UserID = h.UserID order by h.JobID");
-  }
-  // Jobs the virtual printer still holds.
-  std::string SparloJobs() {
-    const std::string out = root / "spool-jobs.out";
-    RunProgram({BinPath("spool"), "jobs"}, "", out);
-    return ReadFile(out);
-  }
-  // The captured document (PostScript: the target queue's filters made it so).
-  std::string CapturedFile(const testing_support::CapturedJob& job) {
-    return WriteFile(root / ("captured-" + std::to_string(job.id) + ".ps"), job.document);
-  }
-};
-
-// The processes that run in this machine root, by id, but this test and
-// `except` (the scheduler, which has the test's environment).
-std::map<win::DWORD, win::HANDLE> OurProcesses(pid_t except) {
-  std::map<win::DWORD, win::HANDLE> processes;
-  win::HANDLE snapshot = win::CreateToolhelp32Snapshot(win::TH32CS_SNAPPROCESS, 0);
-  win::PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (win::BOOL more = win::Process32First(snapshot, &entry); more; more = win::Process32Next(snapshot, &entry))
-    if (entry.th32ProcessID != win::GetCurrentProcessId() && entry.th32ProcessID != static_cast<win::DWORD>(except))
-      if (win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, entry.th32ProcessID))
-        processes[entry.th32ProcessID] = process;
-  win::CloseHandle(snapshot);
-  return processes;
-}
+using namespace cups_road_tests;
 
 // Share of black among the pixels of a box (in points) on a page rendered at
 // 300 dpi, the resolution the processor thinned it at.

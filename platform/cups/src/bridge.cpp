@@ -41,27 +41,42 @@ bool Device(const std::string& name, DeviceDescription& out, std::string& why) {
   return Guarded(why, [&] { out = DestinationDevice(name); });
 }
 
-bool Print(const JobSettings& settings, int fd, JobOutcome& out, std::string& why) {
-  bool completed = false;
-  const bool followed = Guarded(why, [&] {
-    // The job's user follows it too: only its owner may cancel it.
+bool Submit(const JobSettings& settings, int fd, bool held, int& id, std::string& why) {
+  return Guarded(why, [&] {
     RequestingUser user(settings.user);
-    out = FollowJob(SubmitPdf(settings, fd));
-    switch (out.end) {
-      case JobEnd::Completed: completed = true; break;
-      case JobEnd::Cancelled:
-        throw CupsError(ERROR_PRINT_CANCELLED, "job " + std::to_string(out.id) + " on " + settings.printer +
-                                                   " was cancelled" + (out.message.empty() ? "" : ": " + out.message));
-      case JobEnd::Aborted:
-        throw CupsError(ERROR_GEN_FAILURE, "the printer " + settings.printer + " could not print job " +
-                                               std::to_string(out.id) +
-                                               (out.message.empty() ? "" : ": " + out.message));
-    }
+    id = SubmitPdf(settings, fd, held);
   });
-  return followed && completed;
 }
 
-const Bridge kBridge{kBridgeVersion, List, Find, Device, Print};
+bool Release(const std::string& user, int id, std::string& why) {
+  return Guarded(why, [&] {
+    RequestingUser as(user);
+    ReleaseJob(id);
+  });
+}
+
+bool Look(const std::string& user, int id, JobStatus& out, std::string& why) {
+  return Guarded(why, [&] {
+    RequestingUser as(user);
+    out = LookAtJob(id);
+  });
+}
+
+bool Follow(const std::string& user, int id, JobOutcome& out, std::string& why) {
+  return Guarded(why, [&] {
+    RequestingUser as(user);
+    out = FollowJob(id);
+  });
+}
+
+bool Cancel(const std::string& user, int id, std::string& why) {
+  return Guarded(why, [&] {
+    RequestingUser as(user);
+    CancelJob(id);
+  });
+}
+
+const Bridge kBridge{kBridgeVersion, List, Find, Device, Submit, Release, Look, Follow, Cancel};
 
 }  // namespace
 

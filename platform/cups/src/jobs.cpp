@@ -104,9 +104,25 @@ std::optional<JobOutcome> EndOf(int id, ipp_t* response) {
   }
 }
 
+// The job's state attributes; throws CupsError (ERROR_NOT_FOUND for a job
+// the scheduler does not know).
+Ipp JobAttributes(const Connection& connection, int id) {
+  ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, id);
+  static const char* const wanted[] = {"job-state", "job-state-message", "job-state-reasons",
+                                       "job-printer-state-message"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+  try {
+    return connection.Request(request, "/", "cannot follow job " + std::to_string(id));
+  } catch (const CupsError&) {
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+      throw CupsError(ERROR_NOT_FOUND, "the print service does not know job " + std::to_string(id));
+    throw;
+  }
+}
+
 }  // namespace
 
-int SubmitPdf(const JobSettings& s, int fd) {
+int SubmitPdf(const JobSettings& s, int fd, bool held) {
   Connection connection;
   NamedDestination dest(connection, s.printer);
   Options options;
@@ -114,6 +130,7 @@ int SubmitPdf(const JobSettings& s, int fd) {
   options.Add("orientation-requested", s.landscape ? "4" : "3");
   // The pages are the paper's own size: nothing is to be fitted or moved.
   options.Add("print-scaling", "none");
+  if (held) options.Add("job-hold-until", "indefinite");
   if (s.paperWidth > 0 && s.paperLength > 0) options.Add("media", MediaFor(connection, dest, s.paperWidth, s.paperLength));
   if (s.dpi > 0) {
     const std::string resolution = std::to_string(s.dpi) + "dpi";
@@ -167,11 +184,7 @@ JobOutcome FollowJob(int id) {
     try {
       Connection connection;
       for (;;) {
-        ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, id);
-        static const char* const wanted[] = {"job-state", "job-state-message", "job-state-reasons",
-                                             "job-printer-state-message"};
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
-        Ipp response = connection.Request(request, "/", "cannot follow job " + std::to_string(id));
+        Ipp response = JobAttributes(connection, id);
         reachedAt = Clock::now();
         if (auto outcome = EndOf(id, response.get())) {
           if (outcome->end == JobEnd::Aborted) PurgeQuietly(connection, id);
@@ -186,6 +199,24 @@ JobOutcome FollowJob(int id) {
       std::this_thread::sleep_for(kLongestWait);
     }
   }
+}
+
+JobStatus LookAtJob(int id) {
+  Connection connection;
+  Ipp response = JobAttributes(connection, id);
+  JobStatus status;
+  if (auto outcome = EndOf(id, response.get())) {
+    status.stage = JobStage::Ended;
+    status.outcome = *outcome;
+  } else if (ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0) == IPP_JSTATE_HELD) {
+    status.stage = JobStage::Held;
+  }
+  return status;
+}
+
+void ReleaseJob(int id) {
+  Connection connection;
+  connection.Request(JobRequest(IPP_OP_RELEASE_JOB, id), "/jobs/", "cannot release job " + std::to_string(id));
 }
 
 void CancelJob(int id) {

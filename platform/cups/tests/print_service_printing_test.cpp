@@ -16,6 +16,7 @@
 #include "platform/cups/queues.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
+#include "platform/print_handover.h"
 #include "testing/cups_scheduler.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
@@ -245,6 +246,68 @@ TEST_F(PrintServicePrinting, ADroppedDocumentNeverReachesThePrintService) {
   const auto jobs = cups.CapturedJobs("Capture");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs.begin()->first, 1);
+}
+
+// A document printed for an incoming job (a job of the virtual printer's
+// queue) goes to the print service held and is released only once its
+// record is on the disk: a cancel that comes before keeps it from printing,
+// and whatever runs the incoming job again never puts a second job there.
+namespace ps = platform::print_service;
+
+class HandOver : public PrintServicePrinting {
+ protected:
+  void TearDown() override { ps::SetIncomingJob(""); }
+  static std::string Key(int id) { return ps::IncomingJobKey(id, "urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"); }
+};
+
+TEST_F(HandOver, TheDocumentIsRecordedBeforeItPrintsAndNeverPrintedTwice) {
+  const std::string key = Key(7);
+  ASSERT_TRUE(ps::SetIncomingJob(key));
+  ps::BeginHandOverAttempt(key);
+  EXPECT_EQ(ps::LookAtHandOver(key).state, ps::HandOver::None);
+  cups.HoldCaptures("Capture");
+  auto printing = std::async(std::launch::async, [] { return PrintPattern("Capture", Document{}); });
+  const int target = cups.HeldJob("Capture");  // released: at its device
+  const ps::HandOverStatus recorded = ps::LookAtHandOver(key);
+  EXPECT_EQ(recorded.state, ps::HandOver::Printing);
+  EXPECT_EQ(recorded.job, target);
+  EXPECT_EQ(recorded.printer, "Capture");
+  cups.Release("Capture");
+  EXPECT_GT(printing.get().result, 0);
+  EXPECT_EQ(ps::LookAtHandOver(key).state, ps::HandOver::Completed);
+
+  // Run again, the incoming job's document is printed already; a cancel
+  // then comes too late.
+  EXPECT_GT(PrintPattern("Capture", Document{}).result, 0);
+  EXPECT_EQ(cups.CapturedJobs("Capture").size(), 1u);
+  EXPECT_EQ(ps::CancelHandOver(key).state, ps::HandOver::Completed);
+}
+
+TEST_F(HandOver, ACancelBeforeTheReleaseKeepsTheDocumentFromPrintingUntilTheJobRunsAgain) {
+  const std::string key = Key(8);
+  ASSERT_TRUE(ps::SetIncomingJob(key));
+  ps::BeginHandOverAttempt(key);
+  EXPECT_EQ(ps::CancelHandOver(key).state, ps::HandOver::None);
+  const Printed cancelled = PrintPattern("Capture", Document{});
+  EXPECT_EQ(cancelled.result, SP_ERROR);
+  EXPECT_EQ(cancelled.error, ERROR_PRINT_CANCELLED);
+
+  ps::BeginHandOverAttempt(key);
+  EXPECT_GT(PrintPattern("Capture", Document{}).result, 0);
+  // The scheduler numbers its jobs from 1: the cancelled attempt made none.
+  const auto jobs = cups.CapturedJobs("Capture");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs.begin()->first, 1);
+}
+
+TEST(IncomingJobKey, IsTheJobsIdAndUuidOrNothing) {
+  EXPECT_EQ(ps::IncomingJobKey(12, "urn:uuid:0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"),
+            "12-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+  for (const char* uuid : {"", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f",
+                           "urn:uuid:../../../../etc/passwd-aaaaaaaaaaaaaaaaaa", "urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1fg"})
+    EXPECT_EQ(ps::IncomingJobKey(12, uuid), "") << uuid;
+  EXPECT_EQ(ps::IncomingJobKey(0, "urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"), "");
+  EXPECT_FALSE(ps::SetIncomingJob("12-../../x"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "companion_library.h"
 #include "platform/cups/bridge.h"
 #include "platform/errors.h"
+#include "platform/print_handover.h"
 #include "spooler_error.h"
 
 namespace platform::print_service {
@@ -14,6 +15,15 @@ namespace platform::print_service {
 using namespace win;
 
 namespace {
+
+// A scheduler out of reach is said once a process: the registry's printers
+// still serve.
+void ReportUnreachable(const std::string& why) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) std::fprintf(stderr, "the print service's printers are unavailable: %s\n", why.c_str());
+}
+
+}  // namespace
 
 const cups::Bridge* LoadedBridge() {
   static std::once_flag once;
@@ -25,15 +35,6 @@ const cups::Bridge* LoadedBridge() {
   });
   return bridge;
 }
-
-// A scheduler out of reach is said once a process: the registry's printers
-// still serve.
-void ReportUnreachable(const std::string& why) {
-  static std::atomic<bool> said{false};
-  if (!said.exchange(true)) std::fprintf(stderr, "the print service's printers are unavailable: %s\n", why.c_str());
-}
-
-}  // namespace
 
 std::vector<Destination> Printers() {
   const cups::Bridge* bridge = LoadedBridge();
@@ -67,14 +68,26 @@ DeviceDescription Device(const std::string& name) {
 }
 
 bool PrintPdf(const cups::JobSettings& settings, int fd) {
+  if (const std::string key = IncomingJob(); !key.empty()) return HandOverPdf(key, settings, fd);
   const cups::Bridge* bridge = LoadedBridge();
   if (bridge == nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return false;
   }
+  int id = 0;
   cups::JobOutcome outcome;
   std::string why;
-  if (bridge->print(settings, fd, outcome, why)) return true;
+  if (bridge->submit(settings, fd, false, id, why) && bridge->follow(settings.user, id, outcome, why)) {
+    if (outcome.end == cups::JobEnd::Completed) return true;
+    const std::string message = outcome.message.empty() ? "" : ": " + outcome.message;
+    if (outcome.end == cups::JobEnd::Cancelled) {
+      why = "job " + std::to_string(id) + " on " + settings.printer + " was cancelled" + message;
+      SetLastError(ERROR_PRINT_CANCELLED);
+    } else {
+      why = "the printer " + settings.printer + " could not print job " + std::to_string(id) + message;
+      SetLastError(ERROR_GEN_FAILURE);
+    }
+  }
   const DWORD error = GetLastError();
   std::fprintf(stderr, "%s\n", why.c_str());
   SetLastError(error);

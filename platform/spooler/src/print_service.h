@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cups/bridge.h"
 #include "platform/cups/destinations.h"
 #include "platform/cups/jobs.h"
 
@@ -24,7 +25,13 @@ std::optional<Destination> Printer(const std::string& name);
 DeviceDescription Device(const std::string& name);
 // Prints the PDF document in `fd` and follows the job to its end; false with
 // the last error set (ERROR_PRINT_CANCELLED for a cancelled job) and the
-// reason on standard error unless it completed.
+// reason on standard error unless it completed. A process that prints for
+// an incoming job hands the document over (print_handover.h).
 bool PrintPdf(const cups::JobSettings& settings, int fd);
+
+// The print service's module; null (said once) when it cannot be loaded.
+const cups::Bridge* LoadedBridge();
+// The hand-over of the document for the incoming job `key`.
+bool HandOverPdf(const std::string& key, const cups::JobSettings& settings, int fd);
 
 }  // namespace platform::print_service

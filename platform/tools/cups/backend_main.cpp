@@ -9,11 +9,15 @@
 // job's Linux user when the scheduler authenticated that user, or as the
 // print service account when it did not, when the job's user is root or has
 // no account, or when the port asks for it; under a scheduler of a plain
-// user, as that user. Signals from CUPS (a cancel is SIGTERM) pass on to the job program.
+// user, as that user. Signals from CUPS (a cancel is SIGTERM) pass on to the job program,
+// and it gets SIGTERM when this backend is gone (killed: CUPS has ended the
+// job). A job program killed on its way is run again to settle the job by
+// what it handed over to the target printer, if anything.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,15 +131,16 @@ int OpenRawDocument(int argc, char** argv, std::string& why) {
 
 // Runs the job program as `account` (without changing identity when not
 // root) and waits for it, passing on the signals CUPS sends. A raw job's
-// document (`document`, open) becomes its standard input. Its exit code; a
-// program ended by a signal counts as failed.
-int RunJobProgram(const Account* account, const char* as, const std::string& program, const std::string& root,
-                  int document, int argc, char** argv) {
+// document (`document`, open) becomes its standard input. Its exit code;
+// -1 with the signal in `signal` when a signal ended it.
+int StartAndWait(const Account* account, const char* as, bool settle, const std::string& program,
+                 const std::string& root, int document, int argc, char** argv, int& signal) {
   sigset_t signals, previous;
   sigemptyset(&signals);
   for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&signals, s);
   sigprocmask(SIG_BLOCK, &signals, &previous);
   std::fflush(stderr);
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
   if (child == 0) {
@@ -151,13 +156,22 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
       }
       if (::chdir(account->home.c_str()) != 0 && ::chdir("/") != 0) _exit(kBackendFailed);
     }
+    // A root scheduler signals the backend's whole process group: a cancel
+    // (SIGTERM) comes to the job program through this backend, and a job
+    // ended by force (SIGKILL: purged, its queue removed, the scheduler
+    // stopping) leaves the job program alive to cancel what it handed over.
+    // The parent-death signal is set after the change of identity, which
+    // clears it.
+    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+      _exit(kBackendFailed);
     ::setenv("SPARLO_ROOT", root.c_str(), 1);
     ::setenv("SPARLO_USER", argv[2], 1);
     ::unsetenv("TMPDIR");  // the scheduler's, which only it and its filters may write
     std::vector<char*> arguments;
-    std::string asArgument = std::string("--as=") + as;
+    std::string asArgument = std::string("--as=") + as, settleArgument = "--settle";
     arguments.push_back(const_cast<char*>(program.c_str()));
     arguments.push_back(asArgument.data());
+    if (settle) arguments.push_back(settleArgument.data());
     for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -166,10 +180,10 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
   }
   int status = 0;
   for (;;) {
-    int signal = 0;
-    if (sigwait(&signals, &signal) != 0) continue;
-    if (signal != SIGCHLD) {
-      ::kill(child, signal);  // child > 0: the one process this backend started
+    int received = 0;
+    if (sigwait(&signals, &received) != 0) continue;
+    if (received != SIGCHLD) {
+      ::kill(child, received);  // child > 0: the one process this backend started
       continue;
     }
     const pid_t ended = ::waitpid(child, &status, WNOHANG);
@@ -177,7 +191,23 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return Fail("the job program ended by signal " + std::to_string(WTERMSIG(status)));
+  signal = WTERMSIG(status);
+  return -1;
+}
+
+// Runs the job program and waits for it; its exit code. One that a signal
+// ended is run again to settle the job: the job printed when what it had
+// handed over to the target printer printed, else it failed.
+int RunJobProgram(const Account* account, const char* as, const std::string& program, const std::string& root,
+                  int document, int argc, char** argv) {
+  int signal = 0;
+  const int result = StartAndWait(account, as, false, program, root, document, argc, argv, signal);
+  if (result >= 0) return result;
+  const int killedBy = signal;
+  std::fprintf(stderr, "INFO: the job program ended by signal %d\n", killedBy);
+  const int settled = StartAndWait(account, as, true, program, root, document, argc, argv, signal);
+  if (settled == kBackendOk || settled == kBackendCancel) return settled;
+  return Fail("the job program ended by signal " + std::to_string(killedBy));
 }
 
 }  // namespace

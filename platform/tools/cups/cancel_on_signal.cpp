@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cups_road.h"
+#include "platform/print_handover.h"
 #include "platform/spooler.h"
 
 namespace {
@@ -39,19 +40,34 @@ CancelOnSignal::CancelOnSignal() {
   }).detach();
 }
 
+void CancelOnSignal::Watch(const std::string& incomingJob) {
+  std::lock_guard lock(mutex_);
+  incomingJob_ = incomingJob;
+  if (cancelled_) CancelHandOver();
+}
+
 void CancelOnSignal::Started(win::DWORD job) {
   std::lock_guard lock(mutex_);
   job_ = job;
-  if (cancelled_) CancelJob(job_);
+  if (cancelled_ && !printed_) CancelJob(job_);
 }
 
 bool CancelOnSignal::Requested() {
   std::lock_guard lock(mutex_);
-  return cancelled_;
+  return cancelled_ && !printed_;
 }
 
 void CancelOnSignal::Cancel() {
   std::lock_guard lock(mutex_);
+  if (cancelled_) return;
   cancelled_ = true;
-  if (job_ != 0) CancelJob(job_);
+  CancelHandOver();
+  if (job_ != 0 && !printed_) CancelJob(job_);
+}
+
+void CancelOnSignal::CancelHandOver() {
+  namespace ps = platform::print_service;
+  // A document that printed at the target stays printed: the job goes on to
+  // its end (and its booking).
+  if (!incomingJob_.empty()) printed_ = ps::CancelHandOver(incomingJob_).state == ps::HandOver::Completed;
 }

@@ -1,8 +1,11 @@
 // A cancel from CUPS arrives as SIGTERM (SIGINT and SIGHUP count the same):
-// the job this program prints is cancelled in the spooler, which ends its
-// processor, whether the signal comes before the job exists or while it runs.
+// the document handed over to the target printer is cancelled there unless
+// it printed already, and the job this program prints is cancelled in the
+// spooler, which ends its processor, whether the signal comes before the
+// job exists or while it runs.
 #pragma once
 #include <mutex>
+#include <string>
 
 #include "platform/types.h"
 
@@ -14,15 +17,21 @@ class CancelOnSignal {
   CancelOnSignal(const CancelOnSignal&) = delete;
   CancelOnSignal& operator=(const CancelOnSignal&) = delete;
 
+  // The incoming job whose hand-over a cancel cancels ("" for none).
+  void Watch(const std::string& incomingJob);
   // The job now exists; a cancel that came earlier cancels it at once.
   void Started(win::DWORD job);
-  // Whether a cancel came.
+  // Whether a cancel came that still counts: not when the document had
+  // printed at the target already.
   bool Requested();
 
  private:
   void Cancel();
+  void CancelHandOver();
 
   std::mutex mutex_;
+  std::string incomingJob_;
   win::DWORD job_ = 0;
   bool cancelled_ = false;
+  bool printed_ = false;
 };

@@ -26,6 +26,7 @@ constexpr const char* kJobProgram = "Program Files/Tovik Sparlo/tovik-sparlo-job
 constexpr int kBackendOk = 0;
 constexpr int kBackendFailed = 1;  // the queue's error policy (abort-job) decides
 constexpr int kBackendCancel = 5;
+constexpr int kBackendRetry = 6;  // held, and run again later
 // The job program's answer that the port runs jobs as the print service
 // account (RunAsUser 0): the backend starts it again as that account.
 constexpr int kRunAsServiceAccount = 100;

@@ -1,4 +1,4 @@
-// tovik-sparlo-job --as=user|service|claimed|self JOB-ID USER TITLE COPIES OPTIONS [FILE]:
+// tovik-sparlo-job --as=user|service|claimed|self [--settle] JOB-ID USER TITLE COPIES OPTIONS [FILE]:
 // one job of the CUPS queue Tovik_Sparlo (its copies already laid out in the
 // document by the queue's filters) printed on the virtual printer, as
 // `spool print` prints one: the port thread of the job, in this process. The
@@ -6,6 +6,14 @@
 // job's user (SPARLO_USER) or the print service account. CUPS is the queue
 // users see: a job that fails here is removed again (CUPS keeps it aborted and
 // restarts it), a cancel from CUPS (SIGTERM) cancels the job here.
+//
+// The CUPS job and the target printer's job it hands its document to are one
+// job (print_handover.h): a run of a CUPS job that handed its document over
+// before (a restart, a scheduler's restart) follows that document instead
+// of printing again, a run whose processor ended after the hand-over follows
+// it to its end, and --settle (the backend's, when a run of this program was
+// killed) does only that: the CUPS job ends completed when the document
+// printed, and failed or cancelled when nothing of it did.
 #include <pwd.h>
 
 #include <charconv>
@@ -19,7 +27,9 @@
 #include "cups_job_settings.h"
 #include "cups_road.h"
 #include "platform/errors.h"
+#include "platform/cups/job_options.h"
 #include "platform/machine_root.h"
+#include "platform/print_handover.h"
 #include "platform/printable_text.h"
 #include "platform/registry.h"
 #include "platform/session_environment.h"
@@ -29,6 +39,7 @@
 
 using namespace win;
 using namespace cups_road;
+namespace ps = platform::print_service;
 
 namespace {
 
@@ -41,6 +52,8 @@ int Fail(const std::string& message) {
 
 struct Arguments {
   std::string as;
+  bool settle = false;  // follow the document handed over, print nothing
+  int job = 0;
   std::string user;
   std::string title;
   std::string options;
@@ -54,15 +67,19 @@ bool Number(const char* text, unsigned long low, unsigned long high, unsigned lo
 }
 
 bool Parse(int argc, char** argv, Arguments& a, std::string& why) {
-  if (argc < 7 || argc > 8 || std::strncmp(argv[1], "--as=", 5) != 0) {
-    why = "usage: tovik-sparlo-job --as=user|service|claimed|self job-id user title copies options [file]";
+  if (argc < 7 || argc > 9 || std::strncmp(argv[1], "--as=", 5) != 0) {
+    why = "usage: tovik-sparlo-job --as=user|service|claimed|self [--settle] job-id user title copies options [file]";
     return false;
   }
   a.as = argv[1] + 5;
+  a.settle = std::strcmp(argv[2], "--settle") == 0;
+  if (a.settle) --argc, ++argv;
+  if (argc < 7 || argc > 8) return why = "usage: tovik-sparlo-job: too many arguments", false;
   unsigned long number = 0;
   if (a.as != kAsUser && a.as != kAsService && a.as != kAsClaimed && a.as != kAsSelf)
     return why = "unknown identity " + a.as, false;
   if (!Number(argv[2], 1, 0x7FFFFFFF, number)) return why = std::string("no job id: ") + argv[2], false;
+  a.job = static_cast<int>(number);
   a.user = argv[3];
   if (a.user.empty()) return why = "the job has no user", false;
   a.title = argv[4];
@@ -139,6 +156,34 @@ void RemoveJob(DWORD job) {
   ClosePrinter(printer);
 }
 
+// The CUPS job's key for its hand-over: its id and its job-uuid.
+std::string IncomingJobOf(const Arguments& a) {
+  const auto options = platform::cups::ParseJobOptions(a.options);
+  const auto uuid = options.find("job-uuid");
+  return uuid == options.end() ? std::string() : ps::IncomingJobKey(a.job, uuid->second);
+}
+
+// What is left of the document on standard input is not needed: read to its
+// end, so that the queue's filters end as they should.
+void Drain(std::FILE* in) {
+  char buffer[65536];
+  while (std::fread(buffer, 1, sizeof buffer, in) > 0) {
+  }
+}
+
+// The job's end by its document at the target printer, once that has ended.
+int EndByHandOver(const ps::HandOverStatus& status, CancelOnSignal& cancel, const std::string& failure) {
+  if (status.state == ps::HandOver::Completed) return kBackendOk;
+  if (cancel.Requested()) return kBackendCancel;
+  // Whether it printed is learnt when the job runs again.
+  if (status.state == ps::HandOver::Unknown) {
+    Fail("whether job " + std::to_string(status.job) + " on " + status.printer + " printed cannot be learnt now: " +
+         status.reason);
+    return kBackendRetry;
+  }
+  return Fail(failure.empty() ? status.reason : failure);
+}
+
 int Run(const Arguments& a, CancelOnSignal& cancel) {
   const DWORD runAsUser = PortRunAsUser(VirtualPrinterPort());
   if (a.as == kAsUser && runAsUser == 0) return kRunAsServiceAccount;
@@ -160,6 +205,26 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
 
   std::FILE* in = a.file.empty() ? stdin : std::fopen(a.file.c_str(), "rb");
   if (in == nullptr) return Fail("cannot open " + a.file);
+  const std::string incoming = IncomingJobOf(a);
+  if (!incoming.empty()) {
+    ps::SetIncomingJob(incoming);
+    ps::BeginHandOverAttempt(incoming);
+    cancel.Watch(incoming);
+    // A document this job handed over before is its print: followed to its
+    // end, not printed again.
+    ps::HandOverStatus before = ps::LookAtHandOver(incoming);
+    if (a.settle || before.state == ps::HandOver::Held || before.state == ps::HandOver::Printing)
+      before = ps::FollowHandOver(incoming);
+    if (a.settle || before.state == ps::HandOver::Completed || before.state == ps::HandOver::Unknown ||
+        cancel.Requested()) {
+      Drain(in);
+      if (in != stdin) std::fclose(in);
+      return EndByHandOver(before, cancel, a.settle && before.state == ps::HandOver::None ? "nothing of the job was handed over" : "");
+    }
+  } else if (a.settle) {
+    return Fail("the job has no identity to settle it by");
+  }
+
   const CupsJobSettings settings = ReadCupsJobSettings(a.options);
   spool::DocumentRequest request;
   request.printer = kVirtualPrinter;
@@ -170,15 +235,23 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
   const spool::DocumentOutcome outcome = spool::PrintDocument(
       request, in, a.file.empty() ? "the document" : a.file, [&cancel](DWORD job) { cancel.Started(job); });
   if (in != stdin) std::fclose(in);
-  // However it ended here, a job that CUPS cancelled is cancelled.
-  if (cancel.Requested()) {
-    if (outcome.result == spool::DocumentResult::Failed) RemoveJob(outcome.job);
-    return kBackendCancel;
+  if (outcome.result == spool::DocumentResult::Printed && !cancel.Requested()) return kBackendOk;
+  if (outcome.result == spool::DocumentResult::Failed) RemoveJob(outcome.job);
+  // However the processor ended, a document it handed over decides: printed,
+  // the job printed (a cancel came too late); still at the target, it is
+  // followed to its end.
+  if (!incoming.empty()) {
+    ps::HandOverStatus handedOver = ps::LookAtHandOver(incoming);
+    if (handedOver.state == ps::HandOver::Held || handedOver.state == ps::HandOver::Printing)
+      handedOver = ps::FollowHandOver(incoming);
+    if (handedOver.state != ps::HandOver::None)
+      return EndByHandOver(handedOver, cancel, handedOver.state == ps::HandOver::NotPrinted ? outcome.reason : "");
   }
+  if (cancel.Requested()) return kBackendCancel;
   switch (outcome.result) {
     case spool::DocumentResult::Printed: return kBackendOk;
     case spool::DocumentResult::Cancelled: return kBackendCancel;
-    case spool::DocumentResult::Failed: RemoveJob(outcome.job); break;
+    case spool::DocumentResult::Failed:
     case spool::DocumentResult::NotSpooled: break;
   }
   return Fail(outcome.reason);

@@ -63,6 +63,10 @@ class CupsScheduler {
   std::string BackendFolder() const;
   std::string ErrorLog() const;
 
+  // Stops the scheduler as its service would (SIGTERM) and starts it again
+  // on the same folder and port: it runs the jobs it was running again.
+  void Restart();
+
   // Puts a backend program into the scheduler's backend folder as `scheme`:
   // mode 0700 when `asRoot` and the scheduler runs as root (it then runs
   // the backend as root), else 0755.
@@ -88,7 +92,9 @@ class CupsScheduler {
   void Release(const std::string& queue) const;
 
  private:
-  void Start();
+  void MakeFolder();
+  void Launch();
+  void EndScheduler();
   void Stop();
 
   std::string folder_;

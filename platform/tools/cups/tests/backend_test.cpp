@@ -25,15 +25,19 @@ namespace {
 // The stand-in job program: its arguments, user and a few variables into
 // <folder>/job.<identity>, what it reads into <folder>/document.<identity>;
 // "--as=user" answers that the port wants the service account when
-// <folder>/service exists.
-constexpr const char* kJobProgram = R"(#!/bin/sh
+// <folder>/service exists; it kills itself when <folder>/kill exists. Run to
+// settle a job, it writes its arguments into <folder>/settle.args and ends
+// with the code <folder>/settle holds.
+constexpr const char* kJobProgram = R"sh(#!/bin/sh
 run="$(dirname "$0")/../../../run"
+if [ "$2" = --settle ]; then echo "$@" > "$run/settle.args"; exit "$(cat "$run/settle")"; fi
 out="$run/job.${1#--as=}"
 { echo "$@"; id -un; echo "root=$SPARLO_ROOT user=$SPARLO_USER tmp=${TMPDIR-unset}"; } > "$out"
 [ "$1" = --as=user ] && [ -e "$run/service" ] && exit 100
 cat > "$run/document.${1#--as=}"
+[ -e "$run/kill" ] && kill -9 $$
 exit 7
-)";
+)sh";
 
 class CupsBackend : public ::testing::Test {
  protected:
@@ -227,6 +231,26 @@ TEST_F(CupsBackend, WithoutARecordOfItsOwnTheJobGoesToTheSystemsMachineRoot) {
   EXPECT_NE(ran.find("root=" + Root() + " user=root"), std::string::npos) << ran;
   Record("relative\n");  // a record of its own that names nothing is not passed over
   EXPECT_NE(Run(job).output.find("names no machine root"), std::string::npos);
+}
+
+// A job program killed on its way is run once more, as the same user, to
+// settle the job by what it handed over: its answer is the job's end, and
+// when nothing printed the job fails with the signal as its reason.
+TEST_F(CupsBackend, AKilledJobProgramIsRunAgainToSettleTheJob) {
+  Record(Root() + "\n");
+  InstallJobProgram();
+  WriteFile(folder + "/run/kill", "");
+  const std::string identity = ::geteuid() == 0 ? "service" : "self";
+  for (int settled : {cups_road::kBackendOk, cups_road::kBackendCancel, cups_road::kBackendFailed}) {
+    SCOPED_TRACE(settled);
+    WriteFile(folder + "/run/settle", std::to_string(settled) + "\n");
+    const Result result = Run(job);
+    EXPECT_EQ(result.status, settled) << result.output;
+    EXPECT_EQ(ReadFile(folder + "/run/settle.args"), "--as=" + identity + " --settle 12 root Quarterly report 1 media=A4\n");
+    EXPECT_EQ(result.output.find("ERROR: the job program ended by signal 9") != std::string::npos,
+              settled == cups_road::kBackendFailed)
+        << result.output;
+  }
 }
 
 }  // namespace

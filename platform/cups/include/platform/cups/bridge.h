@@ -19,11 +19,17 @@ struct Bridge {
   // true with nullopt when the scheduler has no such destination.
   bool (*find)(const std::string& name, std::optional<Destination>& out, std::string& why);
   bool (*device)(const std::string& name, DeviceDescription& out, std::string& why);
-  // Submits the PDF and follows the job; false unless it completed.
-  bool (*print)(const JobSettings& settings, int fd, JobOutcome& out, std::string& why);
+  // A job's calls, each as the job's user (`settings.user`, `user`): only
+  // its owner may release or cancel it.
+  bool (*submit)(const JobSettings& settings, int fd, bool held, int& id, std::string& why);
+  bool (*release)(const std::string& user, int id, std::string& why);
+  bool (*look)(const std::string& user, int id, JobStatus& out, std::string& why);
+  // Follows the job until it ends; true however it ended.
+  bool (*follow)(const std::string& user, int id, JobOutcome& out, std::string& why);
+  bool (*cancel)(const std::string& user, int id, std::string& why);
 };
 
-constexpr unsigned kBridgeVersion = 1;
+constexpr unsigned kBridgeVersion = 2;
 inline constexpr char kBridgeLibraryFile[] = "libSparloCups.so";
 inline constexpr char kBridgeExport[] = "SparloCupsBridge";
 

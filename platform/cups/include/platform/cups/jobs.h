@@ -26,9 +26,23 @@ struct JobOutcome {
 
 // Submits the PDF document that `fd` holds (read from its start, the file
 // position untouched) as one job, unscaled on the paper asked for; its id.
-// Throws CupsError when the scheduler cannot be reached or refuses the job
-// (a job it created is withdrawn and purged).
-int SubmitPdf(const JobSettings& settings, int fd);
+// A job submitted `held` waits whole in the queue until ReleaseJob. Throws
+// CupsError when the scheduler cannot be reached or refuses the job (a job
+// it created is withdrawn and purged).
+int SubmitPdf(const JobSettings& settings, int fd, bool held = false);
+
+// Lets a held job print. Throws CupsError.
+void ReleaseJob(int id);
+
+// Where a job stands at one look: held, waiting or printing, or ended.
+enum class JobStage { Held, Waiting, Ended };
+struct JobStatus {
+  JobStage stage = JobStage::Waiting;
+  JobOutcome outcome;  // how it ended, once it has
+};
+// Throws CupsError: ERROR_NOT_READY when the scheduler cannot be reached,
+// ERROR_NOT_FOUND when it does not know the job (any more).
+JobStatus LookAtJob(int id);
 
 // Follows a job until it is completed, cancelled or aborted (a job whose
 // filters failed stays "stopped" and counts as aborted); an aborted job is

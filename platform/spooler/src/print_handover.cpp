@@ -1,0 +1,400 @@
+// The hand-over of an incoming job's document to a printer of the print
+// service. The records live in the folder of the user the job runs for, one
+// file per incoming job, replaced whole (written aside, synced, renamed);
+// every read-and-change of them holds the folder's lock, so that a cancel
+// and a hand-over of the same job, in different processes, come one after
+// the other. The print service's calls are made outside the lock.
+#include "platform/print_handover.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "handover_record.h"
+#include "platform/cups/bridge.h"
+#include "platform/errors.h"
+#include "platform/machine_root.h"
+#include "platform/system.h"
+#include "print_service.h"
+#include "spooler_error.h"
+
+namespace platform::print_service {
+
+using namespace win;
+
+namespace {
+
+constexpr const char* kIncomingJobVariable = "SPARLO_PRINT_SERVICE_JOB";
+constexpr const char* kRecordFolder = "/Print Service Jobs";
+// Settled records are kept as long as the print service may run their job
+// again (it keeps a job's files a day by default), and a good while more.
+constexpr std::time_t kKeepSettledSeconds = 30L * 24 * 60 * 60;
+
+bool IsKey(const std::string& key) {
+  const std::size_t dash = key.find('-');
+  if (dash == std::string::npos || dash == 0 || dash > 10 || key.size() != dash + 1 + 36) return false;
+  for (std::size_t i = 0; i < dash; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(key[i]))) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    const char c = key[dash + 1 + i];
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void FailFromErrno(const std::string& what) {
+  const int error = errno;
+  const DWORD code = SetLastErrorFromErrno(error);
+  spooler::Fail(code, what + ": " + ErrorLine(code));
+}
+
+// The folder of the current user's records, made on first use.
+std::string RecordFolder() {
+  char data[MAX_PATH] = {};
+  if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, data) != S_OK)
+    spooler::Fail(ERROR_PATH_NOT_FOUND, "the user's data folder cannot be had");
+  const std::string folder = std::string(data) + kRecordFolder;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) FailFromErrno("cannot make " + folder);
+  return folder;
+}
+
+// The folder's lock for one read-and-change of its records.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+    if (fd_ < 0) FailFromErrno("cannot open " + folder);
+    while (::flock(fd_, LOCK_EX) != 0)
+      if (errno != EINTR) FailFromErrno("cannot lock " + folder);
+  }
+  ~FolderLock() { ::close(fd_); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A job's record; nullopt when there is none. A record that cannot be read
+// as one counts as none, and is said.
+std::optional<HandOverRecord> ReadRecord(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    FailFromErrno("cannot read " + path);
+  }
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buffer[kMostHandOverRecordBytes + 1];
+    ssize_t n = 0;
+    while (text.size() <= kMostHandOverRecordBytes &&
+           (n = ::read(fd, buffer, sizeof buffer - text.size())) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  auto record = ParseHandOverRecord(text);
+  if (!record) std::fprintf(stderr, "the record %s is no record of a hand-over and is passed over\n", path.c_str());
+  return record;
+}
+
+// Replaces a job's record whole and makes it last before returning.
+void WriteRecord(const std::string& path, int folder, const HandOverRecord& record) {
+  const std::string text = FormatHandOverRecord(record), aside = path + ".new";
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) FailFromErrno("cannot write " + aside);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done != text.size() || ::fsync(fd) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    ::close(fd);
+    ::unlink(aside.c_str());
+    errno = error;
+    FailFromErrno("cannot write " + aside);
+  }
+  ::close(fd);
+  if (::rename(aside.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(aside.c_str());
+    errno = error;
+    FailFromErrno("cannot write " + path);
+  }
+  if (::fsync(folder) != 0) FailFromErrno("cannot write " + path);
+}
+
+// The records of the current user, each read or changed under the lock.
+class Records {
+ public:
+  explicit Records(const std::string& key) : folder_(RecordFolder()), path_(folder_ + "/" + key) {}
+
+  template <class Change>
+  HandOverRecord Update(Change&& change) {
+    FolderLock lock(folder_);
+    HandOverRecord record = ReadRecord(path_).value_or(HandOverRecord{});
+    if (change(record)) WriteRecord(path_, lock.fd(), record);
+    return record;
+  }
+  std::optional<HandOverRecord> Read() {
+    FolderLock lock(folder_);
+    return ReadRecord(path_);
+  }
+  // Forgets records of hand-overs long settled.
+  void ForgetOld() {
+    FolderLock lock(folder_);
+    DIR* dir = ::opendir(folder_.c_str());
+    if (dir == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string path = folder_ + "/" + entry->d_name;
+      struct stat st {};
+      if (!IsKey(entry->d_name) || ::lstat(path.c_str(), &st) != 0 || now - st.st_mtime < kKeepSettledSeconds) continue;
+      auto record = ReadRecord(path);
+      if (!record || record->job == 0 || record->stage == HandOverStage::Completed ||
+          record->stage == HandOverStage::Failed)
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+  }
+
+ private:
+  std::string folder_, path_;
+};
+
+const cups::Bridge& Bridge() {
+  const cups::Bridge* bridge = LoadedBridge();
+  if (bridge == nullptr) spooler::Fail(ERROR_MOD_NOT_FOUND, "the print service's module cannot be loaded");
+  return *bridge;
+}
+
+std::string EndReason(const HandOverRecord& r, const cups::JobOutcome& outcome) {
+  const std::string message = outcome.message.empty() ? "" : ": " + outcome.message;
+  if (outcome.end == cups::JobEnd::Cancelled)
+    return "job " + std::to_string(r.job) + " on " + r.printer + " was cancelled" + message;
+  return "the printer " + r.printer + " could not print job " + std::to_string(r.job) + message;
+}
+
+HandOverStatus StatusOf(const HandOverRecord& r) {
+  HandOverStatus status;
+  status.job = r.job;
+  status.printer = r.printer;
+  if (r.job == 0) return status;
+  switch (r.stage) {
+    case HandOverStage::HandedOver: status.state = HandOver::Printing; break;
+    case HandOverStage::Completed: status.state = HandOver::Completed; break;
+    case HandOverStage::Failed: status.state = HandOver::NotPrinted, status.reason = r.reason; break;
+  }
+  return status;
+}
+
+// Keeps how the target's job ended.
+HandOverStatus Ended(Records& records, int job, const cups::JobOutcome& outcome) {
+  return StatusOf(records.Update([&](HandOverRecord& r) {
+    if (r.job != job) return false;
+    r.stage = outcome.end == cups::JobEnd::Completed ? HandOverStage::Completed : HandOverStage::Failed;
+    r.reason = r.stage == HandOverStage::Failed ? EndReason(r, outcome) : "";
+    return true;
+  }));
+}
+
+HandOverStatus Gone(Records& records, int job, const std::string& why) {
+  return StatusOf(records.Update([&](HandOverRecord& r) {
+    if (r.job != job) return false;
+    r.stage = HandOverStage::Failed;
+    r.reason = why;
+    return true;
+  }));
+}
+
+HandOverStatus Unknown(HandOverStatus status, const std::string& why) {
+  status.state = HandOver::Unknown;
+  status.reason = why;
+  return status;
+}
+
+// The status of a recorded job that has not ended by its record: asked of
+// the print service, and kept once it has ended.
+HandOverStatus Look(Records& records, const HandOverRecord& r) {
+  HandOverStatus status = StatusOf(r);
+  if (status.state != HandOver::Held && status.state != HandOver::Printing) return status;
+  cups::JobStatus now;
+  std::string why;
+  if (!Bridge().look(CurrentUser(), r.job, now, why)) {
+    if (GetLastError() == ERROR_NOT_FOUND) return Gone(records, r.job, why);
+    return Unknown(status, why);
+  }
+  switch (now.stage) {
+    case cups::JobStage::Held: status.state = HandOver::Held; return status;
+    case cups::JobStage::Waiting: status.state = HandOver::Printing; return status;
+    case cups::JobStage::Ended: return Ended(records, r.job, now.outcome);
+  }
+  return status;
+}
+
+// Releases a held job and follows it to its end.
+HandOverStatus Follow(Records& records, const HandOverRecord& r) {
+  HandOverStatus status = Look(records, r);
+  std::string why;
+  if (status.state == HandOver::Held && !Bridge().release(CurrentUser(), r.job, why)) {
+    status = Look(records, r);  // a cancel may have come first
+    if (status.state == HandOver::Held) return Unknown(status, why);
+  }
+  if (status.state != HandOver::Held && status.state != HandOver::Printing) return status;
+  cups::JobOutcome outcome;
+  if (!Bridge().follow(CurrentUser(), r.job, outcome, why)) {
+    if (GetLastError() == ERROR_NOT_FOUND) return Gone(records, r.job, why);
+    return Unknown(status, why);
+  }
+  return Ended(records, r.job, outcome);
+}
+
+template <class Work>
+HandOverStatus Guarded(const std::string& key, Work&& work) {
+  if (!IsKey(key)) return {};
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return Unknown({}, e.what());
+  }
+}
+
+// Submits the document held, records it, and releases it unless a cancel
+// came; a job of this incoming job that went before is followed instead.
+bool HandOverDocument(const std::string& key, const cups::JobSettings& settings, int fd) {
+  Records records(key);
+  // Completed, the job printed; anything else fails the document.
+  auto settled = [&](const HandOverStatus& status) {
+    if (status.state == HandOver::Completed) return true;
+    spooler::Fail(status.state == HandOver::NotPrinted ? ERROR_PRINT_CANCELLED : ERROR_NOT_READY, status.reason);
+  };
+  // A document of this job that went before is the job's print: never a second.
+  const std::optional<HandOverRecord> before = records.Read();
+  if (before && before->job != 0) {
+    const HandOverStatus status = Look(records, *before);
+    if (status.state == HandOver::Completed) return true;
+    if (status.state != HandOver::NotPrinted && !before->cancelled) return settled(Follow(records, *before));
+  }
+  if (before && before->cancelled) spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
+  int job = 0;
+  std::string why;
+  const cups::Bridge& bridge = Bridge();
+  if (!bridge.submit(settings, fd, true, job, why)) spooler::Fail(GetLastError(), why);
+  bool ours = false, cancelled = false;
+  HandOverRecord record;
+  try {
+    record = records.Update([&](HandOverRecord& r) {
+      cancelled = r.cancelled;
+      if (r.job != 0 && r.stage != HandOverStage::Failed) return false;  // another attempt came first
+      r = HandOverRecord{settings.printer, job, HandOverStage::HandedOver, cancelled, {}};
+      return ours = true;
+    });
+  } catch (...) {
+    bridge.cancel(settings.user, job, why);  // never released: it would print unrecorded
+    throw;
+  }
+  if (!ours) {
+    bridge.cancel(settings.user, job, why);
+    return settled(Follow(records, record));
+  }
+  if (cancelled) {
+    bridge.cancel(settings.user, job, why);
+    Gone(records, job, "the job was cancelled");
+    spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
+  }
+  return settled(Follow(records, record));
+}
+
+}  // namespace
+
+std::string IncomingJobKey(int id, const std::string& uuid) {
+  constexpr std::string_view kPrefix = "urn:uuid:";
+  if (id <= 0 || uuid.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+  std::string key = std::to_string(id) + "-" + uuid.substr(kPrefix.size());
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return IsKey(key) ? key : std::string();
+}
+
+bool SetIncomingJob(const std::string& key) {
+  if (key.empty()) return ::unsetenv(kIncomingJobVariable) == 0;
+  return IsKey(key) && ::setenv(kIncomingJobVariable, key.c_str(), 1) == 0;
+}
+
+std::string IncomingJob() {
+  const char* key = std::getenv(kIncomingJobVariable);
+  return key != nullptr && IsKey(key) ? key : "";
+}
+
+HandOverStatus LookAtHandOver(const std::string& key) {
+  return Guarded(key, [&] {
+    Records records(key);
+    auto record = records.Read();
+    return record ? Look(records, *record) : HandOverStatus{};
+  });
+}
+
+HandOverStatus FollowHandOver(const std::string& key) {
+  return Guarded(key, [&] {
+    Records records(key);
+    auto record = records.Read();
+    return record ? Follow(records, *record) : HandOverStatus{};
+  });
+}
+
+HandOverStatus CancelHandOver(const std::string& key) {
+  return Guarded(key, [&] {
+    Records records(key);
+    // From here on nothing of this attempt is released.
+    const HandOverRecord record = records.Update([](HandOverRecord& r) { return !std::exchange(r.cancelled, true); });
+    HandOverStatus status = Look(records, record);
+    if (status.state != HandOver::Held && status.state != HandOver::Printing) return status;
+    std::string why;
+    if (Bridge().cancel(CurrentUser(), record.job, why)) return Gone(records, record.job, "the job was cancelled");
+    // It may have ended meanwhile: completed, it printed.
+    status = Look(records, record);
+    return status.state == HandOver::Held || status.state == HandOver::Printing ? Unknown(status, why) : status;
+  });
+}
+
+void BeginHandOverAttempt(const std::string& key) {
+  Guarded(key, [&] {
+    Records records(key);
+    records.Update([](HandOverRecord& r) { return std::exchange(r.cancelled, false); });
+    records.ForgetOld();
+    return HandOverStatus{};
+  });
+}
+
+bool HandOverPdf(const std::string& key, const cups::JobSettings& settings, int fd) {
+  try {
+    return HandOverDocument(key, settings, fd);
+  } catch (const spooler::SpoolerError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    SetLastError(e.code());
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    SetLastError(ERROR_GEN_FAILURE);
+  }
+  return false;
+}
+
+}  // namespace platform::print_service
