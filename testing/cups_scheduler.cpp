@@ -215,8 +215,10 @@ void CupsScheduler::Launch() {
   pid_ = ::fork();
   if (pid_ == 0) {
     // Only async-signal-safe calls from here to exec. The sockets become
-    // descriptors 3 and 4 (copied out of the way first: either may be one).
-    const int tcp = ::fcntl(listening, F_DUPFD, 10), path = ::fcntl(local, F_DUPFD, 10);
+    // descriptors 3 and 4 (copied out of the way first: either may be one;
+    // the copies close at exec, or every job's programs would keep the
+    // sockets listening after the scheduler has gone).
+    const int tcp = ::fcntl(listening, F_DUPFD_CLOEXEC, 10), path = ::fcntl(local, F_DUPFD_CLOEXEC, 10);
     if (tcp < 0 || path < 0 || ::dup2(tcp, 3) != 3 || ::dup2(path, 4) != 4) ::_exit(127);
     char digits[20];
     int n = 0;

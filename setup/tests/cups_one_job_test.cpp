@@ -28,6 +28,12 @@ class OneJob : public CupsRoad {
  protected:
   void SetUp() override {
     CupsRoad::SetUp();
+    // A job run again (restarted, or by a restarted scheduler) is not one the
+    // scheduler authenticated anew: the port runs such jobs as the print
+    // service account, as it runs root's.
+    testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE,
+                                       "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port\\Ports\\PPT1:",
+                                       "RunAsUser", 0);
     Set("AdvUsageStat", 1);  // a row for each page too
     cups.HoldCaptures(kTarget);
     document = Document("three.ps", ThreePages());
@@ -75,9 +81,11 @@ class OneJob : public CupsRoad {
       win::CloseHandle(process);
     }
   }
+  // `lp -H restart` by the job's user, on the local socket as Lp sends jobs.
   void Restart(int id) {
     const std::string out = root / "restart.out";
-    EXPECT_EQ(RunProgram({"lp", "-i", std::to_string(id), "-H", "restart"}, "", out, true), 0) << ReadFile(out);
+    EXPECT_EQ(RunProgram({"lp", "-h", cups.Socket(), "-i", std::to_string(id), "-H", "restart"}, "", out, true), 0)
+        << ReadFile(out);
   }
 
   std::string document;

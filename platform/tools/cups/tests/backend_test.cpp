@@ -240,7 +240,7 @@ TEST_F(CupsBackend, AKilledJobProgramIsRunAgainToSettleTheJob) {
   Record(Root() + "\n");
   InstallJobProgram();
   WriteFile(folder + "/run/kill", "");
-  const std::string identity = ::geteuid() == 0 ? "service" : "self";
+  const std::string identity = ::geteuid() == 0 ? "claimed" : "self";  // root's job, not authenticated
   for (int settled : {cups_road::kBackendOk, cups_road::kBackendCancel, cups_road::kBackendFailed}) {
     SCOPED_TRACE(settled);
     WriteFile(folder + "/run/settle", std::to_string(settled) + "\n");
