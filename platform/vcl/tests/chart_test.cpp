@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QValueAxis>
 #include <algorithm>
 #include <cctype>
 
@@ -117,6 +118,40 @@ TEST(Chart, TheLeftAxisCountsInWholeStepsThatFitItsHeight) {
     EXPECT_EQ(std::stoi(shortAxis[i]) - std::stoi(shortAxis[i - 1]), std::stoi(shortAxis[1]));
   for (const SceneText& t : Texts(chart)) EXPECT_FALSE(vcl::testing::Elided(t.text)) << t.text;
   vcl::testing::Screenshot(chart, "vcl_chart_short");
+}
+
+// Years of printing: the axis grows from a page to hundreds and millions
+// and back, and Qt never lays out more than the plot's few ticks, not even
+// between setting the axis's range and its step (one tick per old step
+// would be hundreds of items, and millions later).
+TEST(Chart, AnAxisOfMillionsHoldsAsFewTicksAsItsPlotAndSoDoesTheScene) {
+  vcl::TChart chart(nullptr, "chartMillions");
+  chart.SetLeftAxisTitle("Page Count");
+  vcl::TChartSeries& printed = chart.AddSeries("Printed", true);
+  chart.resize(500, 300);
+  chart.show();
+  auto* view = chart.findChild<QChartView*>();
+  auto* axis = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+  ASSERT_NE(axis, nullptr);
+  qsizetype most = 0;
+  auto count = [&] { most = std::max(most, view->scene()->items().size()); };
+  QObject::connect(axis, &QValueAxis::rangeChanged, count);
+  QObject::connect(axis, &QValueAxis::tickIntervalChanged, count);
+  for (double pages : {1.0, 300.0, 6000000.0, 3.0, 6000000.0, 2.0}) {
+    SCOPED_TRACE(pages);
+    printed.Clear();
+    printed.AddXY(0, pages, "Mon");
+    printed.AddXY(1, pages / 2, "Tue");
+    chart.Refresh();
+    QApplication::processEvents();
+    count();
+    ASSERT_LT(most, 150);
+    const std::vector<std::string> labels = LeftLabels(chart);
+    EXPECT_GE(labels.size(), 2u);
+    EXPECT_LE(labels.size(), 11u);
+    EXPECT_GE(std::stod(labels.back()), pages);
+  }
+  vcl::testing::Screenshot(chart, "vcl_chart_two_pages_after_millions");
 }
 
 TEST(Chart, AnInactiveSeriesKeepsItsPointsButIsNeitherDrawnNorListed) {

@@ -211,8 +211,22 @@ void TChart::ScaleLeftAxis() {
   // A label stands clear of the next with twice its height per step.
   const int maxSteps = std::clamp(int(plot / (2 * metrics.height())), 1, 10);
   const TCountScale scale = CountScale(top_, maxSteps);
-  if (left_->min() != 0 || left_->max() != double(scale.max)) left_->setRange(0, double(scale.max));
-  if (left_->tickInterval() != double(scale.step)) left_->setTickInterval(double(scale.step));
+  // Qt lays the ticks out again after each of the two changes: a wider step
+  // comes before a longer range and a shorter range before a narrower step,
+  // so that neither lays out more ticks than the old or the new scale has.
+  auto setRange = [&] {
+    if (left_->min() != 0 || left_->max() != double(scale.max)) left_->setRange(0, double(scale.max));
+  };
+  auto setStep = [&] {
+    if (left_->tickInterval() != double(scale.step)) left_->setTickInterval(double(scale.step));
+  };
+  if (double(scale.step) > left_->tickInterval()) {
+    setStep();
+    setRange();
+  } else {
+    setRange();
+    setStep();
+  }
   // The title runs up the axis; one longer than the plot is high is read
   // whole on more lines.
   const QString title = TitleLines(leftTitle_, QFontMetrics(left_->titleFont()), plot);
