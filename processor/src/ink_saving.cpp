@@ -11,6 +11,12 @@
 #include "support/bitmap.h"
 #include "support/runtime_error.h"
 #include "support/support_log.h"
+#include "thin_row.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SPARLO_X86 1
+#endif
 
 using namespace win;
 
@@ -150,13 +156,49 @@ bool UniformBlock(const BYTE* p, uint64_t pattern) {
 
 // Paper stays paper: blocks of it are only read, not written back, which on
 // a page of text spares most of the page's memory traffic.
-void ThinRow8(BYTE* __restrict row, const BYTE* __restrict remove, LONG count, BYTE white) {
+void ThinRow8Plain(BYTE* __restrict row, const BYTE* __restrict remove, LONG count, BYTE white) {
   const uint64_t paper = white * 0x0101010101010101ull;
   LONG x = 0;
   for (; x + kBlock <= count; x += kBlock)
     if (!UniformBlock(row + x, paper)) ThinPixels8(row + x, remove + x, kBlock, white);
   ThinPixels8(row + x, remove + x, count - x, white);
 }
+
+#if defined(SPARLO_X86)
+
+// 64 pixels a step; a step of paper is only read.
+__attribute__((target("avx2"))) void ThinRow8Avx2(BYTE* row, const BYTE* remove, LONG count, BYTE white) {
+  const __m256i paper = _mm256_set1_epi8(static_cast<char>(white));
+  LONG x = 0;
+  for (; x + 64 <= count; x += 64) {
+    auto* low = reinterpret_cast<__m256i*>(row + x);
+    auto* high = reinterpret_cast<__m256i*>(row + x + 32);
+    const __m256i a = _mm256_loadu_si256(low), b = _mm256_loadu_si256(high);
+    const __m256i allPaper = _mm256_and_si256(_mm256_cmpeq_epi8(a, paper), _mm256_cmpeq_epi8(b, paper));
+    if (_mm256_movemask_epi8(allPaper) == -1) continue;
+    const __m256i goneLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(remove + x));
+    const __m256i goneHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(remove + x + 32));
+    _mm256_storeu_si256(low, _mm256_blendv_epi8(a, paper, goneLow));
+    _mm256_storeu_si256(high, _mm256_blendv_epi8(b, paper, goneHigh));
+  }
+  ThinPixels8(row + x, remove + x, count - x, white);
+}
+
+// 64 pixels a step; only the ink pixels that go are written.
+__attribute__((target("avx512f,avx512bw"))) void ThinRow8Avx512(BYTE* row, const BYTE* remove, LONG count,
+                                                                   BYTE white) {
+  const __m512i paper = _mm512_set1_epi8(static_cast<char>(white));
+  LONG x = 0;
+  for (; x + 64 <= count; x += 64) {
+    const __mmask64 ink = _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(row + x), paper);
+    if (ink == 0) continue;
+    const __mmask64 gone = _mm512_movepi8_mask(_mm512_loadu_si512(remove + x)) & ink;
+    _mm512_mask_storeu_epi8(row + x, gone, paper);
+  }
+  ThinPixels8(row + x, remove + x, count - x, white);
+}
+
+#endif
 
 void ThinAndCountRow8(BYTE* __restrict row, const BYTE* __restrict remove, const uint32_t* removedBefore, LONG count,
                       BYTE white, uint64_t* __restrict counts) {
@@ -176,6 +218,27 @@ void ThinAndCountRow8(BYTE* __restrict row, const BYTE* __restrict remove, const
 }
 
 }  // namespace
+
+RowSimd BestRowSimd() {
+#if defined(SPARLO_X86)
+  static const RowSimd best = __builtin_cpu_supports("avx512bw")
+                                  ? RowSimd::kAvx512
+                                  : (__builtin_cpu_supports("avx2") ? RowSimd::kAvx2 : RowSimd::kPlain);
+  return best;
+#else
+  return RowSimd::kPlain;
+#endif
+}
+
+void ThinRow8(BYTE* row, const BYTE* remove, LONG count, BYTE white, RowSimd simd) {
+  switch (simd) {
+#if defined(SPARLO_X86)
+    case RowSimd::kAvx512: ThinRow8Avx512(row, remove, count, white); return;
+    case RowSimd::kAvx2: ThinRow8Avx2(row, remove, count, white); return;
+#endif
+    default: ThinRow8Plain(row, remove, count, white); return;
+  }
+}
 
 int SavingsLevel(int32_t savingsPercentage) {
   int level = static_cast<int>((savingsPercentage + 2.0) / 5.0) - 1;  // truncated toward zero
@@ -264,6 +327,7 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
   // are counted in the first table.
   std::vector<uint64_t> counts(statistics ? kCountTables * kCountEntries : 0);
 
+  const RowSimd simd = BestRowSimd();
   auto thinSpan = [&](BYTE* row, int maskRow, LONG first, LONG last) {
     const BYTE* removeRow = remove[maskRow].data();
     if (bytesPerPixel == 1) {
@@ -271,7 +335,7 @@ std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPer
         ThinAndCountRow8(row + first, removeRow + first, removedBefore[maskRow].data() + first, last - first + 1,
                          removedByte, counts.data());
       else
-        ThinRow8(row + first, removeRow + first, last - first + 1, removedByte);
+        ThinRow8(row + first, removeRow + first, last - first + 1, removedByte, simd);
     } else {
       for (LONG x = first; x <= last; ++x)
         if (removeRow[x]) std::memset(row + x * bytesPerPixel, removedByte, bytesPerPixel);

@@ -9,6 +9,7 @@
 #include "platform/gdi_bitmap.h"
 #include "support/runtime_error.h"
 #include "testing/dib_section.h"
+#include "../src/thin_row.h"
 
 using namespace win;
 
@@ -222,6 +223,29 @@ TEST(InkSaving, BitmapsItCannotHandleRaiseTheirErrors) {
     EXPECT_STREQ(e.what(), "Unsupported Bitmap.");
   }
   DeleteObject(ddb);
+}
+
+// Each vector width thins a row exactly as the plain loop does: rows of ink
+// and paper with ends that are no whole step, all paper, all ink.
+TEST(InkSaving, EveryRowLoopThinsAsThePlainOne) {
+  std::mt19937 random(5);
+  const BYTE white = 215;
+  for (LONG count : {0, 1, 31, 63, 64, 65, 127, 200, 2550}) {
+    std::vector<BYTE> remove(count);
+    for (auto& r : remove) r = random() % 2 ? 0xFF : 0x00;
+    for (int fill = 0; fill < 3; ++fill) {
+      std::vector<BYTE> row(count);
+      for (auto& p : row) p = fill == 0 ? white : fill == 1 ? BYTE(random() % 4 ? white : random() % 256) : BYTE(0);
+      std::vector<BYTE> expected = row;
+      ThinRow8(expected.data(), remove.data(), count, white, RowSimd::kPlain);
+      for (RowSimd simd : {RowSimd::kAvx2, RowSimd::kAvx512}) {
+        if (simd > BestRowSimd()) continue;
+        std::vector<BYTE> thinned = row;
+        ThinRow8(thinned.data(), remove.data(), count, white, simd);
+        EXPECT_EQ(thinned, expected) << "width " << count << ", fill " << fill << ", loop " << int(simd);
+      }
+    }
+  }
 }
 
 TEST(InkSaving, RgbToCmyk) {
