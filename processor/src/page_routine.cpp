@@ -135,7 +135,7 @@ void OnPageReady(RunState& run, const char* path) {
   OnPageLoaded(run, PageBitmap(bitmap));
 }
 
-void OnPageLoaded(RunState& run, PageBitmap bitmap) {
+void OnPageLoaded(RunState& run, PageBitmap bitmap, std::unique_ptr<PageThinning> thinned) {
   const int32_t page = run.pagesDelivered + 1;
   ++run.pagesDelivered;
   if (run.firstPage) {
@@ -146,7 +146,8 @@ void OnPageLoaded(RunState& run, PageBitmap bitmap) {
   LogPageLargerThanPaper(run, bitmap.get());
   std::unique_ptr<PageInkRecord> record;
   try {
-    record = ProcessPageBitmap(bitmap.get(), *run.configuration, run.resolution, run.checkDocument);
+    record = thinned ? thinned->Record()
+                     : ProcessPageBitmap(bitmap.get(), *run.configuration, run.resolution, run.checkDocument);
   } catch (const CRuntimeError& e) {
     MessageBoxA(nullptr, e.what(), run.configuration->AppTitle.c_str(), MB_OK | MB_ICONERROR);
   }
