@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "access_row.h"
+#include "interrupt_check.h"
 #include "platform/database/connection_string.h"
 #include "platform/database/database_file.h"
 #include "platform/database/errors.h"
@@ -38,6 +39,7 @@ void Configure(sqlite3* db, int busyTimeoutMs) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &ignored);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &ignored);
   sqlite3_busy_timeout(db, busyTimeoutMs);
+  sqlite3_progress_handler(db, detail::kInterruptCheckSteps, &detail::InterruptCheck, nullptr);
 }
 
 // SQLite gives its -wal and -shm files the database file's mode when it

@@ -31,6 +31,8 @@ std::string Trim(const std::string& text) {
 
 [[noreturn]] void BadFilter() { throw EDatabaseError("Invalid filter expression"); }
 
+[[noreturn]] void ForwardOnly() { throw EDatabaseError("Rowset does not support fetching backward."); }
+
 // "Name=value" terms joined by "and"; a value is a number or a '...' text.
 std::vector<FilterTerm> ParseFilter(const std::string& filter, const TFieldDefs& defs) {
   std::vector<FilterTerm> terms;
@@ -105,7 +107,13 @@ void TDataSet::Open() {
   if (Active()) return;
   fieldDefs_.Clear();
   rows_.clear();
-  DoOpen(fieldDefs_, rows_);
+  uniDirectional_ = false;
+  try {
+    DoOpen(fieldDefs_, rows_);
+  } catch (...) {
+    DoClose();
+    throw;
+  }
   fields_.clear();
   for (int i = 0; i < fieldDefs_.Count(); ++i) fields_.push_back(std::make_unique<TField>(*this, i));
   state_ = TDataSetState::dsBrowse;
@@ -118,6 +126,7 @@ void TDataSet::Open() {
 }
 
 void TDataSet::Close() {
+  if (Active()) DoClose();
   state_ = TDataSetState::dsInactive;
   rows_.clear();
   visible_.clear();
@@ -130,6 +139,7 @@ void TDataSet::ApplyFilter() {
   visible_.clear();
   std::vector<FilterTerm> terms;
   bool filtering = filtered_ && !Trim(filter_).empty();
+  if (filtering && uniDirectional_) throw EDatabaseError("A forward-only data set cannot be filtered");
   if (filtering) terms = ParseFilter(filter_, fieldDefs_);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     bool keep = true;
@@ -153,16 +163,31 @@ void TDataSet::SetFiltered(bool value) {
 bool TDataSet::Eof() const { return !Active() || cursor_ >= static_cast<int>(visible_.size()); }
 
 void TDataSet::First() {
+  if (uniDirectional_ && !bof_) ForwardOnly();
   cursor_ = 0;
   bof_ = true;
 }
 
 void TDataSet::Next() {
-  if (cursor_ < static_cast<int>(visible_.size())) ++cursor_;
   bof_ = false;
+  if (uniDirectional_) {
+    if (Eof()) return;
+    Row row;
+    if (DoFetch(row)) {
+      rows_.front() = std::move(row);
+    } else {
+      rows_.clear();
+      visible_.clear();
+    }
+    return;
+  }
+  if (cursor_ < static_cast<int>(visible_.size())) ++cursor_;
 }
 
-void TDataSet::Last() { cursor_ = visible_.empty() ? 0 : static_cast<int>(visible_.size()) - 1; }
+void TDataSet::Last() {
+  if (uniDirectional_) ForwardOnly();
+  cursor_ = visible_.empty() ? 0 : static_cast<int>(visible_.size()) - 1;
+}
 
 TField& TDataSet::Fields(int index) {
   if (index < 0 || index >= static_cast<int>(fields_.size())) throw EDatabaseError("List index out of bounds");
@@ -224,6 +249,8 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) state_ = TDataSetState::dsBrowse;
 }
+
+bool TDataSet::DoFetch(Row&) { return false; }
 
 void TDataSet::DoPost(Row&, const std::vector<bool>&, bool) {
   throw EDatabaseError("Cannot modify a read-only dataset");

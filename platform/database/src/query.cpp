@@ -16,6 +16,15 @@ void BindAll(detail::Statement& statement, const std::vector<std::string>& names
 
 }  // namespace
 
+TADOQuery::TADOQuery() = default;
+
+TADOQuery::~TADOQuery() { Close(); }
+
+void TADOQuery::SetCursorType(TCursorType type) {
+  CheckInactive();
+  cursorType_ = type;
+}
+
 void TADOQuery::SetConnection(TADOConnection* connection) {
   CheckInactive();
   connection_ = connection;
@@ -53,10 +62,36 @@ int TADOQuery::ExecSQL() {
 
 void TADOQuery::DoOpen(TFieldDefs& defs, std::vector<Row>& rows) {
   if (!connection_) throw EDatabaseError("Missing Connection or ConnectionString");
-  detail::Statement statement(connection_->Handle(), parsedSql_);
-  if (statement.ColumnCount() == 0) throw EDatabaseError("CommandText does not return a result set");
-  BindAll(statement, parsedNames_, parameters_);
-  detail::ReadRows(statement, defs, rows, 0);
+  auto statement = std::make_unique<detail::Statement>(connection_->Handle(), parsedSql_);
+  if (statement->ColumnCount() == 0) throw EDatabaseError("CommandText does not return a result set");
+  BindAll(*statement, parsedNames_, parameters_);
+  if (cursorType_ != TCursorType::ctOpenForwardOnly) {
+    detail::ReadRows(*statement, defs, rows, 0);
+    return;
+  }
+  SetUniDirectional(true);
+  statement_ = std::move(statement);
+  columns_ = detail::ColumnDefs(*statement_, 0);
+  if (statement_->Step()) {
+    rows.emplace_back();
+    detail::ReadRow(*statement_, columns_, rows.back(), 0, true);
+  }
+  for (const TFieldDef& def : columns_) defs.Add(def);
+}
+
+bool TADOQuery::DoFetch(Row& row) {
+  if (!statement_) return false;
+  if (!statement_->Step()) {
+    statement_.reset();
+    return false;
+  }
+  detail::ReadRow(*statement_, columns_, row, 0, false);
+  return true;
+}
+
+void TADOQuery::DoClose() {
+  statement_.reset();
+  columns_.clear();
 }
 
 }  // namespace ado

@@ -124,6 +124,12 @@ TFieldDef Statement::ColumnDef(int index) const {
   return def;
 }
 
+std::vector<TFieldDef> ColumnDefs(const Statement& statement, int firstColumn) {
+  std::vector<TFieldDef> defs;
+  for (int i = firstColumn; i < statement.ColumnCount(); ++i) defs.push_back(statement.ColumnDef(i));
+  return defs;
+}
+
 TFieldType FieldTypeOfValue(const Variant& value) {
   switch (value.VarType()) {
     case TVarType::Integer: return TFieldType::ftLargeint;

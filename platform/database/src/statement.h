@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/database/data_set.h"
 #include "platform/database/variant.h"
@@ -39,24 +40,31 @@ class Statement {
 // Field type of a result column without a declared type, from its first value.
 TFieldType FieldTypeOfValue(const Variant& value);
 
+// The definitions of the result columns from firstColumn on.
+std::vector<TFieldDef> ColumnDefs(const Statement& statement, int firstColumn);
+
+// Reads the statement's current row; the first row also gives its type to a
+// column that has no declared one (an expression).
+template <typename Row>
+void ReadRow(const Statement& statement, std::vector<TFieldDef>& defs, Row& row, int firstColumn, bool first) {
+  if (firstColumn > 0) row.RowId = statement.Column(0, TFieldType::ftLargeint).AsInteger();
+  row.Values.clear();
+  for (int i = firstColumn; i < statement.ColumnCount(); ++i) {
+    TFieldDef& def = defs[i - firstColumn];
+    row.Values.push_back(statement.Column(i, def.DataType));
+    if (first && def.DataType == TFieldType::ftUnknown && def.DeclaredType.empty())
+      def.DataType = FieldTypeOfValue(row.Values.back());
+  }
+}
+
 // Reads every row of a statement into a data set's shape.
 template <typename Row>
 void ReadRows(Statement& statement, TFieldDefs& defs, std::vector<Row>& rows, int firstColumn) {
-  int count = statement.ColumnCount();
   defs.Clear();
-  std::vector<TFieldDef> found;
-  for (int i = firstColumn; i < count; ++i) found.push_back(statement.ColumnDef(i));
-  bool first = true;
-  while (statement.Step()) {
+  std::vector<TFieldDef> found = ColumnDefs(statement, firstColumn);
+  for (bool first = true; statement.Step(); first = false) {
     Row row;
-    if (firstColumn > 0) row.RowId = statement.Column(0, TFieldType::ftLargeint).AsInteger();
-    for (int i = firstColumn; i < count; ++i) {
-      TFieldDef& def = found[i - firstColumn];
-      row.Values.push_back(statement.Column(i, def.DataType));
-      if (first && def.DataType == TFieldType::ftUnknown && def.DeclaredType.empty())
-        def.DataType = FieldTypeOfValue(row.Values.back());
-    }
-    first = false;
+    ReadRow(statement, found, row, firstColumn, first);
     rows.push_back(std::move(row));
   }
   for (TFieldDef& def : found) defs.Add(std::move(def));

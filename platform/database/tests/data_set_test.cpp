@@ -133,3 +133,48 @@ TEST_F(DatabaseTest, TablesAppendAndEditRowsAndFilter) {
   query.Append();
   EXPECT_THROW(query.Post(), ado::EDatabaseError);  // query rows are read-only
 }
+
+// A forward-only query reads its rows as the cursor comes to them: a row
+// that fails to compute fails the step to it, not the opening; it knows no
+// count, and it cannot go back or filter.
+TEST_F(DatabaseTest, AForwardOnlyQueryReadsEachRowAsTheCursorComesToIt) {
+  connection.Execute("CREATE TABLE Jobs (JobID INTEGER PRIMARY KEY, Pages INTEGER);"
+                     "INSERT INTO Jobs VALUES (1, 4), (2, 5), (3, -9223372036854775807 - 1)");
+  ado::TADOQuery query;
+  query.SetConnection(&connection);
+  query.SetSQL("select JobID, abs(Pages) * 2 as Twice from Jobs where JobID >= :First order by JobID");
+  query.Parameters().ParamByName("First").Value = 1;
+  EXPECT_THROW(query.Open(), ado::EDatabaseError);  // every row at once: the third fails
+  query.SetCursorType(ado::TCursorType::ctOpenForwardOnly);
+  query.Open();
+  EXPECT_THROW(query.SetCursorType(ado::TCursorType::ctStatic), ado::EDatabaseError);  // only while closed
+  EXPECT_TRUE(query.IsUniDirectional());
+  EXPECT_EQ(query.RecordCount(), -1);
+  EXPECT_EQ(query.FieldDefs()[1].DataType, TFieldType::ftLargeint);  // typed by its first value
+  query.First();  // still at the first row: allowed
+  EXPECT_EQ(query.FieldByName("Twice").AsInteger(), 8);
+  query.Next();
+  EXPECT_EQ(query.FieldByName("Twice").AsInteger(), 10);
+  EXPECT_THROW(query.First(), ado::EDatabaseError);
+  EXPECT_THROW(query.Last(), ado::EDatabaseError);
+  EXPECT_THROW(query.Next(), ado::EDatabaseError);  // integer overflow
+  query.Close();
+
+  query.Parameters().ParamByName("First").Value = 2;
+  query.SetSQL("select JobID from Jobs where JobID <= :First");
+  std::vector<std::int64_t> seen;
+  for (query.Open(); !query.Eof(); query.Next()) seen.push_back(query.Fields(0).AsInteger());
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2}));
+  EXPECT_TRUE(query.Fields(0).IsNull());  // past the end
+  query.Close();
+
+  // Closed half-way, it lets go of its statement: the table can go.
+  query.Open();
+  query.Close();
+  connection.Execute("DROP TABLE Jobs");
+  query.SetFilter("JobID=1");
+  query.SetFiltered(true);
+  query.SetSQL("select 1 as JobID");
+  EXPECT_THROW(query.Open(), ado::EDatabaseError);
+  EXPECT_FALSE(query.Active());
+}

@@ -1,6 +1,9 @@
 // TDataSet and its fields: the rows of a query or table, read into memory when
 // the data set opens, with a cursor, field definitions, a filter of
 // "Name=value" terms joined by "and", and (for tables) appending and editing.
+// A unidirectional data set (a forward-only cursor) holds only its current
+// row and reads the next as the cursor moves on: its memory does not grow
+// with the rows it passes, but it cannot go back, filter or count them.
 #pragma once
 #include <memory>
 #include <string>
@@ -94,7 +97,9 @@ class TDataSet {
   bool Eof() const;
   bool Bof() const { return bof_; }
   bool IsEmpty() const { return visible_.empty(); }
-  int RecordCount() const { return static_cast<int>(visible_.size()); }
+  // -1 for a unidirectional data set, which does not know.
+  int RecordCount() const { return uniDirectional_ ? -1 : static_cast<int>(visible_.size()); }
+  bool IsUniDirectional() const { return uniDirectional_; }
   void First();
   void Next();
   void Last();
@@ -122,8 +127,15 @@ class TDataSet {
     std::int64_t RowId = 0;
     std::vector<Variant> Values;
   };
-  // Fills the field definitions and the rows.
+  // Fills the field definitions and the rows (a unidirectional data set its
+  // first row only, when there is one).
   virtual void DoOpen(TFieldDefs& defs, std::vector<Row>& rows) = 0;
+  // A unidirectional data set's next row; false after the last.
+  virtual bool DoFetch(Row& row);
+  // Lets go of what the open data set holds.
+  virtual void DoClose() {}
+  // Set by DoOpen.
+  void SetUniDirectional(bool value) { uniDirectional_ = value; }
   // Writes an appended (isNew) or edited row; `assigned` marks the fields set.
   // Returns the row as stored (its row id set).
   virtual void DoPost(Row& row, const std::vector<bool>& assigned, bool isNew);
@@ -143,6 +155,7 @@ class TDataSet {
   bool bof_ = true;
   std::string filter_;
   bool filtered_ = false;
+  bool uniDirectional_ = false;
   std::vector<std::unique_ptr<TField>> fields_;
   Row editRow_;
   std::vector<bool> editAssigned_;

@@ -1,6 +1,10 @@
 // TADOQuery: a statement with named parameters on a connection. Open runs a
-// statement that returns rows; ExecSQL one that changes them.
+// statement that returns rows; ExecSQL one that changes them. With a
+// forward-only cursor the rows are read one at a time as the cursor moves
+// on (a unidirectional data set), the statement running until the last row
+// is passed or the query closes.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/database/data_set.h"
@@ -9,9 +13,17 @@
 namespace ado {
 
 class TADOConnection;
+namespace detail {
+class Statement;
+}
+
+enum class TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStatic };
 
 class TADOQuery : public TDataSet {
  public:
+  TADOQuery();
+  ~TADOQuery() override;
+
   TADOConnection* Connection() const { return connection_; }
   void SetConnection(TADOConnection* connection);
 
@@ -27,12 +39,17 @@ class TADOQuery : public TDataSet {
   void SetPrepared(bool value) { prepared_ = value; }
   int CommandTimeout() const { return commandTimeout_; }
   void SetCommandTimeout(int seconds) { commandTimeout_ = seconds; }
+  // Only while the query is closed.
+  TCursorType CursorType() const { return cursorType_; }
+  void SetCursorType(TCursorType type);
 
   // The number of rows changed.
   int ExecSQL();
 
  protected:
   void DoOpen(TFieldDefs& defs, std::vector<Row>& rows) override;
+  bool DoFetch(Row& row) override;
+  void DoClose() override;
 
  private:
   TADOConnection* connection_ = nullptr;
@@ -43,6 +60,10 @@ class TADOQuery : public TDataSet {
   bool paramCheck_ = true;
   bool prepared_ = false;
   int commandTimeout_ = 30;
+  TCursorType cursorType_ = TCursorType::ctKeyset;
+  // The running statement of a forward-only cursor, with its columns.
+  std::unique_ptr<detail::Statement> statement_;
+  std::vector<TFieldDef> columns_;
 };
 
 }  // namespace ado
