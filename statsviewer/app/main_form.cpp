@@ -24,6 +24,7 @@
 #include "framework7/product/tarvo_log.h"
 #include "framework7/product/tarvo_utils.h"
 #include "fwformats/ini_file.h"
+#include "platform/database/interrupt.h"
 #include "platform/system.h"
 #include "statslib/tarvo_db_client.h"
 #include "dbsetup/tarvo_db_utils.h"
@@ -334,8 +335,10 @@ std::string TPelnorStatMainForm::RunningUserName() const {
   return win::GetUserNameA(name, &size) ? name : "";
 }
 
-// The box says which file and what to do; the log keeps the reason.
+// The box says which file and what to do; the log keeps the reason. A
+// statement the session's end interrupted is no failure: the program ends.
 void TPelnorStatMainForm::DatabaseFailed() {
+  if (ado::StatementsInterrupted()) return;
   std::string reason = "an unknown error";
   try {
     throw;

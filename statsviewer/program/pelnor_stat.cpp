@@ -6,6 +6,7 @@
 #include "framework7/product/tarvo_log.h"
 #include "database_failure.h"
 #include "main_form.h"
+#include "platform/database/interrupt.h"
 #include "platform/dynlib.h"
 #include "stat_program.h"
 #include "vcl/application.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(statsviewer::kStatisticsTitle);
     vcl::SetFormFont();
     vcl::TApplication application;  // also runs a UI script when one is asked for
+    // The session's end stops a long query at once, so that the window hears of it.
+    vcl::SetSessionEndInterrupt(&ado::InterruptAllStatements);
     int result = 0;
     {
       statsviewer::TPelnorStatMainForm form(program);

@@ -1,6 +1,7 @@
 // The real PelnorStat, driven offscreen by a UI script, ends on the session's
 // end signal wherever it is: under the database error box before its main
-// loop runs, in the main loop, and under an error box followed by another.
+// loop runs, in the main loop, under an error box followed by another, and
+// in the middle of a query that would never end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -54,6 +55,22 @@ class ViewerSessionEnd : public testing_support::MachineRootTest {
       ASSERT_EQ(client.Execute(), 0) << statement;
     }
   }
+  // Every job the viewer reads comes from a query that never ends.
+  void MakeJobsEndless() {
+    statslib::CTarvoDBClient client(nullptr);
+    client.Connect(dbsetup::CTarvoDBUtils::BuildConnectionString(DatabaseFile(), "", dbsetup::DatabasePassword("Ulmer", "Sparlo")));
+    client.Connection().Execute(
+        "DROP TABLE UsageHistory; CREATE VIEW UsageHistory AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+        "SELECT i + 1 FROM n) SELECT i AS JobID, 1 AS UserID, 1 AS PrinterID, 1 AS PrintOutFormatID, "
+        "1 AS NumOfPages, 50 AS SparSetting, 0 AS IsCheckDocument, '2026-03-18 10:00:00' AS PrintTime FROM n");
+  }
+  // Whether the program has the database file open.
+  static bool HasOpen(int pid, const std::string& file) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+      if (std::filesystem::read_symlink(fd.path(), error) == file) return true;
+    return false;
+  }
   // Starts the viewer under `steps`; the last step writes `ready`.
   std::unique_ptr<testing_support::RunningProgram> Start(const std::string& steps) {
     setenv("SPARLO_UI_SCRIPT", WriteFile(root / "viewer.script", steps).c_str(), 1);
@@ -106,6 +123,22 @@ TEST_F(ViewerSessionEnd, UnderAnErrorBoxThatOthersFollowASignalEndsTheViewer) {
   // The log keeps what the database said.
   const std::string log = ReadFile(fw7::CTarvoUtils::GetUserAppDataFolder("Ulmer", "Sparlo") + "Sparlo.log");
   EXPECT_NE(log.find("(PelnorStat) Database operations failed: no such table: Users"), std::string::npos) << log;
+}
+
+// The first summary sums the jobs before the window shows: the signal stops
+// the query, and the viewer ends without a word of a failure.
+TEST_F(ViewerSessionEnd, InTheMiddleOfAQueryThatWouldNeverEndASignalEndsTheViewer) {
+  MakeDatabase();
+  MakeJobsEndless();
+  auto viewer = Start("wait TPelnorStatMainForm\n");
+  const int pid = viewer->Pid();
+  ASSERT_TRUE(viewer->WaitUntil([&] { return HasOpen(pid, DatabaseFile()); })) << ReadFile(root / "viewer.out");
+  viewer->Signal(SIGTERM);
+  EXPECT_EQ(viewer->WaitForExit(), 0);
+  std::error_code error;
+  EXPECT_FALSE(std::filesystem::exists(root / "msgbox/boxes.log", error));
+  const std::string log = fw7::CTarvoUtils::GetUserAppDataFolder("Ulmer", "Sparlo") + "Sparlo.log";
+  EXPECT_EQ(ReadFile(log).find("Database operations failed"), std::string::npos);
 }
 
 }  // namespace

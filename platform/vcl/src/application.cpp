@@ -9,6 +9,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -64,8 +65,15 @@ bool HasDisplay(const std::string& program) {
   return found;
 }
 
+namespace {
+std::atomic<void (*)() noexcept> sessionEndInterrupt{nullptr};
+}  // namespace
+
+void SetSessionEndInterrupt(void (*interrupt)() noexcept) { sessionEndInterrupt.store(interrupt); }
+
 // SIGTERM and SIGHUP end the session: the handler only writes the signal to
-// a pipe, and the GUI thread reads it between events.
+// a pipe, and the GUI thread reads it between events, once the program's
+// session-end interrupt has stopped what may hold the thread.
 class TSessionEndSignals {
  public:
   explicit TSessionEndSignals(TApplication& application) {
@@ -107,6 +115,7 @@ class TSessionEndSignals {
   static void OnSignal(int signal) {
     const int saved = errno;
     if (writeEnd >= 0) (void)!write(writeEnd, &signal, sizeof signal);
+    if (auto* interrupt = sessionEndInterrupt.load()) interrupt();
     errno = saved;
   }
 

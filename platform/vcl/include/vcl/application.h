@@ -26,6 +26,13 @@ bool DisplayAvailable();
 
 class TSessionEndSignals;
 
+// Work the GUI thread may be in the middle of when the session's end signal
+// comes (a long query) is stopped at once: the signal handler calls
+// `interrupt` before the GUI thread hears of the signal, so that the thread
+// comes back to its events and ends the program. It must be safe to call in
+// a signal handler.
+void SetSessionEndInterrupt(void (*interrupt)() noexcept);
+
 // The running application (one per program, made after the QApplication).
 class TApplication {
  public:
