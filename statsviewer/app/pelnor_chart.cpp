@@ -13,6 +13,8 @@ bool CPelnorChart::LoadData() {
   bool loaded = true;
   try {
     client.Connect(dbsetup::CTarvoDBUtils::BuildConnectionString(DatabaseFile, "", DatabasePassword));
+    // Years of jobs pass through one row at a time: only the bins are kept.
+    client.Query().SetCursorType(ado::TCursorType::ctOpenForwardOnly);
     client.OpenQuery(HistoryQuery(WindowStart, WindowEnd, ExtraFilter));
     Data = EmptyChartData(BinUnit, BinInterval, WindowStart, WindowEnd);
     ado::TADOQuery& q = client.Query();

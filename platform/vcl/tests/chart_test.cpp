@@ -19,17 +19,8 @@ namespace {
 
 using vcl::testing::SceneText;
 std::vector<SceneText> Texts(vcl::TChart& chart) { return vcl::testing::SceneTexts(*chart.findChild<QChartView*>()); }
-// The left axis's labels from the bottom up (its title apart).
 std::vector<std::string> LeftLabels(vcl::TChart& chart) {
-  const std::vector<SceneText> texts = Texts(chart);
-  const QRectF plot = chart.findChild<QChartView*>()->chart()->plotArea();
-  std::vector<SceneText> labels;
-  for (const SceneText& t : texts)
-    if (t.rect.right() <= plot.left() && !t.text.empty() && !std::isalpha(static_cast<unsigned char>(t.text[0]))) labels.push_back(t);
-  std::sort(labels.begin(), labels.end(), [](const SceneText& a, const SceneText& b) { return a.rect.y() > b.rect.y(); });
-  std::vector<std::string> result;
-  for (const SceneText& t : labels) result.push_back(t.text);
-  return result;
+  return vcl::testing::LeftAxisLabels(*chart.findChild<QChartView*>());
 }
 
 TEST(Chart, SeriesBecomeBarsPerXWithTheFirstSeriesLabels) {

@@ -26,6 +26,7 @@
 
 using namespace statsviewer;
 using statsviewer_test::At;
+using statsviewer_test::SetAdministrators;
 using statsviewer_test::Values;
 
 namespace {
@@ -38,17 +39,6 @@ std::vector<std::string> Items(QComboBox* box) {
 
 std::vector<double> Printed(TPelnorStatMainForm& form) {
   return Values(form.chartPageCounterGroupByPrintOutFormat->Series(0));
-}
-
-void SetAdministrators(const std::string& names) {
-  win::HKEY key = nullptr;
-  ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", 0, nullptr, 0,
-                                 win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            win::ERROR_SUCCESS);
-  const std::string value = names + '\0' + '\0';
-  win::RegSetValueExA(key, "Administrators", 0, win::REG_MULTI_SZ, reinterpret_cast<const win::BYTE*>(value.data()),
-                      win::DWORD(value.size()));
-  win::RegCloseKey(key);
 }
 
 TStatProgram ProgramIn(const testing_support::TempMachineRoot& root) {

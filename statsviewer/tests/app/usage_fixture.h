@@ -8,6 +8,7 @@
 #include "framework7/data/db_date_time.h"
 #include "statslib/tarvo_db_client.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/registry_values.h"
 #include "vcl/chart.h"
 
 namespace statsviewer_test {
@@ -63,6 +64,12 @@ class UsageDatabase {
 
 inline delphi::TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
   return delphi::EncodeDateTime(y, m, d, h, n, s);
+}
+
+// The users the platform counts as administrators.
+inline void SetAdministrators(const std::string& names) {
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
+                                     names + '\0', win::REG_MULTI_SZ);  // the last terminator comes with it
 }
 
 // The y values of a chart series in order.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QChartView;
 class QGraphicsView;
 
 namespace vcl::testing {
@@ -14,6 +15,9 @@ struct SceneText {
   QRectF rect;
 };
 std::vector<SceneText> SceneTexts(QGraphicsView& view);
+// The labels of a chart's left axis, the texts left of its plot that begin
+// with a digit (its title apart), from the bottom up.
+std::vector<std::string> LeftAxisLabels(QChartView& view);
 // Whether a text was cut short ("..." or "\u2026").
 bool Elided(const std::string& text);
 
