@@ -2,6 +2,7 @@
 // objects that every call checks a handle against, so that a stale or
 // foreign handle gives ERROR_INVALID_HANDLE instead of a crash.
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "gdi_dib.h"
@@ -18,7 +19,9 @@ struct BitmapObject : GdiBitmap {
   bool dibSection = false;
   bool stock = false;  // the 1 x 1 bitmap a memory DC starts with
   std::unique_ptr<BYTE[], platform::PageMemoryDeleter> pixels;
-  int selections = 0;  // memory DCs that have it selected
+  // DCs that have it selected; counted atomically, as DCs of different
+  // threads share the stock objects.
+  std::atomic<int> selections{0};
 
   BYTE* MemoryRow(LONG memoryRow) { return pixels.get() + static_cast<std::size_t>(memoryRow) * format.stride; }
   BYTE* ImageRow(LONG y) { return MemoryRow(format.MemoryRow(y)); }
@@ -27,12 +30,12 @@ struct BitmapObject : GdiBitmap {
 struct FontObject : GdiFont {
   LOGFONTA logFont{};
   bool stock = false;
-  int selections = 0;
+  std::atomic<int> selections{0};
 };
 
 struct PaletteObject : GdiPalette {
   std::vector<PALETTEENTRY> entries;
-  int selections = 0;
+  std::atomic<int> selections{0};
 };
 
 namespace gdi {
