@@ -116,25 +116,19 @@ struct Figure {
   double peakGrowth = 0;
 };
 
-// The median of kPairs pairs, each side timed right after the other.
+// The median of kPairs pairs; the viewer's peak memory over all of them.
 void Measure(Figure& figure) {
-  std::vector<std::pair<double, double>> pairs;
-  for (int k = 0; k < kPairs; ++k) {
-    figure.before();
-    ResetPeak();
-    const long resident = StatusKb("VmRSS:");
-    auto t0 = Clock::now();
-    figure.viewer();
-    auto t1 = Clock::now();
-    figure.peakGrowth = std::max(figure.peakGrowth, double(StatusKb("VmHWM:")) / double(resident));
-    figure.sqlite();
-    auto t2 = Clock::now();
-    pairs.emplace_back(Seconds(t1 - t0), Seconds(t2 - t1));
-  }
-  std::sort(pairs.begin(), pairs.end(),
-            [](auto& a, auto& b) { return a.first / a.second < b.first / b.second; });
-  figure.viewerSeconds = pairs[kPairs / 2].first;
-  figure.sqliteSeconds = pairs[kPairs / 2].second;
+  const sparlo_bench::PairSeconds pair = sparlo_bench::MedianPair(
+      kPairs, figure.before,
+      [&] {
+        ResetPeak();
+        const long resident = StatusKb("VmRSS:");
+        figure.viewer();
+        figure.peakGrowth = std::max(figure.peakGrowth, double(StatusKb("VmHWM:")) / double(resident));
+      },
+      figure.sqlite);
+  figure.viewerSeconds = pair.ours;
+  figure.sqliteSeconds = pair.anchor;
 }
 
 // The viewer reads the jobs of a window row by row where SQLite sums them in

@@ -13,10 +13,10 @@
 #include "dbsetup/schema_files.h"
 #include "dbsetup/tarvo_db_utils.h"
 #include "framework7/product/tarvo_utils.h"
-#include "old_schema.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
+#include "testing/usage_schema.h"
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
@@ -85,7 +85,7 @@ TEST_F(PelnorDBSetupTest, FirstRunCreatesTheDatabaseWithItsDefaultRowsAndASecond
 // program brings the file to 1.1 with every job kept.
 TEST_F(PelnorDBSetupTest, AVersion10DatabaseWithJobsBecomes11) {
   for (const char* name : {"Sparlo.tdf", "Sparlo.sch"}) fs::remove(installFolder + name);
-  dbsetup::WriteSchemaFiles(dbsetup_test::Version10SchemaText(), installFolder + "Sparlo.tdf",
+  dbsetup::WriteSchemaFiles(testing_support::Version10SchemaText(), installFolder + "Sparlo.tdf",
                             installFolder + "Sparlo.sch", dbsetup::kDefaultDatabasePassword);
   ASSERT_EQ(Run(), 0);
   {

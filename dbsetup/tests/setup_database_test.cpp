@@ -5,8 +5,8 @@
 
 #include "dbsetup/schema_files.h"
 #include "dbsetup/tarvo_db_utils.h"
-#include "old_schema.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/usage_schema.h"
 
 using dbsetup::CTarvoDBUtils;
 using dbsetup::kDefaultDatabasePassword;
@@ -70,7 +70,7 @@ TEST_F(SetupDatabaseTest, FirstRunCreatesTheDatabaseAndASecondChangesNothing) {
 
 TEST_F(SetupDatabaseTest, AnOlderFileIsUpgradedKeepingEveryRow) {
   std::string oldTemplate = root / "old.tdf", oldSchema = root / "old.sch";
-  dbsetup::WriteSchemaFiles(dbsetup_test::Version10SchemaText(), oldTemplate, oldSchema, kDefaultDatabasePassword);
+  dbsetup::WriteSchemaFiles(testing_support::Version10SchemaText(), oldTemplate, oldSchema, kDefaultDatabasePassword);
   ASSERT_EQ(CTarvoDBUtils::SetupDatabase(oldTemplate, oldSchema, dataFile, "", kDefaultDatabasePassword, false), 1);
   Execute("insert into Users (UserID, UserName) values (1, 'O''Brien')");
   Execute("insert into UsageHistory (JobID, UserID, PrinterID, PrintOutFormatID, NumOfPages, SparSetting,"
@@ -167,7 +167,7 @@ TEST_F(SetupDatabaseTest, FailuresLeaveNoFileWholeOrHalfBuilt) {
   EXPECT_ANY_THROW(RunSetup("wrong"));
   EXPECT_TRUE(FolderFiles().empty());
   // A statement that fails halfway: the first tables were built, then nothing is kept.
-  std::string text = dbsetup_test::ShippedSchemaText();
+  std::string text = testing_support::ShippedSchemaText();
   text += "table Broken\ncolumn A Int32 default=(((\n";
   std::string brokenTemplate = root / "b.tdf", brokenSchema = root / "b.sch";
   dbsetup::WriteSchemaFiles(text, brokenTemplate, brokenSchema, kDefaultDatabasePassword);

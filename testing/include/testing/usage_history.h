@@ -17,6 +17,7 @@ struct UsagePlan {
   delphi::TDateTime First = 0;  // the first job's time
   int Days = 730;               // the jobs reach to First + Days
   bool PageRows = true;         // users with an even UserID keep page rows
+  bool PrintTimes = true;       // false for version 1.0's table, which has none
 };
 
 // Jobs cycle through the print-out kinds (7 printed, 2 PDF, 1 image in ten),

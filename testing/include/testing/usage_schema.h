@@ -1,14 +1,15 @@
-// The usage-statistics schema as version 1.0 had it, made from the shipped
-// one: UsageHistory without PrintTime and its index, and no UsageDetails.
+// The usage-statistics schema as shipped, and as version 1.0 had it, made
+// from the shipped one: UsageHistory without PrintTime and its index, and no
+// UsageDetails. The includer defines SPARLO_SOURCE_DIR.
 #pragma once
 #include <string>
 
 #include "testing/machine_root_fixture.h"
 
-namespace dbsetup_test {
+namespace testing_support {
 
 inline std::string ShippedSchemaText() {
-  return testing_support::ReadFile(std::string(SPARLO_SOURCE_DIR) + "/dbsetup/schema/Sparlo.schema");
+  return ReadFile(std::string(SPARLO_SOURCE_DIR) + "/dbsetup/schema/Sparlo.schema");
 }
 
 inline std::string Version10SchemaText() {
@@ -25,4 +26,4 @@ inline std::string Version10SchemaText() {
   return text;
 }
 
-}  // namespace dbsetup_test
+}  // namespace testing_support
