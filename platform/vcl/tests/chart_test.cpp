@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "testing/machine_root_fixture.h"
+#include "vcl/form.h"
 #include "vcl/testing/scene_texts.h"
 #include "vcl/testing/screenshot.h"
+#include "vcl/ui_script_driver.h"
 
 namespace {
 
@@ -143,6 +146,27 @@ TEST(Chart, AnAxisOfMillionsHoldsAsFewTicksAsItsPlotAndSoDoesTheScene) {
     EXPECT_GE(std::stod(labels.back()), pages);
   }
   vcl::testing::Screenshot(chart, "vcl_chart_two_pages_after_millions");
+}
+
+// A UI script reads a chart's values whole, millions of pages included.
+TEST(Chart, AScriptsDumpGivesEveryValueWhole) {
+  testing_support::TempMachineRoot root;
+  vcl::TForm form("TChartForm", "Chart");
+  vcl::TChart* chart = new vcl::TChart(&form, "chartDump");
+  chart->AddSeries("Printed", true).AddXY(0, 4200190, "2025");
+  chart->Series(0).AddXY(1, 182595.5, "2026");
+  chart->Refresh();
+  form.show();
+  const std::string dump = root / "dump.txt";
+  bool failed = false;
+  vcl::TUiScriptDriver driver(vcl::ParseUiScript("dump chartDump " + dump + "\n"), root.Path(),
+                              [&](int, const std::string&) { failed = true; });
+  driver.Start();
+  while (!driver.Finished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_FALSE(failed);
+  const std::string text = testing_support::ReadFile(dump);
+  EXPECT_NE(text.find("chartDump.series.Printed=4200190 182595.5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("chartDump.labels=2025|2026\n"), std::string::npos) << text;
 }
 
 TEST(Chart, AnInactiveSeriesKeepsItsPointsButIsNeitherDrawnNorListed) {

@@ -33,7 +33,7 @@ const bool kChartDumpAdded = [] {
       std::string values;
       for (int i = 0; i < chart->Series(s).Count(); ++i) {
         char number[32];
-        std::snprintf(number, sizeof number, "%s%g", i ? " " : "", chart->Series(s).YValue(i));
+        std::snprintf(number, sizeof number, "%s%.15g", i ? " " : "", chart->Series(s).YValue(i));
         values += number;
       }
       fields.emplace_back("series." + chart->Series(s).Title(), values);
