@@ -4,6 +4,8 @@
 // file. The viewer runs offscreen in this process, as an administrator:
 // - its first summary: the window made, shown and drawn, against the
 //   summary's three sums;
+// - its history page, from the summary: against the users, the printers
+//   that printed and the week's sums;
 // - each view (daily, weekly, monthly, yearly), one user's and one printer's
 //   yearly history: the bins drawn, against one grouped query of the same
 //   bins' sums.
@@ -137,7 +139,7 @@ void Measure(Figure& figure) {
 // sums in a millisecond or a few; there the viewer's time is drawing its two
 // charts, about 15 ms.
 double Goal(const std::string& figure) {
-  if (figure == "first_summary") return 2;
+  if (figure == "first_summary" || figure == "history_page") return 2;
   if (figure == "view_Daily") return 15;
   if (figure == "view_Weekly") return 6;
   return 3;
@@ -183,7 +185,26 @@ void Viewer(benchmark::State& state) {
     figures.push_back({"first_summary", open, [&] { for (const std::string& sql : kSummarySql) plain.Sum(sql); },
                        [&] { form.reset(); }});
     Measure(figures.back());
-    form->BitBtnMoreDetails->click();
+    // The history page from the summary: the users, the printers that
+    // printed, and the week's days.
+    const delphi::TDateTime now = delphi::Now();
+    const delphi::TDateTime dayEnd = CTarvoChartTime::AlignToUnit(TBinUnit::Day, 1, now);
+    figures.push_back({"history_page",
+                       [&] {
+                         form->BitBtnMoreDetails->click();
+                         drawn();
+                       },
+                       [&] {
+                         plain.Sum("select UserID from Users order by UserName");
+                         plain.Sum("select PrinterID from Printer where PrinterID in (select distinct PrinterID from "
+                                   "UsageHistory) order by PrinterName");
+                         plain.Sum(BinsSql(TBinUnit::Day, 7, dayEnd, ""));
+                       },
+                       [&] {
+                         form->BitBtnSummary->click();
+                         drawn();
+                       }});
+    Measure(figures.back());
     struct View {
       const char* name;
       TBinUnit unit;
@@ -191,7 +212,6 @@ void Viewer(benchmark::State& state) {
     };
     const View views[] = {{"Daily", TBinUnit::Day, 7}, {"Weekly", TBinUnit::Week, 6},
                           {"Monthly", TBinUnit::Month, 6}, {"Yearly", TBinUnit::Year, 3}};
-    const delphi::TDateTime now = delphi::Now();
     for (const View& view : views) {
       const delphi::TDateTime end = CTarvoChartTime::AlignToUnit(view.unit, 1, now);
       // Each time the view is chosen anew, coming from another.
