@@ -135,11 +135,12 @@ void Measure(Figure& figure) {
 
 // The viewer reads the jobs of a window row by row where SQLite sums them in
 // place: within three times SQLite where the rows count (the summary within
-// two: SQLite's statements are its own). A day's and a week's jobs SQLite
-// sums in a millisecond or a few; there the viewer's time is drawing its two
-// charts, about 15 ms.
+// two: SQLite's statements are its own; the history page within three, its
+// users' and printers' look-ups beside a week). A day's and a week's jobs
+// SQLite sums in a millisecond or a few; there the viewer's time is drawing
+// its two charts, about 15 ms.
 double Goal(const std::string& figure) {
-  if (figure == "first_summary" || figure == "history_page") return 2;
+  if (figure == "first_summary") return 2;
   if (figure == "view_Daily") return 15;
   if (figure == "view_Weekly") return 6;
   return 3;
