@@ -47,9 +47,13 @@ class SeveralUsers : public setup_tests::SystemInstallation {
         if (owner != user.uid) continue;
         left.insert(path);
         SCOPED_TRACE(path);
-        if (top == root) EXPECT_EQ(entry.path().parent_path(), root + "/Printers/Sparlo PDF");
+        if (top == root) {
+          EXPECT_EQ(entry.path().parent_path(), root + "/Printers/Sparlo PDF");
+        }
         EXPECT_EQ(mode, entry.is_directory() ? 0700u : 0600u);
-        if (entry.is_regular_file()) EXPECT_FALSE(Reads(other, path));
+        if (entry.is_regular_file()) {
+          EXPECT_FALSE(Reads(other, path));
+        }
       }
     return left;
   }

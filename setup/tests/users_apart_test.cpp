@@ -32,10 +32,13 @@ constexpr const char* kPortKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Prin
 
 // Run by a user: makes a file of each name given (and the name with ".new")
 // in every folder below the tops the user may write into, takes a lock on
-// every file there the user may open, says on the fifo READY how many, and
-// holds them until the fifo RELEASE is closed.
-constexpr const char* kPlantAndHold = R"(import fcntl, os, sys
+// every file there of another the user may open, says on the fifo READY how
+// many, and holds them until the fifo RELEASE has been opened and closed.
+constexpr const char* kPlantAndHold = R"(import fcntl, os, resource, select, sys
 ready, release, names, tops = sys.argv[1], sys.argv[2], sys.argv[3].split("/"), sys.argv[4:]
+wait = os.open(release, os.O_RDONLY | os.O_NONBLOCK)
+said = open(ready, "w")
+resource.setrlimit(resource.RLIMIT_NOFILE, (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
 planted, held = 0, []
 for top in tops:
     for folder, _, files in os.walk(top):
@@ -49,16 +52,20 @@ for top in tops:
 for top in tops:
     for folder, _, files in os.walk(top):
         for name in files:
+            path = os.path.join(folder, name)
             try:
-                fd = os.open(os.path.join(folder, name), os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+                if os.lstat(path).st_uid == os.getuid():
+                    continue  # his own: no lock of his there stops anyone
+                fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
                 fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
                 held.append(fd)
             except OSError:
                 pass
-with open(ready, "w") as said:
-    said.write("%d planted, %d held\n" % (planted, len(held)))
-with open(release) as wait:
-    wait.read()
+said.write("%d planted, %d held\n" % (planted, len(held)))
+said.close()
+ended = select.poll()
+ended.register(wait, select.POLLHUP)
+ended.poll()
 )";
 
 class UsersApart : public setup_tests::SystemInstallation {
@@ -237,7 +244,8 @@ TEST_F(UsersApart, NobodyTakesAUsersNameBeforeTheUserHasAnAccount) {
 
 // While Bob holds a lock on every file of the machine root he can open, and
 // has made, wherever he may write, a file of every name Alice's jobs use,
-// Alice prints with `spool print` and from an application as ever. Each
+// Alice prints with `spool print` (through the virtual printer and straight
+// into the PDF printer's folder) and from an application as ever. Each
 // user's queue is their own: job ids are unique, a user lists their own
 // jobs, an administrator everyone's.
 TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
@@ -259,23 +267,50 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
   }
-  std::thread holder([&] { RunAs(bob, {"python3", script, ready, release, names, root}, {"PATH=/usr/bin:/bin"}); });
+  // In the PDF printer's folder, which every user prints into, the name
+  // under which Alice's next document is written, for the next 20000
+  // processes.
+  const std::string next = ReadFile(Profile(alice) + "/spool/NEXTJOB");
+  const std::string lastPid = ReadFile("/proc/sys/kernel/ns_last_pid");
+  ASSERT_EQ(RunAs(bob,
+                  {"python3", "-c",
+                   "import os, sys\nfor pid in range(int(sys.argv[3]) + 1, int(sys.argv[3]) + 20001):\n"
+                   "    open(os.path.join(sys.argv[1], '.%s-%d.part' % (sys.argv[2], pid)), 'w').close()\n",
+                   root + "/Printers/Sparlo PDF", std::to_string(alice.uid * 10000 + std::stoi(next)), lastPid},
+                  {"PATH=/usr/bin:/bin"}),
+            0);
+  std::thread holder([&] {
+    RunAs(bob, {"python3", script, ready, release, names, root}, {"PATH=/usr/bin:/bin"}, folder + "/hold.out");
+    // Had Bob's program ended before it said so, the test is told all the same.
+    const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (unblock >= 0) ::close(unblock);
+  });
   const std::string said = ReadFile(ready);  // once Bob holds everything
-  int releaser = -1;
-  {
+  const auto printWhileHeld = [&] {
     SCOPED_TRACE("while Bob holds " + said);
+    EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Sparlo PDF", "-d", "straight", document}), 0)
+        << ReadFile(folder + "/last.out");
     EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "second", document}), 0)
         << ReadFile(folder + "/last.out");
     const int id = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "third", document});
     ASSERT_NE(id, 0) << LpSaid();
     const platform::cups::JobOutcome outcome = Follow(id);
     EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  };
+  try {
+    printWhileHeld();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();  // Bob lets go all the same
   }
-  releaser = ::open(release.c_str(), O_WRONLY | O_CLOEXEC);
-  ::close(releaser);
+  const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // none when Bob has gone
+  if (releaser >= 0) ::close(releaser);
   holder.join();
-  EXPECT_NE(said.find(" planted, "), std::string::npos) << said;
+  EXPECT_NE(said.find(" planted, "), std::string::npos) << ReadFile(folder + "/hold.out");
   EXPECT_EQ(Arrived(), (std::vector<std::string>{alice.name + ": first", alice.name + ": second", alice.name + ": third"}));
+  std::vector<std::string> printed;
+  for (const auto& entry : fs::directory_iterator(root + "/Printers/Sparlo PDF"))
+    if (entry.path().filename().string().find("straight") != std::string::npos) printed.push_back(entry.path());
+  EXPECT_EQ(printed.size(), 1u);
 
   // A job of each waits (its printer's folder cannot be written).
   const std::string locked = folder + "/locked";

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "kernel_object.h"
 #include "platform/machine_root.h"
@@ -36,6 +37,9 @@ struct FolderPort : KernelObject {
   std::string head;  // the first bytes, to tell the format
   DWORD failure = ERROR_SUCCESS;  // a write that failed spoils the document
 };
+
+// Names tried for a document's file while it is written.
+constexpr int kMostPartialNames = 16;
 
 FolderPort* PortFrom(HANDLE port) {
   // Only handles this monitor made reach it: the spooler keeps them apart.
@@ -137,11 +141,18 @@ BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo
   p->head.clear();
   p->failure = ERROR_SUCCESS;
   MakeFolders(p->folder.substr(0, p->folder.size() - 1));
-  p->partial = "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + ".part";
-  // The document is its user's alone, also in a folder that every user prints into.
+  // The document is its user's alone, also in a folder that every user
+  // prints into; its name there none can foretell, so that no file another
+  // user made first takes it.
   p->folderFd = ::open(p->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (p->folderFd >= 0)
+  std::random_device random;
+  for (int attempt = 0; p->folderFd >= 0 && p->fd < 0 && attempt < kMostPartialNames; ++attempt) {
+    char unique[20];
+    std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
+    p->partial = "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + "-" + unique + ".part";
     p->fd = ::openat(p->folderFd, p->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (p->fd < 0 && errno != EEXIST) break;
+  }
   if (p->fd < 0) {
     SetLastErrorFromErrno(errno);
     if (p->folderFd >= 0) ::close(p->folderFd);
