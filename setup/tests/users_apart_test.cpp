@@ -4,10 +4,9 @@
 // only when the print service vouches for that user, and nothing one user
 // does with their own account stops, reads or takes the place of another's.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <filesystem>

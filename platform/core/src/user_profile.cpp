@@ -109,8 +109,8 @@ std::string ServiceAccountProfile(const std::string& machineRoot) {
 
 std::string ProfileUser() {
   if (!InSystemMachineRoot()) return CurrentUser();
-  if (auto self = LookUpAccount(::geteuid())) return self->name;
-  throw std::runtime_error("this process's user " + std::to_string(::geteuid()) + " has no account");
+  const auto self = LookUpAccount(::geteuid());
+  return self ? self->name : std::string();  // a uid without an account has no profile folder
 }
 
 std::optional<std::string> UserProfileFolder(const std::string& user) {

@@ -23,7 +23,8 @@ std::string ServiceAccountProfile(const std::string& machineRoot);
 
 // The user whose own things this process uses: the current user, but in the
 // installation for every user always this process's own account (the print
-// service account, working for another user, keeps to its own).
+// service account, working for another user, keeps to its own; a process
+// whose uid has no account gets an empty name, which has no profile folder).
 std::string ProfileUser();
 
 // In the installation for every user, the profile folder of `user`, made

@@ -157,7 +157,9 @@ void WriteDriverDevice(const std::string& driverName, const DeviceDescription& d
 // ERROR_INVALID_PRINTER_STATE when another living process prints it.
 win::BOOL PrintQueuedJob(win::DWORD id);
 
-// The spool folder: <root>/Windows/System32/spool/PRINTERS.
+// The spool folder of this process's jobs: <root>/Windows/System32/spool/PRINTERS,
+// or in the installation for every user "spool" in the user's profile folder
+// (platform/user_profile.h).
 std::string SpoolFolder();
 
 }  // namespace platform
