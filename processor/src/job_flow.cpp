@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/print_handover.h"
 #include "platform/printable_text.h"
 #include "platform/gdi_dc.h"
 #include "platform/registry.h"
@@ -211,8 +213,7 @@ void EndDocument(RunState& run) {
   }
   if (ended > 0) return;
   run.pagesPrinted = 0;  // nothing reached the printer
-  run.Fail(std::string("The target printer ") + run.targetPrinter->GetName() +
-           " refused the document: " + platform::ErrorLine(GetLastError()));
+  run.Fail(TargetDocumentFailure(run.targetPrinter->GetName(), GetLastError()));
 }
 
 // The PDF or image files Ghostscript wrote (one a page); a failed job's go.
@@ -340,8 +341,21 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   // Only a whole job is printed: a failed one is dropped, and the job keeps
   // all its data in the queue for a restart.
   const bool toFile = gs.GSOutputMethod == CGhostscript::FILEOUT;
+  // A document that goes to the print service for the print service's own
+  // job is booked exactly when it printed there: its booking is kept before
+  // it goes, whatever ends this run afterwards.
+  const JobStatistics statistics{job.UserName, run.pagesPrinted, run.checkDocument};
+  std::optional<HandedOverBooking> handedOver;
+  if (const std::string incoming = platform::print_service::IncomingJob();
+      !incoming.empty() && !toFile && run.documentStarted > 0 && run.pagesPrinted > 0 && !JobCancelled(run) &&
+      !run.Failed()) {
+    std::string why;
+    if (!handedOver.emplace(config, incoming).Keep(statistics, run.pageRecords, why))
+      run.Fail("The job's statistics cannot be kept until they are booked: " + why);
+  }
   EndDocument(run);
   if (run.cancelled || run.Failed()) {
+    if (handedOver) handedOver->NotPrinted();
     if (toFile) CountOutputFiles(run, true);
     RestoreTargetSettings(run);
     if (run.cancelled) WriteLog("The print job was canceled by user.\r\n");
@@ -357,7 +371,9 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
     run.Fail(toFile ? "Ghostscript wrote no output file." : "No page of the job could be printed.");
     return kExitFailed;
   }
-  if (!toFile || !config.PrintOutFormat.empty())
+  if (handedOver)
+    handedOver->Printed();
+  else if (!toFile || !config.PrintOutFormat.empty())
     SaveJobStatistics(config, JobStatistics{job.UserName, pages, run.checkDocument}, run.pageRecords);
 
   if (toFile) {
@@ -371,6 +387,13 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
+
+std::string TargetDocumentFailure(const std::string& printer, DWORD error) {
+  // A full disk is no printer's refusal: the document could not be made.
+  if (error == ERROR_DISK_FULL)
+    return "The document for the target printer " + printer + " cannot be made: " + platform::ErrorLine(error);
+  return "The target printer " + printer + " refused the document: " + platform::ErrorLine(error);
+}
 
 RunState::RunState() = default;
 RunState::~RunState() = default;

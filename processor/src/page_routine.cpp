@@ -50,9 +50,7 @@ void PrepareFirstPage(RunState& run, HBITMAP bitmap) {
       LogLastError(SUPPORT_SOURCE, __LINE__, 2);
       throw;
     }
-    if (run.documentStarted <= 0)
-      run.Fail(std::string("The target printer ") + run.targetPrinter->GetName() +
-               " refused the document: " + platform::ErrorLine(GetLastError()));
+    if (run.documentStarted <= 0) run.Fail(TargetDocumentFailure(run.targetPrinter->GetName(), GetLastError()));
   }
 }
 

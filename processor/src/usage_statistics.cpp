@@ -1,7 +1,12 @@
 #include "processor/usage_statistics.h"
 
+#include <optional>
+
+#include "booking_text.h"
+#include "pending_bookings.h"
 #include "platform/dynlib.h"
 #include "platform/errors.h"
+#include "platform/print_handover.h"
 #include "platform/registry.h"
 #include "processor/app_config.h"
 #include "support/registry_key.h"
@@ -82,18 +87,160 @@ std::string DatabasePassword(const CAppConfig& configuration) {
   return password[0] ? password : kDefaultDatabasePassword;
 }
 
-void SaveJobStatistics(const CAppConfig& configuration, const JobStatistics& job,
-                       const std::vector<PageInkRecord>& pageRecords) {
-  const int32_t pageCount = job.pages;
-  if (pageCount <= 0) return;
+namespace {
+
+namespace ps = platform::print_service;
+
+BookingText BookingOf(const CAppConfig& configuration, const JobStatistics& job,
+                      const std::vector<PageInkRecord>& pageRecords, bool printed) {
+  BookingText booking;
+  booking.user = job.userName;
+  booking.printer = configuration.TargetPrinterName;
+  booking.format = configuration.PrintOutFormat;
+  booking.pages = job.pages;
+  booking.savings = configuration.SavingsPercentage;
+  booking.check = job.checkDocument ? 1 : 0;
+  booking.records = pageRecords;
+  booking.printed = printed;
+  return booking;
+}
+
+// A page row the library did not write: its reason, or none when the row
+// was written (or was there already: an earlier run wrote it and ended
+// before it could note so). The library answers 0 also when it failed
+// before the insert: its last error tells.
+std::optional<DWORD> PageRowFailure(const CAppConfig& configuration, const std::string& databasePath,
+                                    const std::string& password, int32_t job, int32_t page,
+                                    const PageInkRecord& record) {
+  SetLastError(ERROR_SUCCESS);
+  const int32_t result = CallSaveUsageDetails(configuration, databasePath.c_str(), "", password.c_str(), job, page,
+                                              record);
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || (result == 0 && error == ERROR_SUCCESS)) return std::nullopt;
+  return error != ERROR_SUCCESS ? error : ERROR_INVALID_DATA;
+}
+
+enum class Written {
+  Done,     // written, or nothing is left to write
+  Waits,    // its document has not ended yet
+  Refused,  // the database (or the library) did not take it now
+};
+
+// Writes what is left of a booking that is due. `pending` notes each step
+// (none: the booking could not be kept and is written now or never).
+Written Write(const CAppConfig& configuration, const BookingText& booking, PendingBooking* pending) {
   const std::string databasePath = configuration.CommonAppDataDir + "Sparlo.sdf";
   const std::string password = DatabasePassword(configuration);
-  int32_t jobNumber = CallSaveUsageStatistics(
-      configuration, databasePath.c_str(), "", password.c_str(), job.userName.c_str(),
-      configuration.TargetPrinterName.c_str(), configuration.PrintOutFormat.c_str(), pageCount,
-      configuration.SavingsPercentage, job.checkDocument ? 1 : 0);
-  if (jobNumber <= 0) return;
-  for (size_t i = 0; i < pageRecords.size(); ++i)
-    CallSaveUsageDetails(configuration, databasePath.c_str(), "", password.c_str(), jobNumber,
-                         static_cast<int32_t>(i + 1), pageRecords[i]);
+  int32_t job = booking.job;
+  if (job == 0) {
+    job = CallSaveUsageStatistics(configuration, databasePath.c_str(), "", password.c_str(), booking.user.c_str(),
+                                  booking.printer.c_str(), booking.format.c_str(), booking.pages, booking.savings,
+                                  booking.check);
+    if (job <= 0) {
+      if (pending) LogMessage(2, "The booking is kept and written with a later job.\r\n");
+      return Written::Refused;
+    }
+    if (pending && !pending->MarkJob(job))
+      LogMessage(2, "Job %d was booked but this cannot be noted: %s\r\n", job, platform::ErrorLine(GetLastError()).c_str());
+  }
+  for (std::size_t i = booking.wrote; i < booking.records.size(); ++i) {
+    const int32_t page = static_cast<int32_t>(i + 1);
+    if (auto failure = PageRowFailure(configuration, databasePath, password, job, page, booking.records[i])) {
+      LogMessage(2, "Page %d of job %d could not be booked in the statistics database %s: %s\r\n", page, job,
+                 databasePath.c_str(), platform::ErrorLine(*failure).c_str());
+      if (pending) LogMessage(2, "The booking is kept and written with a later job.\r\n");
+      return Written::Refused;
+    }
+    if (pending) pending->MarkWrote(i + 1);
+  }
+  if (pending) pending->MarkBooked();
+  return Written::Done;
+}
+
+// A kept booking: written when it is due, dropped when its document did
+// not print. A booked one of a print service's job stays as long as the
+// hand-over's record, so that a run of that job again never books it twice.
+Written WriteKept(const CAppConfig& configuration, PendingBooking& booking) {
+  if (!booking.Text().printed && !booking.Text().booked) {
+    switch (ps::LookAtHandOver(booking.Key()).state) {
+      case ps::HandOver::Completed: booking.MarkPrinted(); break;
+      case ps::HandOver::None:
+      case ps::HandOver::NotPrinted: booking.Remove(); return Written::Done;
+      default: return Written::Waits;
+    }
+  }
+  if (!booking.Text().booked) {
+    const Written written = Write(configuration, booking.Text(), &booking);
+    if (written != Written::Done) return written;
+  }
+  if (booking.NamedByItself() || ps::LookAtHandOver(booking.Key()).state == ps::HandOver::None) booking.Remove();
+  return Written::Done;
+}
+
+// `own` first, then every other booking that waits, up to the first the
+// database does not take.
+void WriteKeptBookings(const CAppConfig& configuration, PendingBooking* own) {
+  if (own && WriteKept(configuration, *own) == Written::Refused) return;
+  const std::string folder = BookingsFolder(configuration.AppDataDir);
+  for (const std::string& path : WaitingBookings(folder)) {
+    bool held = false;
+    auto waiting = PendingBooking::OpenFile(path, held);
+    if (waiting && (!own || waiting->Key() != own->Key()) && WriteKept(configuration, *waiting) == Written::Refused)
+      return;
+  }
+}
+
+}  // namespace
+
+void SaveJobStatistics(const CAppConfig& configuration, const JobStatistics& job,
+                       const std::vector<PageInkRecord>& pageRecords) {
+  if (job.pages <= 0) return;
+  const BookingText booking = BookingOf(configuration, job, pageRecords, true);
+  std::string why;
+  auto kept = PendingBooking::Keep(BookingsFolder(configuration.AppDataDir), "", booking, why);
+  if (!kept) {
+    LogMessage(2, "The booking cannot be kept until it is written: %s\r\n", why.c_str());
+    Write(configuration, booking, nullptr);
+  }
+  WriteKeptBookings(configuration, kept.get());
+}
+
+HandedOverBooking::HandedOverBooking(const CAppConfig& configuration, std::string incomingJob)
+    : configuration_(configuration), incomingJob_(std::move(incomingJob)) {}
+
+HandedOverBooking::~HandedOverBooking() = default;
+
+bool HandedOverBooking::Keep(const JobStatistics& job, const std::vector<PageInkRecord>& pageRecords,
+                             std::string& why) {
+  const std::string folder = BookingsFolder(configuration_.AppDataDir);
+  bool held = false;
+  if (auto before = PendingBooking::Open(folder, incomingJob_, held)) {
+    // Kept by an earlier run of this job: it stands for the document that
+    // run handed over, which this run follows, unless that did not print.
+    const ps::HandOver state = ps::LookAtHandOver(incomingJob_).state;
+    if (before->Text().booked || (state != ps::HandOver::None && state != ps::HandOver::NotPrinted)) {
+      booking_ = std::move(before);
+      return true;
+    }
+  } else if (held) {
+    return true;  // a run of this job still at work holds it, and books it
+  }
+  booking_ = PendingBooking::Keep(folder, incomingJob_, BookingOf(configuration_, job, pageRecords, false), why);
+  return booking_ != nullptr;
+}
+
+void HandedOverBooking::Printed() {
+  if (booking_ && !booking_->Text().printed && !booking_->Text().booked) booking_->MarkPrinted();
+  WriteKeptBookings(configuration_, booking_.get());
+}
+
+void HandedOverBooking::NotPrinted() {
+  if (!booking_ || booking_->Text().booked || booking_->Text().printed) return;
+  switch (ps::LookAtHandOver(incomingJob_).state) {
+    case ps::HandOver::None:
+    case ps::HandOver::NotPrinted: booking_->Remove(); break;
+    case ps::HandOver::Completed: Printed(); break;
+    default: break;  // it may still print: a later job learns how it ended
+  }
+  booking_.reset();
 }

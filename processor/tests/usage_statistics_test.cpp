@@ -73,12 +73,47 @@ TEST_F(UsageStatisticsTest, PdfJobsAreBookedWithTheirPagesAndFailedJobsSkipPages
   EXPECT_NE(calls[1].find("|fail|"), std::string::npos);
 }
 
-TEST_F(UsageStatisticsTest, AMissingLibraryIsLoggedOnceAndNothingElseHappens) {
+// A booking the library does not take now (here: it is missing) is kept
+// and written with the next job, after that job's own.
+TEST_F(UsageStatisticsTest, ABookingNotTakenNowIsWrittenWithTheNextJob) {
   CAppConfig config((root / "bin").c_str());
   SaveJobStatistics(config, {"carol", 2, false}, kThreePages);
   auto lines = LogLines(log);
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "File " + installDir + "/PelnorLib.dll not found!");
+  EXPECT_EQ(lines[1], "The booking is kept and written with a later job.");
+
+  InstallLibrary();
+  SaveJobStatistics(config, {"dave", 1, false}, {});
+  SaveJobStatistics(config, {"erin", 1, false}, {});  // nothing of carol's again
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_NE(calls[0].find("|dave|"), std::string::npos) << calls[0];
+  EXPECT_NE(calls[1].find("|carol|"), std::string::npos) << calls[1];
+  EXPECT_NE(calls[4].find("|7|3|0,0,0,0,0,0,10000,5000"), std::string::npos) << calls[4];
+  EXPECT_NE(calls[5].find("|erin|"), std::string::npos) << calls[5];
+}
+
+// Page rows the database refuses half-way (a full disk) are logged with
+// their reason, and once it takes them again the booking goes on where it
+// stopped: the job's row is not written a second time, no page row twice.
+TEST_F(UsageStatisticsTest, PageRowsRefusedHalfWayAreWrittenLaterAndTheJobRowOnce) {
+  InstallLibrary();
+  CAppConfig config((root / "bin").c_str());
+  testing_support::WriteFile(root / "refused-page", "2\n");
+  SaveJobStatistics(config, {"frank", 3, false}, kThreePages);
+  EXPECT_EQ(Calls().size(), 2u);  // the job and page 1
+  const auto lines = LogLines(log);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Page 2 of job 7 could not be booked in the statistics database ", 0), 0u) << lines[0];
+
+  std::filesystem::remove(root / "refused-page");
+  SaveJobStatistics(config, {"grace", 1, false}, {});
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_NE(calls[2].find("|grace|"), std::string::npos) << calls[2];
+  EXPECT_NE(calls[3].find("|7|2|10,9,8,7,6,5,4,3"), std::string::npos) << calls[3];
+  EXPECT_NE(calls[4].find("|7|3|"), std::string::npos) << calls[4];
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "cups_road.h"
 #include "platform/cups/queues.h"
 #include "platform/process.h"
+#include "small_disk.h"
+#include "testing/talking_program.h"
 
 namespace {
 
@@ -73,15 +75,28 @@ class OneJob : public CupsRoad {
     win::CloseHandle(snapshot);
     return found;
   }
-  // Waits until no process of this machine root is left (a bound is only a
-  // safety net).
-  void WaitForTheJobsProcesses() {
+  // Waits until no process of this machine root is left but `besides` (a
+  // bound is only a safety net).
+  void WaitForTheJobsProcesses(pid_t besides = 0) {
     for (const auto& [pid, process] : OurProcesses(cups.Pid())) {
-      EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0) << pid;
+      if (pid != static_cast<win::DWORD>(besides)) {
+        EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0) << pid;
+      }
       win::CloseHandle(process);
     }
   }
   // `lp -H restart` by the job's user, on the local socket as Lp sends jobs.
+  // One more job that prints whole.
+  void PrintOneMore(pid_t besides = 0) {
+    const int id = Lp(document, {"-t", "One more"});
+    cups.HeldJob(kTarget);
+    cups.Release(kTarget);
+    EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
+    WaitForTheJobsProcesses(besides);
+  }
+  std::string UserLog() {
+    return ReadFile(root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
+  }
   void Restart(int id) {
     const std::string out = root / "restart.out";
     EXPECT_EQ(RunProgram({"lp", "-h", cups.Socket(), "-i", std::to_string(id), "-H", "restart"}, "", out, true), 0)
@@ -127,9 +142,10 @@ TEST_F(OneJob, TheQueueRemovedWhileTheTargetPrintsCancelsTheTargetsJob) {
 }
 
 // The job program or the processor killed once the document is at the
-// target: the job follows the target's job to its end and completes, and a
-// restart of the completed job prints nothing more.
-TEST_F(OneJob, AProgramKilledAfterTheHandOverLeavesOnePrintAndARestartNoSecond) {
+// target: the job follows the target's job to its end and completes, its
+// booking (kept before the document went) is written with the next job, and
+// a restart of the completed job prints and books nothing more.
+TEST_F(OneJob, AProgramKilledAfterTheHandOverLeavesOnePrintBookedOnce) {
   int printed = 0;
   for (const char* victim : {"tovik-sparlo-job", "PelnorRun"}) {
     SCOPED_TRACE(victim);
@@ -149,6 +165,40 @@ TEST_F(OneJob, AProgramKilledAfterTheHandOverLeavesOnePrintAndARestartNoSecond) 
     WaitForTheJobsProcesses();
     EXPECT_EQ(TargetPages(), printed * kPages);
   }
+  PrintOneMore();
+  EXPECT_EQ(TargetPages(), 3 * kPages);
+  EXPECT_EQ(BookedRows(), Booked(3));
+}
+
+// The statistics database held busy by another program for longer than a
+// job waits for it: the printed job's booking is kept, and written once with
+// the next job. A cancel that comes once the document printed is too late:
+// the job counts as printed.
+TEST_F(OneJob, ABookingTheBusyDatabaseRefusesIsKeptAndWrittenOnceLater) {
+  const std::string database = setup_tests::CommonDocumentsFolder() + "Sparlo.sdf";
+  const auto owner = platform::LookUpAccount(rootOwner.c_str());
+  ASSERT_TRUE(owner);
+  const bool self = owner->uid == ::geteuid();
+  testing_support::TalkingProgram holder(
+      {BinPath("shared_state_holder"), "HKCU", "SOFTWARE\\Ulmer\\Busy", database, "4rTq8Wn", BinPath("libPelnorLib.so")},
+      self ? nullptr : &*owner,
+      {"SPARLO_ROOT=" + root.Path(), "SPARLO_USER=" + jobUser, "HOME=/", "PATH=/usr/bin:/bin"});
+  ASSERT_EQ(holder.Ask("hold"), "ok");
+  const int id = Lp(document, {"-t", "Busy"});
+  const int target = cups.HeldJob(kTarget);
+  cups.Release(kTarget);
+  EXPECT_EQ(FollowJob(target).end, JobEnd::Completed);
+  platform::cups::CancelJob(id);
+  WaitForTheJobsProcesses(holder.Pid());
+  EXPECT_EQ(TargetPages(), kPages);
+  EXPECT_EQ(BookedRows(), Booked(0));
+  EXPECT_NE(UserLog().find("The booking is kept and written with a later job."), std::string::npos) << UserLog();
+
+  ASSERT_EQ(holder.Ask("let-go"), "ok");
+  PrintOneMore(holder.Pid());
+  EXPECT_EQ(TargetPages(), 2 * kPages);
+  EXPECT_EQ(BookedRows(), Booked(2));
+  EXPECT_EQ(holder.End(), 0);
 }
 
 // The scheduler stopped and started while the document is at the target:
@@ -160,6 +210,42 @@ TEST_F(OneJob, ASchedulerRestartWhileTheTargetPrintsPrintsOnce) {
   cups.HeldJob(kTarget);
   cups.Release(kTarget);
   EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), kPages);
+  EXPECT_EQ(BookedRows(), Booked(1));
+}
+
+// The disk under the statistics database full: the printed job's booking
+// is kept, the log says why, and once there is room it is written whole
+// with the next job, each row once.
+TEST_F(OneJob, ABookingAFullDiskRefusesIsWrittenWholeOnceThereIsRoom) {
+  setup_tests::SmallDisk disk(setup_tests::CommonDocumentsFolder(), 4 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  disk.Fill();
+  PrintOneMore();
+  EXPECT_EQ(TargetPages(), kPages);
+  EXPECT_NE(UserLog().find("There is not enough space on the disk."), std::string::npos) << UserLog();
+  EXPECT_NE(UserLog().find("The booking is kept and written with a later job."), std::string::npos) << UserLog();
+
+  disk.MakeRoom();
+  PrintOneMore();
+  EXPECT_EQ(TargetPages(), 2 * kPages);
+  EXPECT_EQ(BookedRows(), Booked(2));
+}
+
+// The disk full while the job is rendered (under the user's temporary
+// folder, where the printed document is made): the job fails saying so,
+// nothing reaches the target, nothing is booked.
+TEST_F(OneJob, AFullDiskWhileRenderingSaysTheDiskIsFull) {
+  PrintOneMore();  // the user's folders as a job makes them
+  const std::string temp = root / ("Users/" + jobUser + "/AppData/Local/Temp");
+  ASSERT_TRUE(fs::is_directory(temp));
+  setup_tests::SmallDisk disk(temp, 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  disk.Fill();
+  const platform::cups::JobOutcome outcome = FollowJob(Lp(document, {"-t", "Full"}));
+  EXPECT_EQ(outcome.end, JobEnd::Aborted);
+  EXPECT_EQ(outcome.message, "The document for the target printer Capture cannot be made: There is not enough space on the disk.");
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), kPages);
   EXPECT_EQ(BookedRows(), Booked(1));

@@ -6,7 +6,6 @@
 // the job runs).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -18,11 +17,13 @@
 #include <vector>
 
 #include "job_road.h"
+#include "small_disk.h"
 #include "usage_rows.h"
 
 namespace {
 
 using namespace job_road;
+using setup_tests::SmallDisk;
 
 constexpr const char* kPortKey = "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port\\Ports\\PPT1:";
 
@@ -59,38 +60,6 @@ bool WaitUntilGone(pid_t pid) {
   ::close(fd);
   return gone;
 }
-
-// A small file system over a folder of the machine root for the life of the
-// object, holding what the folder held. Mounting needs root: Mounted() says
-// whether it worked.
-class SmallDisk {
- public:
-  SmallDisk(const fs::path& folder, std::size_t bytes) : folder_(folder) {
-    if (::geteuid() != 0) return;
-    fs::create_directories(folder_);
-    const fs::path saved = folder_.string() + ".saved";
-    fs::copy(folder_, saved, fs::copy_options::recursive);
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-    if (mounted_) fs::copy(saved, folder_, fs::copy_options::recursive);
-    fs::remove_all(saved);
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  // A command that fills the disk to its last byte.
-  std::string FillCommand() const { return "dd if=/dev/zero of='" + Filler() + "' bs=65536 2>/dev/null"; }
-  void MakeRoom() { fs::remove(Filler()); }
-
- private:
-  std::string Filler() const { return (folder_ / "filler").string(); }
-  fs::path folder_;
-  bool mounted_ = false;
-};
 
 class JobWholeTest : public JobOutcomeTest {
  protected:
@@ -156,7 +125,7 @@ TEST_F(JobWholeTest, ADocumentThatCannotBeFinishedPrintsNothingAndBooksNothing) 
          return true;
        }},
       {"a full disk under the printed document", ThreePages(),
-       "The target printer Sparlo PDF refused the document: There is not enough space on the disk.",
+       "The document for the target printer Sparlo PDF cannot be made: There is not enough space on the disk.",
        [&] {
          SetGhostscript("/usr/bin/gs");
          disk = std::make_unique<SmallDisk>(root / "Printers/Sparlo PDF", 12288);

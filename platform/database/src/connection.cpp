@@ -64,7 +64,9 @@ void CheckAccess(sqlite3* db, const std::string& path, const std::string& passwo
   try {
     ours = detail::HasOurApplicationId(db);
   } catch (const EDatabaseError&) {
-    ours = false;
+    // A file that is no database is refused below; one that cannot be read
+    // now (a full disk, a lock) fails with its own reason.
+    if (win::GetLastError() != win::ERROR_FILE_CORRUPT) throw;
   }
   if (!ours) {
     win::SetLastError(win::ERROR_FILE_CORRUPT);

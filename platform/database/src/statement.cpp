@@ -1,5 +1,7 @@
 #include "statement.h"
 
+#include <cerrno>
+
 #include "platform/database/errors.h"
 #include "platform/errors.h"
 
@@ -10,6 +12,8 @@ namespace {
 // The Windows code for SQLite's error, so that a caller that keeps only a
 // result code (as the statistics library does) can still say why.
 win::DWORD WindowsCodeOf(int result) {
+  // A row whose key is there already.
+  if (result == SQLITE_CONSTRAINT_PRIMARYKEY || result == SQLITE_CONSTRAINT_UNIQUE) return win::ERROR_ALREADY_EXISTS;
   switch (result & 0xFF) {
     case SQLITE_FULL: return win::ERROR_DISK_FULL;
     case SQLITE_CORRUPT:
@@ -29,7 +33,12 @@ win::DWORD WindowsCodeOf(int result) {
 }  // namespace
 
 void Fail(sqlite3* db) {
-  win::SetLastError(db ? WindowsCodeOf(sqlite3_extended_errcode(db)) : win::ERROR_NOT_ENOUGH_MEMORY);
+  // A write the disk had no room for is a full disk, however SQLite names it.
+  const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+  if ((code & 0xFF) == SQLITE_IOERR && sqlite3_system_errno(db) == ENOSPC)
+    win::SetLastError(win::ERROR_DISK_FULL);
+  else
+    win::SetLastError(db ? WindowsCodeOf(code) : win::ERROR_NOT_ENOUGH_MEMORY);
   throw EDatabaseError(db ? sqlite3_errmsg(db) : "Out of memory");
 }
 

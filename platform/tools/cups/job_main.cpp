@@ -175,7 +175,9 @@ void Drain(std::FILE* in) {
 int EndByHandOver(const ps::HandOverStatus& status, CancelOnSignal& cancel, const std::string& failure) {
   if (status.state == ps::HandOver::Completed) return kBackendOk;
   if (cancel.Requested()) return kBackendCancel;
-  // Whether it printed is learnt when the job runs again.
+  // Whether it printed is learnt when the job runs again; a record that
+  // cannot be read at all is a fault of the installation.
+  if (status.state == ps::HandOver::Unknown && status.job == 0) return Fail(status.reason);
   if (status.state == ps::HandOver::Unknown) {
     Fail("whether job " + std::to_string(status.job) + " on " + status.printer + " printed cannot be learnt now: " +
          status.reason);

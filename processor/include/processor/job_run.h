@@ -68,6 +68,10 @@ void OnPageLoaded(RunState& run, PageBitmap bitmap, std::unique_ptr<PageThinning
 // the target printer.
 void SetPrinterDeviceModes(RunState& run);
 
+// Why a document could not be printed on the target printer, by the error
+// that stopped it.
+std::string TargetDocumentFailure(const std::string& printer, uint32_t error);
+
 // The whole run: the program's exit code.
 int RunPrintJobProcessor(const std::vector<std::string>& arguments);
 

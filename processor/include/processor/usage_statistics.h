@@ -1,7 +1,11 @@
 // Hands the job's statistics to the statistics library (PelnorLib), loaded
 // from the installation folder for each single call and unloaded after it.
+// A job's booking is kept on the disk, in the user's data folder, until the
+// library has written all of it: one the database does not take now (busy,
+// full, missing) is written at a later job, none is written twice.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,10 +31,40 @@ struct JobStatistics {
 };
 
 // Records the job and, when pages have records, each page: one
-// SaveUsageStatistics call, then one SaveUsageDetails per record in order.
-// Does nothing when the job has no pages.
+// SaveUsageStatistics call, then one SaveUsageDetails per record in order,
+// and then the bookings of earlier jobs that wait. Does nothing when the job
+// has no pages.
 void SaveJobStatistics(const CAppConfig& configuration, const JobStatistics& job,
                        const std::vector<PageInkRecord>& pageRecords);
+
+class PendingBooking;
+
+// The booking of a job whose document goes to a printer of the print
+// service for the print service's own job (platform/print_handover.h): kept
+// before the document goes, it is written exactly when that document
+// printed, whatever ends this run or runs the job again.
+class HandedOverBooking {
+ public:
+  HandedOverBooking(const CAppConfig& configuration, std::string incomingJob);
+  ~HandedOverBooking();
+  HandedOverBooking(const HandedOverBooking&) = delete;
+  HandedOverBooking& operator=(const HandedOverBooking&) = delete;
+
+  // Keeps the job's booking before the document goes; false with the reason
+  // when it cannot be kept (the document must not go then). A booking that
+  // an earlier run of the same job kept for the same document stays instead.
+  bool Keep(const JobStatistics& job, const std::vector<PageInkRecord>& pageRecords, std::string& why);
+  // The document printed: the booking is written (with the bookings that wait).
+  void Printed();
+  // The document did not print here: the booking goes, unless the document
+  // may still print, when it waits for a later job to learn the outcome.
+  void NotPrinted();
+
+ private:
+  const CAppConfig& configuration_;
+  std::string incomingJob_;
+  std::unique_ptr<PendingBooking> booking_;
+};
 
 // The database password that the programs which open the statistics
 // database agree on; a setting (HKLM product key "DatabasePassword") whose

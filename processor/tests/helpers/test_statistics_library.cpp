@@ -1,6 +1,7 @@
 // A stand-in for the statistics library: records every call, one line each,
 // in <machine root>/statistics-calls.txt, and answers job number 7 (or 0
-// when the user name is "fail").
+// when the user name is "fail"); while <machine root>/refused-page holds a
+// page number, the rows of that page and those after it fail (-1).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,16 @@
 #include <string>
 
 namespace {
+int RefusedPage() {
+  const char* root = std::getenv("SPARLO_ROOT");
+  int page = 0;
+  if (FILE* f = root ? std::fopen((std::string(root) + "/refused-page").c_str(), "r") : nullptr) {
+    if (std::fscanf(f, "%d", &page) != 1) page = 0;
+    std::fclose(f);
+  }
+  return page;
+}
+
 void Record(const std::string& line) {
   const char* root = std::getenv("SPARLO_ROOT");
   if (root == nullptr) return;
@@ -35,6 +46,8 @@ extern "C" __attribute__((visibility("default"))) int32_t SaveUsageDetails(
   char line[2048];
   std::snprintf(line, sizeof line, "page|%s|%s|%d|%d|%d,%d,%d,%d,%d,%d,%d,%d", dataSource, password, job, page, c0, c1,
                 m0, m1, y0, y1, k0, k1);
+  const int refused = RefusedPage();
+  if (refused > 0 && page >= refused) return -1;
   Record(line);
   return 0;
 }

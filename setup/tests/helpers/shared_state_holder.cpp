@@ -6,6 +6,9 @@
 //   get NAME       the REG_DWORD value, or "missing"
 //   jobs           the jobs in the database, counted on the connection held open
 //   book USER      a job booked through PelnorLib's export, as PelnorRun books it
+//   hold           begins a write on the connection held open: every other
+//                  writer of the database waits (is kept busy) until
+//   let-go         ends it
 // Usage: shared_state_holder HKCU|HKLM KEY [DATABASE PASSWORD LIBRARY]
 #include <cstdio>
 #include <iostream>
@@ -70,6 +73,8 @@ std::string Answer(Held& held, const std::string& line) {
     return count.Fields(0).AsString();
   }
   if (command == "book" && !held.library.empty()) return Book(held.library, held.dataFile, held.password, name);
+  if (command == "hold" && held.database.Connected()) return held.database.BeginTrans(), "ok";
+  if (command == "let-go" && held.database.Connected()) return held.database.CommitTrans(), "ok";
   return "error unknown command";
 }
 
