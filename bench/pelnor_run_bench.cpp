@@ -325,7 +325,7 @@ int ReadPagesOnly(const std::string& dataFolder, const std::string& document) {
   fs::create_directories(dataFolder);
   CGhostscript ghostscript((dataFolder + "/").c_str(), "");
   ghostscript.GSInputFile = document;
-  ghostscript.Run(nullptr, [](PageBitmap, std::unique_ptr<PageThinning>) {});
+  ghostscript.Run(nullptr, [](PageBitmap) {});
   return ghostscript.LastRunSucceeded() ? 0 : 1;
 }
 

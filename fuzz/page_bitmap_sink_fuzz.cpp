@@ -1,8 +1,7 @@
 // Ghostscript's output kept in memory: any bytes, cut into blocks of any size
 // and read either through blocks or straight into the page bitmaps, give
 // only whole pages whose bitmaps hold exactly the pixel rows of their own BMP
-// file, rows said to be in are in, whole pages are then thinned band by band,
-// and nothing is read or written outside a bitmap.
+// file, and nothing is read or written outside a bitmap.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +9,6 @@
 
 #include "platform/gdi_bitmap.h"
 #include "platform/gdi_bmp.h"
-#include "processor/ink_saving.h"
 #include "processor/page_bitmap_sink.h"
 #include "processor/page_stream.h"
 
@@ -53,21 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data += 2;
   size -= 2;
   Recorder* recorder = nullptr;
-  win::LONG told = 0;
-  auto rowsIn = [&](win::HBITMAP page, win::LONG rows) {
-    win::DIBSECTION section{};
-    if (win::GetObject(page, sizeof section, &section) != static_cast<int>(sizeof section)) __builtin_trap();
-    if (rows != 0 && (rows <= told || rows > section.dsBm.bmHeight)) __builtin_trap();
-    told = rows;
-    // The rows said to be in are the file's.
-    const Bytes& file = recorder->page;
-    if (rows == 0) return;
-    std::uint32_t offset = 0;  // bfOffBits
-    std::memcpy(&offset, file.data() + 10, sizeof offset);
-    const std::size_t bytes = std::size_t(rows) * std::size_t(section.dsBm.bmWidthBytes);
-    if (file.size() < offset + bytes || std::memcmp(section.dsBm.bmBits, file.data() + offset, bytes) != 0)
-      __builtin_trap();
-  };
   PageBitmapSink sink([&](PageBitmap page) {
     const Bytes& file = recorder->page;
     win::DIBSECTION section{};
@@ -80,13 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::BmpError&) {
       __builtin_trap();  // a page handed on is a whole, valid BMP file
     }
-    if (told != section.dsBm.bmHeight) __builtin_trap();
-    if (!PageThinning::Supports(page.get())) return;
-    auto thinning = PageThinning::Prepare(page.get(), 50, true, true, nullptr, 0);
-    for (win::LONG first = 0, band = 1; first < thinning->Height(); first += band, band = band * 2 + 1)
-      thinning->ThinRows(first, first + band);
-    thinning->Record();
-  }, nullptr, rowsIn);
+  });
   Recorder record(sink);
   recorder = &record;
   PageStream stream(PageStream::Layout::kBmpSequence, record);

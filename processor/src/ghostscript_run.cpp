@@ -315,27 +315,14 @@ DWORD CGhostscript::ReadPages() {
   PageWorker worker(
       [this](HandedPage& page) {
         if (page.bitmap)
-          m_pageBitmapCallback(std::move(page.bitmap), std::move(page.thinned));
+          m_pageBitmapCallback(std::move(page.bitmap));
         else if (m_pageCallback)
           m_pageCallback(page.path.c_str());
       },
       [pageBytes] { platform::PreparePageMemory(pageBytes, PageWorker::kPagesInMemory); });
-  PageFileSink files(GSDataDir, GSOutputFile, [&worker](const char* path) { worker.Hand(HandedPage{path, {}, nullptr}); });
-  // The page being read, thinned as its rows come in when the run asks so.
-  std::unique_ptr<PageThinning> arriving;
-  LONG rowsThinned = 0;
-  PageBitmapSink bitmaps(
-      [&worker, &arriving](PageBitmap page) { worker.Hand(HandedPage{{}, std::move(page), std::move(arriving)}); },
-      [&worker] { worker.WaitForPageMemory(); },
-      [this, &arriving, &rowsThinned](HBITMAP page, LONG rows) {
-        if (rows == 0) {
-          arriving = ThinningOnArrival ? ThinningOnArrival(page) : nullptr;
-          rowsThinned = 0;
-        } else if (arriving) {
-          arriving->ThinRows(rowsThinned, rows);
-          rowsThinned = rows;
-        }
-      });
+  PageFileSink files(GSDataDir, GSOutputFile, [&worker](const char* path) { worker.Hand(HandedPage{path, {}}); });
+  PageBitmapSink bitmaps([&worker](PageBitmap page) { worker.Hand(HandedPage{{}, std::move(page)}); },
+                         [&worker] { worker.WaitForPageMemory(); });
   PageSink& sink = inMemory ? static_cast<PageSink&>(bitmaps) : files;
   PageStream stream(bmpPages ? PageStream::Layout::kBmpSequence : PageStream::Layout::kSingleFile, sink);
   HANDLE output = m_process->GetParentOutput();

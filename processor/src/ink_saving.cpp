@@ -259,149 +259,131 @@ void RgbToCmyk(int red, int green, int blue, double& cyan, double& magenta, doub
   yellow = (yellow - black) / (1.0 - black);
 }
 
-std::unique_ptr<PageThinning> PageThinning::Prepare(HBITMAP bitmap, int32_t savingsPercentage, bool statistics,
-                                                   bool enhancedMicrLine, const micr::MicrLineRegion* regions,
-                                                   int regionCount) {
+std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPercentage, bool statistics,
+                                              bool enhancedMicrLine, const micr::MicrLineRegion* regions,
+                                              int regionCount) {
   const int level = SavingsLevel(savingsPercentage);
   if (level < 0) return nullptr;
+
   DIBSECTION section{};
   int got = bitmap ? GetObjectA(bitmap, sizeof section, &section) : 0;
   if (got == 0) {
     WriteLog("Invalid Bitmap. File %s, Line %d.\r\n", SUPPORT_SOURCE, __LINE__);
     throw CRuntimeError("Invalid Bitmap.");
   }
-  if (!Supports(bitmap)) {
+  if (section.dsBm.bmBits == nullptr || got < static_cast<int>(sizeof section) || section.dsBm.bmBitsPixel < 8) {
     WriteLog("Unsupported Bitmap. File %s, Line %d.\r\n", SUPPORT_SOURCE, __LINE__);
     throw CRuntimeError("Unsupported Bitmap.");
   }
-  return std::unique_ptr<PageThinning>(
-      new PageThinning(bitmap, section, level, statistics, enhancedMicrLine, regions, regionCount));
-}
+  const LONG width = section.dsBm.bmWidth;
+  const LONG height = section.dsBm.bmHeight;
+  const bool topDown = section.dsBmih.biHeight < 0;
+  const int bytesPerPixel = section.dsBm.bmBitsPixel / 8;
+  const DWORD rowLength = DibRowBytes(width, section.dsBm.bmBitsPixel);
+  auto* pixels = static_cast<BYTE*>(section.dsBm.bmBits);
 
-bool PageThinning::Supports(HBITMAP bitmap) {
-  DIBSECTION section{};
-  const int got = bitmap ? GetObjectA(bitmap, sizeof section, &section) : 0;
-  return got == static_cast<int>(sizeof section) && section.dsBm.bmBits != nullptr && section.dsBm.bmBitsPixel >= 8;
-}
-
-PageThinning::PageThinning(HBITMAP bitmap, const DIBSECTION& section, int level, bool statistics,
-                           bool enhancedMicrLine, const micr::MicrLineRegion* regions, int regionCount)
-    : m_width(section.dsBm.bmWidth),
-      m_height(section.dsBm.bmHeight),
-      m_topDown(section.dsBmih.biHeight < 0),
-      m_bytesPerPixel(section.dsBm.bmBitsPixel / 8),
-      m_rowLength(DibRowBytes(m_width, section.dsBm.bmBitsPixel)),
-      m_pixels(static_cast<BYTE*>(section.dsBm.bmBits)),
-      m_enhancedMicrLine(enhancedMicrLine),
-      m_regions(regions, regions + std::max(regionCount, 0)),
-      m_simd(static_cast<int>(BestRowSimd())) {
   // Paper white and black from the colour table.
-  m_colors.reset(CBitmap::GetDIBColorTable(bitmap, m_colorCount));
+  int colorCount = 0;
+  std::unique_ptr<RGBQUAD[]> colors(CBitmap::GetDIBColorTable(bitmap, colorCount));
   int whiteIndex = kDefaultWhiteIndex, blackIndex = kDefaultBlackIndex;
-  if (m_colors) {
-    whiteIndex = CBitmap::GetWhiteIndex(m_colors.get(), m_colorCount);
-    blackIndex = CBitmap::GetBlackIndex(m_colors.get(), m_colorCount);
+  if (colors) {
+    whiteIndex = CBitmap::GetWhiteIndex(colors.get(), colorCount);
+    blackIndex = CBitmap::GetBlackIndex(colors.get(), colorCount);
   }
-  m_statistics = statistics && m_colors && m_bytesPerPixel == 1;
+  statistics = statistics && colors && bytesPerPixel == 1;
   // Bytes of a removed pixel and the darkening threshold of the check line.
-  m_removedByte = m_bytesPerPixel == 1 ? static_cast<BYTE>(whiteIndex) : 255;
-  m_darkByte = m_bytesPerPixel == 1 ? static_cast<BYTE>(blackIndex) : 0;
-  m_darkThreshold = (whiteIndex - blackIndex) / 2;
+  const BYTE removedByte = bytesPerPixel == 1 ? static_cast<BYTE>(whiteIndex) : 255;
+  const BYTE darkByte = bytesPerPixel == 1 ? static_cast<BYTE>(blackIndex) : 0;
+  const int darkThreshold = (whiteIndex - blackIndex) / 2;
   // A palette page is darkened by colour, not by index: an index says nothing
   // of how dark its colour is (Ghostscript's palette is a colour cube, where
   // light tints have low indices). A colour darker than the midpoint of
   // white and black prints black; every other colour stays.
-  m_darkenByColour = enhancedMicrLine && m_colors && m_bytesPerPixel == 1 && whiteIndex >= 0 && blackIndex >= 0;
-  if (m_darkenByColour) {
+  std::array<BYTE, 256> darkened{};
+  const bool darkenByColour = enhancedMicrLine && colors && bytesPerPixel == 1 && whiteIndex >= 0 && blackIndex >= 0;
+  if (darkenByColour) {
     const double midpoint =
-        (CBitmap::Brightness(m_colors[whiteIndex]) + CBitmap::Brightness(m_colors[blackIndex])) / 2.0;
+        (CBitmap::Brightness(colors[whiteIndex]) + CBitmap::Brightness(colors[blackIndex])) / 2.0;
     for (int i = 0; i < 256; ++i)
-      m_darkened[i] =
-          i < m_colorCount && CBitmap::Brightness(m_colors[i]) < midpoint ? m_darkByte : static_cast<BYTE>(i);
+      darkened[i] = i < colorCount && CBitmap::Brightness(colors[i]) < midpoint ? darkByte : static_cast<BYTE>(i);
   }
 
   // The mask expanded to whole rows: remove[r % 4][x] is 0xFF where the pixel
   // goes; removedBefore[r % 4][x] counts those left of x.
   const KeepMask& mask = kKeepMasks[level];
+  std::array<std::vector<BYTE>, 4> remove;
+  std::array<std::vector<uint32_t>, 4> removedBefore;
   for (int r = 0; r < 4; ++r) {
-    m_remove[r].resize(m_width);
-    m_removedBefore[r].resize(m_width + 1);
-    for (LONG x = 0; x < m_width; ++x) {
-      m_remove[r][x] = mask.rows[r][x % mask.columns] == '0' ? 0xFF : 0x00;
-      m_removedBefore[r][x + 1] = m_removedBefore[r][x] + (m_remove[r][x] ? 1 : 0);
+    remove[r].resize(width);
+    removedBefore[r].resize(width + 1);
+    for (LONG x = 0; x < width; ++x) {
+      remove[r][x] = mask.rows[r][x % mask.columns] == '0' ? 0xFF : 0x00;
+      removedBefore[r][x + 1] = removedBefore[r][x] + (remove[r][x] ? 1 : 0);
     }
   }
 
   // Counts per colour index; removed pixels go to the upper 256 entries, so
   // that one increment per pixel counts both. Kept pixels of the check line
   // are counted in the first table.
-  m_counts.resize(m_statistics ? kCountTables * kCountEntries : 0);
-}
+  std::vector<uint64_t> counts(statistics ? kCountTables * kCountEntries : 0);
 
-PageThinning::~PageThinning() = default;
+  const RowSimd simd = BestRowSimd();
+  auto thinSpan = [&](BYTE* row, int maskRow, LONG first, LONG last) {
+    const BYTE* removeRow = remove[maskRow].data();
+    if (bytesPerPixel == 1) {
+      if (statistics)
+        ThinAndCountRow8(row + first, removeRow + first, removedBefore[maskRow].data() + first, last - first + 1,
+                         removedByte, counts.data());
+      else
+        ThinRow8(row + first, removeRow + first, last - first + 1, removedByte, simd);
+    } else {
+      for (LONG x = first; x <= last; ++x)
+        if (removeRow[x]) std::memset(row + x * bytesPerPixel, removedByte, bytesPerPixel);
+    }
+  };
+  auto keepSpan = [&](BYTE* row, LONG first, LONG last) {
+    if (statistics)
+      for (LONG x = first; x <= last; ++x) ++counts[row[x]];
+    if (!enhancedMicrLine) return;
+    if (darkenByColour) {
+      for (BYTE* p = row + first; p <= row + last; ++p) *p = darkened[*p];
+      return;
+    }
+    for (BYTE* p = row + first * bytesPerPixel; p < row + (last + 1) * bytesPerPixel; ++p)
+      if (*p < darkThreshold) *p = darkByte;
+  };
 
-void PageThinning::ThinSpan(BYTE* row, int maskRow, LONG first, LONG last) {
-  const BYTE* removeRow = m_remove[maskRow].data();
-  if (m_bytesPerPixel == 1) {
-    if (m_statistics)
-      ThinAndCountRow8(row + first, removeRow + first, m_removedBefore[maskRow].data() + first, last - first + 1,
-                       m_removedByte, m_counts.data());
-    else
-      ThinRow8(row + first, removeRow + first, last - first + 1, m_removedByte, static_cast<RowSimd>(m_simd));
-  } else {
-    for (LONG x = first; x <= last; ++x)
-      if (removeRow[x]) std::memset(row + x * m_bytesPerPixel, m_removedByte, m_bytesPerPixel);
-  }
-}
-
-void PageThinning::KeepSpan(BYTE* row, LONG first, LONG last) {
-  if (m_statistics)
-    for (LONG x = first; x <= last; ++x) ++m_counts[row[x]];
-  if (!m_enhancedMicrLine) return;
-  if (m_darkenByColour) {
-    for (BYTE* p = row + first; p <= row + last; ++p) *p = m_darkened[*p];
-    return;
-  }
-  for (BYTE* p = row + first * m_bytesPerPixel; p < row + (last + 1) * m_bytesPerPixel; ++p)
-    if (*p < m_darkThreshold) *p = m_darkByte;
-}
-
-void PageThinning::ThinRows(LONG first, LONG end) {
-  const int regionCount = static_cast<int>(m_regions.size());
-  for (LONG r = std::max<LONG>(first, 0); r < std::min(end, m_height); ++r) {
-    BYTE* row = m_pixels + size_t(r) * m_rowLength;
+  for (LONG r = 0; r < height; ++r) {
+    BYTE* row = pixels + size_t(r) * rowLength;
     const int maskRow = static_cast<int>(r % 4);
-    const LONG imageRow = m_topDown ? r : m_height - 1 - r;
+    const LONG imageRow = topDown ? r : height - 1 - r;
     LONG x = 0;
     if (regionCount > 0) {
-      for (const Span& span : ProtectedSpans(imageRow, m_width, m_regions.data(), regionCount)) {
+      for (const Span& span : ProtectedSpans(imageRow, width, regions, regionCount)) {
         if (span.last < x) continue;
         LONG first = std::max(span.first, x);
-        if (first > x) ThinSpan(row, maskRow, x, first - 1);
-        KeepSpan(row, first, span.last);
+        if (first > x) thinSpan(row, maskRow, x, first - 1);
+        keepSpan(row, first, span.last);
         x = span.last + 1;
       }
     }
-    if (x < m_width) ThinSpan(row, maskRow, x, m_width - 1);
+    if (x < width) thinSpan(row, maskRow, x, width - 1);
   }
-}
 
-std::unique_ptr<PageInkRecord> PageThinning::Record() const {
-  if (!m_statistics) return nullptr;
-  std::vector<uint64_t> counts(m_counts.begin(), m_counts.begin() + kCountEntries);
+  if (!statistics) return nullptr;
   for (int t = 1; t < kCountTables; ++t)
-    for (int i = 0; i < kCountEntries; ++i) counts[i] += m_counts[t * kCountEntries + i];
+    for (int i = 0; i < kCountEntries; ++i) counts[i] += counts[t * kCountEntries + i];
   double before[4] = {}, removed[4] = {};
-  for (int i = 0; i < m_colorCount && i < 256; ++i) {
+  for (int i = 0; i < colorCount && i < 256; ++i) {
     double ink[4];
-    RgbToCmyk(m_colors[i].rgbRed, m_colors[i].rgbGreen, m_colors[i].rgbBlue, ink[0], ink[1], ink[2], ink[3]);
+    RgbToCmyk(colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue, ink[0], ink[1], ink[2], ink[3]);
     const double all = double(counts[i] + counts[256 + i]), gone = double(counts[256 + i]);
     for (int k = 0; k < 4; ++k) {
       before[k] += all * ink[k];
       removed[k] += gone * ink[k];
     }
   }
-  const double pixelsOnPage = double(m_width) * double(m_height);
+  const double pixelsOnPage = double(width) * double(height);
   auto coverage = [&](double value) { return static_cast<int32_t>(10000.0 * value / pixelsOnPage); };
   auto record = std::make_unique<PageInkRecord>();
   record->OriginalCyan = coverage(before[0]);
@@ -413,16 +395,6 @@ std::unique_ptr<PageInkRecord> PageThinning::Record() const {
   record->OriginalBlack = coverage(before[3]);
   record->ActualBlack = coverage(before[3] - removed[3]);
   return record;
-}
-
-std::unique_ptr<PageInkRecord> ThinPageBitmap(HBITMAP bitmap, int32_t savingsPercentage, bool statistics,
-                                              bool enhancedMicrLine, const micr::MicrLineRegion* regions,
-                                              int regionCount) {
-  std::unique_ptr<PageThinning> thinning =
-      PageThinning::Prepare(bitmap, savingsPercentage, statistics, enhancedMicrLine, regions, regionCount);
-  if (!thinning) return nullptr;
-  thinning->ThinRows(0, thinning->Height());
-  return thinning->Record();
 }
 
 std::unique_ptr<PageInkRecord> ProcessPageBitmap(HBITMAP bitmap, const CAppConfig& configuration, int resolution,

@@ -318,14 +318,6 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   // A cancel or a failure stops Ghostscript: nothing more of the job is needed.
   const auto stopped = [&run] { return JobCancelled(run) || run.Failed(); };
   gs.StopRequested = stopped;
-  // A page that comes in memory is thinned as its rows come in, unless its
-  // check line must be found on the whole page first.
-  if (!run.checkDocument)
-    gs.ThinningOnArrival = [&config](HBITMAP page) -> std::unique_ptr<PageThinning> {
-      if (!PageThinning::Supports(page)) return nullptr;  // the page routine says why
-      return PageThinning::Prepare(page, config.SavingsPercentage, config.AdvUsageStat > 0,
-                                   config.EnhancedMicrLineQuality != 0, nullptr, 0);
-    };
   gs.Run(
       [&run, &stopped](const char* path) {
         if (stopped()) {
@@ -334,8 +326,8 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
         }
         OnPageReady(run, path);
       },
-      [&run, &stopped](PageBitmap page, std::unique_ptr<PageThinning> thinned) {
-        if (!stopped()) OnPageLoaded(run, std::move(page), std::move(thinned));
+      [&run, &stopped](PageBitmap page) {
+        if (!stopped()) OnPageLoaded(run, std::move(page));
       });
   if (!gs.LastRunSucceeded() && !run.cancelled) run.Fail(gs.FailureReason());
   // Only a whole job is printed: a failed one is dropped, and the job keeps

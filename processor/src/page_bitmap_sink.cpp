@@ -44,9 +44,6 @@ bool PageBitmapSink::MakeBitmap() {
     m_pixels = static_cast<BYTE*>(bits);
     m_pixelOffset = layout->pixelOffset;
     m_imageBytes = layout->imageBytes;
-    m_rowBytes = layout->rowBytes;
-    m_rowsTold = 0;
-    if (m_rowsIn) m_rowsIn(m_bitmap.get(), 0);
     PutPixels(0, reinterpret_cast<const BYTE*>(m_head.data()), m_head.size());
     return true;
   } catch (const std::bad_alloc&) {
@@ -63,7 +60,6 @@ bool PageBitmapSink::WritePage(const BYTE* data, size_t size) {
   m_received += size;
   if (m_bitmap) {
     PutPixels(at, data, size);
-    TellRowsIn();
     return true;
   }
   const std::size_t take = std::min(size, kHeadLimit - m_head.size());
@@ -76,21 +72,7 @@ bool PageBitmapSink::WritePage(const BYTE* data, size_t size) {
     return false;
   }
   PutPixels(at + take, data + take, size - take);
-  TellRowsIn();
   return true;
-}
-
-void PageBitmapSink::Filled(size_t size) {
-  m_received += size;
-  TellRowsIn();
-}
-
-void PageBitmapSink::TellRowsIn() {
-  if (!m_rowsIn || !m_bitmap || m_rowBytes == 0 || m_received <= m_pixelOffset) return;
-  const std::size_t in = std::min(m_received - m_pixelOffset, m_imageBytes) / m_rowBytes;
-  if (static_cast<LONG>(in) <= m_rowsTold) return;
-  m_rowsTold = static_cast<LONG>(in);
-  m_rowsIn(m_bitmap.get(), m_rowsTold);
 }
 
 BYTE* PageBitmapSink::Room(size_t& size) {

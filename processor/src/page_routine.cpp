@@ -133,7 +133,7 @@ void OnPageReady(RunState& run, const char* path) {
   OnPageLoaded(run, PageBitmap(bitmap));
 }
 
-void OnPageLoaded(RunState& run, PageBitmap bitmap, std::unique_ptr<PageThinning> thinned) {
+void OnPageLoaded(RunState& run, PageBitmap bitmap) {
   const int32_t page = run.pagesDelivered + 1;
   ++run.pagesDelivered;
   if (run.firstPage) {
@@ -144,8 +144,7 @@ void OnPageLoaded(RunState& run, PageBitmap bitmap, std::unique_ptr<PageThinning
   LogPageLargerThanPaper(run, bitmap.get());
   std::unique_ptr<PageInkRecord> record;
   try {
-    record = thinned ? thinned->Record()
-                     : ProcessPageBitmap(bitmap.get(), *run.configuration, run.resolution, run.checkDocument);
+    record = ProcessPageBitmap(bitmap.get(), *run.configuration, run.resolution, run.checkDocument);
   } catch (const CRuntimeError& e) {
     MessageBoxA(nullptr, e.what(), run.configuration->AppTitle.c_str(), MB_OK | MB_ICONERROR);
   }

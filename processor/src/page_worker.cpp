@@ -7,7 +7,6 @@ namespace {
 // Removes a page that never goes to the routine; called without the lock,
 // as deleting its bitmap takes it.
 void Discard(HandedPage& page) {
-  page.thinned.reset();
   page.bitmap.reset();
   if (!page.path.empty()) win::DeleteFileA(page.path.c_str());
 }

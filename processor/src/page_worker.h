@@ -19,15 +19,12 @@
 #include <string>
 #include <thread>
 
-#include "processor/ink_saving.h"
 #include "processor/page_bitmap.h"
 
-// A finished page: its page file, or its bitmap when it was kept in memory,
-// with the thinning its rows went through as they came in, if any.
+// A finished page: its page file, or its bitmap when it was kept in memory.
 struct HandedPage {
   std::string path;
   PageBitmap bitmap;
-  std::unique_ptr<PageThinning> thinned;
 };
 
 class PageWorker {

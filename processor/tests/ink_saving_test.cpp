@@ -32,22 +32,6 @@ struct Page {
   DWORD rowBytes;
 };
 
-// Runs of paper, of black and of grey, noise, and runs across blocks, one
-// kind a row.
-void FillMixed(Page& page) {
-  std::mt19937 random(5);
-  for (LONG r = 0; r < page.height; ++r)
-    for (LONG x = 0; x < page.width; ++x) {
-      BYTE& p = *page.At(r, x);
-      switch (r % 4) {
-        case 0: break;                                                                   // paper
-        case 1: p = x < 150 ? 0 : 128; break;                                            // black, then grey
-        case 2: p = static_cast<BYTE>(random() % 3 == 0 ? random() % 256 : 255); break;  // noise
-        case 3: p = x % 64 < 40 ? 60 : 255; break;                                       // runs across blocks
-      }
-    }
-}
-
 size_t CountValue(Page& page, BYTE value) {
   size_t n = 0;
   for (LONG r = 0; r < page.height; ++r)
@@ -171,7 +155,17 @@ TEST(InkSaving, InkRecordsOfWhiteAndBlackPages) {
 // before and after, counted pixel by pixel.
 TEST(InkSaving, InkRecordsCountEveryPixelOfAMixedPage) {
   Page page(203, 37, 8, 255);
-  FillMixed(page);
+  std::mt19937 random(5);
+  for (LONG r = 0; r < page.height; ++r)
+    for (LONG x = 0; x < page.width; ++x) {
+      BYTE& p = *page.At(r, x);
+      switch (r % 4) {
+        case 0: break;                                                          // paper
+        case 1: p = x < 150 ? 0 : 128; break;                                   // black, then grey
+        case 2: p = static_cast<BYTE>(random() % 3 == 0 ? random() % 256 : 255); break;  // noise
+        case 3: p = x % 64 < 40 ? 60 : 255; break;                              // runs across blocks
+      }
+    }
   auto histogram = [&page] {
     std::vector<double> counts(256);
     for (LONG r = 0; r < page.height; ++r)
@@ -195,33 +189,6 @@ TEST(InkSaving, InkRecordsCountEveryPixelOfAMixedPage) {
   EXPECT_EQ(record->OriginalBlack, static_cast<int32_t>(10000.0 * all / pixels));
   EXPECT_EQ(record->ActualBlack, static_cast<int32_t>(10000.0 * (all - gone) / pixels));
   EXPECT_LT(record->ActualBlack, record->OriginalBlack);
-}
-
-// A page thinned a band of rows at a time, as its rows come in, loses the
-// same pixels and gives the same record as the page thinned whole: with and
-// without ink figures, a protected region, a top-down page.
-TEST(InkSaving, APageThinnedBandByBandIsThePageThinnedWhole) {
-  const micr::MicrLineRegion region{10, 5, 120, 9};
-  struct Case {
-    bool statistics;
-    int regions;
-    bool topDown;
-  } cases[] = {{false, 0, false}, {true, 0, false}, {true, 1, false}, {false, 1, true}, {true, 0, true}};
-  for (const Case& c : cases) {
-    Page whole(203, 37, 8, 255, c.topDown), banded(203, 37, 8, 255, c.topDown);
-    FillMixed(whole);
-    FillMixed(banded);
-    auto expected = ThinPageBitmap(whole.handle, 65, c.statistics, true, &region, c.regions);
-    auto thinning = PageThinning::Prepare(banded.handle, 65, c.statistics, true, &region, c.regions);
-    ASSERT_TRUE(thinning);
-    for (LONG first = 0, band = 1; first < banded.height; first += band, band += 3)
-      thinning->ThinRows(first, first + band);
-    auto record = thinning->Record();
-    EXPECT_EQ(std::memcmp(whole.bytes, banded.bytes, size_t(whole.rowBytes) * whole.height), 0)
-        << "statistics " << c.statistics << ", regions " << c.regions << ", top-down " << c.topDown;
-    ASSERT_EQ(record != nullptr, expected != nullptr);
-    if (record) EXPECT_EQ(*record, *expected);
-  }
 }
 
 TEST(InkSaving, NoSavingTouchesNothingAndGivesNoRecord) {

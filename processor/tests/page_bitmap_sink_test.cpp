@@ -86,8 +86,6 @@ bool Feed(PageStream& stream, const Bytes& all, std::size_t block, bool direct) 
   return true;
 }
 
-// Every page reaches its bitmap whole, and the rows it is told are in are
-// in, from none to all of them.
 TEST(PageBitmapSink, EveryPageReachesItsBitmapWholeHoweverTheStreamIsCutAndRead) {
   const std::vector<PageCase> cases = {
       {37, 11, 8, 256},             // Ghostscript's bmp256: a full colour table
@@ -108,30 +106,7 @@ TEST(PageBitmapSink, EveryPageReachesItsBitmapWholeHoweverTheStreamIsCutAndRead)
                    std::to_string(block));
       std::vector<Bytes> handed;
       int waits = 0;
-      HBITMAP reading = nullptr;
-      LONG told = -1;
-      auto rowsIn = [&](HBITMAP page, LONG rows) {
-        if (rows == 0) {
-          reading = page;
-          told = 0;
-          return;
-        }
-        ASSERT_EQ(page, reading);
-        EXPECT_GT(rows, told);
-        const Bytes expected = PixelsIn(files[handed.size()], cases[handed.size()]);
-        const std::size_t rowBytes = expected.size() / std::abs(cases[handed.size()].height);
-        const Bytes now = PixelsOf(page);
-        EXPECT_TRUE(std::equal(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(rows * rowBytes),
-                               expected.begin()))
-            << "page " << handed.size() + 1 << ": told " << rows << " rows before they were in";
-        told = rows;
-      };
-      PageBitmapSink sink(
-          [&](PageBitmap page) {
-            EXPECT_EQ(told, std::abs(cases[handed.size()].height)) << "page " << handed.size() + 1;
-            handed.push_back(PixelsOf(page.get()));
-          },
-          [&] { ++waits; }, rowsIn);
+      PageBitmapSink sink([&](PageBitmap page) { handed.push_back(PixelsOf(page.get())); }, [&] { ++waits; });
       PageStream stream(PageStream::Layout::kBmpSequence, sink);
       ASSERT_TRUE(Feed(stream, all, block, direct));
       stream.Finish();
@@ -185,7 +160,7 @@ TEST(PageBitmapSink, APageIsFilledWhileAtMostOneOtherIsHeld) {
     PageBitmapSink sink(
         [&](PageBitmap page) {
           ++held;
-          worker.Hand(HandedPage{{}, std::move(page), nullptr});
+          worker.Hand(HandedPage{{}, std::move(page)});
         },
         [&] {
           worker.WaitForPageMemory();

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/types.h"
-#include "processor/ink_saving.h"
 #include "processor/page_bitmap.h"
 
 class CProcess;
@@ -28,13 +27,8 @@ class CGhostscript {
   // Called instead with each finished page's bitmap when the pages are kept
   // in memory (a BMP device's pages in the standard-output method): no page
   // file is written. The page after next waits until this one's bitmap is
-  // dropped. `thinned`: the page was thinned as its rows came in (see
-  // ThinningOnArrival); null: it was not.
-  using PageBitmapCallback = std::function<void(PageBitmap page, std::unique_ptr<PageThinning> thinned)>;
-  // The thinning of a page kept in memory, asked for as soon as its bitmap
-  // exists (its colour table is in, its rows are yet to come); null leaves
-  // the page to be thinned whole by the page routine.
-  using PageThinningSource = std::function<std::unique_ptr<PageThinning>(win::HBITMAP page)>;
+  // dropped.
+  using PageBitmapCallback = std::function<void(PageBitmap page)>;
 
   // Fills the fields and looks Ghostscript up in the registry; GSPath stays
   // empty when none is installed.
@@ -90,9 +84,6 @@ class CGhostscript {
   // Where a job on standard input is read from: null is the processor's own
   // standard input. The run reads from its own reference to it.
   win::HANDLE JobInput = nullptr;
-  // When given, a page kept in memory is thinned on the reader thread as its
-  // rows come in, while they are fresh in the processor's cache.
-  PageThinningSource ThinningOnArrival;
   // Asked a few times a second while Ghostscript runs; true ends Ghostscript
   // (the job was cancelled). None: the run is never stopped.
   std::function<bool()> StopRequested;

@@ -61,9 +61,8 @@ struct RunState {
 // Loads, thins and prints one page bitmap file.
 void OnPageReady(RunState& run, const char* path);
 // Thins and prints one page bitmap (a DIB section, loaded or kept in memory),
-// which prints from its own pixels. `thinned`: the page was thinned already,
-// as its rows came in; only its record is left to take.
-void OnPageLoaded(RunState& run, PageBitmap bitmap, std::unique_ptr<PageThinning> thinned = nullptr);
+// which prints from its own pixels.
+void OnPageLoaded(RunState& run, PageBitmap bitmap);
 // The job's page settings on the virtual printer, the printing settings on
 // the target printer.
 void SetPrinterDeviceModes(RunState& run);

@@ -13,14 +13,11 @@ class PageBitmapSink : public PageSink {
  public:
   // Takes each whole page's bitmap.
   using Handler = std::function<void(PageBitmap page)>;
-  // Learns that the memory rows [0, rows) of the page being read are in: at
-  // 0 as soon as its bitmap is made, then as more rows come in.
-  using RowsIn = std::function<void(win::HBITMAP page, win::LONG rows)>;
 
   // `waitForMemory`, when given, runs before a page's bitmap is made: it
   // returns once there is room for one more page.
-  explicit PageBitmapSink(Handler handler, std::function<void()> waitForMemory = nullptr, RowsIn rowsIn = nullptr)
-      : m_handler(std::move(handler)), m_waitForMemory(std::move(waitForMemory)), m_rowsIn(std::move(rowsIn)) {}
+  explicit PageBitmapSink(Handler handler, std::function<void()> waitForMemory = nullptr)
+      : m_handler(std::move(handler)), m_waitForMemory(std::move(waitForMemory)) {}
   PageBitmapSink(const PageBitmapSink&) = delete;
   PageBitmapSink& operator=(const PageBitmapSink&) = delete;
 
@@ -29,23 +26,20 @@ class PageBitmapSink : public PageSink {
   void EndPage(bool complete) override;
   // The pixel rows are read straight into the page's bitmap.
   win::BYTE* Room(size_t& size) override;
-  void Filled(size_t size) override;
+  void Filled(size_t size) override { m_received += size; }
   // The Windows error of the last page that could not be stored.
   win::DWORD LastError() const { return m_error; }
 
  private:
   bool MakeBitmap();
   void PutPixels(std::size_t at, const win::BYTE* data, std::size_t size);
-  void TellRowsIn();
 
   Handler m_handler;
   std::function<void()> m_waitForMemory;
-  RowsIn m_rowsIn;
   std::string m_head;          // the page's first bytes, until its section exists
   std::size_t m_received = 0;  // bytes of the page so far
   PageBitmap m_bitmap;
   win::BYTE* m_pixels = nullptr;
-  std::size_t m_pixelOffset = 0, m_imageBytes = 0, m_rowBytes = 0;
-  win::LONG m_rowsTold = 0;
+  std::size_t m_pixelOffset = 0, m_imageBytes = 0;
   win::DWORD m_error = 0;
 };
