@@ -99,7 +99,16 @@ bool PendingBooking::Record(const std::string& line, bool lasting) {
 bool PendingBooking::MarkPrinted() { return text_.printed = true, Record(PrintedLine(), true); }
 bool PendingBooking::MarkJob(int32_t job) { return text_.job = job, Record(JobLine(job), true); }
 bool PendingBooking::MarkWrote(std::size_t records) { return text_.wrote = records, Record(WroteLine(records), false); }
-bool PendingBooking::MarkBooked() { return text_.booked = true, Record(BookedLine(), true); }
+bool PendingBooking::MarkBooked() {
+  text_.booked = true;
+  if (NamedByItself()) return Record(BookedLine(), true);
+  // What stays of a print service job's booking says only that it is booked.
+  BookingText booked = text_;
+  booked.records.clear();
+  booked.wrote = 0;
+  return SetFilePointer(file_, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(file_) &&
+         Record(FormatBooking(booked) + JobLine(booked.job) + BookedLine(), true);
+}
 
 void PendingBooking::Remove() {
   CloseHandle(file_);

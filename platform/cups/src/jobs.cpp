@@ -194,8 +194,11 @@ JobOutcome FollowJob(int id) {
         wait = std::min<std::chrono::milliseconds>(wait * 2, kLongestWait);
       }
     } catch (const CupsError& e) {
-      // A job the scheduler no longer knows, or one it will not show, ends here.
-      if (e.Code() != ERROR_NOT_READY || Clock::now() - reachedAt > kUnreachableLimit) throw;
+      // A job the scheduler no longer knows, or one it will not show, ends
+      // here; a scheduler out of reach, or one that broke the connection (it
+      // restarted), is asked again on a new one for a while.
+      const bool passing = e.Code() == ERROR_NOT_READY || e.Code() == ERROR_GEN_FAILURE;
+      if (!passing || Clock::now() - reachedAt > kUnreachableLimit) throw;
       std::this_thread::sleep_for(kLongestWait);
     }
   }
