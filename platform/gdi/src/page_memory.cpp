@@ -16,10 +16,10 @@ constexpr std::size_t kSmallPage = 4096;
 constexpr std::size_t kHugePage = 2u << 20;
 // Smaller blocks come from the heap: they hold no whole huge page.
 constexpr std::size_t kLargeBlock = kHugePage;
-// Freed blocks kept for the next page: two pages' sections (or a section and
-// its copy) and one
-// spare, so that memory stays a fixed number of page buffers.
-constexpr std::size_t kKeptBlocks = 3;
+// Page blocks that stay mapped, in use or kept for the next page: two pages'
+// sections (or a section and its copy) and one spare, so that memory stays
+// a fixed number of page buffers however pages and prepared blocks meet.
+constexpr std::size_t kMappedBlocks = 3;
 
 std::size_t RoundUp(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -80,7 +80,7 @@ void* AllocatePageMemory(std::size_t size) {
 
 void PreparePageMemory(std::size_t size, std::size_t count) {
   if (size < kLargeBlock) return;  // heap blocks gain nothing
-  count = std::min(count, kKeptBlocks);
+  count = std::min(count, kMappedBlocks);
   std::vector<void*> prepared;
   for (std::size_t i = 0; i < count; ++i) {
     auto* block = static_cast<volatile unsigned char*>(AllocatePageMemory(size));
@@ -94,7 +94,7 @@ void PreparePageMemory(std::size_t size, std::size_t count) {
 void FreePageMemory(void* block) {
   if (block == nullptr) return;
   Mapped& blocks = Blocks();
-  std::pair<void*, std::size_t> dropped{nullptr, 0};
+  std::vector<std::pair<void*, std::size_t>> dropped;
   {
     std::lock_guard<std::mutex> lock(blocks.mutex);
     auto it = blocks.live.find(block);
@@ -104,12 +104,14 @@ void FreePageMemory(void* block) {
     }
     blocks.kept.emplace_back(it->first, it->second);
     blocks.live.erase(it);
-    if (blocks.kept.size() > kKeptBlocks) {
-      dropped = blocks.kept.front();
+    // The oldest kept blocks go beyond the number (blocks made ready for
+    // pages that came before them, say).
+    while (!blocks.kept.empty() && blocks.live.size() + blocks.kept.size() > kMappedBlocks) {
+      dropped.push_back(blocks.kept.front());
       blocks.kept.erase(blocks.kept.begin());
     }
   }
-  if (dropped.first != nullptr) munmap(dropped.first, dropped.second);
+  for (const auto& [at, length] : dropped) munmap(at, length);
 }
 
 }  // namespace platform

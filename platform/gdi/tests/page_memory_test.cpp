@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,33 @@ TEST(PageMemoryTest, PreparedBlocksServeTheNextPagesAlreadyInMemory) {
   EXPECT_NE(half, copy);
   platform::FreePageMemory(half);
   platform::FreePageMemory(bitmap);
+}
+
+// The resident memory of this process, in bytes.
+std::size_t ResidentBytes() {
+  long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Blocks made ready while two pages are in use (the first pages came before
+// them) do not pile up: no more than three page blocks stay in memory.
+TEST(PageMemoryTest, AtMostThreePageBlocksStayInMemory) {
+  const std::size_t before = ResidentBytes();
+  void* pages[2];
+  for (void*& page : pages) {
+    page = platform::AllocatePageMemory(kPage);
+    ASSERT_NE(page, nullptr);
+    std::memset(page, 0xAB, kPage);
+  }
+  platform::PreparePageMemory(kPage, 2);
+  const std::size_t grown = ResidentBytes() - before;
+  EXPECT_LE(grown, 3 * kPage + (8u << 20)) << grown / kPage << " pages' memory stays";
+  EXPECT_GE(grown, 3 * kPage) << "a prepared block is kept for the next page";
+  for (void* page : pages) platform::FreePageMemory(page);
 }
 
 TEST(PageMemoryTest, SmallBlocksAndNullAreServedAsWell) {
