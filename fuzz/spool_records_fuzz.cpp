@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What parses is written back within the bound, and reads the same.
     const std::string again = platform::print_service::FormatHandOverRecord(*record);
     auto reread = platform::print_service::ParseHandOverRecord(again);
-    if (!reread || reread->job != record->job || reread->stage != record->stage || reread->cancelled != record->cancelled)
+    if (!reread || reread->job != record->job || reread->stage != record->stage ||
+        reread->cancelled != record->cancelled)
       __builtin_trap();
   }
   std::vector<int> resolutions;

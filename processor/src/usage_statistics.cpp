@@ -141,7 +141,8 @@ Written Write(const CAppConfig& configuration, const BookingText& booking, Pendi
       return Written::Refused;
     }
     if (pending && !pending->MarkJob(job))
-      LogMessage(2, "Job %d was booked but this cannot be noted: %s\r\n", job, platform::ErrorLine(GetLastError()).c_str());
+      LogMessage(2, "Job %d was booked but this cannot be noted: %s\r\n", job,
+                 platform::ErrorLine(GetLastError()).c_str());
   }
   for (std::size_t i = booking.wrote; i < booking.records.size(); ++i) {
     const int32_t page = static_cast<int32_t>(i + 1);

@@ -43,7 +43,8 @@ class OneJob : public CupsRoad {
 
   static std::string ThreePages() {
     std::string pages = "%!PS\n<< /PageSize [612 792] >> setpagedevice\n";
-    for (int i = 0; i < kPages; ++i) pages += "0 setgray 100 100 moveto 200 0 rlineto 0 300 rlineto -200 0 rlineto fill showpage\n";
+    for (int i = 0; i < kPages; ++i)
+      pages += "0 setgray 100 100 moveto 200 0 rlineto 0 300 rlineto -200 0 rlineto fill showpage\n";
     return pages;
   }
 
@@ -180,7 +181,8 @@ TEST_F(OneJob, ABookingTheBusyDatabaseRefusesIsKeptAndWrittenOnceLater) {
   ASSERT_TRUE(owner);
   const bool self = owner->uid == ::geteuid();
   testing_support::TalkingProgram holder(
-      {BinPath("shared_state_holder"), "HKCU", "SOFTWARE\\Ulmer\\Busy", database, "4rTq8Wn", BinPath("libPelnorLib.so")},
+      {BinPath("shared_state_holder"), "HKCU", "SOFTWARE\\Ulmer\\Busy", database, "4rTq8Wn",
+       BinPath("libPelnorLib.so")},
       self ? nullptr : &*owner,
       {"SPARLO_ROOT=" + root.Path(), "SPARLO_USER=" + jobUser, "HOME=/", "PATH=/usr/bin:/bin"});
   ASSERT_EQ(holder.Ask("hold"), "ok");
@@ -245,7 +247,8 @@ TEST_F(OneJob, AFullDiskWhileRenderingSaysTheDiskIsFull) {
   disk.Fill();
   const platform::cups::JobOutcome outcome = FollowJob(Lp(document, {"-t", "Full"}));
   EXPECT_EQ(outcome.end, JobEnd::Aborted);
-  EXPECT_EQ(outcome.message, "The document for the target printer Capture cannot be made: There is not enough space on the disk.");
+  EXPECT_EQ(outcome.message,
+            "The document for the target printer Capture cannot be made: There is not enough space on the disk.");
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), kPages);
   EXPECT_EQ(BookedRows(), Booked(1));

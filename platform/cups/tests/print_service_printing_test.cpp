@@ -304,7 +304,8 @@ TEST(IncomingJobKey, IsTheJobsIdAndUuidOrNothing) {
   EXPECT_EQ(ps::IncomingJobKey(12, "urn:uuid:0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0"),
             "12-0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
   for (const char* uuid : {"", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f",
-                           "urn:uuid:../../../../etc/passwd-aaaaaaaaaaaaaaaaaa", "urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1fg"})
+                           "urn:uuid:../../../../etc/passwd-aaaaaaaaaaaaaaaaaa",
+                           "urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1fg"})
     EXPECT_EQ(ps::IncomingJobKey(12, uuid), "") << uuid;
   EXPECT_EQ(ps::IncomingJobKey(0, "urn:uuid:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"), "");
   EXPECT_FALSE(ps::SetIncomingJob("12-../../x"));

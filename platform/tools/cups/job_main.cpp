@@ -221,7 +221,8 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
         cancel.Requested()) {
       Drain(in);
       if (in != stdin) std::fclose(in);
-      return EndByHandOver(before, cancel, a.settle && before.state == ps::HandOver::None ? "nothing of the job was handed over" : "");
+      const bool nothing = a.settle && before.state == ps::HandOver::None;
+      return EndByHandOver(before, cancel, nothing ? "nothing of the job was handed over" : "");
     }
   } else if (a.settle) {
     return Fail("the job has no identity to settle it by");

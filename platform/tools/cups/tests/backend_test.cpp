@@ -246,7 +246,8 @@ TEST_F(CupsBackend, AKilledJobProgramIsRunAgainToSettleTheJob) {
     WriteFile(folder + "/run/settle", std::to_string(settled) + "\n");
     const Result result = Run(job);
     EXPECT_EQ(result.status, settled) << result.output;
-    EXPECT_EQ(ReadFile(folder + "/run/settle.args"), "--as=" + identity + " --settle 12 root Quarterly report 1 media=A4\n");
+    EXPECT_EQ(ReadFile(folder + "/run/settle.args"),
+              "--as=" + identity + " --settle 12 root Quarterly report 1 media=A4\n");
     EXPECT_EQ(result.output.find("ERROR: the job program ended by signal 9") != std::string::npos,
               settled == cups_road::kBackendFailed)
         << result.output;
