@@ -18,15 +18,6 @@ MediaSize SizeOf(const pwg_media_t& media) {
 
 }  // namespace
 
-std::map<std::string, std::string> ParseJobOptions(const std::string& text) {
-  cups_option_t* options = nullptr;
-  const int count = cupsParseOptions(text.c_str(), 0, &options);
-  std::map<std::string, std::string> parsed;
-  for (int i = 0; i < count; ++i) parsed[options[i].name] = options[i].value != nullptr ? options[i].value : "";
-  cupsFreeOptions(count, options);
-  return parsed;
-}
-
 std::optional<MediaSize> MediaNamed(const std::string& name) {
   if (name.empty()) return std::nullopt;
   pwg_media_t* media = pwgMediaForPWG(name.c_str());

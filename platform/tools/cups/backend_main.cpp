@@ -12,7 +12,10 @@
 // user, as that user. Signals from CUPS (a cancel is SIGTERM) pass on to the job program,
 // and it gets SIGTERM when this backend is gone (killed: CUPS has ended the
 // job). A job program killed on its way is run again to settle the job by
-// what it handed over to the target printer, if anything.
+// what it handed over to the target printer, if anything. The scheduler
+// vouches for a job's user on the job's first run only: the backend
+// remembers the jobs it vouched for (authenticated_jobs.h), so that a job
+// run again after it ended (a restart) runs as its user still.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +35,9 @@
 #include <string>
 #include <vector>
 
+#include "authenticated_jobs.h"
 #include "cups_road.h"
+#include "platform/cups/job_option_text.h"
 #include "platform/linux_account.h"
 #include "platform/machine_root_record.h"
 #include "platform/printable_text.h"
@@ -116,6 +122,49 @@ bool Authenticated(const char* user, const std::optional<Account>& account) {
   if (name == nullptr || std::strcmp(name, user) != 0) return false;
   const char* uid = std::getenv("AUTH_UID");
   return uid == nullptr || (account && std::to_string(account->uid) == uid);
+}
+
+// The job as the record of its authentication names it: its id, its
+// job-uuid and time-at-creation, its user and that user's account.
+AuthenticatedJob JobOf(char** argv, const std::optional<Account>& account) {
+  AuthenticatedJob job;
+  const char* id = argv[1];
+  const auto [end, error] = std::from_chars(id, id + std::strlen(id), job.id);
+  if (error != std::errc() || *end != '\0') job.id = 0;
+  const auto options = platform::cups::ParseJobOptions(argv[5]);
+  if (const auto uuid = options.find("job-uuid"); uuid != options.end()) job.uuid = uuid->second;
+  if (const auto created = options.find("time-at-creation"); created != options.end()) job.created = created->second;
+  job.user = argv[2];
+  if (account) job.uid = std::to_string(account->uid);
+  return job;
+}
+
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "WARNING: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
+}
+
+// Whether the scheduler authenticated the job's user: on this run, when it
+// is remembered for the job's later runs, or, when the scheduler says
+// nothing now, on an earlier run of this very job (the records are in the
+// scheduler's cache folder).
+bool AuthenticatedJobUser(char** argv, const std::optional<Account>& account) {
+  const char* cache = std::getenv("CUPS_CACHEDIR");
+  const AuthenticatedJob job = JobOf(argv, account);
+  if (Authenticated(argv[2], account)) {
+    try {
+      if (cache != nullptr) AuthenticatedJobs(cache).Remember(job);
+    } catch (const std::exception& e) {
+      Warn(std::string("a restart of this job will not know who sent it: ") + e.what());
+    }
+    return true;
+  }
+  if (std::getenv("AUTH_USERNAME") != nullptr || cache == nullptr) return false;
+  try {
+    return AuthenticatedJobs(cache).Remembered(job);
+  } catch (const std::exception& e) {
+    Warn(std::string("whether the print service authenticated the job's user before is not known: ") + e.what());
+    return false;
+  }
 }
 
 // The document of a raw job: CUPS names its spool file, which only the
@@ -237,7 +286,7 @@ int main(int argc, char** argv) {
   const std::optional<Account> user = LookUp(argv[2]);
   // A name the scheduler did not check gets no account of that name: the
   // job runs as the service account, if the port lets jobs run so at all.
-  if (!Authenticated(argv[2], user)) {
+  if (!AuthenticatedJobUser(argv, user)) {
     if (!SafeToRun(program, service->uid, why)) return Fail(why);
     const int result = RunJobProgram(&*service, kAsClaimed, program, *root, document, argc, argv);
     return result == kRunAsServiceAccount ? Fail("the job program asked for the service account twice") : result;

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/small_file.h"
+
 namespace platform {
 
 // The system's record: the machine root of the installation for every user.
@@ -44,20 +46,11 @@ inline std::optional<std::string> ReadMachineRootRecordFile(const std::string& p
     why = "cannot read " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::string text(kMostMachineRootRecordBytes + 1, '\0');
-  std::size_t size = 0;
-  for (ssize_t n; size < text.size() && (n = ::read(fd, text.data() + size, text.size() - size)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = "cannot read " + path + ": " + std::strerror(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    size += static_cast<std::size_t>(n);
-  }
+  const std::optional<std::string> text = ReadAtMost(fd, kMostMachineRootRecordBytes);
+  if (!text) why = "cannot read " + path + ": " + std::strerror(errno);
   ::close(fd);
-  text.resize(size);
-  auto root = ParseMachineRootRecord(text);
+  if (!text) return std::nullopt;
+  auto root = ParseMachineRootRecord(*text);
   if (!root) why = path + " names no machine root (one absolute path is expected)";
   return root;
 }

@@ -2,7 +2,9 @@
 // record of a machine root beside it, and a stand-in job program that writes
 // down how it was started.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "authenticated_jobs.h"
 #include "cups_road.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
@@ -54,11 +57,22 @@ class CupsBackend : public ::testing::Test {
     fs::create_directories(folder + "/run");
     fs::permissions(folder + "/run", fs::perms::all);
     setenv("SPARLO_SYSTEM_RECORD", (folder + "/system-record").c_str(), 1);  // none unless a test writes it
+    // The scheduler's cache folder, which its group (the print service's) may write.
+    fs::create_directories(Cache());
+    if (const group* lp = ::getgrnam("lp"); lp != nullptr && ::geteuid() == 0) {
+      ASSERT_EQ(::chown(Cache().c_str(), 0, lp->gr_gid), 0);
+    }
+    fs::permissions(Cache(), fs::perms::owner_all | fs::perms::group_all);
+    setenv("CUPS_CACHEDIR", Cache().c_str(), 1);
   }
   void TearDown() override {
     unsetenv("SPARLO_SYSTEM_RECORD");
+    unsetenv("CUPS_CACHEDIR");
     fs::remove_all(folder);
   }
+
+  std::string Cache() const { return folder + "/cache"; }
+  std::string Remembered() const { return Cache() + "/" + cups_road::kAuthenticatedJobsFolder; }
 
   std::string Root() const { return folder + "/root"; }
   void Record(const std::string& text) { WriteFile(backend + ".machine-root", text); }
@@ -193,6 +207,164 @@ TEST_F(CupsBackend, AUserTheSchedulerDidNotAuthenticateIsOnlyClaimed) {
     EXPECT_FALSE(fs::exists(folder + "/run/job.user"));
   }
   EXPECT_EQ(Run({"14", "nobody", "Memo", "1", ""}, "nobody", nobody).status, 7);
+  EXPECT_TRUE(fs::exists(folder + "/run/job.user"));
+}
+
+// The scheduler vouches for a job's user on the job's first run only: the
+// backend remembers the job, and a later run of that very job (its id,
+// job-uuid, creation time and user, the user's account unchanged) runs as
+// its user without the scheduler's word. Any other job stays only claimed,
+// and so does this one when the scheduler says it authenticated someone else.
+TEST_F(CupsBackend, AJobAuthenticatedOnceRunsAsItsUserWhenItRunsAgain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a scheduler of a plain user runs every job as that user";
+  Record(Root() + "\n");
+  InstallJobProgram();
+  const std::string nobody = std::to_string(::getpwnam("nobody")->pw_uid);
+  const std::string options = "job-uuid=urn:uuid:0f1e2d3c time-at-creation=1797274511 media=A4";
+  const std::vector<std::string> first{"21", "nobody", "Memo", "1", options};
+  EXPECT_EQ(Run(first, "nobody", nobody).status, 7);
+  EXPECT_TRUE(fs::exists(folder + "/run/job.user"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(Remembered().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == 0 && (st.st_mode & 07777) == 0700) << std::oct << st.st_mode;
+  EXPECT_EQ(ReadFile(Remembered() + "/21"),
+            "job 21\nuuid urn:uuid:0f1e2d3c\ncreated 1797274511\nuser nobody\nuid " + nobody + "\n");
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> job;
+    std::string authenticated;
+    bool asUser;
+  };
+  const Case cases[] = {
+      {"the same job again", first, "", true},
+      {"the same job with other options", {"21", "nobody", "Memo", "2", options + " landscape"}, "", true},
+      {"another id", {"22", "nobody", "Memo", "1", options}, "", false},
+      {"another uuid", {"21", "nobody", "Memo", "1", "job-uuid=urn:uuid:9 time-at-creation=1797274511"}, "", false},
+      {"another creation", {"21", "nobody", "Memo", "1", "job-uuid=urn:uuid:0f1e2d3c time-at-creation=1"}, "", false},
+      {"no uuid", {"21", "nobody", "Memo", "1", "time-at-creation=1797274511"}, "", false},
+      {"another user", {"21", "daemon", "Memo", "1", options}, "", false},
+      {"someone else authenticated now", first, "daemon", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder + "/run/job.user");
+    fs::remove(folder + "/run/job.claimed");
+    EXPECT_EQ(Run(c.job, c.authenticated).status, 7);
+    EXPECT_EQ(fs::exists(folder + "/run/job.user"), c.asUser);
+    EXPECT_EQ(fs::exists(folder + "/run/job.claimed"), !c.asUser);
+    if (c.asUser) {
+      EXPECT_NE(ReadFile(folder + "/run/job.user").find("\nnobody\n"), std::string::npos);
+    }
+  }
+}
+
+// A record the backend did not write alone is no record: in a folder
+// another account owns or may write or that is a link, written by another
+// account or open to others, or whose account has another uid now. The job
+// then stays only claimed; run authenticated, it runs as its user and
+// writes nothing there, saying why.
+TEST_F(CupsBackend, ARecordAnotherAccountCouldHaveWrittenIsNoRecord) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a scheduler of a plain user runs every job as that user";
+  Record(Root() + "\n");
+  InstallJobProgram();
+  const passwd* lp = ::getpwnam("lp");
+  ASSERT_NE(lp, nullptr);
+  const std::string nobody = std::to_string(::getpwnam("nobody")->pw_uid);
+  const std::vector<std::string> job{"31", "nobody", "Memo", "1", "job-uuid=urn:uuid:31 time-at-creation=5"};
+  const std::string record = Remembered() + "/31";
+  const std::string text = "job 31\nuuid urn:uuid:31\ncreated 5\nuser nobody\nuid " + nobody + "\n";
+  const auto plant = [&](const std::string& path, const std::string& contents, uid_t owner, fs::perms mode) {
+    WriteFile(path, contents);
+    ASSERT_EQ(::chown(path.c_str(), owner, lp->pw_gid), 0);
+    fs::permissions(path, mode);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    bool folderTrusted;
+  };
+  const Case cases[] = {
+      {"a folder of lp's", [&] { ASSERT_EQ(::chown(Remembered().c_str(), lp->pw_uid, 0), 0); }, false},
+      {"a folder its group may write",
+       [&] { fs::permissions(Remembered(), fs::perms::owner_all | fs::perms::group_all); }, false},
+      {"a link to a folder of root alone",
+       [&] {
+         const std::string elsewhere = folder + "/elsewhere";
+         fs::rename(Remembered(), elsewhere);
+         fs::create_directory_symlink(elsewhere, Remembered());
+       },
+       false},
+      {"a record of lp's", [&] { plant(record, text, lp->pw_uid, fs::perms::owner_read | fs::perms::owner_write); },
+       true},
+      {"a record others may write", [&] { plant(record, text, 0, fs::perms::all); }, true},
+      {"a link to a record",
+       [&] {
+         plant(folder + "/record", text, 0, fs::perms::owner_read);
+         fs::create_symlink(folder + "/record", record);
+       },
+       true},
+      {"a record of another uid",
+       [&] { plant(record, "job 31\nuuid urn:uuid:31\ncreated 5\nuser nobody\nuid 4242\n", 0, fs::perms::owner_read); },
+       true},
+      {"a record of two jobs", [&] { plant(record, text + text, 0, fs::perms::owner_read); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Remembered());
+    fs::remove_all(folder + "/elsewhere");
+    fs::remove(folder + "/record");
+    const std::vector<std::string> other{"30", "nobody", "Memo", "1", "job-uuid=urn:uuid:30 time-at-creation=5"};
+    EXPECT_EQ(Run(other, "nobody", nobody).status, 7);
+    fs::remove(Remembered() + "/30");
+    c.arrange();
+    fs::remove(folder + "/run/job.claimed");
+    const Result rerun = Run(job);
+    EXPECT_EQ(rerun.status, 7);
+    EXPECT_TRUE(fs::exists(folder + "/run/job.claimed"));
+    EXPECT_EQ(rerun.output.find("WARNING: whether the print service authenticated") == std::string::npos,
+              c.folderTrusted)
+        << rerun.output;
+
+    fs::remove(folder + "/run/job.user");
+    const Result authenticated = Run(job, "nobody", nobody);
+    EXPECT_EQ(authenticated.status, 7);
+    EXPECT_TRUE(fs::exists(folder + "/run/job.user"));
+    EXPECT_EQ(
+        authenticated.output.find("WARNING: a restart of this job will not know who sent it") == std::string::npos,
+        c.folderTrusted)
+        << authenticated.output;
+    if (!c.folderTrusted) {
+      EXPECT_FALSE(fs::exists(folder + "/elsewhere/31") || fs::exists(record));
+    }
+  }
+}
+
+// Each job id has one record, replaced when the scheduler gives the id to
+// another job; beyond the bound, the records written longest ago go.
+TEST_F(CupsBackend, TheRecordsOfAuthenticatedJobsAreBounded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a scheduler of a plain user runs every job as that user";
+  Record(Root() + "\n");
+  InstallJobProgram();
+  const std::string nobody = std::to_string(::getpwnam("nobody")->pw_uid);
+  EXPECT_EQ(Run({"40", "nobody", "Memo", "1", "job-uuid=urn:uuid:old time-at-creation=5"}, "nobody", nobody).status, 7);
+  for (std::size_t i = 0; i < cups_road::kMostAuthenticatedJobs + 5; ++i) {
+    const std::string old = WriteFile(Remembered() + "/" + std::to_string(1000 + i), "old");
+    const timespec when[2] = {{static_cast<time_t>(1000 + i), 0}, {static_cast<time_t>(1000 + i), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), when, 0), 0);
+  }
+  const std::vector<std::string> reused{"40", "nobody", "Memo", "1", "job-uuid=urn:uuid:new time-at-creation=6"};
+  EXPECT_EQ(Run(reused, "nobody", nobody).status, 7);
+  const auto kept = std::distance(fs::directory_iterator(Remembered()), fs::directory_iterator());
+  EXPECT_EQ(static_cast<std::size_t>(kept), cups_road::kMostAuthenticatedJobs);
+  for (int gone = 1000; gone < 1006; ++gone) EXPECT_FALSE(fs::exists(Remembered() + "/" + std::to_string(gone)));
+  EXPECT_TRUE(fs::exists(Remembered() + "/1006"));
+  EXPECT_NE(ReadFile(Remembered() + "/40").find("uuid urn:uuid:new\n"), std::string::npos);
+
+  fs::remove(folder + "/run/job.user");
+  EXPECT_EQ(Run({"40", "nobody", "Memo", "1", "job-uuid=urn:uuid:old time-at-creation=5"}).status, 7);
+  EXPECT_FALSE(fs::exists(folder + "/run/job.user"));
+  EXPECT_EQ(Run(reused).status, 7);
   EXPECT_TRUE(fs::exists(folder + "/run/job.user"));
 }
 

@@ -1,18 +1,13 @@
-// The options of a job as the scheduler hands them to a backend
-// ("media=A4 landscape title='a b'"), the papers they name, and the paper a
-// queue uses when a job names none.
+// The papers a job's options name (job_option_text.h reads the options), and
+// the paper a queue uses when a job names none.
 #pragma once
-#include <map>
 #include <optional>
 #include <string>
 
+#include "platform/cups/job_option_text.h"
 #include "platform/gdi_device.h"
 
 namespace platform::cups {
-
-// The options by name, as libcups reads them: a name alone is "true", "noNAME"
-// is NAME "false"; a later value of a name replaces an earlier one.
-std::map<std::string, std::string> ParseJobOptions(const std::string& text);
 
 struct MediaSize {
   int width = 0;   // tenths of a millimetre, portrait
