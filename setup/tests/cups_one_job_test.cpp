@@ -30,12 +30,6 @@ class OneJob : public CupsRoad {
  protected:
   void SetUp() override {
     CupsRoad::SetUp();
-    // A job run again (restarted, or by a restarted scheduler) is not one the
-    // scheduler authenticated anew: the port runs such jobs as the print
-    // service account, as it runs root's.
-    testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE,
-                                       "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port\\Ports\\PPT1:",
-                                       "RunAsUser", 0);
     Set("AdvUsageStat", 1);  // a row for each page too
     cups.HoldCaptures(kTarget);
     document = Document("three.ps", ThreePages());

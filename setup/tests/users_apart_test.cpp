@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "authenticated_jobs.h"
 #include "system_installation.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +104,32 @@ class UsersApart : public setup_tests::SystemInstallation {
   }
   static uid_t ServiceAccount() { return platform::LookUpAccount(platform::kPrintServiceAccount)->uid; }
 
+  // `lp -i ID -H WHAT` (restart, resume) or `cancel ID` of a user, on the
+  // print service's local socket.
+  void ChangeJob(const platform::LinuxAccount& user, int id, const std::string& what) {
+    const std::vector<std::string> argv =
+        what == "cancel" ? std::vector<std::string>{"cancel", "-h", cups.Socket(), std::to_string(id)}
+                         : std::vector<std::string>{"lp", "-h", cups.Socket(), "-i", std::to_string(id), "-H", what};
+    EXPECT_EQ(RunAs(user, argv, {"PATH=/usr/bin:/bin", "HOME=" + user.home}, folder + "/lp.out"), 0) << LpSaid();
+  }
+  // How a job ended, as Follow says, but an aborted job is kept to be
+  // restarted (the scheduler's state polled; two minutes are a safety net).
+  static platform::cups::JobOutcome Ended(int id) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+      const platform::cups::JobStatus status = platform::cups::LookAtJob(id);
+      if (status.stage == platform::cups::JobStage::Ended || std::chrono::steady_clock::now() > deadline)
+        return status.outcome;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Who the product's log in a user's profile belongs to; -1 when there is none.
+  static uid_t LogOwner(const platform::LinuxAccount& user) {
+    struct stat st {};
+    const std::string log = Profile(user) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log";
+    return ::stat(log.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  }
+
   // What `user` owns in the machine root and in their home folder.
   std::vector<std::string> OwnedBy(const platform::LinuxAccount& user) {
     std::vector<std::string> owned;
@@ -112,6 +140,7 @@ class UsersApart : public setup_tests::SystemInstallation {
         if (::lstat(entry.path().c_str(), &st) == 0 && st.st_uid == user.uid) owned.push_back(entry.path());
       }
     }
+    std::sort(owned.begin(), owned.end());
     return owned;
   }
 };
@@ -119,7 +148,9 @@ class UsersApart : public setup_tests::SystemInstallation {
 // Bob's own job runs as Bob. In Alice's name the print service refuses it;
 // a queue on the same backend whose policy takes any name (the print
 // service's default) passes the job on, but the name is only claimed: the
-// job is refused with its reason and nothing runs as Alice.
+// job is refused with its reason and nothing runs as Alice, even when it
+// carries the uuid of a job Alice sent herself (a client may choose it) and
+// is restarted.
 TEST_F(UsersApart, AJobRunsAsItsUserOnlyWhenThePrintServiceAuthenticatedThatUser) {
   const auto& alice = users[0];
   const auto& bob = users[1];
@@ -133,17 +164,95 @@ TEST_F(UsersApart, AJobRunsAsItsUserOnlyWhenThePrintServiceAuthenticatedThatUser
   EXPECT_EQ(Lp(bob, {"-h", cups.Server(), "-d", "Tovik_Sparlo", document}), 0);  // nobody vouches for Bob there
   EXPECT_NE(LpSaid().find("Unauthorized"), std::string::npos) << LpSaid();
 
-  cups.AddRawQueue("Open_Sparlo", "tovik-sparlo:/");
-  const int claimed = Lp(bob, {"-d", "Open_Sparlo", "-U", alice.name, "-t", "In her name", document});
-  ASSERT_NE(claimed, 0) << LpSaid();
-  const platform::cups::JobOutcome refused = Follow(claimed);
-  EXPECT_EQ(refused.end, platform::cups::JobEnd::Aborted);
-  EXPECT_NE(refused.message.find("the print service did not authenticate " + alice.name), std::string::npos)
-      << refused.message;
+  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Her memo", document});
+  ASSERT_NE(hers, 0) << LpSaid();
+  EXPECT_EQ(Follow(hers).end, platform::cups::JobEnd::Completed);
+  const std::string record =
+      ReadFile(cups.Folder() + "/cache/" + cups_road::kAuthenticatedJobsFolder + "/" + std::to_string(hers));
+  const auto uuid = record.find("\nuuid urn:uuid:");
+  ASSERT_NE(uuid, std::string::npos) << record;
+  const std::string herUuid = record.substr(uuid + 6, record.find('\n', uuid + 1) - uuid - 6);
+  const std::vector<std::string> hersAlone = OwnedBy(alice);
 
-  EXPECT_EQ(Arrived(), std::vector<std::string>{bob.name + ": Bobs memo"});
-  EXPECT_EQ(Booked(), bob.name + "|1\n");
-  EXPECT_EQ(OwnedBy(alice), std::vector<std::string>{});
+  cups.AddRawQueue("Open_Sparlo", "tovik-sparlo:/");
+  const int claimed =
+      Lp(bob, {"-d", "Open_Sparlo", "-U", alice.name, "-o", "job-uuid=" + herUuid, "-t", "In her name", document});
+  ASSERT_NE(claimed, 0) << LpSaid();
+  for (const char* run : {"first", "restarted"}) {
+    SCOPED_TRACE(run);
+    const platform::cups::JobOutcome refused = Ended(claimed);
+    EXPECT_EQ(refused.end, platform::cups::JobEnd::Aborted);
+    EXPECT_NE(refused.message.find("the print service did not authenticate " + alice.name), std::string::npos)
+        << refused.message;
+    if (std::string(run) == "first") ChangeJob(bob, claimed, "restart");
+  }
+
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": Bobs memo", alice.name + ": Her memo"}));
+  EXPECT_EQ(Booked(), bob.name + "|1\n" + alice.name + "|1\n");
+  EXPECT_EQ(OwnedBy(alice), hersAlone);
+}
+
+// A job that failed or was cancelled, restarted by its user, prints once
+// as that user and is booked once: the print service vouched for the user
+// on the job's first run only, and the job is known as theirs still.
+TEST_F(UsersApart, AFailedOrCancelledJobRestartedByItsUserPrintsOnceAsThatUser) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  SetDefault("Sparlo", "LogLevel", "REG_DWORD", "0");  // every job leaves its log
+  cups.FailCaptures("Capture", 1, "Paper jam");
+  const int failed = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Her memo", document});
+  ASSERT_NE(failed, 0) << LpSaid();
+  EXPECT_EQ(Ended(failed).end, platform::cups::JobEnd::Aborted);
+  cups.FailCaptures("Capture", 0, "");
+  ChangeJob(alice, failed, "restart");
+  const platform::cups::JobOutcome restarted = Follow(failed);
+  EXPECT_EQ(restarted.end, platform::cups::JobEnd::Completed) << restarted.message;
+
+  cups.HoldCaptures("Capture");
+  const int cancelled = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+  ASSERT_NE(cancelled, 0) << LpSaid();
+  const int target = cups.HeldJob("Capture");
+  ChangeJob(bob, cancelled, "cancel");
+  EXPECT_EQ(Follow(cancelled).end, platform::cups::JobEnd::Cancelled);
+  EXPECT_EQ(Follow(target).end, platform::cups::JobEnd::Cancelled);
+  ChangeJob(bob, cancelled, "restart");
+  cups.HeldJob("Capture");
+  cups.Release("Capture");
+  const platform::cups::JobOutcome again = Follow(cancelled);
+  EXPECT_EQ(again.end, platform::cups::JobEnd::Completed) << again.message;
+
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{alice.name + ": Her memo", bob.name + ": His memo"}));
+  EXPECT_EQ(Booked(), alice.name + "|1\n" + bob.name + "|1\n");
+  EXPECT_EQ(LogOwner(alice), alice.uid);
+  EXPECT_EQ(LogOwner(bob), bob.uid);
+}
+
+// The print service stopped and started while one user's job waits (held)
+// and another's prints: both run again as their users and print once.
+TEST_F(UsersApart, ASchedulerRestartRunsWaitingAndPrintingJobsAsTheirUsers) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  cups.HoldCaptures("Capture");
+  const int waiting = Lp(alice, {"-d", "Tovik_Sparlo", "-H", "hold", "-t", "Her memo", document});
+  ASSERT_NE(waiting, 0) << LpSaid();
+  const int printing = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+  ASSERT_NE(printing, 0) << LpSaid();
+  cups.HeldJob("Capture");
+  cups.Restart();
+  cups.HeldJob("Capture");
+  cups.Release("Capture");
+  const platform::cups::JobOutcome printed = Follow(printing);
+  EXPECT_EQ(printed.end, platform::cups::JobEnd::Completed) << printed.message;
+  ChangeJob(alice, waiting, "resume");
+  cups.HeldJob("Capture");
+  cups.Release("Capture");
+  const platform::cups::JobOutcome resumed = Follow(waiting);
+  EXPECT_EQ(resumed.end, platform::cups::JobEnd::Completed) << resumed.message;
+
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo", alice.name + ": Her memo"}));
+  EXPECT_EQ(Booked(), bob.name + "|1\n" + alice.name + "|1\n");
 }
 
 // A raw job (its document passes the queue's filters untouched, in a file
