@@ -93,10 +93,13 @@ class PelnorRunTest : public testing_support::MachineRootTest {
 };
 
 TEST_F(PelnorRunTest, AJobFileIsRenderedThinnedAndPrintedOneToOne) {
-  ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}), 0);
+  const std::string said = root / "said.txt";
+  ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}, "", said, true), 0);
   auto documents = OfficeDocuments();
   ASSERT_EQ(documents.size(), 1u);
   ExpectThinnedCopyOfGhostscriptsPages(documents[0].string());
+  // Between two folder printers nobody asks the print service (none runs here).
+  EXPECT_EQ(testing_support::ReadFile(said), "");
 }
 
 // A page whose own shape is landscape, then a portrait one: each is printed

@@ -46,6 +46,15 @@ std::string DefaultPrinterName() {
   return ListPrintService().defaultPrinter;
 }
 
+// The default printer as far as `printer` is concerned: a registry printer
+// is the default only by the user's choice, as no printer of the print
+// service has its name; so only a print service's printer asks the print
+// service.
+std::string DefaultPrinterNameFor(const PrinterRecord& printer) {
+  if (auto chosen = ChosenDefaultPrinter()) return *chosen;
+  return printer.printService ? ListPrintService().defaultPrinter : std::string();
+}
+
 DWORD ShownAttributes(const PrinterRecord& p, const std::string& defaultPrinter) {
   return p.attributes | PRINTER_ATTRIBUTE_LOCAL | (EqualNoCase(defaultPrinter, p.name) ? PRINTER_ATTRIBUTE_DEFAULT : 0);
 }
@@ -201,8 +210,9 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   if (needed != nullptr) *needed = 0;
   return Guard<BOOL>(FALSE, [&] {
     PrinterHandle& h = PrinterOf(printer);
-    return PackPrinters(level, {RequirePrinter(h.printer)}, level == 1 ? std::string() : DefaultPrinterName(), buffer,
-                        size, needed, nullptr);
+    const PrinterRecord printer = RequirePrinter(h.printer);
+    return PackPrinters(level, {printer}, level == 1 ? std::string() : DefaultPrinterNameFor(printer), buffer, size,
+                        needed, nullptr);
   });
 }
 
