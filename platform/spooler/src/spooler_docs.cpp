@@ -11,6 +11,7 @@
 #include "spooler_error.h"
 #include "spooler_handle.h"
 #include "spooler_jobs.h"
+#include "spooler_monitor_host.h"
 #include "spooler_pack.h"
 #include "spooler_run.h"
 #include "spooler_running_jobs.h"
@@ -98,7 +99,8 @@ void EndDocument(PrinterHandle& h) {
   if (h.data >= 0) ::close(h.data);
   h.data = -1;
   h.job = 0;
-  h.size = h.pages = h.sinceCheck = 0;
+  h.size = h.pages = h.sinceCheck = h.writtenBack = 0;
+  h.writeBack = false;
 }
 
 }  // namespace
@@ -150,6 +152,8 @@ DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo) {
     }
     h.job = job.id;
     h.data = fd;
+    h.writeBack = IsFolderPort(p.port);
+    h.writtenBack = 0;
     return job.id;
   });
 }
@@ -180,6 +184,12 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD written) {
     if (h.sinceCheck >= kCancelCheckBytes) {
       h.sinceCheck = 0;
       if (IsCancelled(h.job)) Fail(ERROR_PRINT_CANCELLED);
+      // Only started, not waited for: the sync at the document's end then
+      // finds little left to write.
+      if (h.writeBack) {
+        ::sync_file_range(h.data, h.writtenBack, h.size - h.writtenBack, SYNC_FILE_RANGE_WRITE);
+        h.writtenBack = h.size;
+      }
     }
     const BYTE* p = static_cast<const BYTE*>(buffer);
     DWORD done = 0;

@@ -21,6 +21,11 @@ struct PrinterHandle : win::KernelObject {
   win::DWORD size = 0;
   win::DWORD pages = 0;
   win::DWORD sinceCheck = 0;  // bytes since the last look for a cancel
+  // The data goes to the disk as it is written (a folder printer's spool
+  // file becomes its document, which is synced at the end); up to here it
+  // has been started.
+  bool writeBack = false;
+  win::DWORD writtenBack = 0;
 };
 
 win::HANDLE NewPrinterHandle(PrinterHandle* handle);

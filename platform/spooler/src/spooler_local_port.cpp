@@ -36,6 +36,7 @@ struct FolderPort : KernelObject {
   std::string partial;  // its name in that folder
   std::string head;  // the first bytes, to tell the format
   DWORD failure = ERROR_SUCCESS;  // a write that failed spoils the document
+  bool linked = false;  // the document is a job's spool file, taken whole
 };
 
 // Names tried for a document's file while it is written.
@@ -128,6 +129,15 @@ BOOL OpenFolderPort(LPSTR name, HANDLE* port) {
   return TRUE;
 }
 
+// A name in the port's folder for the document while it is written: one
+// nobody can foretell, so that no file another user made first takes it.
+std::string PartialName(DWORD jobId) {
+  static std::random_device random;
+  char unique[20];
+  std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
+  return "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + "-" + unique + ".part";
+}
+
 BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo) {
   FolderPort* p = PortFrom(port);
   if (p == nullptr || p->fd >= 0 || level < 1 || level > 3) {
@@ -140,16 +150,13 @@ BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo
   p->jobId = jobId;
   p->head.clear();
   p->failure = ERROR_SUCCESS;
+  p->linked = false;
   MakeFolders(p->folder.substr(0, p->folder.size() - 1));
   // The document is its user's alone, also in a folder that every user
-  // prints into; its name there none can foretell, so that no file another
-  // user made first takes it.
+  // prints into.
   p->folderFd = ::open(p->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::random_device random;
   for (int attempt = 0; p->folderFd >= 0 && p->fd < 0 && attempt < kMostPartialNames; ++attempt) {
-    char unique[20];
-    std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
-    p->partial = "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + "-" + unique + ".part";
+    p->partial = PartialName(jobId);
     p->fd = ::openat(p->folderFd, p->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (p->fd < 0 && errno != EEXIST) break;
   }
@@ -165,7 +172,7 @@ BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo
 BOOL WriteFolderPort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
   FolderPort* p = PortFrom(port);
   if (written != nullptr) *written = 0;
-  if (p == nullptr || p->fd < 0) {
+  if (p == nullptr || p->fd < 0 || p->linked) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -248,6 +255,36 @@ BOOL DeleteFolderPort(LPSTR, HWND, LPSTR portName) {
 BOOL SetFolderPortTimeOuts(HANDLE, LPCOMMTIMEOUTS, DWORD) { return TRUE; }
 
 }  // namespace
+
+bool LinkFolderDocument(HANDLE port, const std::string& dataPath) {
+  FolderPort* p = PortFrom(port);
+  if (p == nullptr || p->fd < 0 || p->linked || !p->head.empty()) return false;
+  const int data = ::open(dataPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (data < 0) return false;
+  // The very file opened gets the second name, whatever its path names meanwhile.
+  const std::string self = "/proc/self/fd/" + std::to_string(data);
+  std::string name;
+  int error = EEXIST;
+  for (int attempt = 0; error == EEXIST && attempt < kMostPartialNames; ++attempt) {
+    name = PartialName(p->jobId);
+    error = ::linkat(AT_FDCWD, self.c_str(), p->folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+  }
+  char head[8];
+  const ssize_t headBytes = error == 0 ? ::pread(data, head, sizeof head, 0) : -1;
+  if (headBytes < 0) {
+    // Another file system, or one without links: the document is copied.
+    if (error == 0) ::unlinkat(p->folderFd, name.c_str(), 0);
+    ::close(data);
+    return false;
+  }
+  ::close(p->fd);
+  ::unlinkat(p->folderFd, p->partial.c_str(), 0);
+  p->fd = data;  // the document's data, synced at its end
+  p->partial = name;
+  p->head.assign(head, static_cast<std::size_t>(headBytes));
+  p->linked = true;
+  return true;
+}
 
 MONITOR LocalPortTable() {
   MONITOR m{};

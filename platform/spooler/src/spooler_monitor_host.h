@@ -54,5 +54,12 @@ std::string MonitorOfPort(const std::string& port);
 bool IsFolderPort(const std::string& port);
 void RegisterFolderPort(const std::string& port);
 win::MONITOR LocalPortTable();
+// Makes a job's spool file itself the document of a folder port just
+// started (StartDocPort, nothing written yet): a second name of the file in
+// the port's folder instead of a copy; EndDocPort then syncs and places it as
+// it does a written one. False, with nothing changed, where the folder cannot
+// link to it (another file system, say): the data then goes through
+// WritePort.
+bool LinkFolderDocument(win::HANDLE port, const std::string& dataPath);
 
 }  // namespace platform::spooler

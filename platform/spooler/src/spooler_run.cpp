@@ -192,7 +192,9 @@ void RunJob(DWORD id) {
         })) {
       error = ErrorOr(ERROR_GEN_FAILURE);
     } else {
-      error = SendData(monitor.table, port, id, data, cancelled);
+      // The built-in monitor's folder takes the spool file as it is, where it can.
+      const bool linked = monitor.module == nullptr && !IsCancelled(id) && LinkFolderDocument(port, JobDataPath(id));
+      if (!linked) error = SendData(monitor.table, port, id, data, cancelled);
       // A document the port could not finish (its file could not take its
       // name, say) is not printed.
       SetLastError(ERROR_SUCCESS);

@@ -27,7 +27,34 @@ namespace {
 
 class SpoolerTest : public MachineRootTest {
  protected:
+  void TearDown() override {
+    if (!otherFileSystem_.empty()) std::filesystem::remove_all(otherFileSystem_);
+  }
+
   std::string Folder() { return root / "out"; }
+
+  // A folder on another file system than the spool folder's (the system's
+  // shared memory), where a document cannot be a second name of its spool
+  // file; empty where the machine has none.
+  std::string OtherFileSystemFolder() {
+    struct stat shm {}, spool {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(platform::SpoolFolder().c_str(), &spool) != 0 ||
+        shm.st_dev == spool.st_dev)
+      return {};
+    char folder[] = "/dev/shm/sparlo-out-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return {};
+    otherFileSystem_ = folder;
+    return otherFileSystem_ + "/out";
+  }
+
+  // Prints `data` as one raw document on the printer; false when it did not print.
+  bool PrintRaw(HANDLE printer, std::string document, const std::string& data) {
+    DOC_INFO_1A doc{document.data(), nullptr, nullptr};
+    if (StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) return false;
+    DWORD written = 0;
+    if (!WritePrinter(printer, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written)) return false;
+    return EndDocPrinter(printer) != FALSE;
+  }
 
   HANDLE Open(const std::string& printer, DWORD access = PRINTER_ACCESS_USE, DEVMODEA* devMode = nullptr) {
     std::string name = printer;
@@ -46,6 +73,9 @@ class SpoolerTest : public MachineRootTest {
     EXPECT_TRUE(GetPrinterA(printer, 2, buffer.data(), needed, &needed));
     return buffer;
   }
+
+ private:
+  std::string otherFileSystem_;
 };
 
 // The end-to-end form of the printing promise: a 300-dpi target printer
@@ -496,10 +526,37 @@ TEST_F(SpoolerTest, AnUnsoundDeviceDescriptionInTheRegistryIsRefused) {
 }
 
 
-// A document that cannot be written whole leaves nothing in the folder, and
-// its job waits in error.
+// A folder printer's document on the spool folder's file system is its
+// spool file under a second name, which stays alone once the job is done;
+// on another file system it is a copy. Either way it holds every byte.
+TEST_F(SpoolerTest, ADocumentIsItsSpoolFileWhereTheFolderCanLinkToIt) {
+  std::string data = "%PDF-1.4\n";
+  for (int k = 0; data.size() < (3u << 20); ++k) data += std::to_string(k) + " 0 obj\n";
+  const std::string elsewhere = OtherFileSystemFolder();
+  int printers = 0;
+  for (const std::string& folder : {Folder(), elsewhere}) {
+    if (folder.empty()) continue;  // no second file system on this machine
+    SCOPED_TRACE(folder);
+    const std::string name = "Target " + std::to_string(++printers);
+    platform::AddTargetPrinter(name, folder);
+    HANDLE printer = Open(name);
+    ASSERT_TRUE(PrintRaw(printer, "Linked", data)) << GetLastError();
+    ClosePrinter(printer);
+    const auto files = spooler_test::FilesIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].ends_with("-Linked.pdf")) << files[0];
+    EXPECT_EQ(testing_support::ReadFile(folder + "/" + files[0]), data);
+    EXPECT_EQ(std::filesystem::hard_link_count(folder + "/" + files[0]), 1u);
+    EXPECT_TRUE(spooler_test::SpoolFiles().empty());
+  }
+}
+
+// A document copied into a folder on another file system that does not fit
+// leaves nothing in the folder, and its job waits in error.
 TEST_F(SpoolerTest, AFullFolderLeavesNoHalfDocumentAndTheJobWaitsInError) {
-  platform::AddTargetPrinter("Target", Folder());
+  const std::string folder = OtherFileSystemFolder();
+  if (folder.empty()) GTEST_SKIP() << "no second file system for the folder";
+  platform::AddTargetPrinter("Target", folder);
   HANDLE printer = Open("Target");
   std::string document = "Full";
   DOC_INFO_1A doc{document.data(), nullptr, nullptr};
@@ -521,7 +578,7 @@ TEST_F(SpoolerTest, AFullFolderLeavesNoHalfDocumentAndTheJobWaitsInError) {
   signal(SIGXFSZ, previous);
   EXPECT_FALSE(printed);
   EXPECT_NE(error, static_cast<DWORD>(ERROR_PRINT_CANCELLED));
-  EXPECT_TRUE(spooler_test::FilesIn(Folder()).empty());
+  EXPECT_TRUE(spooler_test::FilesIn(folder).empty());
   DWORD needed = 0;
   GetJobA(printer, job, 1, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);
@@ -532,8 +589,8 @@ TEST_F(SpoolerTest, AFullFolderLeavesNoHalfDocumentAndTheJobWaitsInError) {
   // Restarted with room again, it prints whole.
   ASSERT_TRUE(SetJobA(printer, job, 0, nullptr, JOB_CONTROL_RESTART));
   EXPECT_TRUE(platform::PrintQueuedJob(job));
-  ASSERT_EQ(spooler_test::FilesIn(Folder()), std::vector<std::string>{std::to_string(job) + "-Full.pdf"});
-  EXPECT_EQ(testing_support::ReadFile(Folder() + "/" + std::to_string(job) + "-Full.pdf"), data);
+  ASSERT_EQ(spooler_test::FilesIn(folder), std::vector<std::string>{std::to_string(job) + "-Full.pdf"});
+  EXPECT_EQ(testing_support::ReadFile(folder + "/" + std::to_string(job) + "-Full.pdf"), data);
   ClosePrinter(printer);
 }
 
