@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -13,9 +12,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kSmallPage = 4096;
-constexpr std::size_t kHugePage = 2u << 20;
-// Smaller blocks come from the heap: they hold no whole huge page.
-constexpr std::size_t kLargeBlock = kHugePage;
+// Smaller blocks come from the heap: they are no page buffers.
+constexpr std::size_t kLargeBlock = 2u << 20;
 // Page blocks that stay mapped, in use or kept for the next page: two pages'
 // sections (or a section and its copy) and one spare, so that memory stays
 // a fixed number of page buffers however pages and prepared blocks meet.
@@ -34,20 +32,15 @@ Mapped& Blocks() {
   return *blocks;
 }
 
-// A mapping of `length` bytes that starts on a huge-page boundary, so that
-// every whole 2 MB of it can be one huge page.
-void* MapAligned(std::size_t length) {
-  const std::size_t reserved = length + kHugePage;
-  void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = RoundUp(start, kHugePage);
-  if (aligned > start) munmap(raw, aligned - start);
-  const std::size_t tail = start + reserved - (aligned + length);
-  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
-  void* block = reinterpret_cast<void*>(aligned);
-  madvise(block, length, MADV_HUGEPAGE);  // only a hint: without it the block still works
-  return block;
+// A mapping of `length` bytes with all its pages in memory: a page buffer is
+// written whole at once, and the system brings its pages in far cheaper in
+// one call than in a fault each. Small pages, not huge ones: on a virtual
+// machine that hands free memory back to its host, a fresh huge page is
+// often one the host must find and clear again, which costs ten times the
+// small pages' price.
+void* MapBlock(std::size_t length) {
+  void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
 }
 
 }  // namespace
@@ -71,7 +64,7 @@ void* AllocatePageMemory(std::size_t size) {
       return block;
     }
   }
-  void* block = MapAligned(length);
+  void* block = MapBlock(length);
   if (block == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(blocks.mutex);
   blocks.live.emplace(block, length);
@@ -83,10 +76,9 @@ void PreparePageMemory(std::size_t size, std::size_t count) {
   count = std::min(count, kMappedBlocks);
   std::vector<void*> prepared;
   for (std::size_t i = 0; i < count; ++i) {
-    auto* block = static_cast<volatile unsigned char*>(AllocatePageMemory(size));
+    void* block = AllocatePageMemory(size);  // its pages are in memory already
     if (block == nullptr) break;
-    for (std::size_t at = 0; at < size; at += kSmallPage) block[at] = 0;
-    prepared.push_back(const_cast<unsigned char*>(block));
+    prepared.push_back(block);
   }
   for (void* block : prepared) FreePageMemory(block);
 }

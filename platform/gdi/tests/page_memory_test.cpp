@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,7 +15,6 @@ constexpr std::size_t kPage = 2550 * 3300;  // a Letter page at 300 dpi, 8 bits
 TEST(PageMemoryTest, APageBlockIsWritableWholeAndServesTheNextPageOnceFreed) {
   auto* first = static_cast<unsigned char*>(platform::AllocatePageMemory(kPage));
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % (2u << 20), 0u) << "starts on a huge-page boundary";
   std::memset(first, 0xAB, kPage);
   auto* second = static_cast<unsigned char*>(platform::AllocatePageMemory(kPage));
   ASSERT_NE(second, nullptr);

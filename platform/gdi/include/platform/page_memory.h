@@ -5,13 +5,13 @@
 namespace platform {
 
 // A block of at least `size` bytes, or nullptr when there is no memory.
-// Blocks of megabytes lie on huge pages where the system offers them: each
-// fresh 4 KB page costs a fault when first touched, and on a virtual machine
-// the faults of one page buffer cost more than filling it many times over.
-// A freed block is kept for the next one of its size.
+// A block of megabytes comes with all its memory in at once: a fault for
+// each fresh 4 KB page when first touched would cost more than filling the
+// block several times over. A freed block is kept for the next one of its
+// size.
 void* AllocatePageMemory(std::size_t size);
 
-// Faults `count` blocks of `size` bytes in now and keeps them for the pages
+// Brings `count` blocks of `size` bytes in now and keeps them for the pages
 // to come, on a thread that would wait anyway: the first page then finds its
 // memory ready. A kept block serves a page up to a sixteenth smaller.
 void PreparePageMemory(std::size_t size, std::size_t count);
