@@ -163,9 +163,10 @@ std::string ProgramFailure(HeskPortRecord& record) {
   if (!IsOpen(record.process) || !GetExitCodeProcess(record.process, &code)) code = STILL_ACTIVE;
   if (code == 0) return {};
   // The program's last words are the job's reason, shown and logged: they
-  // may quote the job's own bytes.
-  std::string line = platform::PrintableText(LastOutputLine(record));
-  if (!line.empty()) return line;
+  // may quote the job's own bytes. A program killed by a signal had none:
+  // what it wrote before (a notice, a log line) is not why it ended.
+  if (!platform::EndedBySignal(record.process))
+    if (std::string line = platform::PrintableText(LastOutputLine(record)); !line.empty()) return line;
   if (code == STILL_ACTIVE) return "The program was still running at the end of the job.";
   return "The program ended with exit code " + std::to_string(static_cast<int>(code)) + ".";
 }

@@ -136,6 +136,8 @@ TEST_F(SpoolPrintTest, AFailedJobWaitsInTheQueueWithItsReasonUntilRestartedOrCan
   };
   const Case cases[] = {
       {"--die-after 5000 --", "The program ended with exit code 3."},
+      // A killed program said nothing of why it ended, whatever it wrote before.
+      {"--stderr \"a notice\n\" --die-after 5000 --killed --", "The program ended with exit code 137."},
       {"--stderr \"first line\nthe reason\r\n\" --exit 4 --", "the reason"},
       // Last words that quote the job's own bytes are shown as printable text.
       {"--stderr \"Error: /undefined in \x89PNG\x1B[2J\xFF\tend\" --exit 4 --", "Error: /undefined in ?PNG [2J? end"},
@@ -164,9 +166,9 @@ TEST_F(SpoolPrintTest, AFailedJobWaitsInTheQueueWithItsReasonUntilRestartedOrCan
   EXPECT_EQ(Wait(StartSpool({"restart", std::to_string(failed[0])}, "restart")), 0) << Output("restart");
   EXPECT_NE(Output("restart").find("printed on Tovik Sparlo"), std::string::npos) << Output("restart");
   const auto runs = FakeRuns();
-  ASSERT_EQ(runs.size(), 4u);
+  ASSERT_EQ(runs.size(), 5u);
   EXPECT_EQ(runs[0].input, data.substr(0, 5000));
-  EXPECT_EQ(runs[3].input, data);  // the whole job again
+  EXPECT_EQ(runs[4].input, data);  // the whole job again
   for (std::size_t i = 1; i < failed.size(); ++i)
     EXPECT_EQ(Wait(StartSpool({"cancel", std::to_string(failed[i])}, "cancel")), 0) << Output("cancel");
   EXPECT_TRUE(Jobs().empty());

@@ -40,6 +40,7 @@ void RecordEnd(ProcessState& state, int status) {
     // Killed by a signal nobody here sent: a failure, as the shell reports it.
     state.exitCode = WIFSIGNALED(status) ? 128 + static_cast<DWORD>(WTERMSIG(status)) : 1;
   }
+  state.signalled = WIFSIGNALED(status);
   state.ended = true;
 }
 
@@ -191,3 +192,14 @@ DWORD WaitForInputIdle(HANDLE process, DWORD) {
 }
 
 }  // namespace win
+
+namespace platform {
+
+bool EndedBySignal(win::HANDLE process) {
+  win::ProcessObject* object = win::AsProcess(process);
+  if (object == nullptr) return false;
+  std::lock_guard lock(win::WaitMonitor().mutex);
+  return object->state->ended && object->state->signalled;
+}
+
+}  // namespace platform

@@ -74,6 +74,7 @@ TEST(CommandLine, JoinQuotesOnlyWhatNeedsItAndSplitGivesItBack) {
 // Runs a child and collects what it writes.
 struct ChildResult {
   DWORD exitCode = 0;
+  bool signalled = false;
   std::string out, err;
 };
 
@@ -150,6 +151,7 @@ ChildResult RunChild(std::string commandLine, const std::string& input = "", con
   CloseHandle(feeder);
   EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
   EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &result.exitCode));
+  result.signalled = platform::EndedBySignal(info.hProcess);
   DWORD threadCode = 0;
   EXPECT_TRUE(GetExitCodeThread(info.hThread, &threadCode));
   EXPECT_EQ(threadCode, result.exitCode);
@@ -169,6 +171,7 @@ TEST_F(Process, StandardStreamsGoThroughPipesAndTheExitCodeComesBack) {
   EXPECT_EQ(result.exitCode, 7u);
   EXPECT_EQ(result.out, input);
   EXPECT_EQ(result.err, "to stderr\n");
+  EXPECT_FALSE(result.signalled);
   EXPECT_EQ(RunChild(Child() + " echo 0").exitCode, 0u);
 }
 
@@ -343,6 +346,7 @@ TEST_F(Process, AWaitTimesOutOnABlockedChildUntilItIsTerminated) {
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_FALSE(platform::EndedBySignal(info.hProcess));
 
   // Another handle by id shares the child's state.
   HANDLE byId = OpenProcess(PROCESS_ALL_ACCESS, FALSE, info.dwProcessId);
@@ -352,6 +356,7 @@ TEST_F(Process, AWaitTimesOutOnABlockedChildUntilItIsTerminated) {
   EXPECT_EQ(WaitForSingleObject(byId, INFINITE), WAIT_OBJECT_0);
   EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, 42u);
+  EXPECT_TRUE(platform::EndedBySignal(info.hProcess));
   EXPECT_FALSE(TerminateProcess(info.hProcess, 1));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   CloseHandle(byId);
@@ -363,6 +368,7 @@ TEST_F(Process, AChildKilledByASignalReportsFailure) {
   ChildResult result = RunChild(Child() + " signal");
   EXPECT_NE(result.exitCode, 0u);
   EXPECT_NE(result.exitCode, STILL_ACTIVE);
+  EXPECT_TRUE(result.signalled);
 }
 
 TEST_F(Process, AProcessThatIsNotOurChildCanBeWaitedForAndTerminated) {

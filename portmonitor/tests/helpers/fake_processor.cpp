@@ -6,10 +6,12 @@
 //   --die-after N                  ends with exit code 3 after N bytes of input
 //   --close-input-and-wait FIFO    closes its input, then waits for a byte from FIFO
 //   --exit N                       the exit code after the whole input
+//   --killed                       is killed by SIGKILL where it would end
 //   --no-input                     reads no input (a follow-up program has no pipe)
 //   --extra HEX                    writes 256 KiB into the descriptor numbered HEX (output
 //                                  mode 4's "%h") and notes "written N" or "failed" in "<pid>.extra"
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,9 +74,10 @@ int main(int argc, char** argv) {
   long dieAfter = -1;
   int exitCode = 0;
   const char* waitFifo = nullptr;
-  bool readInput = true;
+  bool readInput = true, killed = false;
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--no-input") == 0) readInput = false;
+    if (std::strcmp(argv[i], "--killed") == 0) killed = true;
     if (i + 1 >= argc) break;
     if (std::strcmp(argv[i], "--stdout") == 0)
       Write(1, argv[++i]);
@@ -114,5 +117,6 @@ int main(int argc, char** argv) {
     total += n;
   }
   Event("end");
+  if (killed) ::raise(SIGKILL);
   return dieAfter >= 0 ? 3 : exitCode;
 }

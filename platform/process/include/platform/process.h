@@ -145,4 +145,10 @@ constexpr win::DWORD CREATE_ENDS_WITH_STARTER = 0x40000000;
 // for fresh memory every time.
 void KeepFreedMemory();
 
+// Whether a child started by CreateProcessA has ended killed by a signal
+// (SIGKILL from anyone, TerminateProcess included, or a crash) instead of
+// exiting: such a program said nothing of why it ended, whatever it wrote
+// before. False while it runs and for a process that is not our child.
+bool EndedBySignal(win::HANDLE process);
+
 }  // namespace platform
