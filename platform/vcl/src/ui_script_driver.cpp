@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,15 +16,18 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -336,6 +340,15 @@ class TUiScriptDriver::Impl {
 
   QString FileOf(const std::string& name) const { return QDir(folder_).absoluteFilePath(ToQt(name)); }
 
+  // A dump or a picture appears under its name whole, never half written:
+  // whoever waits for the file reads all of it at once.
+  void WriteWhole(const std::string& name, const std::function<bool(QIODevice&)>& write) const {
+    const QString path = FileOf(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) Refuse("cannot write '" + name + "'");
+  }
+
   void Run(const UiStep& step) {
     switch (step.kind) {
       case UiStepKind::Set:
@@ -351,16 +364,19 @@ class TUiScriptDriver::Impl {
         std::ostringstream text;
         for (const auto& [field, value] : FieldsOf(Require(step.name)))
           text << step.name << '.' << field << '=' << Escaped(value) << '\n';
-        const QString path = FileOf(step.argument);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        std::ofstream out(path.toStdString(), std::ios::app | std::ios::binary);
-        if (!(out << text.str()) || !out.flush()) Refuse("cannot write '" + step.argument + "'");
+        // Dumps into one file follow each other.
+        QFile before(FileOf(step.argument));
+        const QByteArray earlier = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+        const std::string added = text.str();
+        WriteWhole(step.argument, [&](QIODevice& file) {
+          return file.write(earlier) == earlier.size() &&
+                 file.write(added.data(), static_cast<qint64>(added.size())) == static_cast<qint64>(added.size());
+        });
         break;
       }
       case UiStepKind::Grab: {
-        const QString path = FileOf(step.argument);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!RequireWidget(step.name).grab().save(path, "PNG")) Refuse("cannot write '" + step.argument + "'");
+        const QPixmap picture = RequireWidget(step.name).grab();
+        WriteWhole(step.argument, [&](QIODevice& file) { return picture.save(&file, "PNG"); });
         break;
       }
       case UiStepKind::Close: {
