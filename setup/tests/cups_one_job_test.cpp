@@ -198,12 +198,14 @@ TEST_F(OneJob, ABookingTheBusyDatabaseRefusesIsKeptAndWrittenOnceLater) {
 }
 
 // The scheduler stopped and started while the document is at the target:
-// it runs both jobs again, and the document prints once.
+// it runs both jobs again, and the document prints once. Its stop is no
+// cancel: the target's job is the one it runs again, and the run that handed
+// the document over books it as soon as it has printed.
 TEST_F(OneJob, ASchedulerRestartWhileTheTargetPrintsPrintsOnce) {
   const int id = Lp(document, {"-t", "Restarted"});
-  cups.HeldJob(kTarget);
+  const int target = cups.HeldJob(kTarget);
   cups.Restart();
-  cups.HeldJob(kTarget);
+  EXPECT_EQ(cups.HeldJob(kTarget), target);
   cups.Release(kTarget);
   EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
   WaitForTheJobsProcesses();

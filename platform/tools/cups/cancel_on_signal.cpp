@@ -2,14 +2,20 @@
 
 #include <signal.h>
 
+#include <exception>
 #include <string>
 #include <thread>
 
 #include "cups_road.h"
+#include "platform/cups/cups_error.h"
+#include "platform/cups/jobs.h"
+#include "platform/errors.h"
 #include "platform/print_handover.h"
 #include "platform/spooler.h"
 
 namespace {
+
+namespace ps = platform::print_service;
 
 sigset_t CancelSignals() {
   sigset_t signals;
@@ -26,6 +32,22 @@ void CancelJob(win::DWORD job) {
   win::ClosePrinter(printer);
 }
 
+// Whether a signal means that the scheduler is stopping, not that it
+// cancelled the job: the document was handed over already (so this run had
+// all of it), and the scheduler has the job waiting to run again or cannot
+// be asked (it is going). A job it ended, held or no longer has (purged,
+// its queue removed) is cancelled.
+bool SchedulerStopping(const std::string& incomingJob, int schedulerJob) {
+  if (incomingJob.empty() || schedulerJob <= 0 || ps::LookAtHandOver(incomingJob).job == 0) return false;
+  try {
+    return platform::cups::LookAtJob(schedulerJob).stage == platform::cups::JobStage::Waiting;
+  } catch (const platform::cups::CupsError& e) {
+    return e.Code() != win::ERROR_NOT_FOUND;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 CancelOnSignal::CancelOnSignal() {
@@ -35,14 +57,15 @@ CancelOnSignal::CancelOnSignal() {
   std::thread([this, signals] {
     for (;;) {
       int signal = 0;
-      if (sigwait(&signals, &signal) == 0) Cancel();
+      if (sigwait(&signals, &signal) == 0) Signalled();
     }
   }).detach();
 }
 
-void CancelOnSignal::Watch(const std::string& incomingJob) {
+void CancelOnSignal::Watch(const std::string& incomingJob, int schedulerJob) {
   std::lock_guard lock(mutex_);
   incomingJob_ = incomingJob;
+  schedulerJob_ = schedulerJob;
   if (cancelled_) CancelHandOver();
 }
 
@@ -57,6 +80,19 @@ bool CancelOnSignal::Requested() {
   return cancelled_ && !printed_;
 }
 
+// The scheduler is asked outside the lock: the job goes on meanwhile.
+void CancelOnSignal::Signalled() {
+  std::string incomingJob;
+  int schedulerJob = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (cancelled_) return;
+    incomingJob = incomingJob_;
+    schedulerJob = schedulerJob_;
+  }
+  if (!SchedulerStopping(incomingJob, schedulerJob)) Cancel();
+}
+
 void CancelOnSignal::Cancel() {
   std::lock_guard lock(mutex_);
   if (cancelled_) return;
@@ -66,7 +102,6 @@ void CancelOnSignal::Cancel() {
 }
 
 void CancelOnSignal::CancelHandOver() {
-  namespace ps = platform::print_service;
   // A document that printed at the target stays printed: the job goes on to
   // its end (and its booking).
   if (!incomingJob_.empty()) printed_ = ps::CancelHandOver(incomingJob_).state == ps::HandOver::Completed;

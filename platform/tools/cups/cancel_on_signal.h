@@ -2,7 +2,10 @@
 // the document handed over to the target printer is cancelled there unless
 // it printed already, and the job this program prints is cancelled in the
 // spooler, which ends its processor, whether the signal comes before the
-// job exists or while it runs.
+// job exists or while it runs. A scheduler that stops signals its jobs the
+// same way and runs them again once it is back: a document handed over
+// before then is the job's print, and this run goes on following it, so
+// that it is booked as soon as it has printed.
 #pragma once
 #include <mutex>
 #include <string>
@@ -17,8 +20,9 @@ class CancelOnSignal {
   CancelOnSignal(const CancelOnSignal&) = delete;
   CancelOnSignal& operator=(const CancelOnSignal&) = delete;
 
-  // The incoming job whose hand-over a cancel cancels ("" for none).
-  void Watch(const std::string& incomingJob);
+  // The incoming job whose hand-over a cancel cancels ("" for none) and
+  // the scheduler's id of it.
+  void Watch(const std::string& incomingJob, int schedulerJob);
   // The job now exists; a cancel that came earlier cancels it at once.
   void Started(win::DWORD job);
   // Whether a cancel came that still counts: not when the document had
@@ -26,11 +30,13 @@ class CancelOnSignal {
   bool Requested();
 
  private:
+  void Signalled();
   void Cancel();
   void CancelHandOver();
 
   std::mutex mutex_;
   std::string incomingJob_;
+  int schedulerJob_ = 0;
   win::DWORD job_ = 0;
   bool cancelled_ = false;
   bool printed_ = false;

@@ -211,7 +211,7 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
   if (!incoming.empty()) {
     ps::SetIncomingJob(incoming);
     ps::BeginHandOverAttempt(incoming);
-    cancel.Watch(incoming);
+    cancel.Watch(incoming, a.job);
     // A document this job handed over before is its print: followed to its
     // end, not printed again.
     ps::HandOverStatus before = ps::LookAtHandOver(incoming);
