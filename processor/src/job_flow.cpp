@@ -283,6 +283,19 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   gs.GSOutputMethod = commandLine.outputMethod;
   if (!commandLine.inputFile.empty()) gs.GSInputFile = commandLine.inputFile;
 
+  // The output format as the settings give it; a Ghostscript that writes
+  // only to its output pipe starts at once, and its pages wait there until
+  // the run reads them, after the printers are open and the leftovers gone.
+  const auto applyOutputFormat = [&] {
+    ApplyOutputFormat(run);
+    gs.GSPaperSize = GhostscriptPaperName(job.PaperSize);
+    gs.ExpectedPageBytes = ExpectedPageBytes(job.PaperSize, run.resolution, gs.GSDevice);
+    if (gs.GSOutputMethod == CGhostscript::STDOUT) gs.Start();
+  };
+  // Without a per-job dialog nothing changes the settings any more:
+  // Ghostscript starts up while the cancellation is reset.
+  const bool dialog = config.ShowDialog != 0;
+  if (!dialog) applyOutputFormat();
   config.SetPrintJobCancellation(0);
   if (GetLogThreshold() == 0) config.Dump();
   if (config.ShowSettingsDialog()) {
@@ -293,13 +306,8 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
       return kExitFailed;
     }
   }
-  ApplyOutputFormat(run);
-  gs.GSPaperSize = GhostscriptPaperName(job.PaperSize);
-  gs.ExpectedPageBytes = ExpectedPageBytes(job.PaperSize, run.resolution, gs.GSDevice);
+  if (dialog) applyOutputFormat();
   if (gs.GSOutputMethod == CGhostscript::STDOUT) {
-    // Ghostscript starts up while the printers open; its pages wait in its
-    // output pipe until the run reads them, after the leftovers are gone.
-    gs.Start();
     if (!OpenPrinters(run)) {
       gs.Stop();
       return kExitFailed;
