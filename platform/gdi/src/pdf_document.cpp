@@ -23,6 +23,9 @@ constexpr int kCatalog = 1, kPages = 2, kInfo = 3, kFixedObjects = 3;
 // compresses them at three times libdeflate's fastest level for a few
 // percent more size.
 constexpr std::uint32_t kFlateLevel = 1;
+// Pieces smaller than this are gathered into blocks of about twice its size
+// before they reach the sink: a system call each would cost more than them.
+constexpr std::size_t kGatheredBlock = 32 * 1024;
 
 // One compressor state per thread, made once: it and its tables are large.
 struct Compressor {
@@ -140,15 +143,24 @@ DocumentWriter::DocumentWriter(Sink sink, std::string_view title)
     : sink_(std::move(sink)), title_(title), objectOffsets_(kFixedObjects, 0) {
   // The comment's high bytes tell readers that the file is binary.
   Write("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+  Flush();  // a sink that takes nothing shows at once
 }
 
 void DocumentWriter::Write(std::string_view bytes) {
   if (failed_) return;
-  if (!sink_(bytes.data(), bytes.size())) {
-    failed_ = true;
+  offset_ += bytes.size();
+  if (bytes.size() < kGatheredBlock) {
+    gathered_.append(bytes);
+    if (gathered_.size() >= kGatheredBlock) Flush();
     return;
   }
-  offset_ += bytes.size();
+  Flush();
+  if (!failed_ && !sink_(bytes.data(), bytes.size())) failed_ = true;
+}
+
+void DocumentWriter::Flush() {
+  if (!failed_ && !gathered_.empty() && !sink_(gathered_.data(), gathered_.size())) failed_ = true;
+  gathered_.clear();
 }
 
 int DocumentWriter::NewObject() {
@@ -208,6 +220,7 @@ void DocumentWriter::EndPage() {
         " 0 R >>\nendobj\n");
   pageObjects_.push_back(page);
   pageImages_.clear();
+  Flush();
 }
 
 void DocumentWriter::Finish() {
@@ -231,6 +244,7 @@ void DocumentWriter::Finish() {
   Write(table);
   Write("trailer\n<< /Size " + std::to_string(objectOffsets_.size() + 1) + " /Root " + std::to_string(kCatalog) +
         " 0 R /Info " + std::to_string(kInfo) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+  Flush();
 }
 
 }  // namespace platform::pdf

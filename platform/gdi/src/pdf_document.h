@@ -1,7 +1,9 @@
 // Writes one PDF document front to back through a sink: the header, each
 // page's images as they are drawn, the page's content when it ends, then the
 // page tree, the document information and the cross-reference table. Only
-// the current page's content and the object offsets stay in memory.
+// the current page's content and the object offsets stay in memory. The
+// small pieces (object headers, page records) reach the sink gathered, at
+// the latest when their page ends.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -59,7 +61,8 @@ class DocumentWriter {
   // The page tree, information and cross-reference table.
   void Finish();
 
-  // The sink refused bytes; everything after was dropped.
+  // The sink refused bytes; everything after was dropped. Known for every
+  // byte of a page once the page has ended.
   bool Failed() const { return failed_; }
   bool InPage() const { return inPage_; }
   int Pages() const { return static_cast<int>(pageObjects_.size()); }
@@ -69,11 +72,14 @@ class DocumentWriter {
   void BeginObject(int number);
   void WriteStreamObject(int number, const std::string& dictionary, const std::string& data);
   void Write(std::string_view bytes);
+  // Hands the gathered small pieces to the sink.
+  void Flush();
 
   Sink sink_;
   std::string title_;
   bool failed_ = false;
-  std::size_t offset_ = 0;
+  std::size_t offset_ = 0;  // of the next byte in the document
+  std::string gathered_;    // small pieces not yet handed to the sink
   std::vector<std::size_t> objectOffsets_;  // [n - 1]: object n
   std::vector<int> pageObjects_;
   bool inPage_ = false;
