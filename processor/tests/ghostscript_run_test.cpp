@@ -1,8 +1,6 @@
 // Whole runs: the real Ghostscript for what it must do, fake_gs for what a
 // misbehaving one may do.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "processor/ghostscript.h"
 #include "processor_test_support.h"
 #include "support/support_log.h"
+#include "testing/file_size_limit.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/registry_values.h"
 
@@ -321,18 +320,11 @@ TEST_F(FakeGhostscriptRunTest, APageFileThatCannotBeWrittenFailsTheRunAndIsRemov
   setenv("FAKE_GS_PAGE_BYTES", "300000", 1);
   auto gs = Driver();
   gs->GSInputFile = testing_support::WriteFile(root / "job.ps", "");
-  // The limit is the process's, so it is only set while the run lasts.
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct sigaction ignore{}, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit limit = saved;
-  limit.rlim_cur = 200000;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  Run(*gs);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    // The limit is the process's, so it is only set while the run lasts.
+    testing_support::FileSizeLimit full(200000);
+    Run(*gs);
+  }
   EXPECT_FALSE(gs->LastRunSucceeded());
   EXPECT_TRUE(pages.empty());
   EXPECT_TRUE(DataFiles().empty());

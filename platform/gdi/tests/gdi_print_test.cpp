@@ -1,8 +1,6 @@
 // Printer DCs on a device description: capabilities, documents as PDF, exact
 // bitmap transfers (checked through Ghostscript), escapes and text.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <functional>
 
@@ -12,6 +10,7 @@
 #include "gdi_test_support.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
+#include "testing/file_size_limit.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 
@@ -335,28 +334,23 @@ TEST_F(PrinterDcTest, ADocumentThatDoesNotFitFailsAndLeavesNothing) {
   HDC dc = platform::CreatePrinterDC(platform::GenericPdfDevice(300), nullptr, pdf);
   DOCINFOA doc{sizeof(DOCINFOA), "full", nullptr, nullptr, 0};
   ASSERT_GT(StartDocA(dc, &doc), 0);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 3000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   // Small pages of a few hundred bytes each, so that the file fills up
   // among the pieces the writer gathers.
   Info info = MakeInfo(8, 8, 24);
   const std::vector<BYTE> pixels(8 * 8 * 3, 0x80);
-  int endedPages = 0, failedPage = 0;
-  for (int page = 1; page <= 40 && failedPage == 0; ++page) {
-    StartPage(dc);
-    StretchDIBits(dc, page, page, 8, 8, 0, 0, 8, 8, pixels.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
-    if (EndPage(dc) > 0)
-      ++endedPages;
-    else
-      failedPage = page;
+  int endedPages = 0, failedPage = 0, ended = 0;
+  {
+    testing_support::FileSizeLimit full(3000);
+    for (int page = 1; page <= 40 && failedPage == 0; ++page) {
+      StartPage(dc);
+      StretchDIBits(dc, page, page, 8, 8, 0, 0, 8, 8, pixels.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
+      if (EndPage(dc) > 0)
+        ++endedPages;
+      else
+        failedPage = page;
+    }
+    ended = EndDoc(dc);
   }
-  const int ended = EndDoc(dc);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
   DeleteDC(dc);
   EXPECT_GT(endedPages, 1) << "the first pages fit";
   EXPECT_GT(failedPage, 0) << "a page that did not fit failed";

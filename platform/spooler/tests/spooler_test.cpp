@@ -1,8 +1,6 @@
 // The spooler in one process: target printers and their PDFs, settings,
 // printer records, monitor hosting, raw jobs through a monitor, drivers.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "../src/spooler_jobs.h"  // a record as another program may have left it
 #include "../src/spooler_monitor_host.h"  // the folder ports' own monitor
 #include "spooler_test_support.h"
+#include "testing/file_size_limit.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
 
@@ -565,17 +564,13 @@ TEST_F(SpoolerTest, AFullFolderLeavesNoHalfDocumentAndTheJobWaitsInError) {
   const std::string data = "%PDF-1.4\n" + std::string(300000, 'x');
   DWORD written = 0;
   ASSERT_TRUE(WritePrinter(printer, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written));
-  // The folder takes no file above 100 KB from here on.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 100000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const BOOL printed = EndDocPrinter(printer);
-  const DWORD error = GetLastError();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
+  BOOL printed = FALSE;
+  DWORD error = 0;
+  {
+    testing_support::FileSizeLimit full(100000);  // the folder takes no file above 100 KB now
+    printed = EndDocPrinter(printer);
+    error = GetLastError();
+  }
   EXPECT_FALSE(printed);
   EXPECT_NE(error, static_cast<DWORD>(ERROR_PRINT_CANCELLED));
   EXPECT_TRUE(spooler_test::FilesIn(folder).empty());
