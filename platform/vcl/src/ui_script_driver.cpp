@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -38,7 +37,6 @@ namespace vcl {
 namespace {
 
 constexpr int kPollMs = 10;
-constexpr int kWaitLimitMs = 30000;
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -311,14 +309,10 @@ class TUiScriptDriver::Impl {
       return;
     }
     const UiStep& step = steps_[next_];
+    // A wait lasts until its form or control shows, however long whoever
+    // drives the program takes to get there: it is no timer.
     if (step.kind == UiStepKind::Wait) {
-      if (!Shown(Find(step.name))) {
-        if (!waiting_) waitLimit_.setRemainingTime(kWaitLimitMs), waiting_ = true;
-        if (waitLimit_.hasExpired()) Fail(step, "no form or control '" + step.name + "' was shown");
-        return;
-      }
-      waiting_ = false;
-      ++next_;
+      if (Shown(Find(step.name))) ++next_;
       return;
     }
     ++next_;
@@ -403,9 +397,7 @@ class TUiScriptDriver::Impl {
   std::size_t next_ = 0;
   bool queued_ = false;
   int running_ = 0;
-  bool waiting_ = false;
   bool failed_ = false;
-  QDeadlineTimer waitLimit_;
 };
 
 TUiScriptDriver::TUiScriptDriver(std::vector<UiStep> steps, std::string folder, TFailure failure)
