@@ -1,10 +1,14 @@
 // CreateProcessA, CreatePipe and the bulk pipe: a Windows command line is split into argv
-// and the program started with posix_spawn (or fork and exec, for a child
-// that ends with its starter), never through a shell.
+// and the program started with posix_spawn (or, for a child that ends with
+// its starter, a start of our own in posix_spawn's way), never through a
+// shell.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -156,66 +160,89 @@ int Spawn(const std::string& program, const SpawnSetup& setup, char* const* argv
   return error;
 }
 
+// What the child of SpawnEndingWithStarter gets, as plain data. Until its
+// program runs it shares the starter's memory, and it leaves here why that
+// failed.
+struct ChildStart {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  const std::pair<int, int>* redirections;  // descriptor, the child's number for it
+  std::size_t redirectionCount;
+  const char* folder;  // null: ours
+  pid_t starter;
+  int error;
+};
+
+// The kernel's sigaction record: the C library's has another layout.
+struct KernelSigaction {
+  void (*handler)(int);
+  unsigned long flags;
+  void (*restorer)();
+  unsigned long mask;
+};
+
+#define SPARLO_CHILD_CODE __attribute__((no_sanitize("address", "thread", "undefined")))
+
+[[noreturn]] SPARLO_CHILD_CODE void EndChild(ChildStart* start, int error) {
+  start->error = error != 0 ? error : ECHILD;
+  for (;;) syscall(SYS_exit, 127);
+}
+
+// The child until its program runs, vfork's way: on a stack of its own in
+// the starter's memory while the starter waits. It makes system calls only,
+// through syscall(), which no sanitizer wraps, and writes nothing but
+// `error` (and the errno it shares with the starter, who does not read it).
+SPARLO_CHILD_CODE int StartChild(void* parameter) {
+  auto* start = static_cast<ChildStart*>(parameter);
+  if (syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) EndChild(start, errno);
+  if (syscall(SYS_getppid) != start->starter) EndChild(start, ECHILD);  // the starter is gone already
+  for (std::size_t i = 0; i < start->redirectionCount; ++i)
+    if (syscall(SYS_dup2, start->redirections[i].first, start->redirections[i].second) < 0) EndChild(start, errno);
+  if (start->folder != nullptr && syscall(SYS_chdir, start->folder) != 0) EndChild(start, errno);
+  // We ignore SIGPIPE and the starter blocks every signal meanwhile; the
+  // program starts with the defaults.
+  const KernelSigaction standard{SIG_DFL, 0, nullptr, 0};
+  syscall(SYS_rt_sigaction, SIGPIPE, &standard, nullptr, sizeof standard.mask);
+  const unsigned long none = 0;
+  syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+  syscall(SYS_execve, start->program, start->argv, start->envp);
+  EndChild(start, errno);
+}
+
+#undef SPARLO_CHILD_CODE
+
 // The same start for a child that ends with the thread that starts it: the
-// kernel's parent-death signal is set between fork and exec, which
-// posix_spawn cannot do. The child calls only async-signal-safe functions.
+// kernel's parent-death signal is set between the start and the program,
+// which posix_spawn cannot do. As posix_spawn does, the child shares the
+// starter's memory until the program runs (a fork would first copy the
+// page tables of the whole process, only for the program to drop them).
 int SpawnEndingWithStarter(const std::string& program, const SpawnSetup& setup, char* const* argv, char* const* envp,
                            pid_t& pid) {
-  int report[2];  // the child's exec error, if any; closed by a successful exec
-  if (pipe2(report, O_CLOEXEC) != 0) return errno;
-  for (int& end : report) {  // above the descriptors the child is given
-    if (end >= setup.firstFree) continue;
-    const int above = fcntl(end, F_DUPFD_CLOEXEC, setup.firstFree);
-    close(end);
-    end = above;
-  }
-  if (report[0] < 0 || report[1] < 0) {
-    const int error = errno;
-    for (int end : report)
-      if (end >= 0) close(end);
-    return error;
-  }
-  const pid_t starter = getpid();
+  constexpr std::size_t kChildStack = 64 * 1024;
+  void* stack = mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return errno;
+  ChildStart start{program.c_str(),
+                   argv,
+                   envp,
+                   setup.redirections.data(),
+                   setup.redirections.size(),
+                   setup.folder.empty() ? nullptr : setup.folder.c_str(),
+                   getpid(),
+                   0};
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);  // no handler of ours runs in the child
-  pid = fork();
-  if (pid == 0) {
-    int error = 0;
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != starter) _exit(127);
-    for (const auto& [fd, target] : setup.redirections)
-      if (dup2(fd, target) < 0) error = errno;
-    if (error == 0 && !setup.folder.empty() && chdir(setup.folder.c_str()) != 0) error = errno;
-    if (error == 0) {
-      struct sigaction standard {};
-      standard.sa_handler = SIG_DFL;
-      sigaction(SIGPIPE, &standard, nullptr);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      execve(program.c_str(), argv, envp);
-      error = errno;
-    }
-    while (write(report[1], &error, sizeof error) < 0 && errno == EINTR) {
-    }
-    _exit(127);
-  }
-  const int forkError = pid < 0 ? errno : 0;
+  // The starter waits here until the child runs its program or ends.
+  pid = clone(StartChild, static_cast<char*>(stack) + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  const int cloneError = pid < 0 ? errno : 0;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  close(report[1]);
-  if (forkError != 0) {
-    close(report[0]);
-    return forkError;
-  }
-  int error = 0;
-  ssize_t got;
-  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof error)) {
+  munmap(stack, kChildStack);
+  if (cloneError != 0) return cloneError;
+  if (start.error != 0) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return error != 0 ? error : ENOEXEC;
+    return start.error;
   }
   return 0;
 }

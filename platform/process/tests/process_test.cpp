@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bulk_pipe.h"
@@ -108,7 +109,7 @@ class Pipe {
 };
 
 ChildResult RunChild(std::string commandLine, const std::string& input = "", const char* folder = nullptr,
-                const char* environment = nullptr, bool bulkOutput = false) {
+                const char* environment = nullptr, bool bulkOutput = false, DWORD flags = 0) {
   Pipe in, out(bulkOutput), err;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -118,8 +119,8 @@ ChildResult RunChild(std::string commandLine, const std::string& input = "", con
   startup.hStdError = err.write;
   PROCESS_INFORMATION info{};
   ChildResult result;
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, const_cast<char*>(environment), folder,
-                      &startup, &info)) {
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, const_cast<char*>(environment),
+                      folder, &startup, &info)) {
     ADD_FAILURE() << "CreateProcessA failed: " << GetLastError();
     return result;
   }
@@ -280,6 +281,45 @@ TEST_F(Process, StartFailuresSetTheLastError) {
   EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   CloseHandle(startup.hStdOutput);
+}
+
+// A child that ends with the thread that starts it gets its handles, folder
+// and environment as any other, says why its program could not run, and is
+// ended when that thread ends.
+TEST_F(Process, AChildThatEndsWithItsStarterStartsAsAnyOtherAndEndsWithIt) {
+  constexpr DWORD kFlags = platform::CREATE_ENDS_WITH_STARTER;
+  ChildResult echo = RunChild(Child() + " echo 7", "input\r\n", nullptr, nullptr, true, kFlags);
+  EXPECT_EQ(echo.out, "input\r\n");
+  EXPECT_EQ(echo.exitCode, 7u);
+  const char environment[] = "SPARLO_TEST_VALUE=there\0";
+  EXPECT_EQ(RunChild(Child() + " env SPARLO_TEST_VALUE", "", nullptr, environment, false, kFlags).out, "there");
+  EXPECT_EQ(RunChild(Child() + " cwd", "", root.Path().c_str(), nullptr, false, kFlags).out,
+            std::filesystem::canonical(root.Path()).string());
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  const std::string notProgram = testing_support::WriteFile(root / "data.txt", "no program");
+  chmod(notProgram.c_str(), 0755);
+  std::string data = "\"" + notProgram + "\"";
+  EXPECT_FALSE(CreateProcessA(nullptr, data.data(), nullptr, nullptr, FALSE, kFlags, nullptr, nullptr, &startup, &info));
+  EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+
+  Pipe in;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.read;  // never written: the child waits for ever
+  std::string line = Child() + " wait";
+  std::thread starter([&] {
+    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, kFlags, nullptr, nullptr, &startup, &info));
+  });
+  starter.join();
+  ASSERT_NE(info.hProcess, nullptr);
+  const DWORD ended = WaitForSingleObject(info.hProcess, 60000);  // a bound for the failure only
+  EXPECT_EQ(ended, WAIT_OBJECT_0) << "the child outlived its starter";
+  if (ended != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+  EXPECT_TRUE(platform::EndedBySignal(info.hProcess));
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
 }
 
 // Handles beyond the standard ones reach the child as the C run time passes
