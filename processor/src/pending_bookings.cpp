@@ -101,7 +101,10 @@ bool PendingBooking::MarkJob(int32_t job) { return text_.job = job, Record(JobLi
 bool PendingBooking::MarkWrote(std::size_t records) { return text_.wrote = records, Record(WroteLine(records), false); }
 bool PendingBooking::MarkBooked() {
   text_.booked = true;
-  if (NamedByItself()) return Record(BookedLine(), true);
+  // A booking of its own goes once booked: should its file outlive a
+  // crash, the job line on the disk already keeps the job from being booked
+  // twice, so the line need not wait for the disk.
+  if (NamedByItself()) return Record(BookedLine(), false);
   // What stays of a print service job's booking says only that it is booked.
   BookingText booked = text_;
   booked.records.clear();

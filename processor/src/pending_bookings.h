@@ -34,8 +34,9 @@ class PendingBooking {
   const BookingText& Text() const { return text_; }
   // Record what happened, each on the disk before it returns but the pages
   // written (a process that ends loses none of them; the system's crash
-  // might, and a page row written twice is refused by the database). False
-  // when it cannot be recorded.
+  // might, and a page row written twice is refused by the database) and the
+  // end of a booking of its own, which goes next. False when it cannot be
+  // recorded.
   bool MarkPrinted();
   bool MarkJob(int32_t job);
   bool MarkWrote(std::size_t records);
