@@ -66,13 +66,14 @@ std::string FileName(int id, std::string title, const std::string& document) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "follow") == 0) return Follow(argv[2]);
-  if (argc < 4 || std::strcmp(argv[2], "--") != 0) {
+  const bool follow = argc == 3 && std::strcmp(argv[1], "follow") == 0;
+  if (!follow && (argc < 4 || std::strcmp(argv[2], "--") != 0)) {
     std::fprintf(stderr, "usage: sparlo-demo-print-service OUTPUT -- COMMAND [ARGUMENT...]\n"
                          "       sparlo-demo-print-service follow JOB\n");
     return 2;
   }
   try {
+    if (follow) return Follow(argv[2]);
     const fs::path output = argv[1];
     testing_support::CupsScheduler cups;
     testing_support::CaptureQueueOptions printer;
