@@ -38,7 +38,7 @@ void Configure(sqlite3* db, int busyTimeoutMs) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, &ignored);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &ignored);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &ignored);
-  sqlite3_busy_timeout(db, busyTimeoutMs);
+  detail::SetBusyWait(db, busyTimeoutMs);
   sqlite3_progress_handler(db, detail::kInterruptCheckSteps, &detail::InterruptCheck, nullptr);
 }
 
@@ -96,7 +96,7 @@ void TADOConnection::SetMode(TConnectMode mode) {
 
 void TADOConnection::SetBusyTimeout(int milliseconds) {
   busyTimeoutMs_ = std::max(milliseconds, 0);
-  if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  if (db_) detail::SetBusyWait(db_, busyTimeoutMs_);
 }
 
 bool TADOConnection::Connected() const { return db_ != nullptr; }

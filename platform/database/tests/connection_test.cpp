@@ -41,7 +41,9 @@ TEST_F(DatabaseTest, EveryConnectionRunsWithTheSafeSettings) {
   sqlite3* db = connection.Handle();
   EXPECT_EQ(PragmaText(db, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(PragmaText(db, "PRAGMA synchronous"), "1");
-  EXPECT_EQ(PragmaText(db, "PRAGMA busy_timeout"), "60000");
+  // A lock is waited for a minute, by a busy handler of ours (an interrupt
+  // ends the wait), so SQLite's own busy_timeout reads 0.
+  EXPECT_EQ(connection.BusyTimeout(), 60000);
   EXPECT_EQ(PragmaText(db, "PRAGMA trusted_schema"), "0");
   int defensive = 0;
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);

@@ -2,6 +2,7 @@
 #include "platform/database/interrupt.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -11,13 +12,29 @@
 
 using database_test::DatabaseTest;
 
-// A statement that would never end stops once another thread interrupts
-// the process's statements, whenever that comes; so does every later one,
-// on that connection and on another.
-TEST_F(DatabaseTest, InterruptedStatementsStopRunningOrNewOnEveryConnection) {
+// A statement that would never end, and one that waits for a lock another
+// process holds for longer than anyone waits, stop once another thread
+// interrupts the process's statements, whenever that comes; so does every
+// later one, on that connection and on another.
+TEST_F(DatabaseTest, InterruptedStatementsStopRunningWaitingOrNewOnEveryConnection) {
   ado::TADOConnection other;
   other.SetConnectionString(database_test::ConnectionStringFor(path, password));
   other.Open();
+  other.Execute("CREATE TABLE booked (pages INTEGER)");
+  // Another process's writer, as SQLite sees it: a connection of its own
+  // that keeps the write lock.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  other.SetBusyTimeout(24 * 60 * 60 * 1000);
+  std::string waitError;
+  std::thread waiting([&] {
+    try {
+      other.Execute("INSERT INTO booked VALUES (20)");
+    } catch (const ado::EDatabaseError& e) {
+      waitError = e.what();
+    }
+  });
   std::string error;
   std::thread endless([&] {
     ado::TADOQuery query;
@@ -32,8 +49,12 @@ TEST_F(DatabaseTest, InterruptedStatementsStopRunningOrNewOnEveryConnection) {
   EXPECT_FALSE(ado::StatementsInterrupted());
   ado::InterruptAllStatements();
   endless.join();
+  waiting.join();
   EXPECT_EQ(error, "interrupted");
+  EXPECT_FALSE(waitError.empty());
   EXPECT_TRUE(ado::StatementsInterrupted());
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
 
   for (ado::TADOConnection* c : {&connection, &other}) {
     ado::TADOQuery query;
