@@ -16,6 +16,15 @@ bool IsSlashWord(const std::string& argument) {
 
 constexpr size_t kMaxInputPath = 260;
 
+// The job file is named by a path that begins with a letter (a name in the
+// current folder) or with "/" (an absolute path, where a Windows path begins
+// with its drive letter); a digit, a quote or anything else never starts one.
+bool CanBeInputFile(const std::string& argument) {
+  if (argument.empty()) return false;
+  const char first = argument[0];
+  return first == '/' || (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+}
+
 }  // namespace
 
 ProcessorCommandLine ParseProcessorCommandLine(const std::vector<std::string>& arguments) {
@@ -37,7 +46,7 @@ ProcessorCommandLine ParseProcessorCommandLine(const std::vector<std::string>& a
         result.monitorTempFile = arguments[++i];
       continue;
     }
-    if (IsSlashWord(argument) || inputChosen) continue;
+    if (IsSlashWord(argument) || inputChosen || !CanBeInputFile(argument)) continue;
     if (argument.size() > kMaxInputPath) throw std::invalid_argument("The input file name is too long.");
     result.inputFile = argument;
     inputChosen = true;

@@ -19,7 +19,10 @@ TEST(ProcessorCommandLine, MethodsInputsAndTheMonitorsTemporaryFile) {
       {{"-x", "-Std", "-file"}, CGhostscript::STDOUT, "", ""},
       {{"/File/tmp/$a.tmp"}, CGhostscript::STDOUT, "", "/tmp/$a.tmp"},
       {{"-std", "/File", "/tmp/x y.tmp", "job.ps"}, CGhostscript::STDOUT, "job.ps", "/tmp/x y.tmp"},
-      {{"/dialog", "\"quoted", "second"}, CGhostscript::STDOUT, "\"quoted", ""},
+      // Only a name that begins with a letter, or an absolute path, is the job file.
+      {{"/dialog", "\"quoted", "second"}, CGhostscript::STDOUT, "second", ""},
+      {{"9job.ps"}, CGhostscript::STDOUT, "", ""},
+      {{"\"a.ps\"", "./b.ps", "_c.ps", "\xc3\xa9t\xc3\xa9.ps", "-file"}, CGhostscript::FILEOUT, "", ""},
       {{"/FILE/t", "/home/u/doc.ps", "later.ps"}, CGhostscript::STDOUT, "/home/u/doc.ps", "/t"},
   };
   for (const auto& c : cases) {

@@ -15,6 +15,8 @@ struct ProcessorCommandLine {
 // argument beginning with "/File" (any case) carries the monitor's temporary
 // file (the rest of it, or the next argument when nothing follows) and is
 // never the input; any other argument of "/" and letters only is ignored; the
-// first remaining argument is the input file. Throws std::invalid_argument
-// for an input path longer than 260 characters.
+// first remaining argument that begins with an ASCII letter or "/" is the
+// input file (one beginning with a digit, a quote or another character is
+// never taken). Throws std::invalid_argument for an input path longer than
+// 260 characters.
 ProcessorCommandLine ParseProcessorCommandLine(const std::vector<std::string>& arguments);
