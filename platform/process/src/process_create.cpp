@@ -174,6 +174,9 @@ struct ChildStart {
   int error;
 };
 
+// Signals 1 to 64, the kernel's, the C library's own included.
+constexpr int kSignals = 65;
+
 // The kernel's sigaction record: the C library's has another layout.
 struct KernelSigaction {
   void (*handler)(int);
@@ -200,10 +203,20 @@ SPARLO_CHILD_CODE int StartChild(void* parameter) {
   for (std::size_t i = 0; i < start->redirectionCount; ++i)
     if (syscall(SYS_dup2, start->redirections[i].first, start->redirections[i].second) < 0) EndChild(start, errno);
   if (start->folder != nullptr && syscall(SYS_chdir, start->folder) != 0) EndChild(start, errno);
-  // We ignore SIGPIPE and the starter blocks every signal meanwhile; the
-  // program starts with the defaults.
+  // The starter blocks every signal meanwhile. Before they are let through,
+  // every signal the starter catches goes back to its default, as
+  // posix_spawn does: a handler of the starter's run here would run on the
+  // starter's memory. Ignored signals stay ignored but SIGPIPE, which we
+  // ignore; the program starts with its default.
   const KernelSigaction standard{SIG_DFL, 0, nullptr, 0};
-  syscall(SYS_rt_sigaction, SIGPIPE, &standard, nullptr, sizeof standard.mask);
+  for (int signal = 1; signal < kSignals; ++signal) {
+    KernelSigaction current{};
+    if (signal == SIGKILL || signal == SIGSTOP ||
+        syscall(SYS_rt_sigaction, signal, nullptr, &current, sizeof current.mask) != 0)
+      continue;
+    if (current.handler != SIG_DFL && (current.handler != SIG_IGN || signal == SIGPIPE))
+      syscall(SYS_rt_sigaction, signal, &standard, nullptr, sizeof standard.mask);
+  }
   const unsigned long none = 0;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
   syscall(SYS_execve, start->program, start->argv, start->envp);

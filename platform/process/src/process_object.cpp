@@ -40,7 +40,7 @@ void RecordEnd(ProcessState& state, int status) {
     // Killed by a signal nobody here sent: a failure, as the shell reports it.
     state.exitCode = WIFSIGNALED(status) ? 128 + static_cast<DWORD>(WTERMSIG(status)) : 1;
   }
-  state.signalled = WIFSIGNALED(status);
+  state.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   state.ended = true;
 }
 
@@ -195,11 +195,13 @@ DWORD WaitForInputIdle(HANDLE process, DWORD) {
 
 namespace platform {
 
-bool EndedBySignal(win::HANDLE process) {
+int EndingSignal(win::HANDLE process) {
   win::ProcessObject* object = win::AsProcess(process);
-  if (object == nullptr) return false;
+  if (object == nullptr) return 0;
   std::lock_guard lock(win::WaitMonitor().mutex);
-  return object->state->ended && object->state->signalled;
+  return object->state->ended ? object->state->signal : 0;
 }
+
+bool EndedBySignal(win::HANDLE process) { return EndingSignal(process) != 0; }
 
 }  // namespace platform

@@ -19,7 +19,7 @@ struct ProcessState {
   int pidDescriptor = -1;
   bool ended = false;
   DWORD exitCode = 0;
-  bool signalled = false;  // a child that ended killed by a signal
+  int signal = 0;  // the signal that killed a child that ended by one
   bool terminated = false;  // TerminateProcess sent the kill; its code wins
   DWORD terminationCode = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -320,6 +321,18 @@ TEST_F(Process, AChildThatEndsWithItsStarterStartsAsAnyOtherAndEndsWithIt) {
   EXPECT_TRUE(platform::EndedBySignal(info.hProcess));
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
+}
+
+// A child that ends with its starter shares the starter's memory until its
+// program runs: every signal the starter catches is at its default there
+// before any is let through, so that none of the starter's handlers runs in
+// it. Here SIGHUP reaches the child while it changes to its folder: it ends
+// by SIGHUP, and no handler ran.
+TEST_F(Process, NoHandlerOfTheStarterRunsInAChildBeforeItsProgram) {
+  const ChildResult result = RunChild(Child() + " pending-signal \"" + BinPath("process_test_child") + " cwd\"");
+  if (result.out == "no seccomp") GTEST_SKIP() << "no seccomp listener here";
+  EXPECT_EQ(result.out, "ended by signal " + std::to_string(SIGHUP));
+  EXPECT_EQ(result.exitCode, 0u);
 }
 
 // Handles beyond the standard ones reach the child as the C run time passes

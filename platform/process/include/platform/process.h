@@ -150,5 +150,7 @@ void KeepFreedMemory();
 // exiting: such a program said nothing of why it ended, whatever it wrote
 // before. False while it runs and for a process that is not our child.
 bool EndedBySignal(win::HANDLE process);
+// The signal that killed such a child, or 0.
+int EndingSignal(win::HANDLE process);
 
 }  // namespace platform

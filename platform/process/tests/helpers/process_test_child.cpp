@@ -20,14 +20,30 @@
 //   stdio N            writes N bytes through the C library's standard output
 //                      in pieces of 100, then how many of them still wait in
 //                      its buffer to standard error, and exits
+//   pending-signal LINE
+//                      catches SIGHUP, SIGINT and SIGTERM, starts LINE as a
+//                      child that ends with it, in the folder "/", and sends
+//                      that child SIGHUP while it changes to the folder (a
+//                      seccomp listener holds the call): writes "no seccomp",
+//                      "a handler ran in the child", "ended by signal N" or
+//                      "exit code N"
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
 #include <stdio_ext.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -59,6 +75,40 @@ bool Start(const std::string& line, PROCESS_INFORMATION& info) {
   startup.cb = sizeof startup;
   std::string mutableLine = line;
   return CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+}
+
+// The process a handler of ours ran in: a child that shares our memory
+// until its program runs writes its own.
+std::atomic<long> g_handlerRanIn{0};
+
+void NoteHandler(int) { g_handlerRanIn = syscall(SYS_getpid); }
+
+// Holds every chdir of this thread and its children on a listener, which
+// sends the caller SIGHUP and lets the call go on. The listener, or -1.
+int HoldChdirWithSighup(std::thread& supervisor) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_chdir, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+  const int listener =
+      static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+  if (listener < 0) return -1;
+  supervisor = std::thread([listener] {
+    seccomp_notif request;
+    std::memset(&request, 0, sizeof request);
+    if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) return;
+    kill(static_cast<pid_t>(request.pid), SIGHUP);
+    seccomp_notif_resp response;
+    std::memset(&response, 0, sizeof response);
+    response.id = request.id;
+    response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+  });
+  return listener;
 }
 
 }  // namespace
@@ -114,6 +164,30 @@ int main(int argc, char** argv) {
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     return static_cast<int>(code);
+  }
+  if (mode == "pending-signal" && argc == 3) {
+    struct sigaction caught {};
+    caught.sa_handler = NoteHandler;
+    for (int signal : {SIGHUP, SIGINT, SIGTERM}) sigaction(signal, &caught, nullptr);
+    std::thread supervisor;
+    const int listener = HoldChdirWithSighup(supervisor);
+    if (listener < 0) return Out("no seccomp"), 0;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // all null: /dev/null
+    PROCESS_INFORMATION info{};
+    std::string line = argv[2];
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, platform::CREATE_ENDS_WITH_STARTER,
+                                        nullptr, "/", &startup, &info);
+    supervisor.join();
+    if (g_handlerRanIn != 0 && g_handlerRanIn != syscall(SYS_getpid)) return Out("a handler ran in the child"), 0;
+    if (!started) return Out("not started: " + std::to_string(GetLastError())), 0;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    const int signal = platform::EndingSignal(info.hProcess);
+    Out(signal != 0 ? "ended by signal " + std::to_string(signal) : "exit code " + std::to_string(code));
+    return 0;
   }
   if (mode == "hold-mutex" && argc == 4) {
     HANDLE mutex = CreateMutexA(nullptr, TRUE, argv[2]);
