@@ -12,6 +12,7 @@
 #include "install_steps.h"
 #include "platform/machine_root.h"
 #include "platform/errors.h"
+#include "platform/regular_file.h"
 #include "platform/linux_account.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -38,7 +39,7 @@ void SetMode(const std::string& path, mode_t mode) {
 
 // A file of root's, made when missing.
 void PlaceRootsFile(const std::string& path, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = platform::OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, mode);
   if (fd < 0) Fail("cannot write " + path);
   const bool placed = ::fchown(fd, 0, 0) == 0 && ::fchmod(fd, mode) == 0;
   ::close(fd);
