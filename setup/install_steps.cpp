@@ -217,7 +217,8 @@ void RunDatabaseSetup(const std::string& folder) { RunInstalledProgram(folder, "
 // The usage statistics outlive the product, as printed documents do: the
 // database stays, everything else of the folder goes. Its write-ahead log
 // and shared-memory index stay with it: a program that still has it open
-// uses both, and SQLite removes them when the last connection closes.
+// uses both, and in the shared folder of the installation for every user
+// they are kept for good (platform/sqlite_open.h).
 void RemoveDataFolderKeepingStatistics(const std::string& data) {
   std::error_code ignored;
   if (!fs::is_directory(data, ignored)) return;

@@ -219,6 +219,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     const std::string source = ProgramFolder();
+    // A repair opens the statistics database as root: its side files are
+    // root's before that, whatever was left at their names.
+    if (systemRoot) setup::PlaceStatisticsSideFiles();
     RunAs(owner, [&] {
       if (owner) KeepPrivate(root);
       InstallIntoMachineRoot(source, !options->cups);

@@ -12,6 +12,7 @@
 #include "install_steps.h"
 #include "platform/machine_root.h"
 #include "platform/errors.h"
+#include "platform/regular_file.h"
 #include "platform/linux_account.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -38,7 +39,7 @@ void SetMode(const std::string& path, mode_t mode) {
 
 // A file of root's, made when missing.
 void PlaceRootsFile(const std::string& path, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = platform::OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, mode);
   if (fd < 0) Fail("cannot write " + path);
   const bool placed = ::fchown(fd, 0, 0) == 0 && ::fchmod(fd, mode) == 0;
   ::close(fd);
@@ -89,7 +90,8 @@ void ShareMachineRoot(const std::string& root) {
   // The usage statistics are the machine's, written by every user's jobs.
   const std::string statistics = StatisticsFolder();
   Own(statistics, 01777);
-  for (const char* file : {"/Sparlo.sdf", "/Sparlo.sdf-wal", "/Sparlo.sdf-shm"}) SetMode(statistics + file, 0666);
+  SetMode(statistics + "/Sparlo.sdf", 0666);
+  PlaceStatisticsSideFiles();
   // So are the branding file and the product log beside it: nobody else may
   // take their names.
   const std::string branding = InstallFolder() + "Sparlo.ssf";
@@ -114,6 +116,35 @@ void WriteSystemRecord(const std::string& root) {
     ::unlink(temporary.c_str());
     errno = error;
     Fail("cannot write " + record);
+  }
+}
+
+// The statistics database's log and shared-memory index, which every user's
+// connection writes as it writes the database: made here as root's (0666,
+// as the database), so that in the shared folder no user owns them and may
+// remove or replace them. A file of root's there stays (it may hold rows not
+// yet in the database); whatever else took a name goes, never followed.
+void PlaceStatisticsSideFiles() {
+  const std::string database = StatisticsFolder() + "/Sparlo.sdf";
+  struct stat db {};
+  if (::lstat(database.c_str(), &db) != 0 || !S_ISREG(db.st_mode)) return;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string path = database + suffix;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1) {
+        if (::chmod(path.c_str(), 0666) != 0) Fail("cannot set up " + path);
+        continue;
+      }
+      std::error_code error;
+      fs::remove_all(path, error);
+      if (error) throw std::runtime_error("cannot remove " + path + ": " + error.message());
+    }
+    const int fd = platform::OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0) Fail("cannot write " + path);
+    const bool placed = ::fchown(fd, 0, 0) == 0 && ::fchmod(fd, 0666) == 0;
+    ::close(fd);
+    if (!placed) Fail("cannot set up " + path);
   }
 }
 

@@ -11,6 +11,12 @@ namespace setup {
 // root for several users. Throws std::runtime_error with the reason.
 void ShareMachineRoot(const std::string& root);
 
+// Makes the statistics database's log and shared-memory index root's files
+// (0666, as the database), when they are missing or anything else took their
+// names, so that no user owns them in the shared folder; nothing while there
+// is no database. Throws std::runtime_error with the reason.
+void PlaceStatisticsSideFiles();
+
 // Takes the mark of the installation for every user away again (the
 // machine root stays, with what users left in it).
 void UnshareMachineRoot(const std::string& root);

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -438,6 +441,86 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
   std::sort(all.begin(), all.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(all, expected);
+}
+
+// Lets go whatever waits on the FIFOs given once `limit` has passed: the
+// bound of a test whose programs would otherwise wait for ever. Fired()
+// tells whether it had to.
+class FifoWatchdog {
+ public:
+  FifoWatchdog(std::vector<std::string> fifos, std::chrono::seconds limit)
+      : fifos_(std::move(fifos)), thread_([this, limit] { Watch(limit); }) {}
+  ~FifoWatchdog() { Stop(); }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Fired() const { return fired_; }
+
+ private:
+  void Watch(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    if (ended_.wait_for(lock, limit, [this] { return done_; })) return;
+    fired_ = true;
+    // A reader blocked opening a FIFO goes on once a writer opens it.
+    while (!ended_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; }))
+      for (const std::string& fifo : fifos_) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+      }
+  }
+  std::vector<std::string> fifos_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
+
+// Bob puts a FIFO where his profile's record of its machine root is, and
+// one among the job records of his spool folder. His job fails at once,
+// saying why; Alice's job, behind his in the queue, prints and is booked;
+// root's look at every user's jobs and root's removal of the installation
+// end. None of them waits on Bob's FIFOs (the watchdog lets them go after
+// five minutes, and the test fails then).
+TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobody) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  ASSERT_EQ(Run(bob, {"spool", "jobs"}), 0) << ReadFile(folder + "/last.out");  // his profile is made
+  const std::string record = Profile(bob) + "/machine-root";
+  const std::string planted = Profile(bob) + "/spool/" + std::to_string(bob.uid * 10000 + 50) + ".SHD";
+  ASSERT_EQ(RunAs(bob, {"sh", "-c", "mv \"$1\" \"$1.x\" && mkfifo \"$1\" \"$2\"", "plant", record, planted},
+                  {"PATH=/usr/bin:/bin"}),
+            0);
+  FifoWatchdog watchdog({record, planted}, std::chrono::minutes(5));
+
+  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "Bobs memo", document});
+  ASSERT_NE(his, 0) << LpSaid();
+  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Her memo", document});
+  ASSERT_NE(hers, 0) << LpSaid();
+  const platform::cups::JobOutcome herOutcome = Follow(hers);
+  EXPECT_EQ(herOutcome.end, platform::cups::JobEnd::Completed) << herOutcome.message;
+  const platform::cups::JobOutcome hisOutcome = Ended(his);
+  EXPECT_EQ(hisOutcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(hisOutcome.message.find(record + " is not a regular file"), std::string::npos) << hisOutcome.message;
+  EXPECT_EQ(Arrived(), std::vector<std::string>{alice.name + ": Her memo"});
+  EXPECT_EQ(Booked(), alice.name + "|1\n");
+
+  const std::string out = folder + "/root.out";
+  EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0) << ReadFile(out);
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder()}, "", out,
+                       true),
+            0)
+      << ReadFile(out);
+  watchdog.Stop();
+  EXPECT_FALSE(watchdog.Fired()) << "a program waited on a FIFO of Bob's until the watchdog let it go";
+  struct stat st {};
+  EXPECT_TRUE(::lstat(record.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));  // Bob's, as he left it
 }
 
 // An installation of one user, made through sudo and joined to the print

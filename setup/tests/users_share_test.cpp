@@ -1,9 +1,10 @@
 // What the users of the installation for every user share while their
 // programs run, with real Linux users (made for the test when it runs as
 // root): the machine's settings, which the administrator writes and every
-// user reads at once, and the shared data folder, in which every user may
-// make files, but none that holds up another user's job.
+// user reads at once, and the shared data folder, in which every user's jobs
+// write the statistics, but nobody may take the place of its files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@ using testing_support::BinPath;
 using testing_support::DeletedFilesHeld;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
+using testing_support::WriteFile;
 
 namespace {
 
@@ -64,29 +66,80 @@ TEST_F(UsersShare, TheMachinesSettingsAreSharedLiveByTheAdministratorAndEveryUse
   EXPECT_EQ(values, 200);
 }
 
-// Bob makes FIFOs where the statistics database keeps its log and its
-// shared-memory index while nobody has it open. Alice's job opens neither
-// (opened, they would wait for ever for a writer): it prints, without its
-// booking.
-TEST_F(UsersShare, FifosAnotherUserMadeInTheSharedDataFolderHoldUpNoJob) {
+// The statistics database's log and shared-memory index are the
+// installation's: root's files, which every user's jobs write as they write
+// the database, and which in the shared (sticky) folder no other user may
+// remove, rename or replace, nor take their names. Every user's bookings go
+// on and root reads them with sqlite3. Where a program that does not keep
+// them (sqlite3 writing) took them away, no user makes them anew: a booking
+// waits until a repair has made them, and is written with its user's next
+// job. The removal of the installation keeps them beside the database.
+TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  const std::string shared = root + "/Users/Public/Documents/Ulmer/Sparlo/";
-  for (const char* name : {"Sparlo.sdf-wal", "Sparlo.sdf-shm"}) {
-    ASSERT_FALSE(fs::exists(shared + name));
-    ASSERT_EQ(testing_support::RunAs(bob, {"mkfifo", "-m", "0644", shared + name}, {"PATH=/usr/bin:/bin"}), 0);
-  }
+  const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
+  const auto sideFiles = [&] {
+    std::vector<ino_t> inodes;
+    for (const char* suffix : {"-wal", "-shm"}) {
+      struct stat st {};
+      EXPECT_EQ(::lstat((database + suffix).c_str(), &st), 0) << suffix;
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << suffix;
+      EXPECT_EQ(st.st_uid, 0u) << suffix;
+      EXPECT_EQ(st.st_mode & 07777, 0666u) << suffix;
+      inodes.push_back(st.st_ino);
+    }
+    return inodes;
+  };
+  const std::vector<ino_t> placed = sideFiles();
+  const std::string his = bob.home + "/x";
+  for (const char* suffix : {"-wal", "-shm"})
+    for (const char* attempt : {"rm -f \"$1\"", "mv \"$1\" \"$1.his\"", "ln -sf \"$2\" \"$1\"", "mkfifo \"$1\"",
+                                ": > \"$2\" && mv -f \"$2\" \"$1\"", "ln -f \"$2\" \"$1\""})
+      EXPECT_NE(testing_support::RunAs(bob, {"sh", "-c", attempt, "try", database + suffix, his},
+                                       {"PATH=/usr/bin:/bin"}),
+                0)
+          << attempt << " " << suffix;
+  EXPECT_EQ(sideFiles(), placed);
+  for (const auto* user : {&alice, &bob})
+    ASSERT_EQ(Run(*user, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+        << ReadFile(folder + "/last.out");
+  EXPECT_EQ(Booked(), alice.name + "|1\n" + bob.name + "|1\n");
+  const std::string out = folder + "/sqlite.out";
+  ASSERT_EQ(RunProgram({"/usr/bin/sqlite3", "-readonly", database, "select count(*) from UsageHistory"}, "", out), 0);
+  EXPECT_EQ(ReadFile(out), "2\n");
+  EXPECT_EQ(sideFiles(), placed);
+
+  // sqlite3 writing takes both away at its end; a link to a file of root's
+  // stands at one name (as another user might have left it before).
+  ASSERT_EQ(RunProgram({"/usr/bin/sqlite3", database, "select count(*) from UsageHistory"}, "", out), 0);
+  EXPECT_EQ(ReadFile(out), "2\n");
+  EXPECT_FALSE(fs::exists(database + "-wal"));
+  const std::string aside = WriteFile(folder + "/aside", "root's");
+  fs::create_symlink(aside, database + "-shm");
   ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
       << ReadFile(folder + "/last.out");
-  std::vector<std::string> printed;
-  for (const auto& entry : fs::directory_iterator(root + "/Printers/Sparlo PDF")) printed.push_back(entry.path());
-  EXPECT_EQ(printed.size(), 1u);
+  EXPECT_FALSE(fs::exists(database + "-wal"));
+  const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find("The booking is kept and written with a later job."), std::string::npos) << log;
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", out, true), 0) << ReadFile(out);
+  sideFiles();
+  EXPECT_EQ(ReadFile(aside), "root's");
+  ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+      << ReadFile(folder + "/last.out");
+  EXPECT_EQ(Booked(), alice.name + "|1\n" + bob.name + "|1\n" + alice.name + "|1\n" + alice.name + "|1\n");
 
-  for (const char* name : {"Sparlo.sdf-wal", "Sparlo.sdf-shm"}) fs::remove(shared + name);
-  EXPECT_EQ(Booked(), "");
+  const std::vector<ino_t> kept = sideFiles();
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}, "", out, true), 0) << ReadFile(out);
+  EXPECT_EQ(sideFiles(), kept);
+}
 
-  // Beside Alice's hive nobody else makes anything: it is in her profile
-  // folder at home, and the machine root's folder of hives is root's.
+// Beside Alice's hive nobody else makes anything: it is in her profile
+// folder at home, and the machine root's folder of hives is root's.
+TEST_F(UsersShare, NobodyMakesAnythingBesideAnotherUsersHive) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+      << ReadFile(folder + "/last.out");
   for (const std::string& hive : {Profile(alice) + "/user.hive", root + "/registry/users/" + alice.name + ".hive"})
     for (const char* suffix : {"-wal", "-shm"})
       EXPECT_NE(testing_support::RunAs(bob, {"mkfifo", "-m", "0644", hive + suffix}, {"PATH=/usr/bin:/bin"}), 0)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/machine_root.h"
+#include "platform/regular_file.h"
 
 extern char** environ;
 
@@ -104,7 +105,7 @@ namespace platform {
 
 std::optional<std::string> TakeScriptedLine() {
   std::string path = platform::RootPath("msgbox/answers");
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = OpenRegularFile(path.c_str(), O_RDWR);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> line;
   if (::flock(fd, LOCK_EX) == 0) {
@@ -136,7 +137,7 @@ void LogMessageBox(const char* caption, const char* text, int answer, const char
                      std::to_string(answer) + (entered ? std::string(" \"") + entered + "\"" : std::string()) + "\n";
   std::fprintf(stderr, "message box %s", line.c_str());
   std::string path = platform::RootPath("msgbox/boxes.log", true);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return;
   ssize_t written = ::write(fd, line.data(), line.size());  // one append: lines never interleave
   (void)written;

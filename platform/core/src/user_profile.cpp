@@ -87,8 +87,14 @@ bool BelongsTo(const std::string& profile, const std::string& root) {
 }
 
 void Record(const std::string& profile, const std::string& root, const LinuxAccount& account) {
-  if (BelongsTo(profile, root)) return;
   const std::string path = profile + kProfileRecord, temporary = path + ".new";
+  std::string why;
+  bool missing = false;
+  const auto named = ReadMachineRootRecordFile(path, why, missing);
+  if (named && *named == root) return;
+  // Something else that took the record's name is its user's to remove.
+  struct stat st {};
+  if (!missing && ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Refuse(account.name, why);
   ::unlink(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   const std::string text = root + "\n";

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "platform/regular_file.h"
 #include "print_target.h"
 
 namespace platform::printing {
@@ -41,7 +42,7 @@ class FileTargetImpl : public PrintTarget {
 
   int Start(const std::string&, const win::DEVMODEA&) override {
     Abort();
-    fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    fd_ = OpenRegularFile(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (fd_ < 0) {
       win::SetLastErrorFromErrno(errno);
       return 0;

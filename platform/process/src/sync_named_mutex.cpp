@@ -19,6 +19,7 @@
 
 #include <cerrno>
 
+#include "platform/regular_file.h"
 #include "shared_file.h"
 #include "sync_mutex.h"
 #include "sync_named.h"
@@ -112,7 +113,7 @@ struct NamedMutexObject : MutexObject {
 NamedMutexObject* JoinNamedMutex(const std::string& path, bool create) {
   const std::string file = path + ".mutex";
   // A global mutex is every user's: its file is too.
-  int fd = create ? platform::OpenSharedFile(file, O_RDWR, 0666) : open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  int fd = create ? platform::OpenSharedFile(file, O_RDWR, 0666) : platform::OpenRegularFile(file.c_str(), O_RDWR | O_NOFOLLOW);
   if (fd < 0) {
     SetLastErrorFromErrno(errno);
     return nullptr;

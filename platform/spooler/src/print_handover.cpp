@@ -23,6 +23,7 @@
 #include "platform/cups/bridge.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
+#include "platform/regular_file.h"
 #include "platform/system.h"
 #include "print_service.h"
 #include "spooler_error.h"
@@ -115,7 +116,7 @@ std::optional<HandOverRecord> ReadRecord(const std::string& path) {
 // Replaces a job's record whole and makes it last before returning.
 void WriteRecord(const std::string& path, int folder, const HandOverRecord& record) {
   const std::string text = FormatHandOverRecord(record), aside = path + ".new";
-  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = platform::OpenRegularFile(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   if (fd < 0) FailFromErrno("cannot write " + aside);
   std::size_t done = 0;
   while (done < text.size()) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "platform/machine_root.h"
+#include "platform/regular_file.h"
 #include "platform/spooler.h"
 #include "platform/winspool.h"
 #include "shared_file.h"
@@ -49,7 +50,9 @@ std::string NumberedPath(const SpoolFolderOf& folder, DWORD id, const char* exte
 }
 
 std::optional<std::vector<BYTE>> ReadSmallFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Whatever else took a record's name (a FIFO, a device) is no record, and
+  // is never waited on.
+  int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
   std::vector<BYTE> bytes;
   BYTE buffer[4096];

@@ -15,6 +15,7 @@
 
 #include "kernel_object.h"
 #include "platform/machine_root.h"
+#include "platform/regular_file.h"
 #include "platform/spooler.h"
 #include "spooler_error.h"
 #include "spooler_monitor_host.h"
@@ -259,7 +260,7 @@ BOOL SetFolderPortTimeOuts(HANDLE, LPCOMMTIMEOUTS, DWORD) { return TRUE; }
 bool LinkFolderDocument(HANDLE port, const std::string& dataPath) {
   FolderPort* p = PortFrom(port);
   if (p == nullptr || p->fd < 0 || p->linked || !p->head.empty()) return false;
-  const int data = ::open(dataPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int data = OpenRegularFile(dataPath.c_str(), O_RDONLY | O_NOFOLLOW);
   if (data < 0) return false;
   // The very file opened gets the second name, whatever its path names meanwhile.
   const std::string self = "/proc/self/fd/" + std::to_string(data);

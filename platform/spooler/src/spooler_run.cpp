@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine_root.h"
+#include "platform/regular_file.h"
 #include "platform/spooler.h"
 #include "shared_file.h"
 #include "spooler_error.h"
@@ -61,7 +62,7 @@ class PortLock {
 
 class DataFile {
  public:
-  explicit DataFile(DWORD id) : fd_(::open(JobDataPath(id).c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit DataFile(DWORD id) : fd_(OpenRegularFile(JobDataPath(id).c_str(), O_RDONLY | O_NOFOLLOW)) {}
   ~DataFile() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -187,7 +187,15 @@ int EndByHandOver(const ps::HandOverStatus& status, CancelOnSignal& cancel, cons
 }
 
 int Run(const Arguments& a, CancelOnSignal& cancel) {
-  const DWORD runAsUser = PortRunAsUser(VirtualPrinterPort());
+  DWORD runAsUser = 1;
+  try {
+    runAsUser = PortRunAsUser(VirtualPrinterPort());
+  } catch (const std::runtime_error&) {
+    // The spooler keeps this account's jobs in its profile folder: one it
+    // cannot use is the reason to tell.
+    platform::UserProfileFolder(platform::ProfileUser());
+    throw;
+  }
   if (a.as == kAsUser && runAsUser == 0) return kRunAsServiceAccount;
   if (a.as == kAsClaimed && runAsUser != 0)
     return Fail("the print service did not authenticate " + a.user +

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/regular_file.h"
 #include "platform/small_file.h"
 
 namespace platform {
@@ -37,13 +38,16 @@ inline std::optional<std::string> ParseMachineRootRecord(std::string_view text) 
 }
 
 // Reads a record file. The root it names, else nullopt with the reason in
-// `why`; `missing` tells that there is no such file.
+// `why`; `missing` tells that there is no such file. A record may lie in a
+// user's own folder, read by root or by a print job: whatever stands at its
+// name (a FIFO, a device, a folder, a link) is refused at once, never waited on.
 inline std::optional<std::string> ReadMachineRootRecordFile(const std::string& path, std::string& why, bool& missing) {
   missing = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
   if (fd < 0) {
     missing = errno == ENOENT || errno == ENOTDIR;
-    why = "cannot read " + path + ": " + std::strerror(errno);
+    why = errno == kNotRegularFile || errno == ELOOP ? path + " is not a regular file"
+                                                     : "cannot read " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   const std::optional<std::string> text = ReadAtMost(fd, kMostMachineRootRecordBytes);

@@ -15,6 +15,13 @@ namespace platform {
 // SQLite's own: nothing else in the process may open or close a descriptor
 // of them, since closing any descriptor of a file drops all of this
 // process's locks on it.
+//
+// A database in a folder every user writes into (sticky, as /tmp) keeps its
+// log and shared-memory index ("-wal", "-shm") as made by the database's
+// owner, so that no other user owns them and may remove or replace them:
+// every connection keeps them at its close (SQLite would remove them), and
+// only the owner's processes make them; another user's connection fails
+// (SQLITE_CANTOPEN) while one is missing.
 int OpenSqliteFile(const std::string& path, int flags, sqlite3** db);
 
 }  // namespace platform
