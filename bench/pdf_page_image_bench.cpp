@@ -67,9 +67,9 @@ void PackTwoColors(benchmark::State& state) {
 void DibImage(benchmark::State& state) {
   TextPage& page = Page();
   for (auto _ : state) {
-    auto image =
-        platform::gdi_pdf::DibImage(page.format, page.pixels.data(), 0, 0, page.format.width, page.format.height);
-    benchmark::DoNotOptimize(image);
+    auto images =
+        platform::gdi_pdf::DibImages(page.format, page.pixels.data(), 0, 0, page.format.width, page.format.height);
+    benchmark::DoNotOptimize(images);
   }
 }
 

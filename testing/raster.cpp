@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 extern char** environ;
 
@@ -61,6 +63,40 @@ GreyRaster RasterisePage(const std::string& file, int dpi, int page) {
   if (!in || magic != "P6") raster = {};
   unlink(out.c_str());
   return raster;
+}
+
+Inks InksOf(const std::string& file, int dpi) {
+  Inks inks;
+  const std::string pattern = file + ".inks%d.pam";
+  if (RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pamcmyk32", "-r" + std::to_string(dpi),
+                  "-sOutputFile=" + pattern, file}) != 0)
+    return inks;
+  double sums[4] = {};
+  bool read = false;
+  for (int page = 1;; ++page) {
+    const std::string out = file + ".inks" + std::to_string(page) + ".pam";
+    std::ifstream in(out, std::ios::binary);
+    if (!in) break;
+    // "P7", then "WIDTH w", "HEIGHT h", "DEPTH 4", ... up to "ENDHDR".
+    std::string line;
+    long width = 0, height = 0;
+    while (std::getline(in, line) && line != "ENDHDR") {
+      if (line.rfind("WIDTH ", 0) == 0) width = std::stol(line.substr(6));
+      if (line.rfind("HEIGHT ", 0) == 0) height = std::stol(line.substr(7));
+    }
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    std::filesystem::remove(out);
+    if (!in || pixels.empty()) return inks;
+    unsigned long long channel[4] = {};
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      for (int c = 0; c < 4; ++c) channel[c] += pixels[i + c];
+    for (int c = 0; c < 4; ++c) sums[c] += double(channel[c]) / (255.0 * double(width) * double(height));
+    read = true;
+  }
+  if (read)
+    for (int c = 0; c < 4; ++c) inks.cmyk[c] = sums[c];
+  return inks;
 }
 
 }  // namespace testing_support

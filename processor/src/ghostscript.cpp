@@ -101,7 +101,10 @@ std::string CGhostscript::ArgumentFileText() const {
   line("-dBATCH");
   line("-dNOPROMPT");
   line("-dSAFER");
-  line("-dCOLORSCREEN");
+  // One screen for red, green and blue: a grey fill dithers into greys only
+  // (separate screens at their own angles tint its dots), so that a colour
+  // printer prints it with black ink alone.
+  line("-dCOLORSCREEN=false");
   line("-dEncodeColorImages=true");
   line("-dAutoFilterColorImages=false");
   line("-dColorImageFilter=/FlateEncode");

@@ -76,7 +76,7 @@ TEST_F(GhostscriptTest, TheArgumentFileAndCommandLineAreTheDriversOwn) {
             " -dBATCH\r\n"
             " -dNOPROMPT\r\n"
             " -dSAFER\r\n"
-            " -dCOLORSCREEN\r\n"
+            " -dCOLORSCREEN=false\r\n"
             " -dEncodeColorImages=true\r\n"
             " -dAutoFilterColorImages=false\r\n"
             " -dColorImageFilter=/FlateEncode\r\n");

@@ -1,14 +1,20 @@
-// A DIB's pixels as a PDF image, with nothing lost and as little work as the
-// format allows: indexed formats keep their indices under an /Indexed colour
-// space of their colour table, others become 8-bit DeviceRGB.
+// A DIB's pixels as PDF images, with nothing lost and as little work as the
+// format allows. Greys go as DeviceGray, so that a colour printer prints them
+// with black ink alone, as it prints a grey original; colours keep their
+// colour table (/Indexed) or go as 8-bit DeviceRGB. An area with both goes as
+// two images, the second painted over the first: its greys (its colours as
+// paper), then its colours, masked where the greys are.
 #pragma once
+#include <vector>
+
 #include "gdi_dib.h"
 #include "pdf_document.h"
 
 namespace platform::gdi_pdf {
 
-// The pixels [x0, x1) × [y0, y1) of `bits` (image rows counted from the top).
-pdf::Image DibImage(const dib::Format& format, const win::BYTE* bits, win::LONG x0, win::LONG y0, win::LONG x1,
-                    win::LONG y1);
+// The images of the pixels [x0, x1) × [y0, y1) of `bits` (image rows counted
+// from the top), in painting order.
+std::vector<pdf::Image> DibImages(const dib::Format& format, const win::BYTE* bits, win::LONG x0, win::LONG y0,
+                                  win::LONG x1, win::LONG y1);
 
 }  // namespace platform::gdi_pdf

@@ -114,10 +114,12 @@ struct PrinterDc : DeviceContext {
     const double width = (t.flipX ? -sx : sx) * (x1 - x0);
     const double height = (t.flipY ? -sy : sy) * (y1 - y0);
     try {
-      const std::string name = document->AddImage(platform::gdi_pdf::DibImage(format, bits, x0, y0, x1, y1));
+      std::string paint;
+      for (const platform::pdf::Image& image : platform::gdi_pdf::DibImages(format, bits, x0, y0, x1, y1))
+        paint += "/" + document->AddImage(image) + " Do ";
       using platform::pdf::Number;
       document->AppendContent("q " + Number(width) + " 0 0 " + Number(-height) + " " + Number(tx) + " " +
-                              Number(ty + height) + " cm /" + name + " Do Q\n");
+                              Number(ty + height) + " cm " + paint + "Q\n");
     } catch (const std::bad_alloc&) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return false;
@@ -135,8 +137,12 @@ struct PrinterDc : DeviceContext {
     std::string operators;
     for (const gdi::TextOutline& outline : outlines) {
       const COLORREF color = outline.color;
-      operators += Number(GetRValue(color) / 255.0) + " " + Number(GetGValue(color) / 255.0) + " " +
-                   Number(GetBValue(color) / 255.0) + " rg\n";
+      // A grey as a grey: a colour printer prints it with black ink alone.
+      if (GetRValue(color) == GetGValue(color) && GetGValue(color) == GetBValue(color))
+        operators += Number(GetRValue(color) / 255.0) + " g\n";
+      else
+        operators += Number(GetRValue(color) / 255.0) + " " + Number(GetGValue(color) / 255.0) + " " +
+                     Number(GetBValue(color) / 255.0) + " rg\n";
       for (const gdi::OutlineStep& step : outline.steps) {
         auto point = [&step](int k) { return Number(step.x[k]) + " " + Number(step.y[k]) + " "; };
         switch (step.kind) {

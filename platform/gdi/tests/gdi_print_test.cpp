@@ -71,6 +71,33 @@ class PrinterDcTest : public MachineRootTest {
     EXPECT_EQ(wrong, 0);
     EXPECT_NE(testing_support::ReadFile(Pdf(name)).find(bitsPerComponent), std::string::npos);
   }
+
+  // Prints a DIB of `height` rows from its source column `srcX` on at (40, 60),
+  // mirrored as asked; the pixels whose colour is not `want(x, y)` (of the
+  // source pixel, rows from the top), and none beyond the right edge.
+  int WrongPixels(const std::string& name, int height, int srcX, bool flipX, bool flipY, int width, const BYTE* bits,
+                  Info& info, const std::function<RGBQUAD(int x, int y)>& want) {
+    const int left = 40, top = 60;
+    int offset = 0;
+    testing_support::GreyRaster page = PrintOnePage(
+        name,
+        [&](HDC dc) {
+          EXPECT_EQ(StretchDIBits(dc, flipX ? left + width : left, flipY ? top + height : top, flipX ? -width : width,
+                                  flipY ? -height : height, srcX, 0, width, height, bits, info.get(), DIB_RGB_COLORS,
+                                  SRCCOPY),
+                    height);
+        },
+        offset);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x <= width; ++x) {
+        const RGBQUAD color = x == width ? RGBQUAD{255, 255, 255, 0}
+                                         : want(srcX + (flipX ? width - 1 - x : x), flipY ? height - 1 - y : y);
+        const uint8_t* got = &page.rgb[(size_t(offset + top + y) * page.width + offset + left + x) * 3];
+        wrong += got[0] != color.rgbRed || got[1] != color.rgbGreen || got[2] != color.rgbBlue;
+      }
+    return wrong;
+  }
 };
 
 TEST_F(PrinterDcTest, CapabilitiesFollowPaperOrientationAndResolution) {
@@ -221,48 +248,84 @@ TEST_F(PrinterDcTest, EveryDepthPrintsItsPixelsExactly) {
         }
       }
 
-    const int left = 40, top = 60, width = kWidth - c.srcX;
-    int offset = 0;
-    testing_support::GreyRaster page = PrintOnePage(
-        "depth",
-        [&](HDC dc) {
-          EXPECT_EQ(StretchDIBits(dc, c.flipX ? left + width : left, c.flipY ? top + kHeight : top,
-                                  c.flipX ? -width : width, c.flipY ? -kHeight : kHeight, c.srcX, 0, width, kHeight,
-                                  bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY),
-                    kHeight);
-        },
-        offset);
-    int wrong = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < width; ++x) {
-        const int sx = c.srcX + (c.flipX ? width - 1 - x : x), sy = c.flipY ? kHeight - 1 - y : y;
-        wrong += page.At(offset + left + x, offset + top + y) != grey(picture[sy * kWidth + sx]);
-      }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(page.At(offset + left + width, offset + top), 255);  // nothing beyond the edge
+    const int width = kWidth - c.srcX;
+    EXPECT_EQ(WrongPixels("depth", kHeight, c.srcX, c.flipX, c.flipY, width, bits.data(), info, [&](int x, int y) {
+                const BYTE v = static_cast<BYTE>(grey(picture[y * kWidth + x]));
+                return RGBQUAD{v, v, v, 0};
+              }),
+              0);
   }
 }
 
-// An 8-bit page that uses few entries of its table (a text page: ink and
-// paper) goes as an image of only those entries at the fewest bits that hold
-// them; it prints the same colours at the same places, also from a source
-// column that does not start a byte of the smaller image.
-TEST_F(PrinterDcTest, AnEightBitPageOfFewColoursPrintsExactlyWithFewerBits) {
+// An 8-bit page of greys goes as DeviceGray at the fewest bits that keep its
+// levels: one for two levels, four for levels that are multiples of 17 (as
+// Ghostscript's are), else eight; it prints the same greys at the same
+// places, also from a source column that does not start a byte of the image.
+TEST_F(PrinterDcTest, AnEightBitPageOfGreysPrintsExactlyAsDeviceGrayWithFewBits) {
   struct Case {
-    std::vector<BYTE> indices;  // the entries the pixels use
+    std::vector<BYTE> indices;  // the entries the pixels use (a grey table: entry i is grey i)
     const char* bitsPerComponent;
   };
   std::vector<BYTE> many(20);
   for (int i = 0; i < 20; ++i) many[i] = static_cast<BYTE>(11 * i);
-  const Case cases[] = {{{0, 215}, "/BitsPerComponent 1"},
-                        {{77}, "/BitsPerComponent 1"},
-                        {{3, 9, 200}, "/BitsPerComponent 2"},
-                        {{1, 2, 3, 4, 5, 250}, "/BitsPerComponent 4"},
-                        {many, "/BitsPerComponent 8"}};
+  const Case cases[] = {{{0, 215}, "/DeviceGray /BitsPerComponent 1"},
+                        {{77}, "/DeviceGray /BitsPerComponent 1"},
+                        {{0, 51, 102, 153, 255}, "/DeviceGray /BitsPerComponent 4"},
+                        {{3, 9, 200}, "/DeviceGray /BitsPerComponent 8"},
+                        {many, "/DeviceGray /BitsPerComponent 8"}};
   std::mt19937 random(5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bitsPerComponent);
     ExpectGreyPictureExact("few", [&](int, int) { return c.indices[random() % c.indices.size()]; }, c.bitsPerComponent);
+  }
+}
+
+// A page of greys and colours (text by a photo) prints every pixel exactly:
+// its greys from a DeviceGray image, its colours from one over it, masked
+// where the greys are; also mirrored and from a source column inside a byte.
+TEST_F(PrinterDcTest, APageOfGreysAndColoursPrintsEveryPixelExactly) {
+  struct Case {
+    int bitCount;
+    int srcX;
+    bool flipX, flipY;
+  };
+  const Case cases[] = {{8, 0, false, false}, {8, 5, true, false}, {24, 3, false, true}, {4, 1, true, true}};
+  constexpr int kWidth = 41, kHeight = 19;
+  std::mt19937 random(17);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bitCount) + " bits from x " + std::to_string(c.srcX));
+    Info info = MakeInfo(kWidth, kHeight, c.bitCount);
+    // Indexed: greys, a red and a blue among other colours.
+    const int entries = c.bitCount == 4 ? 16 : 256;
+    for (int i = 0; i < entries; ++i)
+      info.colors[i] = i % 3 == 0 ? RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0} : RGBQUAD{BYTE(i * 7), BYTE(i * 13), BYTE(255 - i), 0};
+    const DWORD stride = DibRowBytes(kWidth, c.bitCount);
+    std::vector<BYTE> bits(stride * kHeight);
+    std::vector<RGBQUAD> picture(kWidth * kHeight);  // rows from the top
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        BYTE* row = bits.data() + (kHeight - 1 - y) * stride;
+        const int value = static_cast<int>(random() % entries);
+        if (c.bitCount == 24) {
+          // Black text on white left, a photo right.
+          const BYTE v = random() % 2 ? 0 : 255;
+          const RGBQUAD color = x < kWidth / 2 ? RGBQUAD{v, v, v, 0} : info.colors[value];
+          row[3 * x] = color.rgbBlue, row[3 * x + 1] = color.rgbGreen, row[3 * x + 2] = color.rgbRed;
+          picture[y * kWidth + x] = color;
+        } else {
+          if (c.bitCount == 4)
+            row[x / 2] |= static_cast<BYTE>(x % 2 ? value : value << 4);
+          else
+            row[x] = static_cast<BYTE>(value);
+          picture[y * kWidth + x] = info.colors[value];
+        }
+      }
+    EXPECT_EQ(WrongPixels("mixed", kHeight, c.srcX, c.flipX, c.flipY, kWidth - c.srcX, bits.data(), info,
+                          [&](int x, int y) { return picture[y * kWidth + x]; }),
+              0);
+    const std::string pdf = testing_support::ReadFile(Pdf("mixed"));
+    EXPECT_NE(pdf.find("/ColorSpace /DeviceGray"), std::string::npos);
+    EXPECT_NE(pdf.find("/Mask "), std::string::npos);
   }
 }
 
@@ -279,7 +342,7 @@ TEST_F(PrinterDcTest, ATwoColourPageIsPackedExactlyWhereverItsColoursShow) {
   const Case cases[] = {
       {"lower index later, in a block and the tail", [](int x, int) -> BYTE { return x > 30 ? 0 : 215; }, "/BitsPerComponent 1"},
       {"second colour only in the tail", [](int x, int y) -> BYTE { return x >= 40 && y % 3 == 0 ? 215 : 4; }, "/BitsPerComponent 1"},
-      {"a third colour at the last pixel", [](int x, int y) -> BYTE { return x == 44 && y == 5 ? 9 : x % 2 ? 0 : 215; }, "/BitsPerComponent 2"},
+      {"a third colour at the last pixel", [](int x, int y) -> BYTE { return x == 44 && y == 5 ? 9 : x % 2 ? 0 : 215; }, "/BitsPerComponent 8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,6 +22,15 @@ struct GreyRaster {
 
 // Page `page` (from 1) of a PDF or PostScript file at `dpi`; empty on failure.
 GreyRaster RasterisePage(const std::string& file, int dpi, int page = 1);
+
+// The inks a colour printer spends on a PDF or PostScript file, as its raster
+// filter prints it: Ghostscript's colour-managed CMYK (pamcmyk32) at `dpi`.
+// Cyan, magenta, yellow and black, each summed over all pages in full pages
+// of that ink; all -1 on failure.
+struct Inks {
+  double cmyk[4] = {-1, -1, -1, -1};
+};
+Inks InksOf(const std::string& file, int dpi);
 // Runs a program (argv, no shell) and returns its exit status, -1 when it
 // could not be started. stdinFile: a file for its standard input, or "";
 // stdoutFile: a file that receives its standard output, or ""; with
