@@ -39,9 +39,9 @@ void InitPortRecord(HeskPortRecord& record) {
   record.environment = nullptr;
   for (HANDLE* h : {&record.stdinRead, &record.stdinWrite, &record.stdoutRead, &record.stdoutWrite, &record.stderrRead,
                     &record.stderrWrite, &record.extraRead, &record.extraWrite, &record.process, &record.thread,
-                    &record.outputFile, &record.drainMutex, &record.token, &record.writeEvent, &record.writerThread})
+                    &record.followUpProcess, &record.followUpThread, &record.outputFile, &record.drainMutex, &record.token, &record.writeEvent, &record.writerThread})
     *h = INVALID_HANDLE_VALUE;
-  record.processId = record.threadId = record.writerThreadId = 0;
+  record.processId = record.threadId = record.followUpProcessId = record.writerThreadId = 0;
   record.run = false;
   record.postedBuffer = nullptr;
   record.postedCount = 0;

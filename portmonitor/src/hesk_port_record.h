@@ -27,6 +27,9 @@ struct HeskPortRecord {
   win::HANDLE extraRead = nullptr, extraWrite = nullptr;  // output mode 4's extra pipe
   win::HANDLE process = nullptr, thread = nullptr;
   win::DWORD processId = 0, threadId = 0;
+  // The follow-up program, which may start while the program still runs.
+  win::HANDLE followUpProcess = nullptr, followUpThread = nullptr;
+  win::DWORD followUpProcessId = 0;
   win::HANDLE outputFile = nullptr;
   win::HANDLE drainMutex = nullptr;
   win::HANDLE token = nullptr;

@@ -1,12 +1,14 @@
 #include "port_child.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "platform/printable_text.h"
 #include "platform/process.h"
+#include "support/support_log.h"
 #include "support/sys_utils.h"
 
 using namespace win;
@@ -63,7 +65,26 @@ void CloseIfOpen(HANDLE& h) {
   h = INVALID_HANDLE_VALUE;
 }
 
-bool CreateExtraPipe(HeskPortRecord& record) { return CreateChildPipe(record.extraRead, record.extraWrite); }
+bool CreateExtraPipe(HeskPortRecord& record) {
+  HANDLE read = nullptr;
+  if (!CreateChildPipe(read, record.extraWrite)) {
+    const DWORD error = GetLastError();
+    WriteLog("(%s) open printer pipe failed\r\n", record.portName);
+    SetLastError(error);
+    return false;
+  }
+  // The monitor's end stays its own: the program gets the write end only.
+  if (!DuplicateHandle(GetCurrentProcess(), read, GetCurrentProcess(), &record.extraRead, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE)) {
+    const DWORD error = GetLastError();
+    record.extraRead = INVALID_HANDLE_VALUE;
+    CloseIfOpen(record.extraWrite);
+    WriteLog("(%s) Duplicate printer pipe handle failed.\r\n", record.portName);
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
 
 bool StartPortProcess(HeskPortRecord& record, PortProgram which) {
   const bool program = which == PortProgram::Program;
@@ -109,7 +130,14 @@ bool StartPortProcess(HeskPortRecord& record, PortProgram which) {
   const DWORD flags = program ? platform::CREATE_ENDS_WITH_STARTER : 0;
   if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &info))
     return false;
-  // The follow-up program takes over: the record waits for it at the end.
+  if (!program) {
+    CloseIfOpen(record.followUpProcess);
+    CloseIfOpen(record.followUpThread);
+    record.followUpProcess = info.hProcess;
+    record.followUpThread = info.hThread;
+    record.followUpProcessId = info.dwProcessId;
+    return true;
+  }
   CloseIfOpen(record.process);
   CloseIfOpen(record.thread);
   record.process = info.hProcess;
@@ -134,8 +162,10 @@ bool DrainChildOutput(HeskPortRecord& record) {
   bool any = ReadWaiting(record.stdoutRead, record.drainBuffer, sizeof record.drainBuffer,
                          toFile(hasFile && record.config.output != kPortOutputNoStdout));
   any |= ReadWaiting(record.stderrRead, record.drainBuffer, sizeof record.drainBuffer, toFile(hasFile));
+  // What the program writes into the extra pipe is read off and dropped: it
+  // is neither kept nor the job's reason.
   if (record.config.output == kPortOutputExtraPipe)
-    any |= ReadWaiting(record.extraRead, record.drainBuffer, sizeof record.drainBuffer, toFile(false));
+    any |= ReadWaiting(record.extraRead, record.drainBuffer, sizeof record.drainBuffer, [](DWORD) {});
   ReleaseMutexLogged(record.drainMutex);
   return any;
 }
@@ -168,6 +198,11 @@ std::string ProgramFailure(HeskPortRecord& record) {
   if (!platform::EndedBySignal(record.process))
     if (std::string line = platform::PrintableText(LastOutputLine(record)); !line.empty()) return line;
   if (code == STILL_ACTIVE) return "The program was still running at the end of the job.";
+  if (const int signal = platform::EndingSignal(record.process); signal != 0) {
+    const char* name = sigabbrev_np(signal);
+    return "The program was killed by signal " + std::to_string(signal) +
+           (name != nullptr ? std::string(" (SIG") + name + ")" : std::string()) + ".";
+  }
   return "The program ended with exit code " + std::to_string(static_cast<int>(code)) + ".";
 }
 

@@ -11,12 +11,16 @@
 // descriptor ("%h" of its arguments says so), and the monitor drains the
 // pipe with the program's console output.
 constexpr int kExtraPipeDescriptor = 3;
-// Creates the job's extra pipe; false with the Windows error set.
+// Creates the job's extra pipe: the program's write end and the monitor's
+// own duplicate of the read end. A failure is logged ("open printer pipe
+// failed" or "Duplicate printer pipe handle failed.") and gives false with
+// the Windows error set.
 bool CreateExtraPipe(HeskPortRecord& record);
 
 // Starts the record's command line (program) or follow-up command line and
-// keeps its process information; false with the Windows error set. The
-// program gets the extra pipe when the job has one.
+// keeps its process information (the follow-up program's apart, as the
+// program may still run); false with the Windows error set. The program gets
+// the extra pipe when the job has one.
 bool StartPortProcess(HeskPortRecord& record, PortProgram which);
 
 // Reads whatever waits in the child's standard output and error (and writes

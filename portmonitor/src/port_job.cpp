@@ -29,6 +29,8 @@ constexpr DWORD kEndWaitStep = 100;
 constexpr DWORD kDeletionCheckInterval = 500;
 constexpr DWORD kDeletionGrace = 1000;  // the processor stops itself within a page
 
+constexpr DWORD kNoExtraPipe = 0xFFFFFFFFu;  // the invalid handle's value
+
 const char* OrNull(const char* text) { return text != nullptr ? text : "(null)"; }
 
 DWORD Milliseconds(DWORD seconds) {
@@ -75,7 +77,7 @@ PortCommandFacts CommandFactsOf(const HeskPortRecord& record) {
   facts.userName = record.userName;
   // The program finds the extra pipe as a descriptor of its own; without one,
   // the invalid handle's value.
-  facts.extraPipeHandle = IsOpen(record.extraWrite) ? kExtraPipeDescriptor : 0xFFFFFFFFu;
+  facts.extraPipeHandle = IsOpen(record.extraWrite) ? kExtraPipeDescriptor : kNoExtraPipe;
   facts.tempFileUse = record.config.tempFileUse != 0;
   return facts;
 }
@@ -145,10 +147,7 @@ bool StartJob(HeskPortRecord& record, DWORD level, LPBYTE docInfo) {
     WriteLog("(%s) Could not create a temp file.\r\n", record.portName);
     return false;
   }
-  if (record.config.output == kPortOutputExtraPipe && !CreateExtraPipe(record)) {
-    WriteLog("(%s) open printer pipe failed\r\n", record.portName);
-    return false;
-  }
+  if (record.config.output == kPortOutputExtraPipe && !CreateExtraPipe(record)) return false;
   if (record.config.tempFileUse != 0) NameJobTempFile(record);
 
   record.commandLine =
@@ -347,6 +346,14 @@ BOOL EndDocPort(HANDLE port) {
     std::snprintf(line, sizeof line, "EndDocPort: process %s after %d second%s",
                   IsChildRunning(*record) ? "still running" : "finished", seconds, seconds == 1 ? "" : "s");
     LogMessage(0, "(%s) %s\r\n", record->portName, line);
+    // The follow-up program starts once the program has ended or the port's
+    // delay is over, whichever comes first.
+    PortCommandFacts followUpFacts = CommandFactsOf(*record);
+    followUpFacts.extraPipeHandle = kNoExtraPipe;  // the extra pipe is the program's alone
+    record->followUpCommandLine = BuildCommandLine(record->config.guiAppCommand, record->config.guiAppArguments,
+                                                   PortProgram::FollowUp, followUpFacts);
+    if (!record->followUpCommandLine.empty() && !StartPortProcess(*record, PortProgram::FollowUp))
+      LogLastError(SUPPORT_SOURCE, __LINE__, 2);
     // A long job is a printed job: past the port's delay the monitor goes on
     // waiting while the job is not deleted, and the program's exit decides.
     if (IsChildRunning(*record)) {
@@ -363,16 +370,12 @@ BOOL EndDocPort(HANDLE port) {
     // The program's result is the job's: an exit code other than 0 fails it.
     const std::string failure = ProgramFailure(*record);
 
-    record->followUpCommandLine = BuildCommandLine(record->config.guiAppCommand, record->config.guiAppArguments,
-                                                   PortProgram::FollowUp, CommandFactsOf(*record));
-    if (!record->followUpCommandLine.empty() && !StartPortProcess(*record, PortProgram::FollowUp))
-      LogLastError(SUPPORT_SOURCE, __LINE__, 2);
-    // A program that outlives this wait keeps running on its own; the port
-    // goes on with the next job.
-    if (IsOpen(record->process) &&
-        WaitForSingleObject(record->process, Milliseconds(record->config.delay)) == WAIT_TIMEOUT)
+    // A follow-up program that outlives this wait keeps running on its own;
+    // the port goes on with the next job.
+    if (IsOpen(record->followUpProcess) &&
+        WaitForSingleObject(record->followUpProcess, Milliseconds(record->config.delay)) == WAIT_TIMEOUT)
       LogMessage(2, "(%s) EndDocPort: process %u still running, not waited for.\r\n", record->portName,
-                 static_cast<unsigned>(record->processId));
+                 static_cast<unsigned>(record->followUpProcessId));
 
     DeleteJobTempFile(*record, "(%s) Could not remove file %s!\r\n");
     if (!failure.empty())
@@ -386,6 +389,8 @@ BOOL EndDocPort(HANDLE port) {
   CloseIfOpen(record->drainMutex);
   CloseIfOpen(record->process);
   CloseIfOpen(record->thread);
+  CloseIfOpen(record->followUpProcess);
+  CloseIfOpen(record->followUpThread);
   InitPortRecord(*record);
   return TRUE;
 }

@@ -2,11 +2,16 @@
 // them, with the fake program as the port's Command.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hesk_port_module.h"
@@ -307,6 +312,103 @@ TEST_F(JobCaptureTest, OutputModeFourHandsTheProgramAnExtraPipeThatIsDrained) {
   EXPECT_EQ(runs[1].arguments.back(), "ffffffff");  // the follow-up program
   EXPECT_EQ(runs[2].arguments.back(), "ffffffff");
   EXPECT_EQ(testing_support::ReadFile(root / ("fake-processor/" + std::to_string(runs[2].pid) + ".extra")), "failed");
+}
+
+// What the program writes into the extra pipe is read off and dropped: it is
+// never the reason of a job the program fails.
+TEST_F(JobCaptureTest, TheExtraPipesDataIsNeverTheJobsReason) {
+  AddFakePort(kPort, "--extra %h --exit 5 --");
+  SetPortNumber(kPort, "Output", 4);
+  SetPortNumber(kPort, "TempFileUse", 0);
+  const DWORD job = NewJob("extra");
+  ASSERT_TRUE(StartDoc(job, "extra"));
+  DWORD written = 0;
+  ASSERT_TRUE(Write("job data", &written));
+  ASSERT_TRUE(table.pfnEndDocPort(port));
+  EXPECT_NE(JobStatus(job) & JOB_STATUS_ERROR, 0u);
+  EXPECT_NE(MonitorLog().find("(PPT1:) Job #" + std::to_string(job) + " failed: The program ended with exit code 5.\r\n"),
+            std::string::npos)
+      << MonitorLog();
+}
+
+// The monitor keeps a duplicate of the extra pipe's read end as its own; a
+// process with no descriptor left for it refuses the job with its own line
+// and keeps nothing of the pipe.
+TEST_F(JobCaptureTest, AnExtraPipeWhoseReadEndCannotBeDuplicatedRefusesTheJob) {
+  HeskPortRecord record;
+  InitPortRecord(record);
+  std::snprintf(record.portName, sizeof record.portName, "%s", kPort);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  // Every descriptor taken but the two of the pipe.
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  const bool filled = errno == EMFILE && taken.size() >= 2;
+  for (int i = 0; i < 2 && filled; ++i) ::close(taken.back()), taken.pop_back();
+  const bool created = filled && CreateExtraPipe(record);
+  const DWORD error = GetLastError();
+  for (int fd : taken) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(filled);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(error, ERROR_TOO_MANY_OPEN_FILES);
+  EXPECT_FALSE(IsOpen(record.extraRead));
+  EXPECT_FALSE(IsOpen(record.extraWrite));
+  EXPECT_NE(MonitorLog().find("(PPT1:) Duplicate printer pipe handle failed.\r\n"), std::string::npos)
+      << MonitorLog();
+}
+
+// The port's Delay is at least 15 seconds.
+TEST_F(JobCaptureTest, ThePortsDelayIsAtLeastFifteenSeconds) {
+  for (const auto& [delay, applied] : {std::pair<DWORD, DWORD>{0, 15}, {3, 15}, {14, 15}, {15, 15}, {40, 40}}) {
+    SetPortNumber(kPort, "Delay", delay);
+    ASSERT_TRUE(StartDoc(NewJob("delay"), "delay"));
+    EXPECT_EQ(LockPortRecord(port)->config.delay, applied) << delay;
+    ASSERT_TRUE(table.pfnEndDocPort(port));
+  }
+}
+
+// The follow-up program starts once the program has ended or the port's
+// Delay is over, whichever comes first: a program still running then goes on
+// while the follow-up program runs, and the job waits for it.
+TEST_F(JobCaptureTest, TheFollowUpProgramStartsOnceTheDelayIsOverThoughTheProgramRuns) {
+  const std::string hold = root / "hold", started = root / "follow-up-started";
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(started.c_str(), 0600), 0);
+  AddFakePort(kPort, "--close-input-and-wait \"" + hold + "\" --");
+  SetPortString(kPort, "GUIAppCommand", FakeProcessorPath());
+  SetPortString(kPort, "GUIAppArguments", "--no-input --release \"" + started + "\" --");
+  const int startedEnd = ::open(started.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(startedEnd, 0);
+  const DWORD job = NewJob("held");
+  ASSERT_TRUE(StartDoc(job, "held"));
+  LockPortRecord(port)->config.delay = 0;  // the Delay is over at once
+  std::thread end([&] { EXPECT_TRUE(table.pfnEndDocPort(port)); });
+  // A guard, not a measure: a follow-up program that waited for the program
+  // would never come, as the program waits here.
+  pollfd followUpStart{startedEnd, POLLIN, 0};
+  EXPECT_EQ(::poll(&followUpStart, 1, 60000), 1) << "no follow-up program while the program ran";
+  const int release = ::open(hold.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(release, 0);
+  EXPECT_EQ(::write(release, "x", 1), 1);
+  ::close(release);
+  end.join();
+  ::close(startedEnd);
+  EXPECT_EQ(JobStatus(job) & JOB_STATUS_ERROR, 0u);
+  // The two may log their starts in either order: the program is told by its
+  // arguments.
+  const auto runs = FakeRuns();
+  ASSERT_EQ(runs.size(), 2u);
+  const bool programFirst = runs[0].arguments.front() != "--no-input";
+  const FakeRun& program = runs[programFirst ? 0 : 1];
+  const FakeRun& followUp = runs[programFirst ? 1 : 0];
+  const auto events = FakeEvents();
+  const auto at = [&](const std::string& event) { return std::find(events.begin(), events.end(), event) - events.begin(); };
+  EXPECT_LT(at("start " + std::to_string(followUp.pid)), at("end " + std::to_string(program.pid)))
+      << testing::PrintToString(events);
 }
 
 TEST_F(JobCaptureTest, TheFollowUpProgramRunsAfterTheProgramWithoutTheTemporaryFile) {

@@ -137,7 +137,7 @@ TEST_F(SpoolPrintTest, AFailedJobWaitsInTheQueueWithItsReasonUntilRestartedOrCan
   const Case cases[] = {
       {"--die-after 5000 --", "The program ended with exit code 3."},
       // A killed program said nothing of why it ended, whatever it wrote before.
-      {"--stderr \"a notice\n\" --die-after 5000 --killed --", "The program ended with exit code 137."},
+      {"--stderr \"a notice\n\" --die-after 5000 --killed --", "The program was killed by signal 9 (SIGKILL)."},
       {"--stderr \"first line\nthe reason\r\n\" --exit 4 --", "the reason"},
       // Last words that quote the job's own bytes are shown as printable text.
       {"--stderr \"Error: /undefined in \x89PNG\x1B[2J\xFF\tend\" --exit 4 --", "Error: /undefined in ?PNG [2J? end"},

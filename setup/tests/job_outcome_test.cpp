@@ -244,7 +244,7 @@ TEST_F(JobOutcomeTest, AKilledProcessorOrGhostscriptFailsTheJobAndLosesNothing) 
     std::string reason;
   };
   const Case cases[] = {
-      {"processor", true, "The program ended with exit code 137."},
+      {"processor", true, "The program was killed by signal 9 (SIGKILL)."},
       {"Ghostscript", false, "Ghostscript ended on page 1 with exit code 137."},
   };
   for (const Case& c : cases) {

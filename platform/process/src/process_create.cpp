@@ -407,6 +407,42 @@ BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES, DWOR
   return HandOutEnds(ends[0], ends[1], readPipe, writePipe);
 }
 
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD, BOOL,
+                     DWORD options) {
+  if (target != nullptr) *target = nullptr;
+  auto closeSource = [&] {
+    if (options & DUPLICATE_CLOSE_SOURCE) CloseHandle(source);
+  };
+  if (sourceProcess != GetCurrentProcess() || targetProcess != GetCurrentProcess() || target == nullptr ||
+      !IsRealHandle(source)) {
+    closeSource();
+    SetLastError(IsRealHandle(source) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto* file = dynamic_cast<FileObject*>(source);
+  if (file == nullptr || !file->pipe) {
+    *target = DuplicateHandleSameProcess(source);
+    closeSource();
+    return TRUE;
+  }
+  const int fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    SetLastErrorFromErrno(errno);
+    closeSource();
+    return FALSE;
+  }
+  try {
+    *target = new FileObject(fd, true);
+  } catch (...) {
+    ::close(fd);
+    closeSource();
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  closeSource();
+  return TRUE;
+}
+
 }  // namespace win
 
 namespace platform {

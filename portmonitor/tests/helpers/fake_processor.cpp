@@ -8,6 +8,8 @@
 //   --exit N                       the exit code after the whole input
 //   --killed                       is killed by SIGKILL where it would end
 //   --no-input                     reads no input (a follow-up program has no pipe)
+//   --release FIFO                 (with --no-input) writes a byte into FIFO, when it is open
+//                                  for reading, before it ends
 //   --extra HEX                    writes 256 KiB into the descriptor numbered HEX (output
 //                                  mode 4's "%h") and notes "written N" or "failed" in "<pid>.extra"
 #include <fcntl.h>
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
   long dieAfter = -1;
   int exitCode = 0;
   const char* waitFifo = nullptr;
+  const char* releaseFifo = nullptr;
   bool readInput = true, killed = false;
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--no-input") == 0) readInput = false;
@@ -87,6 +90,8 @@ int main(int argc, char** argv) {
       dieAfter = std::atol(argv[++i]);
     else if (std::strcmp(argv[i], "--close-input-and-wait") == 0)
       waitFifo = argv[++i];
+    else if (std::strcmp(argv[i], "--release") == 0)
+      releaseFifo = argv[++i];
     else if (std::strcmp(argv[i], "--exit") == 0)
       exitCode = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--extra") == 0)
@@ -102,6 +107,10 @@ int main(int argc, char** argv) {
     return exitCode;
   }
   if (!readInput) {
+    if (releaseFifo != nullptr) {
+      int fd = ::open(releaseFifo, O_WRONLY | O_NONBLOCK);  // nobody waiting: nothing to release
+      if (fd >= 0) Write(fd, "x"), ::close(fd);
+    }
     Event("end");
     return exitCode;
   }

@@ -59,6 +59,17 @@ constexpr int kMaxInheritedDescriptors = 64;
 // Anonymous pipe: two file handles (ReadFile/WriteFile, file.h).
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, LPSECURITY_ATTRIBUTES attributes, DWORD size);
 
+constexpr DWORD DUPLICATE_CLOSE_SOURCE = 0x00000001;
+constexpr DWORD DUPLICATE_SAME_ACCESS = 0x00000002;
+// Another handle to an object of this process, for this process only (both
+// process handles GetCurrentProcess()); a child gets it only when it is
+// handed over, inheritable or not. A pipe end gets a descriptor of its own,
+// which fails as Windows does when the process has none left
+// (ERROR_TOO_MANY_OPEN_FILES); any other object another reference.
+// DUPLICATE_CLOSE_SOURCE closes the source in every case.
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
+                     BOOL inheritHandle, DWORD options);
+
 // Starts a program. applicationName may be null: the program is then the
 // first argument of commandLine, looked up as Windows would (as given, then in
 // the folder of the calling program, then on PATH). The command line is split
