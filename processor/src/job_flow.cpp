@@ -213,7 +213,7 @@ void EndDocument(RunState& run) {
   }
   if (ended > 0) return;
   run.pagesPrinted = 0;  // nothing reached the printer
-  run.Fail(TargetDocumentFailure(run.targetPrinter->GetName(), GetLastError()));
+  TargetDocumentStopped(run, GetLastError());
 }
 
 // The PDF or image files Ghostscript wrote (one a page); a failed job's go.
@@ -223,16 +223,6 @@ int CountOutputFiles(const RunState& run, bool remove) {
   if (remove)
     for (int32_t i = 0; i < files.GetCount(); ++i) DeleteFileA((folder + files.GetAt(i)->GetText()).c_str());
   return files.GetCount();
-}
-
-// Cancels the job in the spooler, so that it leaves the queue as cancelled.
-void CancelSpoolerJob(RunState& run) {
-  if (!run.jobInSpooler) return;
-  std::string name = run.configuration->PrinterName;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterA(name.data(), &printer, nullptr)) return;
-  SetJobA(printer, run.jobInfo->JobID, 0, nullptr, JOB_CONTROL_CANCEL);
-  ClosePrinter(printer);
 }
 
 void RestoreTargetSettings(RunState& run) {

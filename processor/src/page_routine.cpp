@@ -5,6 +5,7 @@
 #include "platform/file.h"
 #include "platform/gdi_bitmap.h"
 #include "platform/gdi_dc.h"
+#include "platform/gdi_device.h"
 #include "platform/msgbox.h"
 #include "processor/app_config.h"
 #include "processor/job_run.h"
@@ -103,6 +104,15 @@ void LogPageLargerThanPaper(RunState& run, HBITMAP bitmap) {
            run.pagesDelivered, pageWidth, pageLength, paperWidth, paperLength);
 }
 
+// Whether the document stopped reaching the target printer, which loses
+// this page and every later one: the job stops.
+bool DocumentStopped(RunState& run) {
+  const DWORD error = platform::PrintDocumentError(run.targetPrinter->GetDC());
+  if (error == ERROR_SUCCESS) return false;
+  TargetDocumentStopped(run, error);
+  return true;
+}
+
 }  // namespace
 
 void SetPrinterDeviceModes(RunState& run) {
@@ -159,7 +169,9 @@ void OnPageLoaded(RunState& run, PageBitmap bitmap) {
     print.SetOpenDocumentId(run.documentStarted);
     int32_t document = print.Print(run.targetPrinter->GetDC(), run.jobInfo->PrintDocumentName.c_str(),
                                    run.checkDocument ? BP_SCALE_NONE : BP_SCALE_PAGE);
-    // A page counts only when it went into a document.
+    // A page counts only when it went into a document that still reaches
+    // the target printer.
+    if (document > 0 && DocumentStopped(run)) return;
     if (document > 0) {
       ++run.pagesPrinted;
       if (record) run.pageRecords.push_back(*record);

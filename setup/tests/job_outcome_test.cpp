@@ -3,6 +3,7 @@
 // and waits in the queue, a cancelled job stops, a job touches nothing of
 // the machine.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +16,7 @@
 
 #include "job_road.h"
 #include "platform/errors.h"
+#include "platform/spooler.h"
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -168,6 +170,70 @@ TEST_F(JobOutcomeTest, ACancelledJobStopsLeavesNothingAndALoopingJobEndsToo) {
     EXPECT_TRUE(Printed().empty());
     ExpectNothingLeftBehind();
   }
+}
+
+// The target printer's job of a long job cancelled while the job prints: the
+// job ends cancelled and says why, nothing is printed or left in the queue,
+// and Ghostscript is stopped instead of rendering the pages left. Its pages
+// are noise, so that the document's bytes soon meet the target's cancel.
+TEST_F(JobOutcomeTest, CancellingTheTargetPrintersJobCancelsTheJobAndStopsIt) {
+  const std::string job = "%!PS\n%%Pages: 12\n/row 600 string def\n"
+                    "1 1 12 { pop gsave 72 72 translate 432 432 scale\n"
+                    "600 600 8 [600 0 0 600 0 0] { 0 1 599 { row exch rand 255 and put } for row } image\n"
+                    "grestore showpage } for\n";
+  // Ghostscript's first page and a part of its second go through, then it
+  // waits for the test; a run that gets to its end notes it.
+  const fs::path folder = root / "held-gs";
+  fs::create_directories(folder);
+  const std::string hold = (folder / "hold").string(), ended = (folder / "ended").string();
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+  testing_support::WriteFile(folder / "gs", "#!/bin/sh\n/usr/bin/gs \"$@\" | { head -c 9000000; read -r line < '" + hold +
+                                                "'; exec cat; }\necho > '" + ended + "'\n");
+  fs::permissions(folder / "gs", fs::perms::owner_all);
+  testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL",
+                                     (folder / "gs").string());
+  // The spool files as they come: the job's own, then its target printer's.
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, platform::SpoolFolder().c_str(), IN_CREATE), 0);
+  // Open for reading and writing while the job runs: what is written waits
+  // there until the held run reads it.
+  const int release = ::open(hold.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(release, 0);
+  Outcome o;
+  std::thread printing([&] { o = Print(job); });
+  std::vector<std::string> spoolFiles;
+  while (spoolFiles.size() < 2) {
+    pollfd wait{watch, POLLIN, 0};
+    if (::poll(&wait, 1, 120000) != 1) break;  // a bound for the failure only
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      const std::string name = event->len > 0 ? event->name : "";
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".SPL") spoolFiles.push_back(name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  const bool targetStarted = spoolFiles.size() == 2;
+  if (targetStarted) {
+    const std::string target = std::to_string(std::stoul(spoolFiles[1].substr(0, spoolFiles[1].size() - 4)));
+    EXPECT_EQ(Spool({"cancel", target}).status, 0);
+  }
+  EXPECT_EQ(::write(release, "go\n", 3), 3);
+  printing.join();
+  ::close(release);
+  ASSERT_TRUE(targetStarted);
+  EXPECT_EQ(o.status, 2) << o.output;
+  EXPECT_NE(o.output.find("Job " + o.job + " was cancelled."), std::string::npos) << o.output;
+  EXPECT_TRUE(Printed().empty());
+  EXPECT_TRUE(Jobs().empty());
+  EXPECT_FALSE(fs::exists(ended)) << "Ghostscript rendered every page";
+  const std::string log = testing_support::ReadFile(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find("The job's document was canceled on the target printer Sparlo PDF.\r\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("refused the document"), std::string::npos) << log;
 }
 
 // Ghostscript at work on the job: then the cancel comes.

@@ -40,6 +40,9 @@ struct PrinterDc : DeviceContext {
   std::unique_ptr<platform::pdf::DocumentWriter> document;
   int jobId = 0;
   int band = 0;
+  // Why the document's bytes stopped reaching the target, taken when they
+  // did: the last error is another call's by the time the document ends.
+  DWORD writeError = ERROR_SUCCESS;
 
   void ApplyDevMode(const DEVMODEA* requested) {
     devMode = device.devMode;
@@ -269,8 +272,14 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     return SP_ERROR;
   }
   platform::printing::PrintTarget* target = p->target.get();
+  p->writeError = ERROR_SUCCESS;
   p->document = std::make_unique<platform::pdf::DocumentWriter>(
-      [target](const void* data, std::size_t size) { return target->Write(data, size); }, name);
+      [p, target](const void* data, std::size_t size) {
+        if (target->Write(data, size)) return true;
+        p->writeError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_WRITE_FAULT;
+        return false;
+      },
+      name);
   if (p->document->Failed()) {
     p->Discard();
     return SP_ERROR;
@@ -321,17 +330,18 @@ int EndDoc(HDC dc) {
     return SP_ERROR;
   }
   bool written = false;
+  DWORD error = ERROR_SUCCESS;
   try {
     p->document->Finish();
     written = p->Written();
+    if (!written) error = p->writeError;
   } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    error = ERROR_NOT_ENOUGH_MEMORY;
   }
   const int pages = p->document->Pages();
   p->document.reset();
   auto target = std::move(p->target);
   if (!written) {
-    DWORD error = GetLastError();
     target->Abort();
     SetLastError(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
     return SP_ERROR;
@@ -360,6 +370,13 @@ win::HDC CreatePrinterDC(const DeviceDescription& device, const win::DEVMODEA* d
     return nullptr;
   }
   return win::NewPrinterDc("", pdfPath, device, devMode);
+}
+
+win::DWORD PrintDocumentError(win::HDC dc) {
+  const win::PrinterDc* p = win::PrinterFrom(dc);
+  if (p == nullptr) return win::ERROR_INVALID_HANDLE;
+  if (p->document == nullptr || p->Written()) return win::ERROR_SUCCESS;
+  return p->writeError != win::ERROR_SUCCESS ? p->writeError : win::ERROR_WRITE_FAULT;
 }
 
 }  // namespace platform

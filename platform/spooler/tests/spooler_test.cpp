@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/gdi.h"
+#include "platform/gdi_device.h"
 #include "platform/spooler.h"
 #include "../src/spooler_jobs.h"  // a record as another program may have left it
 #include "../src/spooler_monitor_host.h"  // the folder ports' own monitor
@@ -421,6 +422,43 @@ TEST_F(SpoolerTest, JobsTakeNewNamesAndACancelWhileSpoolingEndsTheDocument) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_TRUE(spooler_test::FilesIn(Folder()).empty());
   ClosePrinter(printer);
+}
+
+// A DC's document whose job is cancelled at the printer stops reaching it:
+// the DC says so as soon as its bytes are refused, and EndDoc fails with the
+// cancel, whatever last error another call left meanwhile.
+TEST_F(SpoolerTest, ADcsDocumentWhoseJobIsCancelledEndsWithTheCancel) {
+  platform::AddTargetPrinter("Target", Folder(), 300);
+  HDC dc = CreateDCA(nullptr, "Target", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA doc{sizeof(DOCINFOA), "Long", nullptr, nullptr, 0};
+  const int job = StartDocA(dc, &doc);
+  ASSERT_GT(job, 0);
+  // Noise: more than the spooler takes between two looks for a cancel.
+  constexpr int kSide = 1500;
+  gdi_test::Info info = gdi_test::MakeInfo(kSide, kSide, 8);
+  gdi_test::GreyTable(info);
+  std::vector<BYTE> bits(kSide * kSide);
+  std::mt19937 random(5);
+  for (auto& b : bits) b = static_cast<BYTE>(random());
+  auto page = [&] {
+    StartPage(dc);
+    StretchDIBits(dc, 0, 0, kSide, kSide, 0, 0, kSide, kSide, bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
+    return EndPage(dc);
+  };
+  EXPECT_GT(page(), 0);
+  EXPECT_EQ(platform::PrintDocumentError(dc), ERROR_SUCCESS);
+  HANDLE printer = Open("Target");
+  ASSERT_TRUE(SetJobA(printer, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_CANCEL));
+  ClosePrinter(printer);
+  for (int i = 0; i < 3 && platform::PrintDocumentError(dc) == ERROR_SUCCESS; ++i) page();
+  EXPECT_EQ(platform::PrintDocumentError(dc), ERROR_PRINT_CANCELLED);
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);  // another call's
+  EXPECT_LE(EndDoc(dc), 0);
+  EXPECT_EQ(GetLastError(), ERROR_PRINT_CANCELLED);
+  DeleteDC(dc);
+  EXPECT_TRUE(spooler_test::FilesIn(Folder()).empty());
+  EXPECT_TRUE(spooler_test::SpoolFiles().empty());
 }
 
 // Once the machine lists its administrators, only they administer printers,

@@ -67,6 +67,15 @@ void OnPageLoaded(RunState& run, PageBitmap bitmap);
 // the target printer.
 void SetPrinterDeviceModes(RunState& run);
 
+// Cancels the job in the spooler (when it was found there), so that it
+// leaves the queue as cancelled.
+void CancelSpoolerJob(RunState& run);
+// The job's document stopped reaching the target printer with `error`. Its
+// job cancelled at the target printer is the user's cancel of the whole job,
+// which leaves the queue as a cancelled job does; any other cause fails the
+// job.
+void TargetDocumentStopped(RunState& run, uint32_t error);
+
 // Why a document could not be printed on the target printer, by the error
 // that stopped it.
 std::string TargetDocumentFailure(const std::string& printer, uint32_t error);

@@ -102,4 +102,11 @@ PageGeometry ComputePageGeometry(const DeviceDescription& device, const win::DEV
 // `pdfPath` (each document replaces the file). devMode as for CreateDCA.
 win::HDC CreatePrinterDC(const DeviceDescription& device, const win::DEVMODEA* devMode, const std::string& pdfPath);
 
+// Whether the open document of a printer DC still reaches its target:
+// ERROR_SUCCESS while it does (or no document is open), else the error that
+// stopped it, e.g. ERROR_PRINT_CANCELLED once its job was cancelled at the
+// printer. Every later page of such a document is lost, and EndDoc fails
+// with the same error.
+win::DWORD PrintDocumentError(win::HDC dc);
+
 }  // namespace platform
