@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -352,19 +353,24 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
     return kExitFailed;
   }
 
-  // The pages booked are the pages that came out: printed, or written as
-  // PDF or image files (page bitmaps asked for on the command line alone
-  // are no output of the product's and are not booked).
   const int32_t pages = toFile ? CountOutputFiles(run, false) : run.pagesPrinted;
   if (pages == 0) {
     RestoreTargetSettings(run);
     run.Fail(toFile ? "Ghostscript wrote no output file." : "No page of the job could be printed.");
     return kExitFailed;
   }
+  // Printed pages are booked as printed; PDF and image output, where no page
+  // passes through here, as the job's pages left to print by the spooler's
+  // count (none: nothing is booked). Page bitmaps asked for on the command
+  // line alone are no output of the product's and are not booked.
+  const int64_t booked = !toFile                        ? pages
+                         : config.PrintOutFormat.empty() ? 0
+                                                         : int64_t{job.TotalPages} - job.PagesPrinted;
   if (handedOver)
     handedOver->Printed();
-  else if (!toFile || !config.PrintOutFormat.empty())
-    SaveJobStatistics(config, JobStatistics{job.UserName, pages, run.checkDocument}, run.pageRecords);
+  else if (booked > 0 && booked <= INT32_MAX)
+    SaveJobStatistics(config, JobStatistics{job.UserName, static_cast<int32_t>(booked), run.checkDocument},
+                      run.pageRecords);
 
   if (toFile) {
     if (gs.GSDevice == "pdfwrite")

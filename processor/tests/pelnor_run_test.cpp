@@ -296,6 +296,48 @@ TEST_F(PelnorRunTest, ImageOutputWithoutAPictureViewerNamesTheFirstPagesFile) {
       << boxes;
 }
 
+// PDF and image output, where no page passes through the processor, is
+// booked with the pages the spooler says the job has left to print (here 3
+// pages are written whatever the spooler says); without such pages the
+// output is written all the same and nothing is booked.
+TEST_F(PelnorRunTest, PdfAndImageOutputIsBookedWithTheJobsPagesLeftToPrint) {
+  const fs::path install = root / "install";
+  fs::create_directories(install);
+  fs::copy_file(testing_support::BinPath("libTestStatisticsLibrary.so"), install / "libPelnorLib.so");
+  SetString(HKEY_LOCAL_MACHINE, kSettingsKey, "InstallDir", install.string() + "/");
+  setenv("SPARLO_OPENER", "true", 1);  // the desktop's viewer: a program that does nothing
+  const fs::path statistics = root / "statistics-calls.txt";
+  const fs::path data = root / "Users/tester/AppData/Roaming/Ulmer/Sparlo";
+  struct Case {
+    const char* format;
+    DWORD totalPages, pagesPrinted;
+    const char* booked;  // the job row's output format and page count, or none
+  } cases[] = {
+      {"PDF", 7, 0, "|PDF|7|"},
+      {"IMAGE", 7, 2, "|IMAGE|5|"},
+      {"PDF", 0, 0, nullptr},
+      {"IMAGE", 2, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.totalPages) + " " + std::to_string(c.pagesPrinted));
+    SetString(HKEY_CURRENT_USER, kSettingsKey, "PrintOutFormat", c.format);
+    SetNumber(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\HeskPort", "TotalPages", c.totalPages);
+    SetNumber(HKEY_CURRENT_USER, "SOFTWARE\\Ulmer\\HeskPort", "pagesPrinted", c.pagesPrinted);
+    testing_support::WriteFile(root / "msgbox/answers", "IDNO\n");  // no picture viewer: not the folder
+    fs::remove(statistics);
+    ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("PelnorRun"), job}), 0);
+    EXPECT_TRUE(fs::exists(data / (std::string("_qo_0003.tm_.") + (c.format[0] == 'P' ? "pdf" : "jpg"))));
+    const std::string calls = fs::exists(statistics) ? testing_support::ReadFile(statistics) : "";
+    if (c.booked == nullptr) {
+      EXPECT_EQ(calls, "");
+    } else {
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 1) << calls;
+      EXPECT_NE(calls.find(std::string("|Office") + c.booked + "50|0\n"), std::string::npos) << calls;
+    }
+  }
+  unsetenv("SPARLO_OPENER");
+}
+
 TEST_F(PelnorRunTest, ACheckKeepsItsMicrLineOnLegalPaperAt600Dpi) {
   platform::AddTargetPrinter("Office600", root / "office600", 600);
   SetString(HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", "Office600");
