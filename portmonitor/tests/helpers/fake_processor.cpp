@@ -8,7 +8,8 @@
 //   --exit N                       the exit code after the whole input
 //   --killed                       is killed by SIGKILL where it would end
 //   --no-input                     reads no input (a follow-up program has no pipe)
-//   --release FIFO                 (with --no-input) writes a byte into FIFO before it ends
+//   --release FIFO                 (with --no-input) writes a byte into FIFO, when it is open
+//                                  for reading, before it ends
 //   --extra HEX                    writes 256 KiB into the descriptor numbered HEX (output
 //                                  mode 4's "%h") and notes "written N" or "failed" in "<pid>.extra"
 #include <fcntl.h>
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   }
   if (!readInput) {
     if (releaseFifo != nullptr) {
-      int fd = ::open(releaseFifo, O_WRONLY);
+      int fd = ::open(releaseFifo, O_WRONLY | O_NONBLOCK);  // nobody waiting: nothing to release
       if (fd >= 0) Write(fd, "x"), ::close(fd);
     }
     Event("end");
