@@ -113,8 +113,9 @@ TEST_F(StatisticsTest, JobsPrintedAtOnceAreAllRecorded) {
 }
 
 // A PDF or image job, where no page passes through the processor, is booked
-// with the pages Ghostscript wrote, whatever the document announces.
-TEST_F(StatisticsTest, APdfOrImageJobIsBookedWithThePagesWritten) {
+// with the pages the spooler counts for it (those its document announces), not
+// with the files Ghostscript wrote; a job with no count is written and not booked.
+TEST_F(StatisticsTest, APdfOrImageJobIsBookedWithThePagesTheSpoolerCounts) {
   testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "PrintOutFormat", "PDF");
   ASSERT_EQ(Print(WriteDocument(root / "announced.ps", 3, true)), 0);
   ASSERT_EQ(Print(WriteDocument(root / "silent.ps", 2)), 0);
@@ -125,7 +126,7 @@ TEST_F(StatisticsTest, APdfOrImageJobIsBookedWithThePagesWritten) {
   testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "DefaultImageFormat", "jpeg");
   ASSERT_EQ(Print(root / "claims-one.ps"), 0);
   EXPECT_EQ(Rows(dataFile, "select JobID, PrintOutFormatID, NumOfPages from UsageHistory"),
-            "1|2|3\n2|2|2\n3|2|3\n4|3|3\n");
+            "1|2|3\n2|2|1\n3|3|1\n");
 }
 
 }  // namespace
