@@ -112,8 +112,8 @@ struct PrinterDc : DeviceContext {
     const double height = (t.flipY ? -sy : sy) * (y1 - y0);
     try {
       std::string paint;
-      for (const platform::pdf::Image& image : platform::gdi_pdf::DibImages(format, bits, x0, y0, x1, y1))
-        paint += "/" + document->AddImage(image) + " Do ";
+      for (const auto& painted : platform::gdi_pdf::DibImages(format, bits, x0, y0, x1, y1))
+        paint += painted.fill + (painted.fill.empty() ? "/" : " /") + document->AddImage(painted.image) + " Do ";
       using platform::pdf::Number;
       document->AppendContent("q " + Number(width) + " 0 0 " + Number(-height) + " " + Number(tx) + " " +
                               Number(ty + height) + " cm " + paint + "Q\n");
