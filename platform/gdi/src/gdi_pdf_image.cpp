@@ -291,34 +291,74 @@ pdf::Image ColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG
   return image;
 }
 
+// Rows of an area, with colours or of greys alone.
+struct RowRun {
+  LONG y0, y1;
+  bool colour;
+};
+
+// The area's runs of rows with colours and of rows of greys alone, in order.
+// Greys between colours for fewer than kLeastGreyRows rows go with the
+// colours: an image more would cost more than their stencils.
+constexpr LONG kLeastGreyRows = 64;
+
+std::vector<RowRun> RowRuns(GreyRows& rows, LONG y0, LONG y1, LONG width) {
+  std::vector<RowRun> runs;
+  for (LONG y = y0; y < y1; ++y) {
+    const Grey* row = rows(y);
+    const bool colour = std::find(row, row + width, kColour) != row + width;
+    if (runs.empty() || runs.back().colour != colour)
+      runs.push_back({y, y + 1, colour});
+    else
+      runs.back().y1 = y + 1;
+  }
+  std::vector<RowRun> joined;
+  for (const RowRun& run : runs) {
+    const bool shortGreys = !run.colour && run.y1 - run.y0 < kLeastGreyRows;
+    if (!joined.empty() && joined.back().colour && (run.colour || shortGreys))
+      joined.back().y1 = run.y1;
+    else
+      joined.push_back(run);
+  }
+  return joined;
+}
+
 }  // namespace
 
 std::vector<PaintedImage> DibImages(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1,
                                     LONG y1) {
   const LONG width = x1 - x0;
-  std::vector<PaintedImage> images(1);
+  std::vector<PaintedImage> images;
   if (format.Indexed() && format.bitCount == 8) {
+    PaintedImage text{{}, {}, y0, y1};
     pdf::FlateStream samples;
-    if (TwoGreyImage(format, bits, x0, y0, x1, y1, samples, images[0].image)) {
-      images[0].image.samples = samples.Finish();
+    if (TwoGreyImage(format, bits, x0, y0, x1, y1, samples, text.image)) {
+      text.image.samples = samples.Finish();
+      images.push_back(std::move(text));
       return images;
     }
   }
   GreyRows rows(format, bits, x0, width);
-  const Levels levels = UsedLevels(rows, y0, y1, width);
-  if (!levels.colour) {
-    images[0].image = GreyImage(rows, y0, y1, width, levels.used);
-    return images;
+  for (const RowRun& run : RowRuns(rows, y0, y1, width)) {
+    const Levels levels = UsedLevels(rows, run.y0, run.y1, width);
+    if (!levels.colour) {
+      images.push_back({GreyImage(rows, run.y0, run.y1, width, levels.used), {}, run.y0, run.y1});
+      continue;
+    }
+    std::vector<Grey> inks;  // the greys but paper
+    for (Grey level = 0; level < kPaper; ++level)
+      if (levels.used[static_cast<std::size_t>(level)]) inks.push_back(level);
+    // Greys among colours go over them, but for more levels than Ghostscript's
+    // 256-colour table has (a photo in 24 bits): such rows go as they are.
+    const bool greysApart = inks.size() <= kMostStencils;
+    images.push_back({ColorImage(format, bits, x0, run.y0, x1, run.y1, greysApart), {}, run.y0, run.y1});
+    if (!greysApart) continue;
+    for (PaintedImage& stencil : GreyStencils(rows, run.y0, run.y1, width, inks)) {
+      stencil.y0 = run.y0;
+      stencil.y1 = run.y1;
+      images.push_back(std::move(stencil));
+    }
   }
-  std::vector<Grey> inks;  // the greys but paper
-  for (Grey level = 0; level < kPaper; ++level)
-    if (levels.used[static_cast<std::size_t>(level)]) inks.push_back(level);
-  // Greys among colours go over them, but for more levels than Ghostscript's
-  // 256-colour table has (a photo in 24 bits): such an area goes as it is.
-  const bool greysApart = inks.size() <= kMostStencils;
-  images[0].image = ColorImage(format, bits, x0, y0, x1, y1, greysApart);
-  if (greysApart)
-    for (PaintedImage& stencil : GreyStencils(rows, y0, y1, width, inks)) images.push_back(std::move(stencil));
   return images;
 }
 

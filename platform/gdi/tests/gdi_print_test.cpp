@@ -288,12 +288,15 @@ TEST_F(PrinterDcTest, APageOfGreysAndColoursPrintsEveryPixelExactly) {
     int bitCount;
     int srcX;
     bool flipX, flipY;
+    int greyRows;  // rows of greys alone above the colours, an image apart when many
   };
-  const Case cases[] = {{8, 0, false, false}, {8, 5, true, false}, {24, 3, false, true}, {4, 1, true, true}};
-  constexpr int kWidth = 41, kHeight = 19;
+  const Case cases[] = {{8, 0, false, false, 0}, {8, 5, true, false, 0},  {24, 3, false, true, 0},
+                        {4, 1, true, true, 0},   {8, 2, false, true, 70}, {24, 0, true, false, 70}};
+  constexpr int kWidth = 41, kHeight = 90;
   std::mt19937 random(17);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.bitCount) + " bits from x " + std::to_string(c.srcX));
+    SCOPED_TRACE(std::to_string(c.bitCount) + " bits from x " + std::to_string(c.srcX) + ", grey rows " +
+                 std::to_string(c.greyRows));
     Info info = MakeInfo(kWidth, kHeight, c.bitCount);
     // Greys of Ghostscript's six levels among colours.
     const int entries = c.bitCount == 4 ? 16 : 256;
@@ -307,7 +310,8 @@ TEST_F(PrinterDcTest, APageOfGreysAndColoursPrintsEveryPixelExactly) {
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         BYTE* row = bits.data() + (kHeight - 1 - y) * stride;
-        const int value = static_cast<int>(random() % entries);
+        int value = static_cast<int>(random() % entries);
+        if (y < c.greyRows) value -= value % 3;  // a grey
         if (c.bitCount == 24) {
           // Black text on white left, a photo right.
           const BYTE v = random() % 2 ? 0 : 255;
