@@ -17,14 +17,19 @@ using win::BYTE;
 using win::LONG;
 using win::RGBQUAD;
 
+bool IsGrey(const RGBQUAD& c) { return c.rgbRed == c.rgbGreen && c.rgbGreen == c.rgbBlue; }
+
+// Greys as paper, where greys are painted apart.
+RGBQUAD Painted(const RGBQUAD& c, bool greysApart) { return greysApart && IsGrey(c) ? RGBQUAD{255, 255, 255, 0} : c; }
+
 // A colour table as an /Indexed base: one entry for every index the depth
 // allows, so that an index beyond a short table shows black, as in GDI.
-std::string IndexedColorSpace(const std::vector<RGBQUAD>& colors, int depth) {
+std::string IndexedColorSpace(const std::vector<RGBQUAD>& colors, int depth, bool greysApart) {
   const std::size_t entries = std::size_t{1} << depth;
   std::string table;
   table.reserve(entries * 6);
   for (std::size_t i = 0; i < entries; ++i) {
-    const RGBQUAD c = i < colors.size() ? colors[i] : RGBQUAD{0, 0, 0, 0};
+    const RGBQUAD c = Painted(i < colors.size() ? colors[i] : RGBQUAD{0, 0, 0, 0}, greysApart);
     for (BYTE v : {c.rgbRed, c.rgbGreen, c.rgbBlue}) AppendHex(table, v);
   }
   return "[/Indexed /DeviceRGB " + std::to_string(entries - 1) + " <" + table + ">]";
@@ -72,10 +77,10 @@ void PackRows(LONG y0, LONG y1, LONG width, int depth, Row&& row, Sample&& sampl
 using Grey = short;
 constexpr Grey kColour = -1;
 constexpr Grey kPaper = 255;
+// The most grey levels painted apart from colours, one stencil each.
+constexpr std::size_t kMostStencils = 16;
 
-Grey GreyOf(const RGBQUAD& c) {
-  return c.rgbRed == c.rgbGreen && c.rgbGreen == c.rgbBlue ? Grey{c.rgbRed} : kColour;
-}
+Grey GreyOf(const RGBQUAD& c) { return IsGrey(c) ? Grey{c.rgbRed} : kColour; }
 
 // The rows of an area as grey levels.
 class GreyRows {
@@ -131,11 +136,10 @@ std::string GreyDecode(BYTE lo, BYTE hi) {
   return " /Decode [" + pdf::Number(lo / 255.0) + " " + pdf::Number(hi / 255.0) + "]";
 }
 
-// The greys of an area as DeviceGray, colours as paper, at the fewest bits
-// that keep its levels exact: two levels at one bit (/Decode gives their
-// greys), multiples of 17 (Ghostscript's 256-colour table has 0, 51, ...
-// 255) at four, any others at eight. `used`: the levels, paper among them
-// when the area has colours.
+// An area of greys as DeviceGray, at the fewest bits that keep its levels
+// exact: two levels at one bit (/Decode gives their greys), multiples of 17
+// (Ghostscript's 256-colour table has 0, 51, ... 255) at four, any others at
+// eight.
 pdf::Image GreyImage(GreyRows& rows, LONG y0, LONG y1, LONG width, const std::array<bool, 256>& used) {
   std::vector<int> levels;
   for (int level = 0; level < 256; ++level)
@@ -145,10 +149,7 @@ pdf::Image GreyImage(GreyRows& rows, LONG y0, LONG y1, LONG width, const std::ar
   const Grey hi = static_cast<Grey>(levels.back());
   pdf::FlateStream samples;
   PackRows(y0, y1, width, depth, rows,
-           [depth, hi](Grey pixel) -> unsigned {
-             const Grey level = pixel == kColour ? kPaper : pixel;
-             return depth == 1 ? level == hi : depth == 4 ? level / 17 : level;
-           },
+           [depth, hi](Grey level) -> unsigned { return depth == 1 ? level == hi : depth == 4 ? level / 17 : level; },
            samples);
   pdf::Image image;
   image.entries = Entries(width, y1 - y0, "/DeviceGray", depth);
@@ -157,15 +158,36 @@ pdf::Image GreyImage(GreyRows& rows, LONG y0, LONG y1, LONG width, const std::ar
   return image;
 }
 
-// A stencil that masks the greys of an area: its samples are 1 there.
-std::unique_ptr<pdf::Image> GreyMask(GreyRows& rows, LONG y0, LONG y1, LONG width) {
-  pdf::FlateStream samples;
-  PackRows(y0, y1, width, 1, rows, [](Grey pixel) -> unsigned { return pixel != kColour; }, samples);
-  auto mask = std::make_unique<pdf::Image>();
-  mask->entries = "/Width " + std::to_string(width) + " /Height " + std::to_string(y1 - y0) +
-                  " /ImageMask true /BitsPerComponent 1";
-  mask->samples = samples.Finish();
-  return mask;
+// The greys of an area among colours, one stencil (/ImageMask) for each
+// level but paper, painted in its grey where the pixels have that level.
+// Stencils keep their form through every PostScript conversion, where an
+// image masked by another is drawn as a path of each run of pixels.
+std::vector<PaintedImage> GreyStencils(GreyRows& rows, LONG y0, LONG y1, LONG width, const std::vector<Grey>& levels) {
+  std::array<int, 256> stencil;
+  stencil.fill(-1);
+  for (std::size_t k = 0; k < levels.size(); ++k) stencil[static_cast<std::size_t>(levels[k])] = static_cast<int>(k);
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::vector<std::unique_ptr<pdf::FlateStream>> samples;
+  for (std::size_t k = 0; k < levels.size(); ++k) samples.push_back(std::make_unique<pdf::FlateStream>());
+  // A sample 0 paints; the rest of each row, and its padding, stay 1.
+  std::vector<BYTE> lines(levels.size() * rowBytes);
+  for (LONG y = y0; y < y1; ++y) {
+    std::fill(lines.begin(), lines.end(), BYTE{0xFF});
+    const Grey* row = rows(y);
+    for (LONG i = 0; i < width; ++i) {
+      const int k = row[i] == kColour ? -1 : stencil[static_cast<std::size_t>(row[i])];
+      if (k >= 0) lines[static_cast<std::size_t>(k) * rowBytes + i / 8] &= static_cast<BYTE>(~(0x80u >> (i % 8)));
+    }
+    for (std::size_t k = 0; k < levels.size(); ++k) samples[k]->Add(&lines[k * rowBytes], rowBytes);
+  }
+  std::vector<PaintedImage> stencils(levels.size());
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    stencils[k].image.entries = "/Width " + std::to_string(width) + " /Height " + std::to_string(y1 - y0) +
+                                " /ImageMask true /BitsPerComponent 1";
+    stencils[k].image.samples = samples[k]->Finish();
+    stencils[k].fill = pdf::Number(levels[k] / 255.0) + " g";
+  }
+  return stencils;
 }
 
 // A text page has two colours: ink and paper, both greys. Such a page goes
@@ -192,7 +214,7 @@ bool TwoGreyImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0,
 // entries, at the fewest bits that hold them. Same colours at the same
 // places, a fraction of the samples to compress. False when the pixels use
 // more entries.
-bool FewColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1,
+bool FewColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1, bool greysApart,
                    pdf::FlateStream& samples, pdf::Image& image) {
   const LONG width = x1 - x0;
   std::array<bool, 256> used{};
@@ -211,17 +233,19 @@ bool FewColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0
   const int depth = colors.size() <= 2 ? 1 : colors.size() <= 4 ? 2 : 4;
   PackRows(y0, y1, width, depth, [&](LONG y) { return format.ImageRow(bits, y) + x0; },
            [&position](BYTE index) -> unsigned { return position[index]; }, samples);
-  image.entries = Entries(width, y1 - y0, IndexedColorSpace(colors, depth), depth);
+  image.entries = Entries(width, y1 - y0, IndexedColorSpace(colors, depth, greysApart), depth);
   return true;
 }
 
-// The area as it is, in its colours: indices under its colour table, other
-// depths as 8-bit DeviceRGB.
-pdf::Image ColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1) {
+// The area in its colours: indices under its colour table, other depths as
+// 8-bit DeviceRGB; its greys as paper when they are painted apart.
+pdf::Image ColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1,
+                      bool greysApart) {
   const LONG width = x1 - x0;
   pdf::FlateStream samples;
   pdf::Image image;
-  if (format.Indexed() && format.bitCount == 8 && FewColorImage(format, bits, x0, y0, x1, y1, samples, image)) {
+  if (format.Indexed() && format.bitCount == 8 &&
+      FewColorImage(format, bits, x0, y0, x1, y1, greysApart, samples, image)) {
     image.samples = samples.Finish();
     return image;
   }
@@ -233,7 +257,7 @@ pdf::Image ColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG
       const std::size_t offset = static_cast<std::size_t>(x0 / perByte);
       const std::size_t bytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
       for (LONG y = y0; y < y1; ++y) samples.Add(format.ImageRow(bits, y) + offset, bytes);
-      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format.colors, depth), depth);
+      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format.colors, depth, greysApart), depth);
     } else {
       // A start inside a byte: one index per byte.
       std::vector<BYTE> line(static_cast<std::size_t>(width));
@@ -246,7 +270,7 @@ pdf::Image ColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG
         }
         samples.Add(line.data(), line.size());
       }
-      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format.colors, depth), 8);
+      image.entries = Entries(width, y1 - y0, IndexedColorSpace(format.colors, depth, greysApart), 8);
     }
   } else {
     std::vector<RGBQUAD> quads(static_cast<std::size_t>(width));
@@ -254,9 +278,10 @@ pdf::Image ColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG
     for (LONG y = y0; y < y1; ++y) {
       dib::DecodeRow(format, format.ImageRow(bits, y), x0, width, quads.data());
       for (LONG i = 0; i < width; ++i) {
-        line[3 * i] = quads[i].rgbRed;
-        line[3 * i + 1] = quads[i].rgbGreen;
-        line[3 * i + 2] = quads[i].rgbBlue;
+        const RGBQUAD c = Painted(quads[i], greysApart);
+        line[3 * i] = c.rgbRed;
+        line[3 * i + 1] = c.rgbGreen;
+        line[3 * i + 2] = c.rgbBlue;
       }
       samples.Add(line.data(), line.size());
     }
@@ -266,37 +291,74 @@ pdf::Image ColorImage(const dib::Format& format, const BYTE* bits, LONG x0, LONG
   return image;
 }
 
+// Rows of an area, with colours or of greys alone.
+struct RowRun {
+  LONG y0, y1;
+  bool colour;
+};
+
+// The area's runs of rows with colours and of rows of greys alone, in order.
+// Greys between colours for fewer than kLeastGreyRows rows go with the
+// colours: an image more would cost more than their stencils.
+constexpr LONG kLeastGreyRows = 64;
+
+std::vector<RowRun> RowRuns(GreyRows& rows, LONG y0, LONG y1, LONG width) {
+  std::vector<RowRun> runs;
+  for (LONG y = y0; y < y1; ++y) {
+    const Grey* row = rows(y);
+    const bool colour = std::find(row, row + width, kColour) != row + width;
+    if (runs.empty() || runs.back().colour != colour)
+      runs.push_back({y, y + 1, colour});
+    else
+      runs.back().y1 = y + 1;
+  }
+  std::vector<RowRun> joined;
+  for (const RowRun& run : runs) {
+    const bool shortGreys = !run.colour && run.y1 - run.y0 < kLeastGreyRows;
+    if (!joined.empty() && joined.back().colour && (run.colour || shortGreys))
+      joined.back().y1 = run.y1;
+    else
+      joined.push_back(run);
+  }
+  return joined;
+}
+
 }  // namespace
 
-std::vector<pdf::Image> DibImages(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1, LONG y1) {
+std::vector<PaintedImage> DibImages(const dib::Format& format, const BYTE* bits, LONG x0, LONG y0, LONG x1,
+                                    LONG y1) {
   const LONG width = x1 - x0;
-  std::vector<pdf::Image> images;
+  std::vector<PaintedImage> images;
   if (format.Indexed() && format.bitCount == 8) {
+    PaintedImage text{{}, {}, y0, y1};
     pdf::FlateStream samples;
-    pdf::Image image;
-    if (TwoGreyImage(format, bits, x0, y0, x1, y1, samples, image)) {
-      image.samples = samples.Finish();
-      images.push_back(std::move(image));
+    if (TwoGreyImage(format, bits, x0, y0, x1, y1, samples, text.image)) {
+      text.image.samples = samples.Finish();
+      images.push_back(std::move(text));
       return images;
     }
   }
   GreyRows rows(format, bits, x0, width);
-  Levels levels = UsedLevels(rows, y0, y1, width);
-  if (!levels.colour) {
-    images.push_back(GreyImage(rows, y0, y1, width, levels.used));
-    return images;
+  for (const RowRun& run : RowRuns(rows, y0, y1, width)) {
+    const Levels levels = UsedLevels(rows, run.y0, run.y1, width);
+    if (!levels.colour) {
+      images.push_back({GreyImage(rows, run.y0, run.y1, width, levels.used), {}, run.y0, run.y1});
+      continue;
+    }
+    std::vector<Grey> inks;  // the greys but paper
+    for (Grey level = 0; level < kPaper; ++level)
+      if (levels.used[static_cast<std::size_t>(level)]) inks.push_back(level);
+    // Greys among colours go over them, but for more levels than Ghostscript's
+    // 256-colour table has (a photo in 24 bits): such rows go as they are.
+    const bool greysApart = inks.size() <= kMostStencils;
+    images.push_back({ColorImage(format, bits, x0, run.y0, x1, run.y1, greysApart), {}, run.y0, run.y1});
+    if (!greysApart) continue;
+    for (PaintedImage& stencil : GreyStencils(rows, run.y0, run.y1, width, inks)) {
+      stencil.y0 = run.y0;
+      stencil.y1 = run.y1;
+      images.push_back(std::move(stencil));
+    }
   }
-  // Greys under colours: the greys where they are, paper elsewhere (no
-  // image when paper is the only grey), then the colours over them.
-  const bool greys = std::find(levels.used.begin(), levels.used.end(), true) != levels.used.end();
-  const bool ink = std::find(levels.used.begin(), levels.used.begin() + kPaper, true) != levels.used.begin() + kPaper;
-  if (ink) {
-    levels.used[kPaper] = true;
-    images.push_back(GreyImage(rows, y0, y1, width, levels.used));
-  }
-  pdf::Image colors = ColorImage(format, bits, x0, y0, x1, y1);
-  if (greys) colors.mask = GreyMask(rows, y0, y1, width);
-  images.push_back(std::move(colors));
   return images;
 }
 

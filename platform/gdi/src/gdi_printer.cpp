@@ -108,18 +108,28 @@ struct PrinterDc : DeviceContext {
     const double sx = static_cast<double>(t.destWidth) / t.srcWidth;
     const double sy = static_cast<double>(t.destHeight) / t.srcHeight;
     const double tx = t.flipX ? t.destX + t.destWidth - (x0 - t.srcX) * sx : t.destX + (x0 - t.srcX) * sx;
-    const double ty = t.flipY ? t.destY + t.destHeight - (y0 - t.srcY) * sy : t.destY + (y0 - t.srcY) * sy;
-    // The image's unit square: its top row at ty, running down (or up when
-    // mirrored) by its scaled height.
+    // Where the top of a source row lands (the bottom of the row above).
+    auto rowTop = [&](LONG y) {
+      return t.flipY ? t.destY + t.destHeight - (y - t.srcY) * sy : t.destY + (y - t.srcY) * sy;
+    };
     const double width = (t.flipX ? -sx : sx) * (x1 - x0);
-    const double height = (t.flipY ? -sy : sy) * (y1 - y0);
     try {
-      std::string paint;
-      for (const platform::pdf::Image& image : platform::gdi_pdf::DibImages(format, bits, x0, y0, x1, y1))
-        paint += "/" + document->AddImage(image) + " Do ";
       using platform::pdf::Number;
-      document->AppendContent("q " + Number(width) + " 0 0 " + Number(-height) + " " + Number(tx) + " " +
-                              Number(ty + height) + " cm " + paint + "Q\n");
+      std::string content;
+      LONG top = -1, bottom = -1;
+      for (const auto& painted : platform::gdi_pdf::DibImages(format, bits, x0, y0, x1, y1)) {
+        // An image's unit square: its top row at the top of its first row,
+        // running down (or up when mirrored) to the top of the row after it.
+        if (painted.y0 != top || painted.y1 != bottom) {
+          if (!content.empty()) content += "Q\n";
+          top = painted.y0;
+          bottom = painted.y1;
+          content += "q " + Number(width) + " 0 0 " + Number(rowTop(top) - rowTop(bottom)) + " " + Number(tx) + " " +
+                     Number(rowTop(bottom)) + " cm ";
+        }
+        content += painted.fill + (painted.fill.empty() ? "/" : " /") + document->AddImage(painted.image) + " Do ";
+      }
+      document->AppendContent(content + "Q\n");
     } catch (const std::bad_alloc&) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return false;

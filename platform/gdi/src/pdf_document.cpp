@@ -191,14 +191,8 @@ void DocumentWriter::BeginPage(double widthPoints, double heightPoints) {
 void DocumentWriter::AppendContent(std::string_view operators) { content_ += operators; }
 
 std::string DocumentWriter::AddImage(const Image& image) {
-  std::string maskEntry;
-  if (image.mask != nullptr) {
-    const int mask = NewObject();
-    WriteStreamObject(mask, "/Type /XObject /Subtype /Image " + image.mask->entries, image.mask->samples);
-    maskEntry = " /Mask " + std::to_string(mask) + " 0 R";
-  }
   const int number = NewObject();
-  WriteStreamObject(number, "/Type /XObject /Subtype /Image " + image.entries + maskEntry, image.samples);
+  WriteStreamObject(number, "/Type /XObject /Subtype /Image " + image.entries, image.samples);
   std::string name = "Im" + std::to_string(pageImages_.size() + 1);
   pageImages_.emplace_back(name, number);
   return name;

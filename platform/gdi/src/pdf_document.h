@@ -7,7 +7,6 @@
 #pragma once
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,12 +39,10 @@ class FlateStream {
 
 // An image XObject: its dictionary entries besides the type, length and
 // filter (Width, Height, ColorSpace, BitsPerComponent, ...) and its samples
-// after Flate. With a mask (a stencil of the same size, an /ImageMask) the
-// image is not painted where the mask's samples are 1.
+// after Flate.
 struct Image {
   std::string entries;
   std::string samples;
-  std::unique_ptr<Image> mask;
 };
 
 class DocumentWriter {
@@ -58,7 +55,7 @@ class DocumentWriter {
   void BeginPage(double widthPoints, double heightPoints);
   // Content operators of the current page.
   void AppendContent(std::string_view operators);
-  // Writes the image (and its mask) now; its resource name on the current page.
+  // Writes the image now; its resource name on the current page.
   std::string AddImage(const Image& image);
   void EndPage();
   // The page tree, information and cross-reference table.

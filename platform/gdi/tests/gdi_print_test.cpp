@@ -281,31 +281,37 @@ TEST_F(PrinterDcTest, AnEightBitPageOfGreysPrintsExactlyAsDeviceGrayWithFewBits)
 }
 
 // A page of greys and colours (text by a photo) prints every pixel exactly:
-// its greys from a DeviceGray image, its colours from one over it, masked
-// where the greys are; also mirrored and from a source column inside a byte.
+// its colours from an image where its greys are paper, its greys from a
+// stencil each over it; also mirrored and from a source column inside a byte.
 TEST_F(PrinterDcTest, APageOfGreysAndColoursPrintsEveryPixelExactly) {
   struct Case {
     int bitCount;
     int srcX;
     bool flipX, flipY;
+    int greyRows;  // rows of greys alone above the colours, an image apart when many
   };
-  const Case cases[] = {{8, 0, false, false}, {8, 5, true, false}, {24, 3, false, true}, {4, 1, true, true}};
-  constexpr int kWidth = 41, kHeight = 19;
+  const Case cases[] = {{8, 0, false, false, 0}, {8, 5, true, false, 0},  {24, 3, false, true, 0},
+                        {4, 1, true, true, 0},   {8, 2, false, true, 70}, {24, 0, true, false, 70}};
+  constexpr int kWidth = 41, kHeight = 90;
   std::mt19937 random(17);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.bitCount) + " bits from x " + std::to_string(c.srcX));
+    SCOPED_TRACE(std::to_string(c.bitCount) + " bits from x " + std::to_string(c.srcX) + ", grey rows " +
+                 std::to_string(c.greyRows));
     Info info = MakeInfo(kWidth, kHeight, c.bitCount);
-    // Indexed: greys, a red and a blue among other colours.
+    // Greys of Ghostscript's six levels among colours.
     const int entries = c.bitCount == 4 ? 16 : 256;
-    for (int i = 0; i < entries; ++i)
-      info.colors[i] = i % 3 == 0 ? RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0} : RGBQUAD{BYTE(i * 7), BYTE(i * 13), BYTE(255 - i), 0};
+    for (int i = 0; i < entries; ++i) {
+      const BYTE level = static_cast<BYTE>(i / 3 % 6 * 51);
+      info.colors[i] = i % 3 == 0 ? RGBQUAD{level, level, level, 0} : RGBQUAD{BYTE(i * 7), BYTE(i * 13), BYTE(255 - i), 0};
+    }
     const DWORD stride = DibRowBytes(kWidth, c.bitCount);
     std::vector<BYTE> bits(stride * kHeight);
     std::vector<RGBQUAD> picture(kWidth * kHeight);  // rows from the top
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         BYTE* row = bits.data() + (kHeight - 1 - y) * stride;
-        const int value = static_cast<int>(random() % entries);
+        int value = static_cast<int>(random() % entries);
+        if (y < c.greyRows) value -= value % 3;  // a grey
         if (c.bitCount == 24) {
           // Black text on white left, a photo right.
           const BYTE v = random() % 2 ? 0 : 255;
@@ -324,8 +330,7 @@ TEST_F(PrinterDcTest, APageOfGreysAndColoursPrintsEveryPixelExactly) {
                           [&](int x, int y) { return picture[y * kWidth + x]; }),
               0);
     const std::string pdf = testing_support::ReadFile(Pdf("mixed"));
-    EXPECT_NE(pdf.find("/ColorSpace /DeviceGray"), std::string::npos);
-    EXPECT_NE(pdf.find("/Mask "), std::string::npos);
+    EXPECT_NE(pdf.find("/ImageMask true"), std::string::npos);
   }
 }
 

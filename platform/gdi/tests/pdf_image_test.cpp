@@ -1,7 +1,7 @@
 // The form a printed area takes in the PDF: greys as DeviceGray at the
-// fewest bits that keep their levels, colours in their own colour space over
-// them, masked where the greys are, so that a colour printer spends black ink
-// alone on what is grey.
+// fewest bits that keep their levels; among colours, the colours in their own
+// colour space with the greys as paper, and a stencil of each grey over them,
+// so that a colour printer spends black ink alone on what is grey.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,16 +33,16 @@ struct Picture {
 constexpr LONG kWidth = 29, kHeight = 7;
 
 // An 8-bit picture whose pixel (x, y) has index `index(x, y)`.
-Picture Indexed(std::vector<RGBQUAD> table, const std::function<BYTE(int, int)>& index) {
+Picture Indexed(std::vector<RGBQUAD> table, const std::function<BYTE(int, int)>& index, LONG height = kHeight) {
   Picture p;
   p.format.width = kWidth;
-  p.format.height = kHeight;
+  p.format.height = height;
   p.format.bitCount = 8;
   p.format.stride = (kWidth + 3) / 4 * 4;
   p.format.colors = std::move(table);
   p.bits.resize(p.format.ImageBytes());
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) p.bits[y * p.format.stride + x] = index(x, y);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < kWidth; ++x) p.bits[p.format.MemoryRow(y) * p.format.stride + x] = index(x, y);
   return p;
 }
 
@@ -65,22 +65,39 @@ Picture Direct(const std::function<RGBQUAD(int, int)>& color) {
 
 RGBQUAD Rgb(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
 
-// Each image's form: its colour space and bits, and "+mask" when masked.
+// Each image's form: its colour space and bits (an /Indexed table as its
+// colours, greys "g"), or a stencil's colour; its rows when not all.
 std::vector<std::string> Forms(const Picture& p) {
   std::vector<std::string> forms;
-  for (const auto& image : platform::gdi_pdf::DibImages(p.format, p.bits.data(), 0, 0, kWidth, kHeight)) {
-    const std::string& e = image.entries;
-    const std::size_t space = e.find("/ColorSpace ");
-    std::string form = space == std::string::npos ? e : e.substr(space + 12);
-    if (form.rfind("[/Indexed", 0) == 0) form = form.substr(0, form.find('<') + 1) + "..." + form.substr(form.find('>'));
-    if (image.mask != nullptr) form += " +mask";
-    forms.push_back(form);
-    if (image.mask != nullptr) EXPECT_NE(image.mask->entries.find("/ImageMask true /BitsPerComponent 1"), std::string::npos);
+  const LONG height = p.format.height;
+  for (const auto& painted : platform::gdi_pdf::DibImages(p.format, p.bits.data(), 0, 0, kWidth, height)) {
+    const std::string& e = painted.image.entries;
+    EXPECT_NE(e.find("/Height " + std::to_string(painted.y1 - painted.y0) + " "), std::string::npos);
+    const std::string rows = painted.y0 == 0 && painted.y1 == height
+                                 ? ""
+                                 : "rows " + std::to_string(painted.y0) + "-" + std::to_string(painted.y1) + ": ";
+    if (e.find("/ImageMask true /BitsPerComponent 1") != std::string::npos) {
+      forms.push_back(rows + "stencil in " + painted.fill);
+      continue;
+    }
+    EXPECT_EQ(painted.fill, "");
+    std::string form = e.substr(e.find("/ColorSpace ") + 12);
+    if (const std::size_t table = form.find('<'); table != std::string::npos) {
+      // Six hexadecimal digits an entry.
+      std::string colors;
+      for (std::size_t at = table + 1; form[at] != '>'; at += 6) {
+        const std::string entry = form.substr(at, 6);
+        colors += entry.substr(0, 2) == entry.substr(2, 2) && entry.substr(2, 2) == entry.substr(4, 2) ? "g" + entry.substr(0, 2) : entry;
+        colors += form[at + 6] == '>' ? "" : " ";
+      }
+      form = form.substr(0, table + 1) + colors + form.substr(form.find('>'));
+    }
+    forms.push_back(rows + form);
   }
   return forms;
 }
 
-TEST(PdfImageForm, GreysGoAsDeviceGrayAndColoursOverThemMaskedWhereTheGreysAre) {
+TEST(PdfImageForm, GreysGoAsDeviceGrayAndAmongColoursAsAStencilOfEachGreyOverThem) {
   const std::vector<RGBQUAD> cube = CubeTable();
   std::vector<RGBQUAD> ramp(256), downward(256);
   for (int i = 0; i < 256; ++i) {
@@ -106,16 +123,30 @@ TEST(PdfImageForm, GreysGoAsDeviceGrayAndColoursOverThemMaskedWhereTheGreysAre) 
        {"/DeviceGray /BitsPerComponent 8"}},
       {"black text and a red box",
        Indexed(cube, [](int x, int y) -> BYTE { return x > 20 ? 180 : (x + y) % 3 ? 215 : 0; }),
-       {"/DeviceGray /BitsPerComponent 1 /Decode [0 1]", "[/Indexed /DeviceRGB 3 <...>] /BitsPerComponent 2 +mask"}},
-      {"red on white: no grey image", Indexed(cube, [](int x, int) -> BYTE { return x % 2 ? 180 : 215; }),
-       {"[/Indexed /DeviceRGB 1 <...>] /BitsPerComponent 1 +mask"}},
-      {"red alone: no mask", Indexed(cube, [](int, int) -> BYTE { return 180; }),
-       {"[/Indexed /DeviceRGB 1 <...>] /BitsPerComponent 1"}},
+       {"[/Indexed /DeviceRGB 3 <gFF FF0000 gFF gFF>] /BitsPerComponent 2", "stencil in 0 g"}},
+      {"greys by dark red dots", Indexed(cube, [](int x, int) -> BYTE { return x % 4 == 0 ? 86 : x % 4 == 1 ? 129 : x % 4 == 2 ? 108 : 215; }),
+       {"[/Indexed /DeviceRGB 3 <gFF 990000 gFF gFF>] /BitsPerComponent 2", "stencil in 0.4 g", "stencil in 0.6 g"}},
+      {"text rows apart from red rows, but a few between red rows",
+       Indexed(cube,
+               [](int x, int y) -> BYTE {
+                 const bool red = x > 20 && ((y >= 80 && y < 90) || (y >= 100 && y < 110) || y >= 200);
+                 return red ? 180 : (x + y) % 3 ? 215 : 0;
+               },
+               210),
+       {"rows 0-80: /DeviceGray /BitsPerComponent 1 /Decode [0 1]",
+        "rows 80-110: [/Indexed /DeviceRGB 3 <gFF FF0000 gFF gFF>] /BitsPerComponent 2", "rows 80-110: stencil in 0 g",
+        "rows 110-200: /DeviceGray /BitsPerComponent 1 /Decode [0 1]",
+        "rows 200-210: [/Indexed /DeviceRGB 3 <gFF FF0000 gFF gFF>] /BitsPerComponent 2", "rows 200-210: stencil in 0 g"}},
+      {"red on white: no stencil", Indexed(cube, [](int x, int) -> BYTE { return x % 2 ? 180 : 215; }),
+       {"[/Indexed /DeviceRGB 1 <FF0000 gFF>] /BitsPerComponent 1"}},
       {"24 bits of greys", Direct([](int x, int) { return Rgb(BYTE(7 * x), BYTE(7 * x), BYTE(7 * x)); }),
        {"/DeviceGray /BitsPerComponent 8"}},
       {"24 bits: a photo by black text",
        Direct([](int x, int y) { return x > 10 ? Rgb(BYTE(9 * x), BYTE(3 * y), 40) : (x + y) % 2 ? Rgb(255, 255, 255) : Rgb(0, 0, 0); }),
-       {"/DeviceGray /BitsPerComponent 1 /Decode [0 1]", "/DeviceRGB /BitsPerComponent 8 +mask"}},
+       {"/DeviceRGB /BitsPerComponent 8", "stencil in 0 g"}},
+      {"24 bits: a photo with greys of many levels goes as it is",
+       Direct([](int x, int y) { return x > 10 ? Rgb(BYTE(9 * x), BYTE(3 * y), 40) : Rgb(BYTE(9 * x + y), BYTE(9 * x + y), BYTE(9 * x + y)); }),
+       {"/DeviceRGB /BitsPerComponent 8"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
