@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -42,5 +44,26 @@ int Open(const char* path, int flags, mode_t mode, bool folderToo) {
 int OpenRegularFile(const char* path, int flags, mode_t mode) { return Open(path, flags, mode, false); }
 
 int OpenRegularFileOrFolder(const char* path, int flags, mode_t mode) { return Open(path, flags, mode, true); }
+
+std::optional<std::string> ReadRegularFile(const char* path, std::size_t limit) {
+  const int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  std::string contents;
+  char buffer[65536];
+  while (contents.size() < limit) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - contents.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    contents.append(buffer, std::size_t(n));
+  }
+  ::close(fd);
+  return contents;
+}
 
 }  // namespace platform

@@ -5,6 +5,9 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -22,5 +25,10 @@ int OpenRegularFile(const char* path, int flags, mode_t mode = 0666);
 
 // The same, but a folder is taken too (opened to sync what was made in it).
 int OpenRegularFileOrFolder(const char* path, int flags, mode_t mode = 0666);
+
+// The contents of the regular file at `path`, at most `limit` bytes from its
+// start; nothing (errno set) when no regular file stands there or it cannot
+// be read.
+std::optional<std::string> ReadRegularFile(const char* path, std::size_t limit = std::string::npos);
 
 }  // namespace platform
