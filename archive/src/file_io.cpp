@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <atomic>
+#include <filesystem>
 #include <utility>
 
 #include "archive_texts.h"
@@ -26,6 +27,18 @@ win::FILETIME ToFileTime(std::uint64_t time) {
 
 [[noreturn]] void Fail(const char* text, const std::string& fileName) {
   throw fw6::CIOException(delphi::Format(text, fileName));
+}
+
+// The file a path leads to through its symbolic links, which may not exist
+// yet (as opening it to write would create it).
+std::string FollowLinks(std::string path) {
+  std::error_code error;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, error); ++hops) {
+    const std::filesystem::path link = std::filesystem::read_symlink(path, error);
+    if (error) break;
+    path = link.is_absolute() ? link.string() : (std::filesystem::path(path).parent_path() / link).string();
+  }
+  return path;
 }
 
 }  // namespace
@@ -54,13 +67,15 @@ FileContents ReadWholeFile(const std::string& fileName, std::int64_t maxSize) {
   return contents;
 }
 
-ReplacementFile::ReplacementFile(const std::string& target)
-    : target_(target), handle_(win::INVALID_HANDLE_VALUE), replaced_(win::HoldFile(target.c_str())) {
+ReplacementFile::ReplacementFile(const std::string& target, bool keepTarget)
+    : target_(keepTarget ? FollowLinks(target) : target),
+      handle_(win::INVALID_HANDLE_VALUE),
+      replaced_(win::HoldFile(target_.c_str())) {
   // A name of this process's own beside the target, made new: one open
   // instead of naming a file and opening it again.
   static std::atomic<unsigned> counter{0};
   static const std::string process = std::to_string(win::GetCurrentProcessId());
-  const std::string folder = target.substr(0, target.find_last_of('/') + 1);
+  const std::string folder = target_.substr(0, target_.find_last_of('/') + 1);
   const std::string prefix = folder + ".kel" + process + "-";
   for (int attempt = 0; attempt < 100 && handle_ == win::INVALID_HANDLE_VALUE; ++attempt) {
     const std::string name = prefix + std::to_string(counter++) + ".tmp";
@@ -72,6 +87,12 @@ ReplacementFile::ReplacementFile(const std::string& target)
     if (replaced_ != win::INVALID_HANDLE_VALUE) win::CloseHandle(replaced_);
     Fail(texts::SCannotWrite, target);
   }
+  // Taken before anything is written, so that what a private file held is
+  // never readable by more people than before.
+  std::error_code error;
+  const std::filesystem::file_status old = std::filesystem::status(target_, error);
+  if (keepTarget && std::filesystem::is_regular_file(old))
+    std::filesystem::permissions(temporary_, old.permissions(), error);
 }
 
 ReplacementFile::~ReplacementFile() {

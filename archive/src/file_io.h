@@ -24,7 +24,10 @@ FileContents ReadWholeFile(const std::string& fileName, std::int64_t maxSize);
 // than the one that made it and commits it, one thread at a time.
 class ReplacementFile {
  public:
-  explicit ReplacementFile(const std::string& target);
+  // `keepTarget`: a symbolic link at the target is followed, and the new file
+  // takes the permissions of the file it replaces (a file written again in
+  // its place); otherwise a link is replaced and the file gets the defaults.
+  explicit ReplacementFile(const std::string& target, bool keepTarget = false);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;

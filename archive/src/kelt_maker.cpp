@@ -71,8 +71,9 @@ void CKeltMaker::DoExecute() {
 
   ShowStatus(texts::SGeneratingArchive);
   // Written under a temporary name and renamed when done: a failure leaves
-  // the archive that stood there, and no half-written one.
-  ReplacementFile file(Archive.FileName);
+  // the archive that stood there, and no half-written one. An archive packed
+  // again keeps its permissions, and a link to it stays a link.
+  ReplacementFile file(Archive.FileName, true);
   ReplacementStream archive(file);
   Archive.Entries.clear();
   Archive.WriteHeader(archive);

@@ -491,6 +491,30 @@ TEST_F(KeltTest, AbortedPackingLeavesAnArchiveWithoutTableThatIsRefused) {
   EXPECT_NE(output_.find("no table of entries"), std::string::npos) << output_;
 }
 
+// Packing again over an archive keeps what stood there: a private archive
+// stays private, and a link to the archive stays a link that leads to it.
+TEST_F(KeltTest, PackingAgainKeepsTheArchivesPermissionsAndWritesThroughALink) {
+  const auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+  const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+  const std::string archive = root / "out/a.rar", link = root / "link.rar";
+  WriteFile(root / "s/a.txt", "a");
+  fs::create_directories(root / "out");
+  ASSERT_EQ(Kelt({root / "s", archive}), 0) << output_;
+  fs::permissions(archive, privateMode);
+  WriteFile(root / "s/b.txt", "b");
+  ASSERT_EQ(Kelt({root / "s", archive}), 0) << output_;
+  EXPECT_EQ(mode(archive), privateMode);
+  EXPECT_NE(ReadFile(archive).find("b.txt"), std::string::npos);
+
+  fs::create_symlink("out/a.rar", link);
+  WriteFile(root / "s/c.txt", "c");
+  ASSERT_EQ(Kelt({root / "s", link}), 0) << output_;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(ReadFile(archive).find("c.txt"), std::string::npos);
+  EXPECT_EQ(mode(archive), privateMode);
+  EXPECT_EQ(Listing(root / "out"), std::vector<std::string>{"a.rar"});
+}
+
 TEST_F(KeltTest, LinkedFoldersAreNotFollowedAndBareArchiveNamesUseTheToolFolder) {
   WriteFile(root / "s/real/a.txt", "a");
   fs::create_directory_symlink(root / "s", root / "s/real/loop");

@@ -1,5 +1,6 @@
 #include "main_form.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QPainter>
@@ -73,6 +74,16 @@ int Ask(int messageId) {
 }
 
 void Inform(const std::string& text) { vcl::MessageBox(text, FullProductName, win::MB_OK | win::MB_ICONINFORMATION); }
+
+// Said when "Yes" to opening the log finds nothing to show it with.
+constexpr const char* kLogNotOpened = "No program was found to open the log file:";
+
+// The window keeps repainting while a program is waited for; the end of the
+// session ends the wait.
+bool WhileWaiting() {
+  QCoreApplication::processEvents();
+  return !vcl::ApplicationTerminated();
+}
 
 // A value of the branding and link file, "" when it has none.
 std::string LinkValue(const std::string& name) {
@@ -194,14 +205,22 @@ void TPelnorConfigMainForm::CreateMenu() {
   item(trouble, "popupMenuTroubleshootingCancelPrintJob", GetLocalizedCaption(23), [this] { CancelCurrentPrintJob(); });
   QMenu* level = trouble->addMenu("Set Log Level");
   level->setObjectName("popupMenuSetLogLevel");
-  item(level, "popupMenuSetLogLevelLogDebug", "LOG_DEBUG", [this] { SetLogLevel("LOG_DEBUG"); })->setCheckable(true);
-  item(level, "popupMenuSetLogLevelLogError", "LOG_ERROR", [this] { SetLogLevel("LOG_ERROR"); })->setCheckable(true);
+  // The items of a choice carry radio marks: one of them is checked.
+  auto choice = [](QMenu* menu, std::initializer_list<vcl::TAction*> actions) {
+    auto* group = new QActionGroup(menu);
+    for (vcl::TAction* action : actions) {
+      action->setCheckable(true);
+      group->addAction(action);
+    }
+  };
+  choice(level, {item(level, "popupMenuSetLogLevelLogDebug", "LOG_DEBUG", [this] { SetLogLevel("LOG_DEBUG"); }),
+                 item(level, "popupMenuSetLogLevelLogError", "LOG_ERROR", [this] { SetLogLevel("LOG_ERROR"); })});
   QMenu* processor = trouble->addMenu("Set Print Processor");
   processor->setObjectName("popupMenuSetPrintProcessor");
-  item(processor, "popupMenuSetPrintProcessorDefault", "Default", [this] { SetPrintProcessorVersion("DEFAULT"); })
-      ->setCheckable(true);
-  item(processor, "popupMenuSetPrintProcessor705", "7.05", [this] { SetPrintProcessorVersion("7.05"); })->setCheckable(true);
-  item(processor, "popupMenuSetPrintProcessor854", "8.54", [this] { SetPrintProcessorVersion("8.54"); })->setCheckable(true);
+  choice(processor,
+         {item(processor, "popupMenuSetPrintProcessorDefault", "Default", [this] { SetPrintProcessorVersion("DEFAULT"); }),
+          item(processor, "popupMenuSetPrintProcessor705", "7.05", [this] { SetPrintProcessorVersion("7.05"); }),
+          item(processor, "popupMenuSetPrintProcessor854", "8.54", [this] { SetPrintProcessorVersion("8.54"); })});
   popupMenu_->addSeparator();
   item(popupMenu_, "popupMenuPreferences", GetLocalizedCaption(24), [this] { ShowPreferences(); });
   popupMenu_->addSeparator();
@@ -502,13 +521,7 @@ void TPelnorConfigMainForm::TrayActivated() {
 bool TPelnorConfigMainForm::RunProgram(const std::string& name, const std::vector<std::string>& arguments, bool wait) {
   const std::string program = program_.Files.ProgramFolder + name;
   const std::string parameters = arguments.empty() ? std::string() : win::JoinCommandLine(arguments);
-  // The window keeps repainting while a program is waited for; the end of
-  // the session ends the wait.
-  const auto whileWaiting = [] {
-    QCoreApplication::processEvents();
-    return !vcl::ApplicationTerminated();
-  };
-  if (StartProgram(program, parameters, !wait, wait, whileWaiting)) return true;
+  if (StartProgram(program, parameters, !wait, wait, WhileWaiting)) return true;
   program_.Log("Could not start " + program);
   return false;
 }
@@ -625,8 +638,12 @@ void TPelnorConfigMainForm::SendLogData() {
   HourGlass busy;
   WriteSupportReport(program_);
   Inform(GetLocalizedMessage(8) + "\n\r" + log + "\n\r" + GetLocalizedMessage(9) + "\n\r" + LinkValue("ServiceEmail"));
-  // The log opens in the desktop's text viewer.
-  if (Ask(10) == win::IDYES) win::ShellExecuteA(nullptr, "open", log.c_str(), nullptr, nullptr, 1);
+  if (Ask(10) != win::IDYES) return;
+  // The log opens in the desktop's text viewer, waited for as notepad was; an
+  // opener that finds no viewer ends with a code other than 0.
+  int code = 0;
+  if (!StartProgram(log, "", true, true, WhileWaiting, &code) || code != 0)
+    vcl::MessageBox(kLogNotOpened + std::string("\n") + log, FullProductName, win::MB_OK | win::MB_ICONWARNING);
 }
 
 }  // namespace sparlo_config

@@ -8,6 +8,7 @@
 #include "fwformats/ini_file.h"
 #include "platform/errors.h"
 #include "platform/handle.h"
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "printer_list.h"
 
@@ -83,7 +84,7 @@ int CompareIniFileVersion(const std::string& a, const std::string& b) {
 }
 
 bool StartProgram(const std::string& program, const std::string& parameters, bool shown, bool wait,
-                  const std::function<bool()>& whileWaiting) {
+                  const std::function<bool()>& whileWaiting, int* exitCode) {
   win::SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = win::SEE_MASK_NOCLOSEPROCESS | win::SEE_MASK_FLAG_NO_UI;
@@ -92,8 +93,13 @@ bool StartProgram(const std::string& program, const std::string& parameters, boo
   info.lpParameters = parameters.c_str();
   info.nShow = shown ? 1 : 0;  // SW_SHOWNORMAL, SW_HIDE
   if (!win::ShellExecuteExA(&info) || info.hProcess == nullptr) return false;
-  while (wait && win::WaitForSingleObject(info.hProcess, whileWaiting ? 50 : win::INFINITE) == win::WAIT_TIMEOUT)
-    if (!whileWaiting()) break;
+  bool ended = false;
+  while (wait && !ended) {
+    ended = win::WaitForSingleObject(info.hProcess, whileWaiting ? 50 : win::INFINITE) != win::WAIT_TIMEOUT;
+    if (!ended && !whileWaiting()) break;
+  }
+  win::DWORD code = 0;
+  if (ended && exitCode && win::GetExitCodeProcess(info.hProcess, &code)) *exitCode = int(code);
   win::CloseHandle(info.hProcess);
   return true;
 }

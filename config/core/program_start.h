@@ -33,9 +33,11 @@ int CompareIniFileVersion(const std::string& a, const std::string& b);
 
 // Starts a program through the shell's "open", shown or hidden; with `wait`
 // waits for it, running `whileWaiting` between looks until it answers false
-// (the program is ending). False when it did not start.
+// (the program is ending); `exitCode`, when given, gets its exit code once it
+// was waited for to its end (and is left alone otherwise). False when it did
+// not start.
 bool StartProgram(const std::string& program, const std::string& parameters, bool shown, bool wait,
-                  const std::function<bool()>& whileWaiting = {});
+                  const std::function<bool()>& whileWaiting = {}, int* exitCode = nullptr);
 
 // Runs "PelnorDBSetup" of the program folder hidden and waits for it; a
 // missing program is passed over.

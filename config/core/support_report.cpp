@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/gdi_dc.h"
+#include "platform/regular_file.h"
 #include "platform/system.h"
 #include "platform/spooler.h"
 #include "platform/winspool.h"
@@ -196,12 +196,9 @@ void PrinterBlock(Report& r, const std::string& name) {
   }
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// A log that is no regular file (a FIFO someone put in the shared folder)
+// reads as empty instead of holding the report up.
+std::string ReadWhole(const std::string& path) { return platform::ReadRegularFile(path.c_str()).value_or(""); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "support_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -88,6 +89,16 @@ TEST_F(SupportReport, WithoutALogTheReportStandsAloneAndAMissingPortIsReported) 
   EXPECT_NE(log.find("An exception raised while reading the Hesk port monitor settings"), std::string::npos);
   EXPECT_NE(log.find("[Target Printer End]\r\n\r\n"), std::string::npos);
   EXPECT_EQ(log.find("shared"), std::string::npos);
+}
+
+// The shared log lies in a folder every user writes in: a FIFO put there in
+// its place is passed over, where reading it would wait for a writer for ever.
+TEST_F(SupportReport, ASharedLogThatIsAFifoIsPassedOver) {
+  WriteFile(program.Files.UserLogFile, "user line\r\n");
+  std::filesystem::create_directories(root / "shared");
+  ASSERT_EQ(mkfifo(program.Files.SharedLogFile.c_str(), 0666), 0);
+  ASSERT_TRUE(WriteSupportReport(program));
+  EXPECT_NE(Log().find("[Target Printer End]\r\n\r\nuser line\r\n"), std::string::npos) << Log();
 }
 
 TEST(SupportReportSizes, FormatSizeUsesTheNextUnitFrom1024AndTheShortVersionStopsAtTheSecondDot) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "dbsetup/schema_files.h"
 #include "dbsetup/tarvo_db_utils.h"
+#include "framework7/data/db_builder.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/usage_schema.h"
 
@@ -179,6 +181,75 @@ TEST_F(SetupDatabaseTest, FailuresLeaveNoFileWholeOrHalfBuilt) {
     EXPECT_EQ(std::string(e.what()).find(kDefaultDatabasePassword), std::string::npos);
   }
   EXPECT_TRUE(FolderFiles().empty());
+}
+
+// The database builder on its own, from schema files written for each case:
+// what an abort keeps, which columns it widens, and when it writes the
+// schema's version.
+class DatabaseBuilderTest : public SetupDatabaseTest {
+ protected:
+  // Brings the data file (made from the schema's template when missing) to
+  // the schema of `text`; `prepare` sees the builder before it runs.
+  void Build(const std::string& text, const std::function<void(fw7::CDatabaseBuilder&)>& prepare = {}) {
+    using namespace fw7;
+    const std::string n = std::to_string(++runs_);
+    templateFile = root / ("s" + n + ".tdf");
+    schemaFile = root / ("s" + n + ".sch");
+    dbsetup::WriteSchemaFiles(text, templateFile, schemaFile, kDefaultDatabasePassword);
+    TOwned<CMsAccessDbService> service(New<CMsAccessDbService>(nullptr));
+    service->TemplateFile = templateFile;
+    if (!std::filesystem::exists(dataFile)) service->CreateDatabase(dataFile);
+    TOwned<CDbGateway> schemaGateway(service->OpenDatabase(nullptr, schemaFile, kDefaultDatabasePassword, ""));
+    TOwned<CDbGateway> targetGateway(service->OpenDatabase(nullptr, dataFile, kDefaultDatabasePassword, ""));
+    TOwned<CDatabaseSchema> schema(New<CDatabaseSchema>(nullptr));
+    schema->Load(schemaGateway.get());
+    TOwned<CDatabaseBuilder> builder(New<CDatabaseBuilder>(nullptr));
+    builder->Schema = schema.get();
+    builder->SourceGateway = schemaGateway.get();
+    builder->TargetGateway = targetGateway.get();
+    builder->Options |= CExecutableComponent::NoExceptionMessage;
+    if (prepare) prepare(*builder);
+    builder->Execute();
+    aborted = builder->IsAborted();
+  }
+  // The tables of the data file, its password's own apart.
+  std::string Tables() {
+    return Rows("select name from sqlite_schema where type = 'table' and name <> 'MSysAccess' order by name");
+  }
+
+  bool aborted = false;
+  int runs_ = 0;
+};
+
+constexpr const char* kPropertiesTable =
+    "table Properties\ncolumn SectionName String 50 notnull\ncolumn KeyName String 50 notnull\n"
+    "column KeyValue String 255\ncolumn InsertDate DateTime\ncolumn UpdateDate DateTime\n";
+
+// Aborted while the third table is made: the tables done so far stay, the
+// rest and the properties are not written.
+TEST_F(DatabaseBuilderTest, AnAbortKeepsTheTablesDoneSoFarAndWritesNoProperties) {
+  const std::string text = std::string("version 1.1\nsignature Test\n") + kPropertiesTable +
+                           "table A\ncolumn X Int32\nrow 1\ntable B\ncolumn X Int32\ntable C\ncolumn X Int32\n";
+  Build(text, [](fw7::CDatabaseBuilder& builder) {
+    builder.OnProgress = [](fw7::CExecutableComponent* sender, std::int32_t position, std::int32_t) {
+      if (position == 3) sender->Abort();
+    };
+  });
+  EXPECT_TRUE(aborted);
+  EXPECT_EQ(Tables(), "A\nB\nProperties\n");
+  EXPECT_EQ(Rows("select X from A"), "1\n");
+  EXPECT_EQ(Rows("select count(*) from Properties"), "0\n");
+}
+
+// A text column is widened, never narrowed; a target without a property
+// table gets no version.
+TEST_F(DatabaseBuilderTest, TextColumnsOnlyWidenAndATargetWithoutPropertiesGetsNoVersion) {
+  Build("version 1.0\ntable T\ncolumn Short String 50\ncolumn Wide String 200\n");
+  Build("version 1.1\ntable T\ncolumn Short String 100\ncolumn Wide String 100\n");
+  const std::string sql = Rows("select sql from sqlite_schema where name = 'T'");
+  EXPECT_NE(sql.find("\"Short\" NVARCHAR(100)"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("\"Wide\" NVARCHAR(200)"), std::string::npos) << sql;
+  EXPECT_EQ(Tables(), "T\n");
 }
 
 }  // namespace

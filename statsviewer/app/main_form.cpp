@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -335,7 +334,7 @@ std::string TPelnorStatMainForm::RunningUserName() const {
   return win::GetUserNameA(name, &size) ? name : "";
 }
 
-// The box says which file and what to do; the log keeps the reason. A
+// The box says that it failed; the log keeps the reason. A
 // statement the session's end interrupted is no failure: the program ends.
 void TPelnorStatMainForm::DatabaseFailed() {
   if (ado::StatementsInterrupted()) return;
@@ -347,10 +346,7 @@ void TPelnorStatMainForm::DatabaseFailed() {
   } catch (...) {
   }
   fw7::CTarvoLog::Write(program_.UserLogFile, "(PelnorStat) Database operations failed: " + reason, true);
-  std::error_code error;
-  const bool exists = std::filesystem::exists(program_.DatabaseFile, error);
-  vcl::MessageBox(DatabaseFailureText(program_.DatabaseFile, exists, program_.UserLogFile), kStatisticsTitle,
-                  vcl::MessageBoxError);
+  vcl::MessageBox(kDatabaseFailureText, kDatabaseFailureCaption, vcl::MessageBoxError);
 }
 
 void TPelnorStatMainForm::LoadUsers() {

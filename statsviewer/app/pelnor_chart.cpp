@@ -21,10 +21,10 @@ bool CPelnorChart::LoadData() {
     for (; !q.Eof(); q.Next()) {
       UsageRow row;
       if (!fw7::TryDbTextToDateTime(q.FieldByName("PrintTime").AsString(), row.PrintTime)) continue;
-      row.PrintOutFormatID = int(q.FieldByName("PrintOutFormatID").AsInteger());
-      row.NumOfPages = int(q.FieldByName("NumOfPages").AsInteger());
-      row.SparSetting = int(q.FieldByName("SparSetting").AsInteger());
-      row.IsCheckDocument = int(q.FieldByName("IsCheckDocument").AsInteger());
+      row.PrintOutFormatID = q.FieldByName("PrintOutFormatID").AsInteger();
+      row.NumOfPages = q.FieldByName("NumOfPages").AsFloat();
+      row.SparSetting = q.FieldByName("SparSetting").AsFloat();
+      row.IsCheckDocument = q.FieldByName("IsCheckDocument").AsInteger();
       AddUsageRow(Data, BinUnit, WindowStart, row);
     }
   } catch (...) {

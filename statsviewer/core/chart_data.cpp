@@ -15,7 +15,7 @@ void AddUsageRow(TPelnorChartData& data, TBinUnit unit, TDateTime windowStart, c
     case 1:
       bin[0] += row.NumOfPages;
       if (row.IsCheckDocument > 0) bin[1] += row.NumOfPages;
-      bin[4] += double(row.SparSetting) * row.NumOfPages;
+      bin[4] += row.SparSetting * row.NumOfPages;
       break;
     case 2: bin[2] += row.NumOfPages; break;
     default: bin[3] += row.NumOfPages; break;

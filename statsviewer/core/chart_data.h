@@ -2,6 +2,7 @@
 // savings sum of the printed pages, and the average savings per bin.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,13 @@ using TPelnorChartRecord = std::array<double, 5>;
 using TPelnorChartData = std::vector<TPelnorChartRecord>;
 
 // One row of UsageHistory as the history chart reads it.
+// Every user writes the statistics file: its numbers are read whole, however
+// large, and the counts that are summed as they are summed.
 struct UsageRow {
-  int PrintOutFormatID = 0;
-  int NumOfPages = 0;
-  int SparSetting = 0;
-  int IsCheckDocument = 0;
+  std::int64_t PrintOutFormatID = 0;
+  double NumOfPages = 0;
+  double SparSetting = 0;
+  std::int64_t IsCheckDocument = 0;
   TDateTime PrintTime = 0;
 };
 

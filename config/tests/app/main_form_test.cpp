@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
@@ -247,6 +248,55 @@ TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
   EXPECT_EQ(poll(&wait, 1, 120000), 1);
   close(ranFd);
   EXPECT_EQ(Recorded("PelnorStat"), "");
+}
+
+// The report is written, its box read, and "Yes" opens the log with the
+// desktop's opener, waited for; an opener that cannot start or finds no
+// viewer (its code is not 0) is said in a box that names the log.
+TEST_F(MainFormTest, SendLogDataOpensTheLogAndSaysWhenNothingCanShowIt) {
+  Create(false);
+  form->show();
+  const std::string said = "No program was found to open the log file:\n" + program.Files.UserLogFile;
+  const struct {
+    std::string opener;
+    bool shown;
+  } cases[] = {{"/bin/true", true}, {"/bin/false", false}, {root / "no-such-viewer", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opener);
+    SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Opener", c.opener);
+    std::filesystem::remove(root / "msgbox/boxes.log");
+    std::filesystem::remove(program.Files.UserLogFile);
+    Answers("IDOK\nIDYES\nIDOK\n");
+    form->MenuItem("popupMenuTroubleshootingSendLogData")->trigger();
+    EXPECT_EQ(ReadFile(program.Files.UserLogFile).rfind("[System Info Begin]", 0), 0u);
+    const std::string boxes = Boxes();
+    EXPECT_NE(boxes.find("Do you want to open the log file? -> 6\n"), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find(said) == std::string::npos, c.shown) << boxes;
+  }
+}
+
+// The log level and the print processor are choices: their items carry
+// radio marks, and choosing one moves the mark.
+TEST_F(MainFormTest, TheChoicesOfTheMenuAreRadioItems) {
+  Create(false);
+  form->show();
+  const std::vector<std::vector<const char*>> choices = {
+      {"popupMenuSetLogLevelLogDebug", "popupMenuSetLogLevelLogError"},
+      {"popupMenuSetPrintProcessorDefault", "popupMenuSetPrintProcessor705", "popupMenuSetPrintProcessor854"}};
+  for (const auto& names : choices) {
+    QActionGroup* group = form->MenuItem(names[0])->actionGroup();
+    ASSERT_NE(group, nullptr) << names[0];
+    EXPECT_TRUE(group->isExclusive());  // what makes a menu draw radio marks
+    for (const char* name : names) EXPECT_EQ(form->MenuItem(name)->actionGroup(), group) << name;
+    form->MenuItem(names.back())->trigger();
+    for (const char* name : names) EXPECT_EQ(form->MenuItem(name)->isChecked(), name == names.back()) << name;
+  }
+  // The submenu as a person sees it.
+  auto* level = form->PelnorConfigPopupMenu()->findChild<QMenu*>("popupMenuSetLogLevel");
+  ASSERT_NE(level, nullptr);
+  level->popup(QPoint(100, 100));
+  vcl::testing::Screenshot(*level, "config_log_level_menu");
+  level->hide();
 }
 
 TEST_F(MainFormTest, TheSamplePageNeedsAPrinterThatStretchesBitmapsWithoutAPalette) {

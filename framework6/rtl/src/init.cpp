@@ -35,6 +35,9 @@ void SetSkipShutdown(bool skip) { skipShutdown = skip; }
 
 void StartupFramework() {
   if (sessions++ > 0) return;
+  // A session starts from the settings it finds, whatever an earlier one
+  // (or a unit initialised outside a session) took.
+  initialized = false;
   CWinShellService::BroadcastMessage();  // KuWinSystem
   InitializeLoggerUnit();                // KuLogger
   InitFramework();                       // KuInit

@@ -24,14 +24,12 @@ void CDatabaseBuilder::DoExecute() {
     target = TargetGateway->AcquireConnection(true);
     auto* sql = dynamic_cast<CDataDefinitionSqlBase*>(TargetGateway->Sql);
     CTrace::Assert(sql != nullptr, "The target's dialect defines no data");
-    // One transaction: a failure leaves the target as it was.
+    // One transaction: a failure leaves the target as it was; an abort keeps
+    // the tables done so far.
     target->BeginTransaction();
     try {
       Build(source, *target, *sql);
-      if (IsAborted())
-        target->RollbackTransaction();
-      else
-        target->CommitTransaction();
+      target->CommitTransaction();
     } catch (...) {
       target->RollbackTransaction();
       throw;

@@ -148,6 +148,12 @@ std::string CJetSqlBase::TableSql(CDbTableSchema& table, const std::string& name
     if (current) {
       const CDbColumnSchema* existing = current->Find(column.ColumnName);
       column.AllowNull = column.AllowNull || (existing ? existing->AllowNull : column.DefaultValue.IsClear());
+      // A column the schema would not change keeps its type and size: a
+      // rebuild for another column never narrows it.
+      if (existing && !ColumnNeedsAlter(column, *existing)) {
+        column.DataType = existing->DataType;
+        column.Size = existing->Size;
+      }
     }
     if (i > 0) text += ", ";
     text += ColumnDefinition(column, true);

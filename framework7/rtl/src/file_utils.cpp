@@ -1,7 +1,6 @@
 #include "framework7/rtl/file_utils.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "framework7/rtl/exceptions.h"
 #include "delphi/file_names.h"
@@ -9,6 +8,7 @@
 #include "framework7/rtl/resources.h"
 #include "delphi/text_utils.h"
 #include "framework7/rtl/platform_rtl.h"
+#include "platform/regular_file.h"
 
 namespace fw7 {
 
@@ -76,11 +76,7 @@ bool CFile::Find(std::string& fileName, const std::vector<std::string>& folders)
 
 bool CFile::ValidateSignature(const std::string& fileName, const std::string& signature) {
   if (signature.size() > 255) AssertionFailed(res::SValidateSignatureBuffer);
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::string head(signature.size(), '\0');
-  in.read(head.data(), std::streamsize(head.size()));
-  return in.gcount() == std::streamsize(head.size()) && head == signature;
+  return platform::ReadRegularFile(fileName.c_str(), signature.size()) == signature;
 }
 
 bool CDirectory::Exists(const std::string& path) {

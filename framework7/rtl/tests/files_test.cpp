@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -49,6 +50,9 @@ TEST_F(FilesTest, SignatureAndFolders) {
   EXPECT_FALSE(CFile::ValidateSignature(root / "none", "WOQR"));
   EXPECT_FALSE(CFile::ValidateSignature(testing_support::WriteFile(root / "s", "WO"), "WOQR"));
   EXPECT_THROW(CFile::ValidateSignature(file, std::string(256, 'x')), EAssertionFailed);
+  // A FIFO without a writer is no file to read, and nothing waits for one.
+  ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(CFile::ValidateSignature(root / "fifo", "WOQR"));
 
   std::string full;
   CDirectory::Create(root / "a/b/c", full);

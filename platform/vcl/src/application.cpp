@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -201,7 +202,10 @@ int TApplication::Run() { return terminated_ ? 0 : QApplication::exec(); }
 
 void TApplication::Terminate() {
   terminated_ = true;
-  QCoreApplication::exit(0);
+  // Only when an event loop runs (the main loop, a box): QCoreApplication's
+  // exit also leaves the thread refusing every event loop entered later
+  // until a main loop has run, and the forms' own loops see Terminated.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 }  // namespace vcl

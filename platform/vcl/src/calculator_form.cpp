@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,15 @@ namespace vcl {
 namespace {
 
 constexpr int kButtonSize = 30;
+
+// The style of a display whose caret is hidden: the application's, drawing
+// text cursors no wide.
+class TNoCaretStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    return metric == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 }  // namespace
 
@@ -32,6 +42,12 @@ TCalculatorForm::TCalculatorForm()
   ownDisplay_->setFocusPolicy(Qt::NoFocus);  // keys go to the form
   displayLayout->addWidget(ownDisplay_);
   layout->addWidget(displayPanel_);
+
+  // "=" is the action A_Enter, which SB_Enter shows and the Enter key clicks.
+  enterAction_ = new TAction(this, "A_Enter", "=");
+  enterAction_->SetExecuteHandler([this] { Equals(); });
+  noCaret_ = new TNoCaretStyle;
+  noCaret_->setParent(this);
 
   buttonPanel_ = new QWidget(this);
   buttonPanel_->setObjectName("P_Buttons");
@@ -65,7 +81,10 @@ QToolButton* TCalculatorForm::AddButton(QWidget* panel, const char* name, const 
   b->setMinimumSize(kButtonSize * span + 2 * (span - 1), kButtonSize - 6);
   b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   static_cast<QGridLayout*>(panel->layout())->addWidget(b, row, column, 1, span);
-  connect(b, &QToolButton::clicked, this, [this, caption] { Guard([&] { Clicked(caption); }); });
+  if (b->objectName() == "SB_Enter")
+    b->setDefaultAction(enterAction_);
+  else
+    connect(b, &QToolButton::clicked, this, [this, caption] { Guard([&] { Clicked(caption); }); });
   buttons_[caption] = b;
   return b;
 }
@@ -84,9 +103,27 @@ void TCalculatorForm::Step(F step) {
   Display()->setText(ToQt(engine_.Display()));
 }
 
+TCalculatorForm::~TCalculatorForm() { ShowCaret(); }
+
+void TCalculatorForm::HideCaret() {
+  QLineEdit* display = Display();
+  if (caretHidden_ == display) return;
+  ShowCaret();
+  caretHidden_ = display;
+  styleBeforeHidden_ = display->testAttribute(Qt::WA_SetStyle) ? display->style() : nullptr;
+  display->setStyle(noCaret_);
+}
+
+void TCalculatorForm::ShowCaret() {
+  if (caretHidden_) caretHidden_->setStyle(styleBeforeHidden_);
+  caretHidden_ = nullptr;
+}
+
 void TCalculatorForm::SetEdit(QLineEdit* edit) {
   if (edit && edit == edit_) return;
+  ShowCaret();
   edit_ = edit;
+  if (isVisible()) HideCaret();
   displayPanel_->setVisible(!edit);
   if (edit) {
     adjustSize();
@@ -122,13 +159,13 @@ void TCalculatorForm::Clicked(const std::string& caption) {
   if (caption == "Clear") return Clear();
   if (caption == "+/-") return Step([&] { engine_.Sign(); });
   if (caption == ".") return Step([&] { engine_.Comma(); });
-  if (caption == "=") {
-    Step([&] { engine_.Equals(); });
-    if (popup_) close();
-    return;
-  }
   if (caption.size() == 1 && caption[0] >= '0' && caption[0] <= '9') return Step([&] { engine_.Digit(caption[0]); });
   Step([&] { engine_.Operator(caption); });
+}
+
+void TCalculatorForm::Equals() {
+  Step([&] { engine_.Equals(); });
+  if (popup_) close();
 }
 
 void TCalculatorForm::keyPressEvent(QKeyEvent* event) {
@@ -160,7 +197,14 @@ void TCalculatorForm::showEvent(QShowEvent* event) {
     const QToolButton* enter = ButtonOf("=");
     resize(enter->mapTo(this, QPoint(enter->width(), 0)).x() + 4, height());
   }
+  // While the calculator is up, the display shows no caret of its own.
+  HideCaret();
   TForm::showEvent(event);
+}
+
+void TCalculatorForm::hideEvent(QHideEvent* event) {
+  ShowCaret();
+  TForm::hideEvent(event);
 }
 
 void TCalculatorForm::changeEvent(QEvent* event) {

@@ -1,8 +1,10 @@
 #include "vcl/number_edit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -207,8 +209,19 @@ void KuNumberEdit::PlaceButton() {
   button_->setGeometry(width() - kButtonWidth - 1, (height() - h) / 2, kButtonWidth, h);
 }
 
+int KuNumberEdit::MinimumHeight() const {
+  constexpr int kBorderHeight = 1;  // a window border, one pixel high
+  const int own = QFontMetrics(font()).height();
+  const int system = QFontMetrics(QApplication::font()).height();
+  return own + std::min(system, own) / 4 + 4 * kBorderHeight + 2;
+}
+
 void KuNumberEdit::resizeEvent(QResizeEvent* event) {
   QLineEdit::resizeEvent(event);
+  if (height() < MinimumHeight()) {
+    resize(width(), MinimumHeight());  // comes back here at the new height
+    return;
+  }
   PlaceButton();
 }
 
@@ -268,6 +281,17 @@ void KuNumberEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void KuNumberEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason) return;
+  // Qt selects the text of every edit entered so; this one only when asked.
+  if (AutoSelect)
+    selectAll();
+  else
+    deselect();
 }
 
 void KuNumberEdit::focusOutEvent(QFocusEvent* event) {

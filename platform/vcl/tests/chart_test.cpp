@@ -11,6 +11,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "testing/machine_root_fixture.h"
 #include "vcl/form.h"
@@ -73,7 +74,9 @@ TEST(Chart, CountScalesAreWholeSteps) {
     vcl::TCountScale scale;
   } cases[] = {{0, 5, {1, 1}},     {-2, 5, {1, 1}},    {1, 5, {1, 1}},   {3, 5, {3, 1}},
                {3.3, 5, {4, 1}},   {6, 5, {6, 2}},     {11, 5, {15, 5}}, {75, 2, {100, 50}},
-               {75, 4, {80, 20}},  {1234, 5, {1500, 500}}, {5, 1, {5, 5}},   {5, 0, {5, 5}}};
+               {75, 4, {80, 20}},  {1234, 5, {1500, 500}}, {5, 1, {5, 5}},   {5, 0, {5, 5}},
+               // Counts beyond any integer type, as a file anyone writes may hold.
+               {5.5e9, 10, {6e9, 1e9}}, {1.1e19, 5, {1.5e19, 5e18}}, {HUGE_VAL, 5, {1, 1}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.top);
     EXPECT_EQ(vcl::CountScale(c.top, c.maxSteps), c.scale);
@@ -146,6 +149,30 @@ TEST(Chart, AnAxisOfMillionsHoldsAsFewTicksAsItsPlotAndSoDoesTheScene) {
     EXPECT_GE(std::stod(labels.back()), pages);
   }
   vcl::testing::Screenshot(chart, "vcl_chart_two_pages_after_millions");
+}
+
+// A mark shows its value as the dump does: whole, millions and billions too,
+// and so does the axis.
+TEST(Chart, MarksShowEveryCountWhole) {
+  vcl::TChart chart(nullptr, "chartMarks");
+  vcl::TChartSeries& printed = chart.AddSeries("Printed", true);
+  printed.AddXY(0, 21000123, "Mon");
+  printed.AddXY(1, 5000000000, "Tue");
+  printed.AddXY(2, 7, "Wed");
+  chart.resize(600, 300);
+  chart.show();
+  chart.Refresh();
+  std::vector<std::string> texts;
+  for (const SceneText& t : Texts(chart)) texts.push_back(t.text);
+  for (const char* mark : {"21000123", "5000000000", "7"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), mark), texts.end()) << mark;
+  EXPECT_EQ(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("e+") != t.npos; }),
+            texts.end());
+  // The axis counts past the highest bar in whole numbers, billions too.
+  const std::vector<std::string> axis = LeftLabels(chart);
+  ASSERT_GE(axis.size(), 2u);
+  EXPECT_GE(std::stod(axis.back()), 5000000000.0);
+  vcl::testing::Screenshot(chart, "vcl_chart_marks_of_billions");
 }
 
 // A UI script reads a chart's values whole, millions of pages included.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QWindow>
 #include <QTest>
 #include <QTimer>
@@ -195,6 +196,27 @@ TEST(NumberEdit, TypingAndFormatting) {
   vcl::testing::Screenshot(f.window, "KuNumberEdit");
 }
 
+// Entering with the keyboard selects the whole text only with AutoSelect;
+// a height too small for the font is raised to the least that shows it.
+TEST(NumberEdit, AutoSelectAndTheLeastHeight) {
+  NumberForm f;
+  f.edit->setText("1234");
+  for (bool autoSelect : {true, false}) {
+    SCOPED_TRACE(autoSelect);
+    f.edit->AutoSelect = autoSelect;
+    f.Leave();
+    f.edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(f.edit->hasFocus());
+    EXPECT_EQ(f.edit->selectedText(), autoSelect ? "1234" : "");
+  }
+  const int own = QFontMetrics(f.edit->font()).height();
+  EXPECT_EQ(f.edit->MinimumHeight(), own + std::min(own, QFontMetrics(QApplication::font()).height()) / 4 + 6);
+  f.edit->setGeometry(10, 10, 120, 8);
+  EXPECT_EQ(f.edit->height(), f.edit->MinimumHeight());
+  f.edit->setGeometry(10, 10, 120, 40);
+  EXPECT_EQ(f.edit->height(), 40);
+}
+
 TEST(MaskEdit, PlainTextAndValidation) {
   KuMaskEdit edit(nullptr);
   edit.SetEditMask("1(000)000-0000");
@@ -243,6 +265,15 @@ TEST(CalculatorForm, ButtonsKeysAndAnAttachedEdit) {
   QTest::keyClick(&form, Qt::Key_Backspace);
   EXPECT_EQ(display->text(), "0");
   vcl::testing::Screenshot(form, "TCalculatorForm");
+  // "=" is the form's action A_Enter, shown by SB_Enter.
+  auto* enter = form.findChild<TAction*>("A_Enter");
+  ASSERT_NE(enter, nullptr);
+  EXPECT_EQ(enter->text(), "=");
+  EXPECT_EQ(form.findChild<QToolButton*>("SB_Enter")->defaultAction(), enter);
+  QTest::mouseClick(form.ButtonOf("Clear"), Qt::LeftButton);
+  QTest::keyClicks(&form, "6*7");
+  enter->trigger();
+  EXPECT_EQ(display->text(), "42");
 
   QLineEdit edit;
   form.SetEdit(&edit);
@@ -264,6 +295,7 @@ TEST(CalculatorForm, PopsUpOverAModalDialogAndWritesItsResultIntoTheEdit) {
   dialog.resize(220, 140);
   QString written;
   bool calculatorClosed = false;
+  int caretWhileUp = -1;
   vcl::testing::Active(dialog, [&] {
     edit->setFocus();
     QTest::mouseClick(static_cast<QToolButton*>(edit->Button()), Qt::LeftButton);
@@ -273,6 +305,8 @@ TEST(CalculatorForm, PopsUpOverAModalDialogAndWritesItsResultIntoTheEdit) {
       if (auto* c = dynamic_cast<TCalculatorForm*>(w); c && c->isVisible()) calc = c;
     if (calc) {
       EXPECT_EQ(edit->text(), "5");  // the edit keeps its text until the first key
+      // The edit the calculator writes into shows no caret while it is up.
+      caretWhileUp = edit->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, edit);
       for (const char* b : {"1", "2"}) {
         QToolButton* button = calc->ButtonOf(b);
         QTest::mouseClick(calc->windowHandle(), Qt::LeftButton, {}, button->mapTo(calc, button->rect().center()));
@@ -297,6 +331,8 @@ TEST(CalculatorForm, PopsUpOverAModalDialogAndWritesItsResultIntoTheEdit) {
   EXPECT_EQ(dialog.ShowModal(), mrOk);
   EXPECT_EQ(written, "36");
   EXPECT_TRUE(calculatorClosed);
+  EXPECT_EQ(caretWhileUp, 0);
+  EXPECT_GT(edit->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, edit), 0);  // back once it closed
 }
 
 TEST(FolderBrowser, RootTableAndFlags) {

@@ -117,6 +117,40 @@ TEST_F(MainFormTest, OtherUsersSeeTheirOwnRowsButEveryonesPrintTimes) {
   EXPECT_EQ(Printed(*history), (std::vector<double>{0, 0, 0, 0, 0, 7}));  // jane's February job is not hers
 }
 
+// Any user can write the statistics file, page counts beyond 32 bits too:
+// the charts show them whole, in bars, marks and axes alike.
+TEST_F(MainFormTest, PageCountsBeyond32BitsShowWholeInEveryChart) {
+  SetAdministrators("tester");
+  db.AddJob({2, 2, 1, 5000000000, 10, 0, At(2026, 3, 17, 9)});
+  db.AddJob({2, 1, 2, 21000123, 0, 0, At(2026, 3, 17, 10)});
+  auto form = HistoryForm();
+  const std::vector<double> printed = Printed(*form);
+  EXPECT_EQ(printed, (std::vector<double>{0, 0, 0, 0, 4, 5000000000, 3}));
+  EXPECT_EQ(Values(form->chartPageCounterGroupByPrintOutFormat->Series(2)),
+            (std::vector<double>{0, 0, 0, 0, 0, 21000128, 0}));
+  const auto texts = [](vcl::TChart& chart) {
+    std::vector<std::string> all;
+    for (const auto& t : vcl::testing::SceneTexts(*chart.findChild<QChartView*>())) all.push_back(t.text);
+    return all;
+  };
+  const auto shows = [&](vcl::TChart& chart, const std::string& text) {
+    const std::vector<std::string> all = texts(chart);
+    return std::find(all.begin(), all.end(), text) != all.end();
+  };
+  // The printed series carries the marks.
+  EXPECT_TRUE(shows(*form->chartPageCounterGroupByPrintOutFormat, "5000000000"));
+  vcl::testing::Screenshot(*form, "statsviewer_history_huge_counts");
+
+  form->BitBtnSummary->click();
+  vcl::TChart& summary = *form->chartUsageSummary;
+  EXPECT_EQ(Values(summary.Series(0)), (std::vector<double>{5000000015, 3, 21000128, 2}));
+  for (const char* mark : {"5000000015", "21000128"}) EXPECT_TRUE(shows(summary, mark)) << mark;
+  const std::vector<std::string> axis = vcl::testing::LeftAxisLabels(*summary.findChild<QChartView*>());
+  ASSERT_GE(axis.size(), 2u);
+  EXPECT_GE(std::stod(axis.back()), 5000000015.0);
+  vcl::testing::Screenshot(*form, "statsviewer_summary_huge_counts");
+}
+
 // At the window's first size the short average chart is read whole: its
 // title, its axis title and whole-number labels, and no legend of the zero
 // series it carries besides its own.
@@ -220,18 +254,17 @@ TEST_F(MainFormTest, TheFourViewsCoverTheirWindowsAroundThePickedDay) {
   EXPECT_EQ(form->cbPrinters->currentText().toStdString(), "Ink <b>Jet</b>");
 }
 
-// Each routine says once which file failed and what to do, under the
-// viewer's own title; the log keeps the database's reason.
-TEST_F(MainFormTest, ADatabaseThatCannotBeReadSaysWhichFileAndWhatToDoOncePerRoutine) {
+// Each routine says once that it failed, in the box every database failure
+// shows; the log keeps the database's reason.
+TEST_F(MainFormTest, ADatabaseThatCannotBeReadSaysSoOncePerRoutineAndLogsWhy) {
   SetAdministrators("tester");
   program.UserLogFile = root / "user.log";
   struct Case {
-    std::string file, password, advice, reason;
+    std::string file, password, reason;
   };
   const Case cases[] = {
-      {program.DatabaseFile, "not the password", "The reason is written in the log\n" + program.UserLogFile,
-       "Not a valid password."},
-      {root / "gone/Sparlo.sdf", program.DatabasePassword, "start Tovik Sparlo once", "Could not find file"},
+      {program.DatabaseFile, "not the password", "Not a valid password."},
+      {root / "gone/Sparlo.sdf", program.DatabasePassword, "Could not find file"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(root / "msgbox/boxes.log");
@@ -247,13 +280,8 @@ TEST_F(MainFormTest, ADatabaseThatCannotBeReadSaysWhichFileAndWhatToDoOncePerRou
       EXPECT_EQ(Printed(form), std::vector<double>{});
     }
     vcl::SetAttended(true);
-    const std::string boxes = testing_support::ReadFile(root / "msgbox/boxes.log");
-    const std::string box = "[Tovik Sparlo Statistics] Database operations failed!\n\nThe usage statistics could not be "
-                            "read from\n" + c.file + "\n\n";
-    std::size_t count = 0;
-    for (std::size_t at = boxes.find(box); at != std::string::npos; at = boxes.find(box, at + 1)) ++count;
-    EXPECT_EQ(count, 3u) << boxes;
-    EXPECT_NE(boxes.find(c.advice), std::string::npos) << boxes;
+    const std::string box = "[Sparlo] Database operations failed! -> 1\n";
+    EXPECT_EQ(testing_support::ReadFile(root / "msgbox/boxes.log"), box + box + box);
     EXPECT_NE(testing_support::ReadFile(program.UserLogFile).find("(PelnorStat) Database operations failed: " + c.reason),
               std::string::npos);
   }

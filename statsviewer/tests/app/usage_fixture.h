@@ -1,6 +1,7 @@
 // A usage-statistics database made by the set-up from the built template and
 // schema, with jobs of known users, printers and times.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "dbsetup/schema_files.h"
@@ -14,7 +15,9 @@
 namespace statsviewer_test {
 
 struct Job {
-  int user, printer, format, pages, savings, check;
+  int user, printer, format;
+  std::int64_t pages;
+  int savings, check;
   delphi::TDateTime time;
 };
 

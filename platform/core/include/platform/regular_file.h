@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -63,6 +66,31 @@ inline int OpenRegularFile(const char* path, int flags, mode_t mode = 0666) {
 // The same, but a folder is taken too (opened to sync what was made in it).
 inline int OpenRegularFileOrFolder(const char* path, int flags, mode_t mode = 0666) {
   return regular_file_detail::Open(path, flags, mode, true);
+}
+
+// The contents of the regular file at `path`, at most `limit` bytes from its
+// start; nothing (errno set) when no regular file stands there or it cannot
+// be read.
+inline std::optional<std::string> ReadRegularFile(const char* path, std::size_t limit = std::string::npos) {
+  const int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  std::string contents;
+  char buffer[65536];
+  while (contents.size() < limit) {
+    const std::size_t want = limit - contents.size() < sizeof buffer ? limit - contents.size() : sizeof buffer;
+    const ssize_t n = ::read(fd, buffer, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return contents;
 }
 
 }  // namespace platform

@@ -49,13 +49,14 @@ const bool kChartDumpAdded = [] {
 }  // namespace
 
 TCountScale CountScale(double top, int maxSteps) {
-  if (!(top > 0)) return {1, 1};
+  if (!(top > 0) || !std::isfinite(top)) return {1, 1};
   maxSteps = std::max(1, maxSteps);
-  for (long long power = 1;; power *= 10)
-    for (long long factor : {1, 2, 5}) {
-      const long long step = factor * power;
-      const auto steps = static_cast<long long>(std::ceil(top / double(step)));
-      if (steps <= maxSteps) return {std::max<long long>(steps, 1) * step, step};
+  // Steps in doubles: a count read from a file may lie beyond any integer type.
+  for (double power = 1;; power *= 10)
+    for (double factor : {1.0, 2.0, 5.0}) {
+      const double step = factor * power;
+      const double steps = std::ceil(top / step);
+      if (steps <= maxSteps) return {std::max(steps, 1.0) * step, step};
     }
 }
 
@@ -78,6 +79,10 @@ TChart::TChart(QWidget* parent, const std::string& name) : TControlOf<QWidget>(p
   chart->setBackgroundRoundness(0);
   bars_ = new QBarSeries;
   bars_->setLabelsVisible(true);
+  // A mark shows its count whole: Qt's six digits would round millions and
+  // write them in e-notation. Fifteen digits are every whole count a double
+  // holds exactly.
+  bars_->setLabelsPrecision(15);
   bars_->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   chart->addSeries(bars_);
   bottom_ = new QBarCategoryAxis;
@@ -85,7 +90,8 @@ TChart::TChart(QWidget* parent, const std::string& name) : TControlOf<QWidget>(p
   chart->addAxis(bottom_, Qt::AlignBottom);
   bars_->attachAxis(bottom_);
   left_ = new QValueAxis;
-  left_->setLabelFormat("%d");
+  // Whole numbers of any size: Qt hands "%d" a 64-bit value it reads as 32 bits.
+  left_->setLabelFormat("%.0f");
   left_->setTickType(QValueAxis::TicksDynamic);
   left_->setTickAnchor(0);
   left_->setMinorTickCount(0);
@@ -215,12 +221,12 @@ void TChart::ScaleLeftAxis() {
   // comes before a longer range and a shorter range before a narrower step,
   // so that neither lays out more ticks than the old or the new scale has.
   auto setRange = [&] {
-    if (left_->min() != 0 || left_->max() != double(scale.max)) left_->setRange(0, double(scale.max));
+    if (left_->min() != 0 || left_->max() != scale.max) left_->setRange(0, scale.max);
   };
   auto setStep = [&] {
-    if (left_->tickInterval() != double(scale.step)) left_->setTickInterval(double(scale.step));
+    if (left_->tickInterval() != scale.step) left_->setTickInterval(scale.step);
   };
-  if (double(scale.step) > left_->tickInterval()) {
+  if (scale.step > left_->tickInterval()) {
     setStep();
     setRange();
   } else {

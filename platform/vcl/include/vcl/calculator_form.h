@@ -11,6 +11,7 @@
 #include "vcl/form.h"
 
 class QLineEdit;
+class QStyle;
 class QToolButton;
 class QWidget;
 
@@ -19,6 +20,7 @@ namespace vcl {
 class TCalculatorForm : public TForm {
  public:
   TCalculatorForm();
+  ~TCalculatorForm() override;
 
   // Attaches an edit as the display (null: the own display), then clears.
   void SetEdit(QLineEdit* edit);
@@ -36,6 +38,7 @@ class TCalculatorForm : public TForm {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -45,11 +48,19 @@ class TCalculatorForm : public TForm {
   template <class F>
   void Step(F step);
   void Clicked(const std::string& caption);
+  void Equals();
+  // The display control's caret, hidden while the calculator is up.
+  void HideCaret();
+  void ShowCaret();
 
   CalculatorEngine engine_;
   QWidget* displayPanel_;
   QLineEdit* ownDisplay_;
   QWidget* buttonPanel_;
+  TAction* enterAction_;
+  QStyle* noCaret_;
+  QPointer<QLineEdit> caretHidden_;
+  QStyle* styleBeforeHidden_ = nullptr;
   QPointer<QLineEdit> edit_;
   bool popup_ = false;
   int designHeight_ = 0;

@@ -42,7 +42,12 @@ class KuNumberEdit : public QLineEdit {
   void SetShowButton(bool show);
   TNumberEditButtonKind ButtonKind() const { return buttonKind_; }
   void SetButtonKind(TNumberEditButtonKind kind);
+  // Entering the edit with the keyboard selects its whole text.
   bool AutoSelect = true;
+  // The least height that shows the text whole: the font's height, a
+  // quarter of the smaller of the system font's and the edit font's heights,
+  // four borders and 2; a smaller height is raised on each size change.
+  int MinimumHeight() const;
 
   // The spin button or the calculator button.
   QWidget* Button() const { return button_; }
@@ -58,6 +63,7 @@ class KuNumberEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

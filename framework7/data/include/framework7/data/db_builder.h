@@ -1,7 +1,9 @@
 // CDatabaseBuilder (unit KuDbBuilder): brings a target database to a schema:
 // missing tables with their indexes, foreign keys and initial rows, added and
 // changed columns, the schema's version and signature. The whole run is one
-// transaction on the target: a failure leaves it as it was.
+// transaction on the target: a failure leaves it as it was. An abort stops
+// between tables and keeps those done so far, without foreign keys or
+// properties.
 #pragma once
 #include "framework7/data/db_schema.h"
 #include "framework7/data/jet_engine.h"

@@ -100,8 +100,8 @@ class TChart : public TControlOf<QWidget> {
 // times a power of ten for which at most maxSteps steps reach top; the axis
 // ends at the first multiple of the step at or above top (0 to 1 for nothing).
 struct TCountScale {
-  long long max;
-  long long step;
+  double max;
+  double step;
   bool operator==(const TCountScale&) const = default;
 };
 TCountScale CountScale(double top, int maxSteps);
