@@ -82,6 +82,7 @@ void InstallDesktopLaunchers(const std::string& sourceFolder, const std::string&
   for (const auto& icon : fs::directory_iterator(sourceFolder + "icons", error))
     if (icon.path().extension() == ".svg")
       InstallFile(icon.path().string(), installFolder + "icons/" + icon.path().filename().string());
+  if (platform::ApplicationsFolder().empty()) return;  // a machine root of its own keeps out of the menu
   for (const Launcher& launcher : Launchers(installFolder)) {
     if (!fs::exists(launcher.entry.tryExec, error)) continue;  // a build without that program
     if (!platform::WriteDesktopEntry(launcher.path, launcher.entry))
@@ -102,6 +103,7 @@ void RemoveDesktopLaunchers(const std::string& installFolder) {
     win::RegCloseKey(run);
   }
   std::error_code error;
+  if (platform::ApplicationsFolder().empty()) return;
   for (const Launcher& launcher : Launchers(installFolder))
     if (Holds(launcher.path, launcher.entry)) fs::remove(launcher.path, error);
 }
