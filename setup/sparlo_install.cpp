@@ -318,6 +318,15 @@ int main(int argc, char** argv) {
     if (owner) ::setenv("SPARLO_ROOT", PlannedMachineRoot(owner, std::nullopt).c_str(), 1);
     // Whether the machine root is there before anything makes it.
     const bool rootWasThere = std::filesystem::exists(PlannedMachineRoot(owner, systemRoot));
+    // The build and the print service are looked at first: a build that
+    // lacks part of the system, or a print service that cannot be reached,
+    // stops the installation before it changes anything.
+    const std::string source = ProgramFolder();
+    std::optional<platform::cups::QueueAccess> queue;
+    if (!options->uninstall) {
+      if (!BuildIsWhole(source, options->cups)) return 1;
+      if (options->cups) queue = setup::ExistingQueue();
+    }
     // An owner's machine root is made by the owner's steps, never by root.
     const std::string root =
         std::filesystem::absolute(owner ? std::string(std::getenv("SPARLO_ROOT")) : platform::MachineRoot())
@@ -333,12 +342,6 @@ int main(int argc, char** argv) {
                     platform::SystemRootRecordPath().c_str());
       return 0;
     }
-    const std::string source = ProgramFolder();
-    if (!BuildIsWhole(source, options->cups)) return 1;
-    // The print service is asked first: one that cannot be reached stops
-    // the installation before it changes anything.
-    std::optional<platform::cups::QueueAccess> queue;
-    if (options->cups) queue = setup::ExistingQueue();
     const Undo undo(root, rootWasThere, systemRoot.has_value(),
                     options->cups ? std::optional<std::string>(options->backendFolder) : std::nullopt);
     std::string said;
