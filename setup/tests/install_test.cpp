@@ -278,6 +278,13 @@ TEST_F(InstallTest, AnInstallationIntoAMachineRootOfItsOwnWritesNothingOutsideIt
   const std::string system = root / "for-everyone";
   EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", system}), 0);
   EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+  // Launchers go where the caller's XDG_DATA_HOME says, and go again.
+  setenv("XDG_DATA_HOME", (root / "menu").c_str(), 1);
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", system}), 0);
+  EXPECT_TRUE(fs::exists(root / "menu/applications/tovik-sparlo.desktop"));
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+  EXPECT_FALSE(fs::exists(root / "menu/applications/tovik-sparlo.desktop"));
+  unsetenv("XDG_DATA_HOME");
   unsetenv("SPARLO_SYSTEM_RECORD");
   setenv("SPARLO_ROOT", root.Path().c_str(), 1);
   EXPECT_FALSE(fs::exists(home / ".local/share/applications"));
