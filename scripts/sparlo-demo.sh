@@ -7,7 +7,7 @@
 # whose device keeps them as documents in the output folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build-demo.sh
+scripts/build-target.sh sparlo_demo "the demo"
 bin=$PWD/build/bin
 
 export SPARLO_ROOT=${SPARLO_DEMO_ROOT:-$(mktemp -d /tmp/sparlo-demo-XXXXXX)}

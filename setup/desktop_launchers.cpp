@@ -27,16 +27,20 @@ struct Launcher {
 };
 
 // A launcher starts the program in this machine root, wherever the user's
-// default root is.
-std::vector<std::string> Command(const std::string& program) {
+// default root is (`naming`: it names the machine root).
+std::vector<std::string> Command(const std::string& program, bool naming) {
   std::vector<std::string> command;
-  if (const char* root = std::getenv("SPARLO_ROOT"); root && *root)
-    command = {"env", "SPARLO_ROOT=" + platform::MachineRoot()};
+  if (naming) command = {"env", "SPARLO_ROOT=" + platform::MachineRoot()};
   command.push_back(program);
   return command;
 }
 
-std::vector<Launcher> Launchers(const std::string& installFolder) {
+bool NamesMachineRoot() {
+  const char* root = std::getenv("SPARLO_ROOT");
+  return root && *root;
+}
+
+std::vector<Launcher> Launchers(const std::string& installFolder, bool naming = NamesMachineRoot()) {
   const struct {
     std::string path, name, comment, program, icon;
     std::vector<std::string> categories;
@@ -51,7 +55,7 @@ std::vector<Launcher> Launchers(const std::string& installFolder) {
     platform::DesktopEntry entry;
     entry.name = l.name;
     entry.comment = l.comment;
-    entry.exec = Command(installFolder + l.program);
+    entry.exec = Command(installFolder + l.program, naming);
     entry.tryExec = installFolder + l.program;
     entry.icon = installFolder + "icons/" + l.icon;
     entry.categories = l.categories;
@@ -82,6 +86,7 @@ void InstallDesktopLaunchers(const std::string& sourceFolder, const std::string&
   for (const auto& icon : fs::directory_iterator(sourceFolder + "icons", error))
     if (icon.path().extension() == ".svg")
       InstallFile(icon.path().string(), installFolder + "icons/" + icon.path().filename().string());
+  if (platform::ApplicationsFolder().empty()) return;  // a machine root of its own keeps out of the menu
   for (const Launcher& launcher : Launchers(installFolder)) {
     if (!fs::exists(launcher.entry.tryExec, error)) continue;  // a build without that program
     if (!platform::WriteDesktopEntry(launcher.path, launcher.entry))
@@ -102,8 +107,12 @@ void RemoveDesktopLaunchers(const std::string& installFolder) {
     win::RegCloseKey(run);
   }
   std::error_code error;
-  for (const Launcher& launcher : Launchers(installFolder))
-    if (Holds(launcher.path, launcher.entry)) fs::remove(launcher.path, error);
+  if (platform::ApplicationsFolder().empty()) return;
+  // Installed with the machine root named (the installation for every user
+  // is installed so) or without.
+  for (bool naming : {false, true})
+    for (const Launcher& launcher : Launchers(installFolder, naming))
+      if (Holds(launcher.path, launcher.entry)) fs::remove(launcher.path, error);
 }
 
 }  // namespace setup

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "authenticated_jobs.h"
 #include "cups_road.h"
 #include "install_steps.h"
 #include "platform/cups/machine_paper.h"
@@ -81,7 +82,10 @@ std::string RecordedRoot(const std::string& backendFolder) {
 
 }  // namespace
 
-void InstallCups(const std::string& sourceFolder, const std::string& backendFolder, const std::string& machineRoot) {
+std::optional<platform::cups::QueueAccess> ExistingQueue() { return platform::cups::QueueAccessOf(cups_road::kQueueName); }
+
+std::string InstallCups(const std::string& sourceFolder, const std::string& backendFolder,
+                        const std::string& machineRoot, const std::optional<platform::cups::QueueAccess>& existing) {
   if (machineRoot.empty() || machineRoot[0] != '/' || machineRoot.find('\n') != std::string::npos)
     throw std::runtime_error("the machine root " + machineRoot + " is no absolute path");
   const fs::path programs = fs::path(machineRoot + "/" + cups_road::kJobProgram).parent_path();
@@ -106,16 +110,47 @@ void InstallCups(const std::string& sourceFolder, const std::string& backendFold
   queue.jobDefaults = {platform::cups::kDocumentPaperJobDefault};
   queue.errorPolicy = "abort-job";
   queue.operationPolicy = cups_road::kQueuePolicy;
+  // Who may print to it is the administrator's to say: sharing and policy
+  // stay as they were.
+  std::string kept;
+  if (existing) {
+    queue.shared = existing->shared;
+    if (!existing->operationPolicy.empty()) queue.operationPolicy = existing->operationPolicy;
+    if (queue.shared) kept = "shared with other computers";
+    if (queue.operationPolicy != cups_road::kQueuePolicy)
+      kept += (kept.empty() ? "" : ", ") + std::string("the operation policy \"") + queue.operationPolicy + "\"";
+  }
   platform::cups::AddQueue(queue);
+  return kept;
 }
 
-bool UninstallCups(const std::string& backendFolder, const std::string& machineRoot) {
+BackendFiles::BackendFiles(const std::string& backendFolder)
+    : backend_{BackendPath(backendFolder), std::nullopt, 0700}, record_{RecordPath(backendFolder), std::nullopt, 0600} {
+  for (File* file : {&backend_, &record_}) {
+    std::error_code error;
+    if (fs::is_regular_file(file->path, error)) file->contents = ReadWhole(file->path);
+  }
+}
+
+void BackendFiles::Restore() const {
+  for (const File* file : {&record_, &backend_}) {
+    std::error_code error;
+    if (file->contents)
+      PlaceFile(file->path, *file->contents, file->mode);
+    else
+      fs::remove(file->path, error);
+  }
+}
+
+bool UninstallCups(const std::string& backendFolder, const std::string& cacheFolder, const std::string& machineRoot) {
   const std::string recorded = RecordedRoot(backendFolder);
   std::error_code error;
   if (recorded.empty() || (recorded != machineRoot && !fs::equivalent(recorded, machineRoot, error))) return false;
   platform::cups::DeleteQueue(cups_road::kQueueName);
   fs::remove(BackendPath(backendFolder), error);
   fs::remove(RecordPath(backendFolder), error);
+  // Root's folder of small files (no links are followed).
+  fs::remove_all(fs::path(cacheFolder) / cups_road::kAuthenticatedJobsFolder, error);
   return true;
 }
 

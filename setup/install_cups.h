@@ -4,23 +4,55 @@
 // ("Tovik Sparlo") on that backend with our PostScript printer description,
 // added over IPP to the scheduler libcups chooses.
 #pragma once
+#include <optional>
 #include <string>
+
+#include "platform/cups/queues.h"
 
 namespace setup {
 
 // Where CUPS looks for the backends of the system's scheduler.
 constexpr const char* kSystemBackendFolder = "/usr/lib/cups/backend";
 
+// The queue as the print service has it (nullopt: there is none), asked
+// before anything is changed. Throws std::runtime_error when the print
+// service cannot be reached.
+std::optional<platform::cups::QueueAccess> ExistingQueue();
+
 // Installs the backend from `sourceFolder` (the built programs) into
 // `backendFolder` for the machine root `machineRoot` (an absolute path) and
-// adds or replaces the queue. The installation's programs must be in the
-// machine root already. Throws std::runtime_error with the reason.
-void InstallCups(const std::string& sourceFolder, const std::string& backendFolder, const std::string& machineRoot);
+// adds or replaces the queue. A queue that was there (`existing`) keeps the
+// sharing and the operation policy an administrator gave it. The
+// installation's programs must be in the machine root already. Returns what
+// it kept that a fresh queue would not have, for the installer to say
+// (empty: nothing). Throws std::runtime_error with the reason.
+std::string InstallCups(const std::string& sourceFolder, const std::string& backendFolder,
+                        const std::string& machineRoot, const std::optional<platform::cups::QueueAccess>& existing);
 
-// Removes the queue and the backend when the backend folder's record names
-// `machineRoot`; false (and nothing changed) when it names another root or
-// there is none. Throws, having changed nothing, when the scheduler cannot
-// remove the queue.
-bool UninstallCups(const std::string& backendFolder, const std::string& machineRoot);
+// The backend and its record in a backend folder as they are now, put back
+// by Restore (when an installation fails half-way).
+class BackendFiles {
+ public:
+  explicit BackendFiles(const std::string& backendFolder);
+  void Restore() const;
+
+ private:
+  struct File {
+    std::string path;
+    std::optional<std::string> contents;
+    unsigned mode;
+  };
+  File backend_, record_;
+};
+
+// Removes the queue, the backend and the backend's records of authenticated
+// jobs in the scheduler's cache folder `cacheFolder` when the backend
+// folder's record names `machineRoot`; false (and nothing changed) when it
+// names another root or there is none. Throws, having changed nothing, when
+// the scheduler cannot remove the queue.
+bool UninstallCups(const std::string& backendFolder, const std::string& cacheFolder, const std::string& machineRoot);
+
+// Where the system's scheduler keeps its cache (Debian's CacheDir).
+constexpr const char* kSystemCacheFolder = "/var/cache/cups";
 
 }  // namespace setup

@@ -73,14 +73,18 @@ void AddInstallingUserToAdministrators() {
   if (status != ERROR_SUCCESS) throw std::runtime_error("cannot add the installing user to the administrators");
 }
 
-// The product's files: the ones that must be there, then the optional ones.
-const std::vector<std::string> kRequiredFiles = {"PelnorRun", "libHeskPort.so", "libKobbel.so", "libSparloPlatform.so",
-                                                 "libSparloPlatformText.so", "libSparloCups.so", "libshfolder.so"};
-const std::vector<std::string> kOptionalFiles = {"PelnorPrint", "PelnorPSKill", "libMirleLite.so", "libWendLib.so",
-                                                 "PRAVEN.DAT", "libPelnorLib.so", "libTarvoAppUtils.so",
-                                                 "PelnorDBSetup", "Sparlo.tdf", "Sparlo.sch", "Sample.bmp",
-                                                 "reg.ini", "libSparloWindow.so", "Sparlo", "Sparlo.ssf",
-                                                 "PelnorStat", "Kelt", "RumboUpdate", "tovik-sparlo-job"};
+// The product's files, every one built by ./sparlo-build; "reg.ini" (the
+// product's names, when a build ships other ones) only when it is there.
+// `reg` is there so that every user of the installation changes their
+// settings without a desktop.
+const std::vector<std::string> kProductFiles = {
+    "PelnorRun",       "libHeskPort.so",     "libKobbel.so",     "libSparloPlatform.so", "libSparloPlatformText.so",
+    "libSparloCups.so", "libshfolder.so",    "PelnorPrint",      "PelnorPSKill",         "libMirleLite.so",
+    "libWendLib.so",   "PRAVEN.DAT",         "libPelnorLib.so",  "libTarvoAppUtils.so",  "PelnorDBSetup",
+    "Sparlo.tdf",      "Sparlo.sch",         "Sample.bmp",       "libSparloWindow.so",   "Sparlo",
+    "Sparlo.ssf",      "PelnorStat",         "Kelt",             "RumboUpdate",          "tovik-sparlo-job",
+    "reg"};
+const std::vector<std::string> kOptionalFiles = {"reg.ini"};
 
 // The printer setup library's exports, called by name as any installer would.
 class Kobbel {
@@ -142,10 +146,10 @@ namespace {
 // Every file is checked before the first is replaced, so an incomplete build
 // leaves an installation as it was.
 void CopyProductFiles(const std::string& from, const std::string& to) {
-  for (const auto& name : kRequiredFiles)
-    if (!fs::exists(from + name)) throw std::runtime_error("missing " + from + name);
+  if (const auto missing = MissingProductFiles(from); !missing.empty())
+    throw std::runtime_error("missing " + from + missing.front());
   fs::create_directories(to);
-  for (const auto& name : kRequiredFiles) InstallFile(from + name, to + name);
+  for (const auto& name : kProductFiles) InstallFile(from + name, to + name);
   for (const auto& name : kOptionalFiles)
     if (fs::exists(from + name)) InstallFile(from + name, to + name);
 }
@@ -244,6 +248,15 @@ std::string UserDataFolder(int csidl) {
 }
 
 }  // namespace
+
+std::vector<std::string> MissingProductFiles(const std::string& sourceFolder) {
+  std::vector<std::string> missing;
+  std::error_code error;
+  for (const auto& name : kProductFiles)
+    if (!fs::is_regular_file(sourceFolder + name, error)) missing.push_back(name);
+  if (!fs::is_directory(sourceFolder + "icons", error)) missing.push_back("icons");
+  return missing;
+}
 
 // The virtual printer takes every paper a job may come on, as a PostScript
 // driver lists them; its page is the job's page.

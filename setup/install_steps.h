@@ -2,6 +2,7 @@
 // driver and printer through the printer setup library, and their removal.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/gdi_device.h"
 #include "platform/registry.h"
@@ -31,6 +32,10 @@ struct InstallOutcome {
   bool wasInstalled = false;
   std::string previousVersion;  // empty when none was recorded
 };
+
+// What of the product's programs, libraries and files `sourceFolder` (the
+// built programs, ending with "/") lacks; empty when it has all of them.
+std::vector<std::string> MissingProductFiles(const std::string& sourceFolder);
 
 // Installs the product, or repairs or updates an installation in place:
 // every file replaced, every key and setting rewritten or kept as the user

@@ -1,10 +1,12 @@
-// sparlo-install [--system ROOT] [--cups] [--backend-folder DIR] | --uninstall [--backend-folder DIR]:
+// sparlo-install [--system ROOT] [--cups] [--backend-folder DIR]
+//   | --uninstall [--backend-folder DIR] [--cache-folder DIR]:
 // installs the built system (the programs beside this one) into the machine
 // root, with --cups also as the CUPS queue Tovik_Sparlo that every
 // application prints to; --uninstall removes all of it. Installing over an
 // installation repairs or updates it; installations into one machine root
 // run one at a time. --system (as root) installs into ROOT for every user of
 // the computer and records it where every program finds it.
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -21,11 +23,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cups_road.h"
 #include "install_cups.h"
 #include "install_lock.h"
 #include "install_steps.h"
+#include "platform/desktop_entry.h"
 #include "platform/dynlib.h"
 #include "platform/machine_root.h"
 #include "system_root.h"
@@ -36,6 +40,7 @@ struct Options {
   bool uninstall = false;
   bool cups = false;
   std::string backendFolder = setup::kSystemBackendFolder;
+  std::string cacheFolder = setup::kSystemCacheFolder;
   std::optional<std::string> systemRoot;  // --system ROOT
 };
 
@@ -49,6 +54,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.cups = true;
     } else if (a == "--backend-folder" && i + 1 < argc && argv[i + 1][0] == '/') {
       options.backendFolder = argv[++i];
+    } else if (a == "--cache-folder" && i + 1 < argc && argv[i + 1][0] == '/') {
+      options.cacheFolder = argv[++i];
     } else if (a == "--system" && i + 1 < argc) {
       options.systemRoot = argv[++i];
     } else {
@@ -76,13 +83,18 @@ std::optional<Account> InvokingUser() {
   return Account{pw->pw_uid, pw->pw_gid, pw->pw_name, pw->pw_dir};
 }
 
-// Runs `steps` as `owner` in a child process (here when there is none).
-void RunAs(const std::optional<Account>& owner, const std::function<void()>& steps) {
+// Runs `steps` as `owner` in a child process (here when there is none);
+// what they return (a line to say) comes back from the child.
+std::string RunAs(const std::optional<Account>& owner, const std::function<std::string()>& steps) {
   if (!owner) return steps();
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error(std::string("cannot start the installation: ") + std::strerror(errno));
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error(std::string("cannot start the installation: ") + std::strerror(errno));
   if (child == 0) {
+    ::close(pipe[0]);
     int status = 0;
     if (::initgroups(owner->name.c_str(), owner->gid) != 0 || ::setgid(owner->gid) != 0 || ::setuid(owner->uid) != 0) {
       std::fprintf(stderr, "sparlo-install: cannot act as %s: %s\n", owner->name.c_str(), std::strerror(errno));
@@ -92,7 +104,12 @@ void RunAs(const std::optional<Account>& owner, const std::function<void()>& ste
       ::setenv("USER", owner->name.c_str(), 1);
       ::setenv("LOGNAME", owner->name.c_str(), 1);
       try {
-        steps();
+        const std::string said = steps();
+        for (std::size_t done = 0; done < said.size();) {
+          const ssize_t n = ::write(pipe[1], said.data() + done, said.size() - done);
+          if (n <= 0 && errno != EINTR) break;
+          if (n > 0) done += static_cast<std::size_t>(n);
+        }
       } catch (const std::exception& e) {
         std::fprintf(stderr, "sparlo-install: %s\n", e.what());
         status = 1;
@@ -101,11 +118,21 @@ void RunAs(const std::optional<Account>& owner, const std::function<void()>& ste
     std::fflush(nullptr);
     _exit(status);
   }
+  ::close(pipe[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    said.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipe[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("the installation as " + owner->name + " failed");
+  return said;
 }
 
 std::string ProgramFolder() {
@@ -140,31 +167,111 @@ void KeepPrivate(const std::string& root) {
     throw std::runtime_error("cannot make the machine root " + root + " private: " + std::strerror(errno));
 }
 
-// The installation into the machine root, and what became of it.
-void InstallIntoMachineRoot(const std::string& source, bool sayHowToPrint) {
+// The installation into the machine root; the line that says what became of it.
+std::string InstallIntoMachineRoot(const std::string& source, bool sayHowToPrint) {
   setup::InstallLock lock(SayWaiting);
   const setup::InstallOutcome outcome = setup::Install({source});
   const std::string folder = setup::InstallFolder();
+  std::string said;
   if (!outcome.wasInstalled)
-    std::printf("Tovik Sparlo %s installed in %s\n", setup::kProductVersion, folder.c_str());
+    said = "Tovik Sparlo " + std::string(setup::kProductVersion) + " installed in " + folder + "\n";
   else if (!outcome.previousVersion.empty() && outcome.previousVersion != setup::kProductVersion)
-    std::printf("Tovik Sparlo updated from %s to %s in %s; settings kept\n", outcome.previousVersion.c_str(),
-                setup::kProductVersion, folder.c_str());
+    said = "Tovik Sparlo updated from " + outcome.previousVersion + " to " + setup::kProductVersion + " in " + folder +
+           "; settings kept\n";
   else
-    std::printf("Tovik Sparlo %s repaired in %s: files replaced, settings kept\n", setup::kProductVersion,
-                folder.c_str());
+    said = "Tovik Sparlo " + std::string(setup::kProductVersion) + " repaired in " + folder +
+           ": files replaced, settings kept\n";
   if (sayHowToPrint)
-    std::printf("Print with: spool print -p \"%s\" FILE.ps; the pages land in %s\n", setup::kPrinterName,
-                setup::TargetPrinterFolder().c_str());
+    said += "Print with: spool print -p \"" + std::string(setup::kPrinterName) + "\" FILE.ps; the pages land in " +
+            setup::TargetPrinterFolder() + "\n";
+  return said;
 }
 
-void UninstallFromMachineRoot() {
+std::string UninstallFromMachineRoot() {
   setup::InstallLock lock(SayWaiting);
-  if (setup::Uninstall())
-    std::printf("Tovik Sparlo removed from %s\n", platform::MachineRoot().c_str());
-  else
-    std::printf("Tovik Sparlo was not installed in %s; what was left of it is removed.\n",
-                platform::MachineRoot().c_str());
+  if (setup::Uninstall()) return "Tovik Sparlo removed from " + platform::MachineRoot() + "\n";
+  return "Tovik Sparlo was not installed in " + platform::MachineRoot() + "; what was left of it is removed.\n";
+}
+
+// What an installation changes outside the machine root's own installation
+// steps, as it was before, so that one that fails half-way leaves nothing
+// of itself: the machine root (when it was not there), the system's record,
+// the backend and its record.
+class Undo {
+ public:
+  Undo(const std::string& root, bool rootWasThere, bool system, const std::optional<std::string>& backendFolder)
+      : root_(root), system_(system), rootWasThere_(rootWasThere) {
+    std::error_code error;
+    installedBefore_ = std::filesystem::exists(root + "/Program Files/Tovik Sparlo/PelnorRun", error);
+    if (system) recordBefore_ = platform::SystemMachineRoot();
+    if (backendFolder) backend_.emplace(*backendFolder);
+  }
+
+  // Puts back what was there; says what stays.
+  std::string Run(const std::optional<Account>& owner) const {
+    if (backend_) backend_->Restore();
+    if (system_) {
+      if (recordBefore_)
+        setup::WriteSystemRecord(*recordBefore_);
+      else
+        setup::RemoveSystemRecord();
+    }
+    if (installedBefore_) return "the installation in " + root_ + " stays, repaired";
+    if (!rootWasThere_) {
+      // Made by this installation: nothing of anyone's is in it.
+      RunAs(owner, [this] {
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+        return std::string();
+      });
+      return "nothing of it is left";
+    }
+    RunAs(owner, UninstallFromMachineRoot);
+    if (system_) setup::UnshareMachineRoot(root_);
+    return "nothing of it is left";
+  }
+
+ private:
+  std::string root_;
+  bool system_;
+  bool rootWasThere_ = false, installedBefore_ = false;
+  std::optional<std::string> recordBefore_;
+  std::optional<setup::BackendFiles> backend_;
+};
+
+// The desktop's menu and log-in folders of an installation whose machine
+// root this installer names itself (SPARLO_ROOT, which would otherwise keep
+// them out of the desktop): the ones the caller's environment names, else these.
+void KeepDesktopFolders(const std::string& data, const std::string& config) {
+  ::setenv("XDG_DATA_HOME", data.c_str(), 0);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 0);
+}
+
+// The machine root the installation goes into, without making it.
+std::string PlannedMachineRoot(const std::optional<Account>& owner, const std::optional<std::string>& systemRoot) {
+  if (owner) return owner->home + "/.local/share/tovik-sparlo";
+  if (systemRoot) return *systemRoot;
+  if (const char* own = std::getenv("SPARLO_ROOT"); own && *own) return own;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/tovik-sparlo";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.local/share/tovik-sparlo";
+}
+
+// Refuses a build that lacks part of what the installation installs: the
+// system would install, and its jobs fail later.
+bool BuildIsWhole(const std::string& source, bool cups) {
+  std::vector<std::string> missing = setup::MissingProductFiles(source);
+  std::error_code error;
+  if (cups && !std::filesystem::is_regular_file(source + cups_road::kBackendName, error))
+    missing.push_back(cups_road::kBackendName);
+  if (missing.empty()) return true;
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+  std::fprintf(stderr,
+               "sparlo-install: %s lacks %s of what it installs: build all of it with ./sparlo-build in the "
+               "source folder, then install again. Nothing was changed.\n",
+               source.c_str(), names.c_str());
+  return false;
 }
 
 }  // namespace
@@ -173,9 +280,12 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = Parse(argc, argv);
   if (!options) {
     std::fprintf(stderr, "usage: sparlo-install [--system ROOT] [--cups] [--backend-folder DIR]\n"
-                         "       sparlo-install --uninstall [--backend-folder DIR]\n");
+                         "       sparlo-install --uninstall [--backend-folder DIR] [--cache-folder DIR]\n");
     return 2;
   }
+  // Whether the caller names a machine root of its own (a test's): then
+  // nothing is written outside it.
+  const bool ownRoot = platform::InMachineRootOfItsOwn();
   try {
     std::optional<std::string> systemRoot = SystemRootInUse();
     if (options->systemRoot) {
@@ -202,46 +312,78 @@ int main(int argc, char** argv) {
     // The installation for every user is root's; otherwise one run through
     // sudo is the invoking user's own.
     const std::optional<Account> owner = systemRoot ? std::nullopt : InvokingUser();
-    if (owner) ::setenv("SPARLO_ROOT", (owner->home + "/.local/share/tovik-sparlo").c_str(), 1);
+    if (owner) KeepDesktopFolders(owner->home + "/.local/share", owner->home + "/.config");
+    if (const char* home = std::getenv("HOME"); options->systemRoot && !ownRoot)
+      KeepDesktopFolders("/usr/local/share", std::string(home ? home : "/root") + "/.config");
+    if (owner) ::setenv("SPARLO_ROOT", PlannedMachineRoot(owner, std::nullopt).c_str(), 1);
+    // Whether the machine root is there before anything makes it.
+    const bool rootWasThere = std::filesystem::exists(PlannedMachineRoot(owner, systemRoot));
+    // The build and the print service are looked at first: a build that
+    // lacks part of the system, or a print service that cannot be reached,
+    // stops the installation before it changes anything.
+    const std::string source = ProgramFolder();
+    std::optional<platform::cups::QueueAccess> queue;
+    if (!options->uninstall) {
+      if (!BuildIsWhole(source, options->cups)) return 1;
+      if (options->cups) queue = setup::ExistingQueue();
+    }
     // An owner's machine root is made by the owner's steps, never by root.
     const std::string root =
         std::filesystem::absolute(owner ? std::string(std::getenv("SPARLO_ROOT")) : platform::MachineRoot())
             .lexically_normal()
             .string();
     if (options->uninstall) {
-      if (setup::UninstallCups(options->backendFolder, root))
+      if (setup::UninstallCups(options->backendFolder, options->cacheFolder, root))
         std::printf("The queue %s and its backend removed from the print service\n", cups_road::kQueueName);
-      RunAs(owner, UninstallFromMachineRoot);
+      std::printf("%s", RunAs(owner, UninstallFromMachineRoot).c_str());
       if (systemRoot) setup::UnshareMachineRoot(*systemRoot);
       if (systemRoot && setup::RemoveSystemRecord())
         std::printf("%s no longer names it: each user's programs use a machine root of their own again\n",
                     platform::SystemRootRecordPath().c_str());
       return 0;
     }
-    const std::string source = ProgramFolder();
     // A repair opens the statistics database as root: its side files are
     // root's before that, whatever was left at their names.
     if (systemRoot) setup::PlaceStatisticsSideFiles();
-    RunAs(owner, [&] {
-      if (owner) KeepPrivate(root);
-      InstallIntoMachineRoot(source, !options->cups);
-    });
-    if (systemRoot) {
-      setup::ShareMachineRoot(*systemRoot);
-      setup::WriteSystemRecord(*systemRoot);
-      std::printf("Every user of this computer prints through it: %s names %s\n",
-                  platform::SystemRootRecordPath().c_str(), systemRoot->c_str());
+    const Undo undo(root, rootWasThere, systemRoot.has_value(),
+                    options->cups ? std::optional<std::string>(options->backendFolder) : std::nullopt);
+    std::string said;
+    try {
+      said = RunAs(owner, [&] {
+        if (owner) KeepPrivate(root);
+        return InstallIntoMachineRoot(source, !options->cups);
+      });
+      if (systemRoot) {
+        setup::ShareMachineRoot(*systemRoot);
+        setup::WriteSystemRecord(*systemRoot);
+        said += "Every user of this computer prints through it: " + platform::SystemRootRecordPath() + " names " +
+                *systemRoot + "\n";
+      }
+      if (options->cups) {
+        const std::string kept = setup::InstallCups(source, options->backendFolder, root, queue);
+        said += "Applications print through the queue " + std::string(cups_road::kQueueName) + " (\"" +
+                cups_road::kQueueInfo + "\"), its backend is " + options->backendFolder + "/" +
+                cups_road::kBackendName + "\n";
+        if (!kept.empty()) said += "The queue keeps what its administrator set: " + kept + "\n";
+        said += "Print with: lp -d " + std::string(cups_road::kQueueName) +
+                " FILE; the thinned pages go to the target printer chosen in Sparlo\n";
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "sparlo-install: %s\n", e.what());
+      std::string left;
+      try {
+        left = undo.Run(owner);
+      } catch (const std::exception& undone) {
+        left = std::string("what it changed could not all be put back: ") + undone.what();
+      }
+      std::fprintf(stderr, "sparlo-install: the installation failed; %s\n", left.c_str());
+      return 1;
     }
-    if (options->cups) {
-      setup::InstallCups(source, options->backendFolder, root);
-      std::printf("Applications print through the queue %s (\"%s\"), its backend is %s/%s\n", cups_road::kQueueName,
-                  cups_road::kQueueInfo, options->backendFolder.c_str(), cups_road::kBackendName);
-      std::printf("Print with: lp -d %s FILE; the thinned pages go to the target printer chosen in Sparlo\n",
-                  cups_road::kQueueName);
-    }
+    std::printf("%s", said.c_str());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sparlo-install: %s\n", e.what());
+    if (!options->uninstall) std::fprintf(stderr, "sparlo-install: the installation failed; nothing was changed\n");
     return 1;
   }
 }

@@ -1,5 +1,6 @@
 #include "system_root.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "install_steps.h"
 #include "platform/machine_root.h"
@@ -44,6 +46,55 @@ void PlaceRootsFile(const std::string& path, mode_t mode) {
   const bool placed = ::fchown(fd, 0, 0) == 0 && ::fchmod(fd, mode) == 0;
   ::close(fd);
   if (!placed) Fail("cannot set up " + path);
+}
+
+// The folders of the machine root's own layout; nothing else in the folder
+// an administrator chose is touched.
+constexpr const char* kMachineFolders[] = {"Windows", "Program Files", "ProgramData", "registry",
+                                           "sync",    "msgbox",        "Users",       "Printers"};
+// What stays of them: the usage statistics, and the documents users printed.
+const std::vector<std::string> kKept = {"Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
+                                        "Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf-wal",
+                                        "Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf-shm", "Printers/Sparlo PDF"};
+
+// Calls `each` for every name in the folder `name` in `at`, then removes
+// the folder when that left it empty. Users made things in the shared
+// folders: each level is opened without following a link, so nothing
+// outside the machine root is reached.
+template <class Each>
+void ForEachIn(int at, const std::string& name, const Each& each) {
+  const int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  for (const std::string& below : names) each(fd, below);
+  ::closedir(dir);
+  ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
+}
+
+// Removes `name` in the folder `at` and everything below it.
+void RemoveAt(int at, const std::string& name) {
+  if (::unlinkat(at, name.c_str(), 0) == 0 || errno == ENOENT) return;
+  ForEachIn(at, name, RemoveAt);
+}
+
+// Removes `name` (at `path` in the machine root) in the folder `at` but for
+// what is kept, and the folders that lead to it when nothing is kept there.
+void ClearKeeping(int at, const std::string& path, const std::string& name) {
+  const std::string here = path.empty() ? name : path + "/" + name;
+  bool above = false;
+  for (const std::string& kept : kKept) {
+    if (kept == here) return;
+    above = above || kept.rfind(here + "/", 0) == 0;
+  }
+  if (!above) return RemoveAt(at, name);
+  ForEachIn(at, name, [&here](int fd, const std::string& below) { ClearKeeping(fd, here, below); });
 }
 
 }  // namespace
@@ -151,6 +202,11 @@ void PlaceStatisticsSideFiles() {
 void UnshareMachineRoot(const std::string& root) {
   const std::string mark = root + "/" + platform::kForEveryUserMark;
   if (::unlink(mark.c_str()) != 0 && errno != ENOENT) Fail("cannot remove " + mark);
+  const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  for (const char* name : kMachineFolders) ClearKeeping(folder, "", name);
+  ::close(folder);
+  ::rmdir(root.c_str());  // only when nothing stayed in it
 }
 
 bool RemoveSystemRecord() {

@@ -17,8 +17,10 @@ void ShareMachineRoot(const std::string& root);
 // is no database. Throws std::runtime_error with the reason.
 void PlaceStatisticsSideFiles();
 
-// Takes the mark of the installation for every user away again (the
-// machine root stays, with what users left in it).
+// Takes the mark of the installation for every user away again, with the
+// machine's state that no user keeps: its registry, the print service
+// account's profile, the named objects, the empty folders. The usage
+// statistics and the printed documents stay in the machine root.
 void UnshareMachineRoot(const std::string& root);
 
 // Records `root` as the machine root of every user (platform::SystemRootRecordPath).

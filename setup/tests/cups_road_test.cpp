@@ -19,6 +19,7 @@
 
 #include "platform/cups/job_options.h"
 #include "platform/cups/jobs.h"
+#include "platform/cups/queues.h"
 #include "platform/errors.h"
 #include "platform/handle.h"
 #include "platform/process.h"
@@ -375,6 +376,9 @@ TEST_F(CupsRoad, InstallAddsTheQueueAndItsBackendAndUninstallRemovesThem) {
   EXPECT_NE(queue().find("device for Tovik_Sparlo: tovik-sparlo:/"), std::string::npos) << queue();
   EXPECT_NE(queue().find("Description: Tovik Sparlo"), std::string::npos) << queue();
 
+  // The backend's records of authenticated jobs, in the scheduler's cache folder.
+  const std::string cache = cups.Folder() + "/cache", records = cache + "/tovik-sparlo-authenticated-jobs";
+  WriteFile(records + "/1", "a job's record");
   const std::string out = root / "uninstall.out";
   WriteFile(record, "/another/root\n");
   ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder()}, "", out, true), 0)
@@ -382,12 +386,61 @@ TEST_F(CupsRoad, InstallAddsTheQueueAndItsBackendAndUninstallRemovesThem) {
   EXPECT_TRUE(fs::exists(backend));
   EXPECT_NE(queue().find("device for Tovik_Sparlo"), std::string::npos);
 
+  EXPECT_TRUE(fs::exists(records));
+
   WriteFile(record, root.Path() + "\n");
-  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder()}, "", out, true), 0)
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder(),
+                        "--cache-folder", cache},
+                       "", out, true),
+            0)
       << ReadFile(out);
+  EXPECT_FALSE(fs::exists(records));
   EXPECT_FALSE(fs::exists(backend));
   EXPECT_FALSE(fs::exists(record));
   EXPECT_EQ(queue().find("device for Tovik_Sparlo"), std::string::npos) << queue();
+  EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
+}
+
+// Installing again keeps who may print to the queue as its administrator
+// set it (shared with other computers, another operation policy), and says so.
+TEST_F(CupsRoad, InstallingAgainKeepsTheQueuesSharingAndPolicy) {
+  ASSERT_EQ(RunProgram({"lpadmin", "-p", "Tovik_Sparlo", "-o", "printer-is-shared=true", "-o",
+                        "printer-op-policy=default"}),
+            0);
+  const std::string out = root / "install-again.out";
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "", out, true), 0)
+      << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find("The queue keeps what its administrator set: shared with other computers, the "
+                               "operation policy \"default\""),
+            std::string::npos)
+      << ReadFile(out);
+  const auto access = platform::cups::QueueAccessOf("Tovik_Sparlo");
+  ASSERT_TRUE(access);
+  EXPECT_TRUE(access->shared);
+  EXPECT_EQ(access->operationPolicy, "default");
+}
+
+// A print service that refuses the queue (it has no policy "authenticated")
+// gets no backend, and the machine root no installation: the installer
+// says last that it failed.
+TEST(CupsInstall, AQueueThePrintServiceRefusesLeavesNothingOfTheInstallation) {
+  testing_support::TempMachineRoot root;
+  testing_support::CupsScheduler cups;
+  const std::string conf = cups.Folder() + "/etc/cupsd.conf";
+  std::string text = ReadFile(conf);
+  const auto policy = text.find("<Policy authenticated>");
+  ASSERT_NE(policy, std::string::npos);
+  text.erase(policy, text.find("</Policy>", policy) + 10 - policy);
+  WriteFile(conf, text);
+  cups.Restart();
+  const std::string out = root / "install.out";
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "", out, true), 1);
+  const std::string said = ReadFile(out);
+  EXPECT_NE(said.find("printer-op-policy"), std::string::npos) << said;
+  EXPECT_NE(said.find("the installation failed; nothing of it is left\n"), std::string::npos) << said;
+  EXPECT_EQ(said.substr(said.find("the installation failed")).find('\n'), said.size() - said.find("the installation failed") - 1);
+  EXPECT_FALSE(fs::exists(cups.BackendFolder() + "/tovik-sparlo"));
+  EXPECT_FALSE(fs::exists(cups.BackendFolder() + "/tovik-sparlo.machine-root"));
   EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
 }
 

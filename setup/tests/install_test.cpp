@@ -74,6 +74,11 @@ int WaitForInstall(pid_t pid) {
 
 class InstallTest : public testing_support::MachineRootTest {};
 
+std::string LastLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.find_last_of('\n') + 1);
+}
+
 TEST_F(InstallTest, InstallsTheVirtualPrinterAndUninstallLeavesNothing) {
   ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
   const std::string folder = root / "Program Files/Tovik Sparlo/";
@@ -202,6 +207,90 @@ TEST_F(InstallTest, InstallingAgainRepairsInPlaceWithoutWritingIntoFilesInUse) {
   ASSERT_EQ(RunProgram({BinPath("sparlo-install")}, "", output, true), 0);
   EXPECT_NE(testing_support::ReadFile(output).find("Tovik Sparlo updated from 0.9.0 to 1.0.0"), std::string::npos)
       << testing_support::ReadFile(output);
+}
+
+// A build without some of what the installation installs (./sparlo-demo's
+// once, say) is refused before anything changes, naming what is missing and
+// the command that builds it all.
+TEST_F(InstallTest, ABuildLackingPartOfTheSystemIsRefusedBeforeAnythingChanges) {
+  const fs::path partial = root / "partial-build";
+  fs::create_directories(partial);
+  for (const auto& entry : fs::directory_iterator(testing_support::BinFolder())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "PelnorStat" || name == "Kelt") continue;
+    // The installer finds the build beside its own file, which a link would not move.
+    if (name == "sparlo-install")
+      fs::copy_file(entry.path(), partial / name);
+    else
+      fs::create_symlink(entry.path(), partial / name);
+  }
+  const std::string output = root / "install.txt";
+  EXPECT_EQ(RunProgram({(partial / "sparlo-install").string()}, "", output, true), 1);
+  const std::string said = testing_support::ReadFile(output);
+  EXPECT_NE(said.find("lacks PelnorStat, Kelt of what it installs: build all of it with ./sparlo-build"),
+            std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo"));
+}
+
+// An installation whose print service cannot be reached, or refuses the
+// queue, leaves nothing of itself (no backend, no installation in the
+// machine root) and says last that it failed.
+TEST_F(InstallTest, AnInstallationThatFailsLeavesNothingHalfDoneAndSaysSoLast) {
+  const fs::path backends = root / "backends";
+  fs::create_directories(backends);
+  const std::string output = root / "install.txt";
+  // The fixture's print service is nowhere.
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", backends.string()}, "", output, true),
+            1);
+  const std::string said = testing_support::ReadFile(output);
+  EXPECT_EQ(said.find("installed"), std::string::npos) << said;
+  EXPECT_EQ(LastLine(said), "sparlo-install: the installation failed; nothing was changed") << said;
+  EXPECT_TRUE(fs::is_empty(backends));
+  EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ulmer\\Sparlo"));
+}
+
+// A machine root of its own (a test's, as here) gets no launchers or log-in
+// entries outside it: not in the user's menu, not in the computer's.
+TEST_F(InstallTest, AnInstallationIntoAMachineRootOfItsOwnWritesNothingOutsideIt) {
+  const fs::path home = root / "home-elsewhere";
+  fs::create_directories(home);
+  const std::string ownHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  const std::string machineMenu = "/usr/local/share/applications/tovik-sparlo.desktop";
+  auto namesRoot = [&](const std::string& path) {
+    return fs::exists(path) && testing_support::ReadFile(path).find(root.Path()) != std::string::npos;
+  };
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+  // Set to start with the system, as Sparlo /autostart does.
+  testing_support::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                     "Sparlo", root / "Program Files/Tovik Sparlo/Sparlo");
+  EXPECT_FALSE(fs::exists(home / ".local/share/applications"));
+  EXPECT_FALSE(fs::exists(home / ".config/autostart"));
+  EXPECT_FALSE(namesRoot(machineMenu));
+  if (::geteuid() != 0) return (void)setenv("HOME", ownHome.c_str(), 1);
+  // The installation for every user, into a test's folder with a record of its own.
+  unsetenv("SPARLO_ROOT");
+  setenv("SPARLO_SYSTEM_RECORD", (root / "record").c_str(), 1);
+  const std::string system = root / "for-everyone";
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", system}), 0);
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+  // Launchers go where the caller's XDG_DATA_HOME says, and go again.
+  setenv("XDG_DATA_HOME", (root / "menu").c_str(), 1);
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", system}), 0);
+  EXPECT_TRUE(fs::exists(root / "menu/applications/tovik-sparlo.desktop"));
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+  EXPECT_FALSE(fs::exists(root / "menu/applications/tovik-sparlo.desktop"));
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("SPARLO_SYSTEM_RECORD");
+  setenv("SPARLO_ROOT", root.Path().c_str(), 1);
+  EXPECT_FALSE(fs::exists(home / ".local/share/applications"));
+  EXPECT_FALSE(fs::exists(home / ".config/autostart"));
+  EXPECT_FALSE(namesRoot(machineMenu));
+  setenv("HOME", ownHome.c_str(), 1);
 }
 
 // Installations started together take turns: each ends well and says what it

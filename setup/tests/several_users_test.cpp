@@ -239,11 +239,25 @@ TEST_F(SeveralUsers, TheInstallationForEveryUserIsRecordedSharedAndForgottenOnRe
   EXPECT_EQ(Run(alice, {"sparlo-install", "--system", folder + "/mine"}), 1);
   EXPECT_NE(ReadFile(folder + "/last.out").find("run it as root"), std::string::npos);
 
+  // A link a user left in a shared folder leads the removal nowhere.
+  const std::string precious = WriteFile(folder + "/precious/file", "kept");
+  ASSERT_EQ(testing_support::RunAs(alice, {"ln", "-s", folder + "/precious", root + "/sync/global/link"},
+                                   {"PATH=/usr/bin:/bin"}),
+            0);
   ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}, "", folder + "/uninstall.out", true), 0);
   EXPECT_NE(ReadFile(folder + "/uninstall.out").find("no longer names it"), std::string::npos);
   EXPECT_FALSE(fs::exists(record));
-  EXPECT_FALSE(fs::exists(root + "/for-every-user"));
-  EXPECT_FALSE(fs::exists(root + "/Program Files/Tovik Sparlo"));
+  // The statistics and the printed documents stay; nothing else does (the
+  // registry, the print service account's profile, the named objects).
+  const std::set<std::string> stays = {"/Printers", "/Printers/Sparlo PDF", "/Users", "/Users/Public",
+                                       "/Users/Public/Documents", "/Users/Public/Documents/Ulmer",
+                                       "/Users/Public/Documents/Ulmer/Sparlo"};
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string().substr(root.size());
+    EXPECT_TRUE(stays.count(path) || path.rfind("/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf", 0) == 0) << path;
+  }
+  EXPECT_TRUE(fs::exists(statistics + "/Sparlo.sdf"));
+  EXPECT_EQ(ReadFile(precious), "kept");
 }
 
 }  // namespace

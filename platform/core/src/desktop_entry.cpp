@@ -77,14 +77,18 @@ std::string DesktopEntryText(const DesktopEntry& entry) {
 
 std::string ApplicationsFolder() {
   if (const std::string data = Environment("XDG_DATA_HOME"); !data.empty()) return data + "/applications";
+  if (InMachineRootOfItsOwn()) return {};
   if (geteuid() == 0) return "/usr/local/share/applications";
   return Home() + "/.local/share/applications";
 }
 
 std::string AutostartFolder() {
   if (const std::string config = Environment("XDG_CONFIG_HOME"); !config.empty()) return config + "/autostart";
+  if (InMachineRootOfItsOwn()) return {};
   return Home() + "/.config/autostart";
 }
+
+bool InMachineRootOfItsOwn() { return !Environment("SPARLO_ROOT").empty() || !Environment("SPARLO_SYSTEM_RECORD").empty(); }
 
 bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
   const std::string folder = path.substr(0, path.find_last_of('/'));

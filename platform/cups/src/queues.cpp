@@ -46,7 +46,7 @@ void AddQueue(const QueueSpec& queue) {
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-op-policy", nullptr, queue.operationPolicy.c_str());
   for (const auto& [name, value] : queue.jobDefaults)
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, (name + "-default").c_str(), nullptr, value.c_str());
-  ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-shared", 0);
+  ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-shared", queue.shared ? 1 : 0);
   ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", queue.enabled ? 1 : 0);
   ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state",
                 queue.enabled ? IPP_PSTATE_IDLE : IPP_PSTATE_STOPPED);
@@ -67,6 +67,24 @@ void AddQueue(const QueueSpec& queue) {
   ::close(ppd);
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
     throw CupsError(ErrorOfStatus(cupsLastError()), "cannot add the queue " + queue.name + ": " + LastIppError());
+}
+
+std::optional<QueueAccess> QueueAccessOf(const std::string& name) {
+  Connection connection;
+  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
+  static const char* const kAttributes[] = {"printer-is-shared", "printer-op-policy"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kAttributes);
+  Ipp response(cupsDoRequest(connection, request, "/"));
+  const ipp_status_t status = cupsLastError();
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+  if (response == nullptr || status > IPP_STATUS_OK_EVENTS_COMPLETE)
+    throw CupsError(ErrorOfStatus(status), "cannot ask about the queue " + name + ": " + LastIppError());
+  QueueAccess access;
+  if (ipp_attribute_t* shared = ippFindAttribute(response.get(), "printer-is-shared", IPP_TAG_BOOLEAN))
+    access.shared = ippGetBoolean(shared, 0) != 0;
+  if (ipp_attribute_t* policy = ippFindAttribute(response.get(), "printer-op-policy", IPP_TAG_ZERO))
+    if (const char* text = ippGetString(policy, 0, nullptr)) access.operationPolicy = text;
+  return access;
 }
 
 void DeleteQueue(const std::string& name) {

@@ -85,6 +85,7 @@ std::string AutostartEntryPath(const std::string& valueName) {
 
 void MirrorRunKeyToAutostart() noexcept {
   try {
+    if (AutostartFolder().empty()) return;  // a machine root of its own writes no log-in entries
     std::set<std::string> kept;
     for (const RunValue& value : RunValues()) {
       const std::string path = AutostartEntryPath(value.name);

@@ -25,8 +25,13 @@ std::string DesktopEntryText(const DesktopEntry& entry);
 // (~/.local/share/applications; the system's /usr/local/share/applications
 // for root without XDG_DATA_HOME), log-in programs from
 // $XDG_CONFIG_HOME/autostart (~/.config/autostart). Without a trailing "/".
+// A machine root of its own (a test's, a demo's) puts nothing outside
+// itself: without the XDG variable the folder is empty, and nothing is written.
 std::string ApplicationsFolder();
 std::string AutostartFolder();
+// Whether the environment names a machine root of its own (SPARLO_ROOT) or a
+// record of its own (SPARLO_SYSTEM_RECORD) instead of the computer's.
+bool InMachineRootOfItsOwn();
 
 // Writes the entry (mode 0644) through a temporary file renamed into place,
 // creating the folder; false when it could not be written.

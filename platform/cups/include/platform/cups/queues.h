@@ -1,6 +1,7 @@
 // Adding and removing queues of the print service over IPP (the scheduler's
 // CUPS-Add-Modify-Printer and CUPS-Delete-Printer), as an administrator of it.
 #pragma once
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +16,21 @@ struct QueueSpec {
   std::string ppd;        // the printer description's text; empty: a raw queue
   std::string errorPolicy = "abort-job";
   std::string operationPolicy;  // one of the scheduler's policies; empty: its default
+  bool shared = false;          // offered to other computers
   // Options every job of the queue gets unless it names them itself (the
   // queue's NAME-default attributes).
   std::vector<std::pair<std::string, std::string>> jobDefaults;
   bool enabled = true;    // accepting jobs and not stopped
 };
+
+// Who may use a queue, as its administrator set it.
+struct QueueAccess {
+  bool shared = false;
+  std::string operationPolicy;
+};
+// The access of the queue `name`; nullopt when there is no such queue.
+// Throws CupsError (ERROR_NOT_READY when the scheduler cannot be reached).
+std::optional<QueueAccess> QueueAccessOf(const std::string& name);
 
 // Adds the queue, or changes the one of that name. Throws CupsError.
 void AddQueue(const QueueSpec& queue);
