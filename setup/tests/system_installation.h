@@ -19,6 +19,7 @@
 #include "testing/linux_users.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
+#include "settled_jobs.h"
 #include "usage_rows.h"
 
 namespace setup_tests {
@@ -123,8 +124,10 @@ class SystemInstallation : public ::testing::Test {
   std::string LpSaid() const { return testing_support::ReadFile(folder + "/lp.out"); }
   static platform::cups::JobOutcome Follow(int job) { return platform::cups::FollowJob(job); }
 
-  // The jobs booked in the statistics, "user|pages" a line.
+  // The jobs booked in the statistics, "user|pages" a line, once the jobs'
+  // processes (the users' followers among them) have ended.
   std::string Booked() const {
+    WaitForTheJobsProcesses(cups.Pid());
     return Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
                 "select u.UserName, h.NumOfPages from UsageHistory h join Users u on u.UserID = h.UserID "
                 "order by h.JobID");
