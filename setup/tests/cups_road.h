@@ -111,10 +111,13 @@ class CupsRoad : public testing_support::MachineRootTest {
     const auto dash = said.find("Tovik_Sparlo-");
     return dash == std::string::npos ? 0 : std::stoi(said.substr(dash + 13));
   }
+  // The job's end, once what it handed over has ended at the target too.
   platform::cups::JobOutcome Print(const std::string& file, const std::vector<std::string>& options = {}) {
     const int id = Lp(file, options);
     EXPECT_GT(id, 0);
-    return platform::cups::FollowJob(id);
+    const platform::cups::JobOutcome outcome = platform::cups::FollowJob(id);
+    setup_tests::WaitForTheJobsProcesses(cups.Pid());
+    return outcome;
   }
 
   std::string Document(const std::string& name, const std::string& postscript) {

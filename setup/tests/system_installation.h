@@ -132,8 +132,10 @@ class SystemInstallation : public ::testing::Test {
                 "select u.UserName, h.NumOfPages from UsageHistory h join Users u on u.UserID = h.UserID "
                 "order by h.JobID");
   }
-  // Who arrived at the target, "user: title" each.
+  // Who arrived at the target, "user: title" each, once the jobs' processes
+  // have ended.
   std::vector<std::string> Arrived() const {
+    WaitForTheJobsProcesses(cups.Pid());
     std::vector<std::string> arrived;
     for (const auto& [id, job] : cups.CapturedJobs("Capture")) arrived.push_back(job.user + ": " + job.title);
     return arrived;

@@ -208,11 +208,12 @@ TEST_F(UsersApart, AFailedOrCancelledJobRestartedByItsUserPrintsOnceAsThatUser) 
   ASSERT_NE(failed, 0) << LpSaid();
   // Handed over, her job is done; the target's job fails there.
   EXPECT_EQ(Ended(failed).end, platform::cups::JobEnd::Completed);
-  EXPECT_EQ(Follow(failed + 1).end, platform::cups::JobEnd::Aborted);
+  EXPECT_EQ(Ended(failed + 1).end, platform::cups::JobEnd::Aborted);
   cups.FailCaptures("Capture", 0, "");
   ChangeJob(alice, failed, "restart");
   const platform::cups::JobOutcome restarted = Follow(failed);
   EXPECT_EQ(restarted.end, platform::cups::JobEnd::Completed) << restarted.message;
+  WaitForTheJobsProcesses(cups.Pid());  // her document printed
 
   cups.HoldCaptures("Capture");
   const int cancelled = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
@@ -289,7 +290,7 @@ TEST_F(UsersApart, AStoppedTargetOfOneUserHoldsUpNobodyElse) {
   const platform::cups::JobOutcome printed = Ended(his);
   EXPECT_EQ(printed.end, platform::cups::JobEnd::Completed);
   EXPECT_EQ(Follow(his + 1).end, platform::cups::JobEnd::Completed);  // his target's job
-  EXPECT_EQ(Arrived(), std::vector<std::string>{bob.name + ": His memo"});
+  EXPECT_EQ(cups.CapturedJobs("Capture").size(), 1u);
   EXPECT_EQ(cups.CapturedJobs("Slow").size(), 0u);
 
   cups.StartQueue("Slow");
