@@ -127,7 +127,7 @@ class SystemInstallation : public ::testing::Test {
   // The jobs booked in the statistics, "user|pages" a line, once the jobs'
   // processes (the users' followers among them) have ended.
   std::string Booked() const {
-    WaitForTheJobsProcesses(cups.Pid());
+    WaitForTheJobsOf(cups.Socket());
     return Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
                 "select u.UserName, h.NumOfPages from UsageHistory h join Users u on u.UserID = h.UserID "
                 "order by h.JobID");
@@ -135,7 +135,7 @@ class SystemInstallation : public ::testing::Test {
   // Who arrived at the target, "user: title" each, once the jobs' processes
   // have ended.
   std::vector<std::string> Arrived() const {
-    WaitForTheJobsProcesses(cups.Pid());
+    WaitForTheJobsOf(cups.Socket());
     std::vector<std::string> arrived;
     for (const auto& [id, job] : cups.CapturedJobs("Capture")) arrived.push_back(job.user + ": " + job.title);
     return arrived;

@@ -26,7 +26,7 @@ using testing_support::ReadFile;
 using testing_support::RunAs;
 using testing_support::RunProgram;
 using testing_support::WriteFile;
-using setup_tests::WaitForTheJobsProcesses;
+using setup_tests::WaitForTheJobsOf;
 
 namespace {
 
@@ -168,7 +168,7 @@ TEST_F(UsersApart, AJobRunsAsItsUserOnlyWhenThePrintServiceAuthenticatedThatUser
   const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Her memo", document});
   ASSERT_NE(hers, 0) << LpSaid();
   EXPECT_EQ(Follow(hers).end, platform::cups::JobEnd::Completed);
-  WaitForTheJobsProcesses(cups.Pid());  // her follower too
+  WaitForTheJobsOf(cups.Socket());  // her follower too
   const std::string record =
       ReadFile(cups.Folder() + "/cache/" + cups_road::kAuthenticatedJobsFolder + "/" + std::to_string(hers));
   const auto uuid = record.find("\nuuid urn:uuid:");
@@ -213,7 +213,7 @@ TEST_F(UsersApart, AFailedOrCancelledJobRestartedByItsUserPrintsOnceAsThatUser) 
   ChangeJob(alice, failed, "restart");
   const platform::cups::JobOutcome restarted = Follow(failed);
   EXPECT_EQ(restarted.end, platform::cups::JobEnd::Completed) << restarted.message;
-  WaitForTheJobsProcesses(cups.Pid());  // her document printed
+  WaitForTheJobsOf(cups.Socket());  // her document printed
 
   cups.HoldCaptures("Capture");
   const int cancelled = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
@@ -306,7 +306,7 @@ TEST_F(UsersApart, AJobWhoseProfileIsALinkSaysSo) {
   const int first = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "First", document});
   ASSERT_NE(first, 0) << LpSaid();
   EXPECT_EQ(Follow(first).end, platform::cups::JobEnd::Completed);
-  WaitForTheJobsProcesses(cups.Pid());
+  WaitForTheJobsOf(cups.Socket());
   const std::string profile = Profile(alice);
   ASSERT_EQ(RunAs(alice, {"mv", profile, profile + ".moved"}, {"PATH=/usr/bin:/bin"}), 0);
   ASSERT_EQ(RunAs(alice, {"ln", "-s", profile + ".moved", profile}, {"PATH=/usr/bin:/bin"}), 0);
