@@ -301,6 +301,7 @@ TEST_F(OneJob, AFullDiskWhileRenderingSaysTheDiskIsFull) {
 // never booked as the job that printed under its id, whose booking is its
 // own; the log says that the first one's outcome cannot be known.
 TEST_F(OneJob, AJobTheSchedulerForgotIsNeverTakenForTheNextJobThatGetsItsId) {
+  cups.Restart();  // its queues written: a crash loses only the jobs
   Lp(document, {"-t", "Lost"});
   const int target = cups.HeldJob(kTarget);
   cups.Crash(true);
@@ -321,6 +322,7 @@ TEST_F(OneJob, AJobTheSchedulerForgotIsNeverTakenForTheNextJobThatGetsItsId) {
 // the target's job: the document came out, and its outcome cannot be known.
 // It is not counted unprinted: the log says so and its booking waits.
 TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown) {
+  cups.Restart();  // its queues written: a crash loses only the jobs
   Lp(document, {"-t", "Forgotten"});
   const int target = cups.HeldJob(kTarget);
   cups.Crash(false);
