@@ -1,6 +1,7 @@
 #include "testing/cups_scheduler.h"
 
 #include <arpa/inet.h>
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/cups/destinations.h"
 #include "platform/cups/ppd.h"
@@ -252,6 +254,50 @@ CupsScheduler::~CupsScheduler() { Stop(); }
 void CupsScheduler::Restart() {
   EndScheduler();
   Launch();
+}
+
+void CupsScheduler::Crash(bool devices) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == pid_) children.push_back(std::stoi(name));
+  }
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  if (devices)
+    for (pid_t child : children) ::kill(child, SIGKILL);  // never 0 or -1: the ones found
+  Launch();
+}
+
+void CupsScheduler::StopQueue(const std::string& queue, const std::string& reason) const {
+  ipp_t* request = ippNewRequest(IPP_OP_PAUSE_PRINTER);
+  const std::string uri = "ipp://localhost/printers/" + queue;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_TEXT, "printer-state-message", nullptr, reason.c_str());
+  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) throw std::runtime_error("cannot stop " + queue);
+}
+
+void CupsScheduler::StartQueue(const std::string& queue) const {
+  ipp_t* request = ippNewRequest(IPP_OP_RESUME_PRINTER);
+  const std::string uri = "ipp://localhost/printers/" + queue;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) throw std::runtime_error("cannot start " + queue);
 }
 
 void CupsScheduler::EndScheduler() {

@@ -340,9 +340,12 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   if (const std::string incoming = platform::print_service::IncomingJob();
       !incoming.empty() && !toFile && run.documentStarted > 0 && run.pagesPrinted > 0 && !JobCancelled(run) &&
       !run.Failed()) {
+    // Statistics never change a job's outcome: it prints without them.
     std::string why;
-    if (!handedOver.emplace(config, incoming).Keep(statistics, run.pageRecords, why))
-      run.Fail("The job's statistics cannot be kept until they are booked: " + why);
+    if (!handedOver.emplace(config, incoming).Keep(statistics, run.pageRecords, why)) {
+      LogMessage(2, "The job's booking is lost: it cannot be kept until it is booked: %s\r\n", why.c_str());
+      handedOver.reset();
+    }
   }
   EndDocument(run);
   if (run.cancelled || run.Failed()) {
@@ -362,15 +365,19 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   // Printed pages are booked as printed; PDF and image output, where no page
   // passes through here, as the job's pages left to print by the spooler's
   // count (none: nothing is booked). Page bitmaps asked for on the command
-  // line alone are no output of the product's and are not booked.
+  // line alone are no output of the product's and are not booked. A job of
+  // the print service's queue that handed its document over is booked when
+  // the target's job completes.
   const int64_t booked = !toFile                        ? pages
                          : config.PrintOutFormat.empty() ? 0
                                                          : int64_t{job.TotalPages} - job.PagesPrinted;
-  if (handedOver)
-    handedOver->Printed();
-  else if (booked > 0 && booked <= INT32_MAX)
-    SaveJobStatistics(config, JobStatistics{job.UserName, static_cast<int32_t>(booked), run.checkDocument},
-                      run.pageRecords);
+  if (platform::print_service::IncomingJob().empty() || toFile) {
+    if (booked > 0 && booked <= INT32_MAX)
+      SaveJobStatistics(config, JobStatistics{job.UserName, static_cast<int32_t>(booked), run.checkDocument},
+                        run.pageRecords);
+  } else if (handedOver) {
+    handedOver->HandedOver();
+  }
 
   if (toFile) {
     if (gs.GSDevice == "pdfwrite")
@@ -388,6 +395,9 @@ std::string TargetDocumentFailure(const std::string& printer, DWORD error) {
   // A full disk is no printer's refusal: the document could not be made.
   if (error == ERROR_DISK_FULL)
     return "The document for the target printer " + printer + " cannot be made: " + platform::ErrorLine(error);
+  // Nor is a job deleted there, or a printer that takes no jobs.
+  if (error == ERROR_NOT_FOUND) return "The job of the target printer " + printer + " was deleted before it printed.";
+  if (error == ERROR_INVALID_PRINTER_STATE) return "The target printer " + printer + " does not accept jobs.";
   return "The target printer " + printer + " refused the document: " + platform::ErrorLine(error);
 }
 

@@ -163,10 +163,21 @@ Written Write(const CAppConfig& configuration, const BookingText& booking, Pendi
 // hand-over's record, so that a run of that job again never books it twice.
 Written WriteKept(const CAppConfig& configuration, PendingBooking& booking) {
   if (!booking.Text().printed && !booking.Text().booked) {
-    switch (ps::LookAtHandOver(booking.Key()).state) {
+    const ps::HandOverStatus status = ps::LookAtHandOver(booking.Key());
+    switch (status.state) {
       case ps::HandOver::Completed: booking.MarkPrinted(); break;
       case ps::HandOver::None:
-      case ps::HandOver::NotPrinted: booking.Remove(); return Written::Done;
+      case ps::HandOver::NotPrinted:
+        if (status.job != 0)
+          LogMessage(2, "Job %d on %s did not print (%s): its booking is dropped.\r\n", status.job,
+                     status.printer.c_str(), status.reason.c_str());
+        booking.Remove();
+        return Written::Done;
+      case ps::HandOver::Unknown:
+        if (status.forgotten)
+          LogMessage(2, "Whether job %d on %s printed is not known (%s): its booking is kept until it is.\r\n",
+                     status.job, status.printer.c_str(), status.reason.c_str());
+        return Written::Waits;
       default: return Written::Waits;
     }
   }
@@ -230,17 +241,24 @@ bool HandedOverBooking::Keep(const JobStatistics& job, const std::vector<PageInk
   return booking_ != nullptr;
 }
 
-void HandedOverBooking::Printed() {
-  if (booking_ && !booking_->Text().printed && !booking_->Text().booked) booking_->MarkPrinted();
+void HandedOverBooking::HandedOver() {
+  // Booked once the target's job completed: by the user's follower of
+  // hand-overs, or here when it completed already. A target that is no
+  // printer of the print service has printed it.
+  if (booking_ && !booking_->Text().printed && !booking_->Text().booked &&
+      ps::LookAtHandOver(incomingJob_).state == ps::HandOver::None)
+    booking_->MarkPrinted();
   WriteKeptBookings(configuration_, booking_.get());
 }
+
+void WriteWaitingBookings(const CAppConfig& configuration) { WriteKeptBookings(configuration, nullptr); }
 
 void HandedOverBooking::NotPrinted() {
   if (!booking_ || booking_->Text().booked || booking_->Text().printed) return;
   switch (ps::LookAtHandOver(incomingJob_).state) {
     case ps::HandOver::None:
     case ps::HandOver::NotPrinted: booking_->Remove(); break;
-    case ps::HandOver::Completed: Printed(); break;
+    case ps::HandOver::Completed: HandedOver(); break;
     default: break;  // it may still print: a later job learns how it ended
   }
   booking_.reset();

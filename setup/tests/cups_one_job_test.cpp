@@ -6,8 +6,12 @@
 // the test acts while the document is at the target; the test counts the
 // pages that arrive and the rows booked.
 #include <gtest/gtest.h>
+#include <cups/cups.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,16 +74,42 @@ class OneJob : public CupsRoad {
     win::CloseHandle(snapshot);
     return found;
   }
-  // Waits until no process of this machine root is left but `besides` (a
-  // bound is only a safety net).
-  void WaitForTheJobsProcesses(pid_t besides = 0) {
-    for (const auto& [pid, process] : OurProcesses(cups.Pid())) {
-      if (pid != static_cast<win::DWORD>(besides)) {
-        EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0) << pid;
-      }
-      win::CloseHandle(process);
-    }
+  // Waits until the queue has a job that has not ended (a bound is only a
+  // safety net).
+  static void WaitForAJobAt(const char* queue) {
+    for (int i = 0; i < 120000 && JobsAt(queue) <= 0; ++i) ::usleep(1000);
   }
+  // The jobs of a queue that have not ended.
+  static int JobsAt(const char* queue) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(count, jobs);
+    return count;
+  }
+  // How a job ended, as FollowJob says, but an aborted job is kept to be
+  // restarted (the scheduler's state polled; two minutes are a safety net).
+  static platform::cups::JobOutcome Ended(int id) {
+    for (int i = 0; i < 6000; ++i) {
+      const platform::cups::JobStatus status = platform::cups::LookAtJob(id);
+      if (status.stage == platform::cups::JobStage::Ended) return status.outcome;
+      ::usleep(20000);
+    }
+    return {};
+  }
+  // The id of a process the scheduler started that runs `program`; 0 when none does.
+  pid_t ChildOfScheduler(const std::string& program) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line) || line.find("(" + program + ")") == std::string::npos) continue;
+      std::istringstream rest(line.substr(line.rfind(')') + 2));
+      char state = 0;
+      pid_t parent = 0;
+      if (rest >> state >> parent && parent == cups.Pid()) return std::stoi(entry.path().filename());
+    }
+    return 0;
+  }
+  void WaitForTheJobsProcesses(pid_t besides = 0) { setup_tests::WaitForTheJobsProcesses(cups.Pid(), besides); }
   // `lp -H restart` by the job's user, on the local socket as Lp sends jobs.
   // One more job that prints whole.
   void PrintOneMore(pid_t besides = 0) {
@@ -101,18 +131,25 @@ class OneJob : public CupsRoad {
   std::string document;
 };
 
-// A cancel of the job while its document is at the target cancels the
-// target's job: nothing arrives, nothing is booked. Restarted, the job
+// The job ends once its document is handed over: it says where it went,
+// and holds nobody in the queue while the target prints. A cancel of the
+// target's job then drops its booking (the log says why); the job run again
 // prints once.
-TEST_F(OneJob, ACancelWhileTheTargetPrintsCancelsTheTargetsJobAndARestartPrintsOnce) {
+TEST_F(OneJob, TheJobEndsAtTheHandOverAndACancelOfTheTargetsJobDropsItsBooking) {
   const int id = Lp(document, {"-t", "Cancelled"});
   const int target = cups.HeldJob(kTarget);
-  platform::cups::CancelJob(id);
-  EXPECT_EQ(FollowJob(id).end, JobEnd::Cancelled);
+  EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
+  EXPECT_NE(UserLog().find("Job " + std::to_string(id) + " of the print service: handed over to Capture as job " +
+                           std::to_string(target) + "."),
+            std::string::npos)
+      << UserLog();
+  platform::cups::CancelJob(target);
   EXPECT_EQ(FollowJob(target).end, JobEnd::Cancelled);
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), 0);
   EXPECT_EQ(BookedRows(), Booked(0));
+  EXPECT_NE(UserLog().find("Job " + std::to_string(target) + " on Capture did not print"), std::string::npos)
+      << UserLog();
 
   Restart(id);
   const int again = cups.HeldJob(kTarget);
@@ -124,51 +161,59 @@ TEST_F(OneJob, ACancelWhileTheTargetPrintsCancelsTheTargetsJobAndARestartPrintsO
   EXPECT_EQ(BookedRows(), Booked(1));
 }
 
-// The queue removed while the document is at the target: the target's job
-// is cancelled with it.
-TEST_F(OneJob, TheQueueRemovedWhileTheTargetPrintsCancelsTheTargetsJob) {
+// The queue removed once the document was handed over: the target's job
+// prints, and is booked.
+TEST_F(OneJob, TheQueueRemovedAfterTheHandOverLeavesTheTargetsJobToPrint) {
   Lp(document, {"-t", "Removed"});
   const int target = cups.HeldJob(kTarget);
   platform::cups::DeleteQueue(kQueue);
-  EXPECT_EQ(FollowJob(target).end, JobEnd::Cancelled);
+  cups.Release(kTarget);
+  EXPECT_EQ(FollowJob(target).end, JobEnd::Completed);
   WaitForTheJobsProcesses();
-  EXPECT_EQ(TargetPages(), 0);
-  EXPECT_EQ(BookedRows(), Booked(0));
+  EXPECT_EQ(TargetPages(), kPages);
+  EXPECT_EQ(BookedRows(), Booked(1));
 }
 
-// The job program or the processor killed once the document is at the
-// target: the job follows the target's job to its end and completes, its
-// booking (kept before the document went) is written with the next job, and
-// a restart of the completed job prints and books nothing more.
-TEST_F(OneJob, AProgramKilledAfterTheHandOverLeavesOnePrintBookedOnce) {
+// The job program or the processor killed on its way, at the moment the
+// target's job exists (before or after its document went, or it was let
+// go): nothing of it stays behind at the target, the document prints once
+// (at once, or when the job runs again) and is booked once, as soon as it
+// printed, without waiting for a later job.
+TEST_F(OneJob, AProgramKilledDuringTheHandOverLeavesNothingBehindAndPrintsOnceBookedAtOnce) {
   int printed = 0;
   for (const char* victim : {"tovik-sparlo-job", "PelnorRun"}) {
     SCOPED_TRACE(victim);
     const int id = Lp(document, {"-t", victim});
-    cups.HeldJob(kTarget);
-    const pid_t pid = ProcessRunning(victim);
-    ASSERT_GT(pid, 1);
-    ::kill(pid, SIGKILL);  // never 0 or -1: a group or everything
-    cups.Release(kTarget);
-    const platform::cups::JobOutcome outcome = FollowJob(id);
+    WaitForAJobAt(kTarget);
+    if (const pid_t pid = ProcessRunning(victim); pid > 1) {
+      ::kill(pid, SIGSTOP);  // never 0 or -1: a group or everything
+      ::kill(pid, SIGKILL);
+    }
+    platform::cups::JobOutcome outcome = Ended(id);
+    if (outcome.end != JobEnd::Completed) {
+      EXPECT_EQ(outcome.end, JobEnd::Aborted) << outcome.message;
+      Restart(id);
+      outcome = Ended(id);
+    }
     EXPECT_EQ(outcome.end, JobEnd::Completed) << outcome.message;
+    cups.HeldJob(kTarget);
+    cups.Release(kTarget);
     WaitForTheJobsProcesses();
     EXPECT_EQ(TargetPages(), ++printed * kPages);
+    EXPECT_EQ(BookedRows(), Booked(printed));
+    EXPECT_EQ(JobsAt(kTarget), 0);
 
     Restart(id);
-    EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
+    EXPECT_EQ(Ended(id).end, JobEnd::Completed);
     WaitForTheJobsProcesses();
     EXPECT_EQ(TargetPages(), printed * kPages);
   }
-  PrintOneMore();
-  EXPECT_EQ(TargetPages(), 3 * kPages);
-  EXPECT_EQ(BookedRows(), Booked(3));
+  EXPECT_EQ(BookedRows(), Booked(2));
 }
 
 // The statistics database held busy by another program for longer than a
 // job waits for it: the printed job's booking is kept, and written once with
-// the next job. A cancel that comes once the document printed is too late:
-// the job counts as printed.
+// the next job.
 TEST_F(OneJob, ABookingTheBusyDatabaseRefusesIsKeptAndWrittenOnceLater) {
   const std::string database = setup_tests::CommonDocumentsFolder() + "Sparlo.sdf";
   const auto owner = platform::LookUpAccount(rootOwner.c_str());
@@ -183,8 +228,8 @@ TEST_F(OneJob, ABookingTheBusyDatabaseRefusesIsKeptAndWrittenOnceLater) {
   const int id = Lp(document, {"-t", "Busy"});
   const int target = cups.HeldJob(kTarget);
   cups.Release(kTarget);
+  EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
   EXPECT_EQ(FollowJob(target).end, JobEnd::Completed);
-  platform::cups::CancelJob(id);
   WaitForTheJobsProcesses(holder.Pid());
   EXPECT_EQ(TargetPages(), kPages);
   EXPECT_EQ(BookedRows(), Booked(0));
@@ -248,6 +293,96 @@ TEST_F(OneJob, AFullDiskWhileRenderingSaysTheDiskIsFull) {
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), kPages);
   EXPECT_EQ(BookedRows(), Booked(1));
+}
+
+// A scheduler that crashed while the target printed forgets the target's
+// job (it writes its jobs every 30 s by default), and gives its id to the
+// next job. The document whose device died with it never printed: it is
+// never booked as the job that printed under its id, whose booking is its
+// own; the log says that the first one's outcome cannot be known.
+TEST_F(OneJob, AJobTheSchedulerForgotIsNeverTakenForTheNextJobThatGetsItsId) {
+  cups.Restart();  // its queues written: a crash loses only the jobs
+  Lp(document, {"-t", "Lost"});
+  const int target = cups.HeldJob(kTarget);
+  cups.Crash(true);
+  const std::string onePage = Document("one.ps", BoxPage(612, 792));
+  const int next = Lp(onePage, {"-t", "Next"});
+  ASSERT_EQ(cups.HeldJob(kTarget), target) << "the scheduler kept its jobs";
+  cups.Release(kTarget);
+  EXPECT_EQ(Ended(next).end, JobEnd::Completed);
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), 1);
+  EXPECT_EQ(BookedRows(), "1|1\n1\n");
+  EXPECT_NE(UserLog().find("Whether job " + std::to_string(target) + " on Capture printed is not known"),
+            std::string::npos)
+      << UserLog();
+}
+
+// A scheduler that crashed while its device printed the document forgets
+// the target's job: the document came out, and its outcome cannot be known.
+// It is not counted unprinted: the log says so and its booking waits.
+TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown) {
+  cups.Restart();  // its queues written: a crash loses only the jobs
+  Lp(document, {"-t", "Forgotten"});
+  const int target = cups.HeldJob(kTarget);
+  cups.Crash(false);
+  cups.Release(kTarget);  // the device goes on alone, and prints
+  for (int i = 0; i < 12000 && !cups.CapturedJobs(kTarget).count(target); ++i) ::usleep(10000);
+  EXPECT_EQ(TargetPages(), kPages);
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(BookedRows(), Booked(0));
+  EXPECT_NE(UserLog().find("Whether job " + std::to_string(target) + " on Capture printed is not known"),
+            std::string::npos)
+      << UserLog();
+  const std::string bookings = root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Bookings");
+  int waiting = 0;
+  for (const auto& entry : fs::directory_iterator(bookings)) waiting += entry.path().extension() == ".booking";
+  EXPECT_EQ(waiting, 1);
+}
+
+// The job's backend killed while the document renders (CUPS counts a
+// backend ended by a signal as done): the job ends cancelled, saying why,
+// never "completed"; nothing printed, nothing booked.
+TEST_F(OneJob, ABackendKilledWhileTheJobRendersNeverReportsTheJobCompleted) {
+  const int id = Lp(document, {"-t", "Backend killed"});
+  pid_t processor = 0;
+  for (int i = 0; i < 120000 && (processor = ProcessRunning("PelnorRun")) <= 1; ++i) ::usleep(1000);
+  ASSERT_GT(processor, 1);
+  ::kill(processor, SIGSTOP);
+  const pid_t backend = ChildOfScheduler("tovik-sparlo");
+  ASSERT_GT(backend, 1);
+  ::kill(backend, SIGKILL);
+  ::kill(processor, SIGCONT);
+  const platform::cups::JobOutcome outcome = Ended(id);
+  EXPECT_NE(outcome.end, JobEnd::Completed) << outcome.message;
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), 0);
+  EXPECT_EQ(BookedRows(), Booked(0));
+}
+
+// A document that never ends (a PostScript loop) is bounded by the job-time
+// limit, which says so; nothing of the job is left running.
+TEST_F(OneJob, ALoopingDocumentEndsAtTheJobTimeLimitAndSaysSo) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 2);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  const platform::cups::JobOutcome outcome = Ended(Lp(Document("loop.ps", "%!PS\n{1 pop} loop\n"), {"-t", "Loop"}));
+  EXPECT_EQ(outcome.end, JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("job-time limit of 2 seconds"), std::string::npos) << outcome.message;
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), 0);
+}
+
+// The user's bookings cannot be kept (a file stands where their folder
+// goes): the job prints all the same, and the log says why it is not booked.
+TEST_F(OneJob, AJobWhoseBookingCannotBeKeptPrintsAndSaysWhy) {
+  PrintOneMore();  // the user's folders as a job makes them
+  const std::string bookings = root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Bookings");
+  fs::remove_all(bookings);
+  WriteFile(bookings, "not a folder\n");
+  PrintOneMore();
+  EXPECT_EQ(TargetPages(), 2 * kPages);
+  EXPECT_EQ(BookedRows(), Booked(1));
+  EXPECT_NE(UserLog().find("The job's booking is lost"), std::string::npos) << UserLog();
 }
 
 }  // namespace

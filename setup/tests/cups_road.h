@@ -26,6 +26,7 @@
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
+#include "settled_jobs.h"
 #include "usage_rows.h"
 
 namespace cups_road_tests {
@@ -110,10 +111,13 @@ class CupsRoad : public testing_support::MachineRootTest {
     const auto dash = said.find("Tovik_Sparlo-");
     return dash == std::string::npos ? 0 : std::stoi(said.substr(dash + 13));
   }
+  // The job's end, once what it handed over has ended at the target too.
   platform::cups::JobOutcome Print(const std::string& file, const std::vector<std::string>& options = {}) {
     const int id = Lp(file, options);
     EXPECT_GT(id, 0);
-    return platform::cups::FollowJob(id);
+    const platform::cups::JobOutcome outcome = platform::cups::FollowJob(id);
+    setup_tests::WaitForTheJobsProcesses(cups.Pid());
+    return outcome;
   }
 
   std::string Document(const std::string& name, const std::string& postscript) {
@@ -129,7 +133,9 @@ class CupsRoad : public testing_support::MachineRootTest {
     return pdf;
   }
 
+  // Once the jobs' processes (their follower among them) have ended.
   std::string Booked() {
+    setup_tests::WaitForTheJobsProcesses(cups.Pid());
     return setup_tests::Rows(setup_tests::CommonDocumentsFolder() + "Sparlo.sdf",
                              "select u.UserName, h.SparSetting, h.NumOfPages from UsageHistory h "
                              "join Users u on u.UserID = h.UserID order by h.JobID");
@@ -146,19 +152,6 @@ class CupsRoad : public testing_support::MachineRootTest {
   }
 };
 
-// The processes that run in this machine root, by id, but this test and
-// `except` (the scheduler, which has the test's environment).
-inline std::map<win::DWORD, win::HANDLE> OurProcesses(pid_t except) {
-  std::map<win::DWORD, win::HANDLE> processes;
-  win::HANDLE snapshot = win::CreateToolhelp32Snapshot(win::TH32CS_SNAPPROCESS, 0);
-  win::PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (win::BOOL more = win::Process32First(snapshot, &entry); more; more = win::Process32Next(snapshot, &entry))
-    if (entry.th32ProcessID != win::GetCurrentProcessId() && entry.th32ProcessID != static_cast<win::DWORD>(except))
-      if (win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, entry.th32ProcessID))
-        processes[entry.th32ProcessID] = process;
-  win::CloseHandle(snapshot);
-  return processes;
-}
+using setup_tests::OurProcesses;
 
 }  // namespace cups_road_tests

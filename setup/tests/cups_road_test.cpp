@@ -218,6 +218,7 @@ TEST_F(CupsRoad, AQtProgramsPageArrivesThinnedWithItsTitleAndUser) {
   // The first job of this test's print service.
   const platform::cups::JobOutcome outcome = platform::cups::FollowJob(1);
   EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  setup_tests::WaitForTheJobsProcesses(cups.Pid());  // what it handed over printed
   const auto captured = cups.CapturedJobs(kTarget);
   ASSERT_EQ(captured.size(), 1u);
   const testing_support::CapturedJob& arrived = captured.begin()->second;
@@ -238,17 +239,24 @@ TEST_F(CupsRoad, AFailedJobEndsAbortedWithItsReasonAndBooksNothing) {
     const char* what;
     std::string file;
     std::function<void()> arrange;
+    platform::cups::JobEnd end;
   };
+  // A document the target refuses was handed over: the job ended there,
+  // and the target's job fails.
   const Case cases[] = {
-      {"a PostScript error", Document("broken.ps", "%!PS\n0 setgray 100 100 moveto nosuchoperator showpage\n"), [] {}},
-      {"the target refuses", page, [this] { cups.FailCaptures(kTarget, 1, "out of paper"); }},
+      {"a PostScript error", Document("broken.ps", "%!PS\n0 setgray 100 100 moveto nosuchoperator showpage\n"), [] {},
+       platform::cups::JobEnd::Aborted},
+      {"the target refuses", page, [this] { cups.FailCaptures(kTarget, 1, "out of paper"); },
+       platform::cups::JobEnd::Completed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.arrange();
     const platform::cups::JobOutcome outcome = Print(c.file, {"-t", c.what});
-    EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted) << outcome.message;
-    EXPECT_FALSE(outcome.message.empty());
+    EXPECT_EQ(outcome.end, c.end) << outcome.message;
+    if (c.end == platform::cups::JobEnd::Aborted) {
+      EXPECT_FALSE(outcome.message.empty());
+    }
   }
   EXPECT_TRUE(cups.CapturedJobs(kTarget).empty());
   EXPECT_EQ(Booked(), "");

@@ -19,6 +19,7 @@
 #include "testing/linux_users.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
+#include "settled_jobs.h"
 #include "usage_rows.h"
 
 namespace setup_tests {
@@ -123,14 +124,18 @@ class SystemInstallation : public ::testing::Test {
   std::string LpSaid() const { return testing_support::ReadFile(folder + "/lp.out"); }
   static platform::cups::JobOutcome Follow(int job) { return platform::cups::FollowJob(job); }
 
-  // The jobs booked in the statistics, "user|pages" a line.
+  // The jobs booked in the statistics, "user|pages" a line, once the jobs'
+  // processes (the users' followers among them) have ended.
   std::string Booked() const {
+    WaitForTheJobsOf(cups.Socket());
     return Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
                 "select u.UserName, h.NumOfPages from UsageHistory h join Users u on u.UserID = h.UserID "
                 "order by h.JobID");
   }
-  // Who arrived at the target, "user: title" each.
+  // Who arrived at the target, "user: title" each, once the jobs' processes
+  // have ended.
   std::vector<std::string> Arrived() const {
+    WaitForTheJobsOf(cups.Socket());
     std::vector<std::string> arrived;
     for (const auto& [id, job] : cups.CapturedJobs("Capture")) arrived.push_back(job.user + ": " + job.title);
     return arrived;

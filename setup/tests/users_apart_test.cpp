@@ -29,6 +29,7 @@ using testing_support::ReadFile;
 using testing_support::RunAs;
 using testing_support::RunProgram;
 using testing_support::WriteFile;
+using setup_tests::WaitForTheJobsOf;
 
 namespace {
 
@@ -170,6 +171,7 @@ TEST_F(UsersApart, AJobRunsAsItsUserOnlyWhenThePrintServiceAuthenticatedThatUser
   const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Her memo", document});
   ASSERT_NE(hers, 0) << LpSaid();
   EXPECT_EQ(Follow(hers).end, platform::cups::JobEnd::Completed);
+  WaitForTheJobsOf(cups.Socket());  // her follower too
   const std::string record =
       ReadFile(cups.Folder() + "/cache/" + cups_road::kAuthenticatedJobsFolder + "/" + std::to_string(hers));
   const auto uuid = record.find("\nuuid urn:uuid:");
@@ -195,9 +197,10 @@ TEST_F(UsersApart, AJobRunsAsItsUserOnlyWhenThePrintServiceAuthenticatedThatUser
   EXPECT_EQ(OwnedBy(alice), hersAlone);
 }
 
-// A job that failed or was cancelled, restarted by its user, prints once
-// as that user and is booked once: the print service vouched for the user
-// on the job's first run only, and the job is known as theirs still.
+// A job that failed, or whose target's job was cancelled, restarted by its
+// user, prints once as that user and is booked once: the print service
+// vouched for the user on the job's first run only, and the job is known as
+// theirs still.
 TEST_F(UsersApart, AFailedOrCancelledJobRestartedByItsUserPrintsOnceAsThatUser) {
   const auto& alice = users[0];
   const auto& bob = users[1];
@@ -206,18 +209,22 @@ TEST_F(UsersApart, AFailedOrCancelledJobRestartedByItsUserPrintsOnceAsThatUser) 
   cups.FailCaptures("Capture", 1, "Paper jam");
   const int failed = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Her memo", document});
   ASSERT_NE(failed, 0) << LpSaid();
-  EXPECT_EQ(Ended(failed).end, platform::cups::JobEnd::Aborted);
+  // Handed over, her job is done; the target's job fails there.
+  EXPECT_EQ(Ended(failed).end, platform::cups::JobEnd::Completed);
+  EXPECT_EQ(Ended(failed + 1).end, platform::cups::JobEnd::Aborted);
   cups.FailCaptures("Capture", 0, "");
   ChangeJob(alice, failed, "restart");
   const platform::cups::JobOutcome restarted = Follow(failed);
   EXPECT_EQ(restarted.end, platform::cups::JobEnd::Completed) << restarted.message;
+  WaitForTheJobsOf(cups.Socket());  // her document printed
 
   cups.HoldCaptures("Capture");
   const int cancelled = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
   ASSERT_NE(cancelled, 0) << LpSaid();
   const int target = cups.HeldJob("Capture");
-  ChangeJob(bob, cancelled, "cancel");
-  EXPECT_EQ(Follow(cancelled).end, platform::cups::JobEnd::Cancelled);
+  // Handed over, his job is done; he cancels the target's job.
+  EXPECT_EQ(Follow(cancelled).end, platform::cups::JobEnd::Completed);
+  ChangeJob(bob, target, "cancel");
   EXPECT_EQ(Follow(target).end, platform::cups::JobEnd::Cancelled);
   ChangeJob(bob, cancelled, "restart");
   cups.HeldJob("Capture");
@@ -256,6 +263,61 @@ TEST_F(UsersApart, ASchedulerRestartRunsWaitingAndPrintingJobsAsTheirUsers) {
 
   EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo", alice.name + ": Her memo"}));
   EXPECT_EQ(Booked(), bob.name + "|1\n" + alice.name + "|1\n");
+}
+
+// Alice's target printer stopped (out of paper): her job ends once its
+// document is handed over there, saying where it waits and why (a warning
+// in the print service's log, and in hers), and Bob's
+// job, sent after hers, prints meanwhile. Once her printer goes on, her
+// document prints and her follower books it.
+TEST_F(UsersApart, AStoppedTargetOfOneUserHoldsUpNobodyElse) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  cups.AddCaptureQueue("Slow");
+  cups.StopQueue("Slow", "out of paper");
+  ASSERT_EQ(Run(alice, {"reg", "add", "HKCU\\SOFTWARE\\Ulmer\\Sparlo", "/v", "TargetPrinterName", "/t", "REG_SZ",
+                        "/d", "Slow", "/f"}),
+            0)
+      << ReadFile(folder + "/last.out");
+  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Her memo", document});
+  ASSERT_NE(hers, 0) << LpSaid();
+  const platform::cups::JobOutcome handedOver = Ended(hers);
+  EXPECT_EQ(handedOver.end, platform::cups::JobEnd::Completed);
+  // The scheduler keeps no message of a completed job: its log, and hers, say.
+  const std::string said = "handed over to Slow as job " + std::to_string(hers + 1) + "; Slow is stopped: out of paper";
+  EXPECT_NE(cups.ErrorLog().find("[Job " + std::to_string(hers) + "] " + said), std::string::npos) << cups.ErrorLog();
+  EXPECT_NE(ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log").find(said), std::string::npos);
+  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+  ASSERT_NE(his, 0) << LpSaid();
+  const platform::cups::JobOutcome printed = Ended(his);
+  EXPECT_EQ(printed.end, platform::cups::JobEnd::Completed);
+  EXPECT_EQ(Follow(his + 1).end, platform::cups::JobEnd::Completed);  // his target's job
+  EXPECT_EQ(cups.CapturedJobs("Capture").size(), 1u);
+  EXPECT_EQ(cups.CapturedJobs("Slow").size(), 0u);
+
+  cups.StartQueue("Slow");
+  EXPECT_EQ(Booked(), bob.name + "|1\n" + alice.name + "|1\n");
+  EXPECT_EQ(cups.CapturedJobs("Slow").size(), 1u);
+}
+
+// Alice's profile folder replaced by a link to a folder of hers: her job
+// fails saying so, not that the virtual printer cannot be read.
+TEST_F(UsersApart, AJobWhoseProfileIsALinkSaysSo) {
+  const auto& alice = users[0];
+  JoinPrintService();
+  const int first = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "First", document});
+  ASSERT_NE(first, 0) << LpSaid();
+  EXPECT_EQ(Follow(first).end, platform::cups::JobEnd::Completed);
+  WaitForTheJobsOf(cups.Socket());
+  const std::string profile = Profile(alice);
+  ASSERT_EQ(RunAs(alice, {"mv", profile, profile + ".moved"}, {"PATH=/usr/bin:/bin"}), 0);
+  ASSERT_EQ(RunAs(alice, {"ln", "-s", profile + ".moved", profile}, {"PATH=/usr/bin:/bin"}), 0);
+  const int linked = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Linked", document});
+  ASSERT_NE(linked, 0) << LpSaid();
+  const platform::cups::JobOutcome outcome = Ended(linked);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find(profile + " is not a folder of theirs"), std::string::npos) << outcome.message;
 }
 
 // A raw job (its document passes the queue's filters untouched, in a file

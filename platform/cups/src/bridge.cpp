@@ -41,10 +41,10 @@ bool Device(const std::string& name, DeviceDescription& out, std::string& why) {
   return Guarded(why, [&] { out = DestinationDevice(name); });
 }
 
-bool Submit(const JobSettings& settings, int fd, bool held, int& id, std::string& why) {
+bool Submit(const JobSettings& settings, int fd, bool held, const JobCreated& created, int& id, std::string& why) {
   return Guarded(why, [&] {
     RequestingUser user(settings.user);
-    id = SubmitPdf(settings, fd, held);
+    id = SubmitPdf(settings, fd, held, created);
   });
 }
 
@@ -76,7 +76,18 @@ bool Cancel(const std::string& user, int id, std::string& why) {
   });
 }
 
-const Bridge kBridge{kBridgeVersion, List, Find, Device, Submit, Release, Look, Follow, Cancel};
+bool Printer(const std::string& name, PrinterStatus& out, std::string& why) {
+  return Guarded(why, [&] { out = LookAtPrinter(name); });
+}
+
+bool OpenJobs(const std::string& user, const std::string& printer, std::vector<JobIdentity>& out, std::string& why) {
+  return Guarded(why, [&] {
+    RequestingUser as(user);
+    out = OpenJobsAt(printer);
+  });
+}
+
+const Bridge kBridge{kBridgeVersion, List, Find, Device, Submit, Release, Look, Follow, Cancel, Printer, OpenJobs};
 
 }  // namespace
 

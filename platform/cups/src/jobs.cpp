@@ -108,9 +108,9 @@ std::optional<JobOutcome> EndOf(int id, ipp_t* response) {
 // the scheduler does not know).
 Ipp JobAttributes(const Connection& connection, int id) {
   ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, id);
-  static const char* const wanted[] = {"job-state", "job-state-message", "job-state-reasons",
-                                       "job-printer-state-message"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+  static const char* const wanted[] = {"job-state",       "job-state-message",        "job-state-reasons",
+                                       "job-printer-state-message", "job-uuid", "time-at-creation"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 6, nullptr, wanted);
   try {
     return connection.Request(request, "/", "cannot follow job " + std::to_string(id));
   } catch (const CupsError&) {
@@ -120,9 +120,40 @@ Ipp JobAttributes(const Connection& connection, int id) {
   }
 }
 
+// The printer's state; throws CupsError.
+PrinterStatus PrinterAttributes(const Connection& connection, const std::string& name) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  const std::string uri = QueueUri(name);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+  Ipp response = connection.Request(request, "/", "cannot look at the printer " + name);
+  PrinterStatus status;
+  status.stopped = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) ==
+                   IPP_PSTATE_STOPPED;
+  if (ipp_attribute_t* accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+    status.accepting = ippGetBoolean(accepting, 0) != 0;
+  status.message = PrintableText(Text(response.get(), "printer-state-message"), kMostMessageBytes);
+  return status;
+}
+
+// Why a printer did not take a job: one that refuses jobs says so itself.
+std::string Refused(const Connection& connection, const std::string& printer, ipp_status_t status) {
+  const std::string said = LastIppError();
+  if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+    std::string message;
+    try {
+      message = PrinterAttributes(connection, printer).message;
+    } catch (const CupsError&) {
+    }
+    return "the printer " + printer + " does not accept jobs" + (message.empty() ? "" : ": " + message);
+  }
+  return "the printer " + printer + " did not take the job: " + said;
+}
+
 }  // namespace
 
-int SubmitPdf(const JobSettings& s, int fd, bool held) {
+int SubmitPdf(const JobSettings& s, int fd, bool held, const JobCreated& created) {
   Connection connection;
   NamedDestination dest(connection, s.printer);
   Options options;
@@ -141,16 +172,21 @@ int SubmitPdf(const JobSettings& s, int fd, bool held) {
   RequestingUser user(s.user);
   // A name the print service would refuse it replaces by "Untitled".
   const std::string title = PrintableText(s.title, kMostJobNameBytes);
-  const std::string refused = "the printer " + s.printer + " did not take the job";
   int id = 0;
   ipp_status_t status =
       cupsCreateDestJob(connection, dest.get(), dest.Info(), &id, title.c_str(), options.count(), options.get());
   if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
-    throw CupsError(ErrorOfStatus(status), refused + ": " + LastIppError());
+    throw CupsError(ErrorOfStatus(status), Refused(connection, s.printer, status));
   try {
+    if (created) {
+      Ipp response = JobAttributes(connection, id);
+      JobIdentity identity{id, Text(response.get(), "job-uuid"),
+                           ippGetInteger(ippFindAttribute(response.get(), "time-at-creation", IPP_TAG_INTEGER), 0)};
+      if (!created(identity)) throw CupsError(ERROR_PRINT_CANCELLED, "job " + std::to_string(id) + " was withdrawn");
+    }
     if (cupsStartDestDocument(connection, dest.get(), dest.Info(), id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
                               1) != HTTP_STATUS_CONTINUE)
-      throw CupsError(ErrorOfStatus(cupsLastError()), refused + ": " + LastIppError());
+      throw CupsError(ErrorOfStatus(cupsLastError()), Refused(connection, s.printer, cupsLastError()));
     std::vector<char> block(256 * 1024);
     for (off_t at = 0;;) {
       const ssize_t n = ::pread(fd, block.data(), block.size(), at);
@@ -168,7 +204,7 @@ int SubmitPdf(const JobSettings& s, int fd, bool held) {
       at += n;
     }
     status = cupsFinishDestDocument(connection, dest.get(), dest.Info());
-    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) throw CupsError(ErrorOfStatus(status), refused + ": " + LastIppError());
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) throw CupsError(ErrorOfStatus(status), Refused(connection, s.printer, status));
   } catch (...) {
     PurgeQuietly(connection, id);
     throw;
@@ -208,6 +244,7 @@ JobStatus LookAtJob(int id) {
   Connection connection;
   Ipp response = JobAttributes(connection, id);
   JobStatus status;
+  status.uuid = Text(response.get(), "job-uuid");
   if (auto outcome = EndOf(id, response.get())) {
     status.stage = JobStage::Ended;
     status.outcome = *outcome;
@@ -225,6 +262,42 @@ void ReleaseJob(int id) {
 void CancelJob(int id) {
   Connection connection;
   connection.Request(JobRequest(IPP_OP_CANCEL_JOB, id), "/jobs/", "cannot cancel job " + std::to_string(id));
+}
+
+std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
+  Connection connection;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+  const std::string uri = QueueUri(printer);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+  static const char* const wanted[] = {"job-id", "job-uuid", "time-at-creation"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+  Ipp response = connection.Request(request, "/", "cannot list the jobs at " + printer);
+  std::vector<JobIdentity> jobs;
+  JobIdentity job;
+  for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a != nullptr; a = ippNextAttribute(response.get())) {
+    const char* name = ippGetName(a);
+    if (name == nullptr) {  // between two jobs
+      if (job.id > 0) jobs.push_back(job);
+      job = {};
+    } else if (std::strcmp(name, "job-id") == 0) {
+      job.id = ippGetInteger(a, 0);
+    } else if (std::strcmp(name, "job-uuid") == 0) {
+      const char* uuid = ippGetString(a, 0, nullptr);
+      job.uuid = uuid != nullptr ? uuid : "";
+    } else if (std::strcmp(name, "time-at-creation") == 0) {
+      job.created = ippGetInteger(a, 0);
+    }
+  }
+  if (job.id > 0) jobs.push_back(job);
+  return jobs;
+}
+
+PrinterStatus LookAtPrinter(const std::string& name) {
+  Connection connection;
+  return PrinterAttributes(connection, name);
 }
 
 }  // namespace platform::cups

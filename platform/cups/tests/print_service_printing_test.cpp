@@ -250,8 +250,9 @@ TEST_F(PrintServicePrinting, ADroppedDocumentNeverReachesThePrintService) {
 
 // A document printed for an incoming job (a job of the virtual printer's
 // queue) goes to the print service held and is released only once its
-// record is on the disk: a cancel that comes before keeps it from printing,
-// and whatever runs the incoming job again never puts a second job there.
+// record is on the disk; its printer DC ends once it is let go there. A
+// cancel that comes before keeps it from printing, and whatever runs the
+// incoming job again never puts a second job there.
 namespace ps = platform::print_service;
 
 class HandOver : public PrintServicePrinting {
@@ -272,8 +273,10 @@ TEST_F(HandOver, TheDocumentIsRecordedBeforeItPrintsAndNeverPrintedTwice) {
   EXPECT_EQ(recorded.state, ps::HandOver::Printing);
   EXPECT_EQ(recorded.job, target);
   EXPECT_EQ(recorded.printer, "Capture");
+  EXPECT_TRUE(recorded.released);
+  EXPECT_GT(printing.get().result, 0);  // handed over: the target's job is not waited for
   cups.Release("Capture");
-  EXPECT_GT(printing.get().result, 0);
+  EXPECT_EQ(platform::cups::FollowJob(target).end, platform::cups::JobEnd::Completed);
   EXPECT_EQ(ps::LookAtHandOver(key).state, ps::HandOver::Completed);
 
   // Run again, the incoming job's document is printed already; a cancel
@@ -295,6 +298,7 @@ TEST_F(HandOver, ACancelBeforeTheReleaseKeepsTheDocumentFromPrintingUntilTheJobR
   ps::BeginHandOverAttempt(key);
   EXPECT_GT(PrintPattern("Capture", Document{}).result, 0);
   // The scheduler numbers its jobs from 1: the cancelled attempt made none.
+  EXPECT_EQ(platform::cups::FollowJob(1).end, platform::cups::JobEnd::Completed);
   const auto jobs = cups.CapturedJobs("Capture");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs.begin()->first, 1);

@@ -9,7 +9,16 @@ namespace {
 constexpr std::string_view kHeader = "Tovik Sparlo hand-over 1";
 constexpr std::size_t kMostTextBytes = 1024;
 
-constexpr std::string_view kStages[] = {"handed-over", "completed", "failed"};
+constexpr std::string_view kStages[] = {"handed-over", "completed", "failed", "created", "released", "unknown"};
+constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
+constexpr std::size_t kUuidBytes = 9 + 36;  // "urn:uuid:" and the uuid
+
+bool Uuid(std::string_view text) {
+  if (text.size() != kUuidBytes || text.substr(0, 9) != "urn:uuid:") return false;
+  for (char c : text.substr(9))
+    if (!(c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
 
 // One line's worth of text: no control characters, at most the bound.
 std::string LineText(const std::string& text) {
@@ -21,7 +30,8 @@ std::string LineText(const std::string& text) {
   return line;
 }
 
-bool Number(std::string_view text, int& out) {
+template <class Integer>
+bool Number(std::string_view text, Integer& out) {
   const char* end = text.data() + text.size();
   auto [stop, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && stop == end && out > 0;
@@ -33,9 +43,12 @@ std::string FormatHandOverRecord(const HandOverRecord& r) {
   std::string text = std::string(kHeader) + "\n";
   if (!r.printer.empty()) text += "printer " + LineText(r.printer) + "\n";
   if (r.job > 0) text += "job " + std::to_string(r.job) + "\n";
+  if (Uuid(r.uuid)) text += "uuid " + r.uuid + "\n";
+  if (r.created > 0) text += "created " + std::to_string(r.created) + "\n";
   text += "stage " + std::string(kStages[static_cast<int>(r.stage)]) + "\n";
   if (r.cancelled) text += "cancelled\n";
-  if (r.stage == HandOverStage::Failed && !r.reason.empty()) text += "reason " + LineText(r.reason) + "\n";
+  if ((r.stage == HandOverStage::Failed || r.stage == HandOverStage::Unknown) && !r.reason.empty())
+    text += "reason " + LineText(r.reason) + "\n";
   return text;
 }
 
@@ -60,9 +73,14 @@ std::optional<HandOverRecord> ParseHandOverRecord(std::string_view text) {
       record.printer = value;
     } else if (name == "job") {
       if (!Number(value, record.job)) return std::nullopt;
+    } else if (name == "uuid") {
+      if (!Uuid(value)) return std::nullopt;
+      record.uuid = value;
+    } else if (name == "created") {
+      if (!Number(value, record.created)) return std::nullopt;
     } else if (name == "stage") {
       bool known = false;
-      for (int i = 0; i < 3 && !known; ++i)
+      for (int i = 0; i < kStageCount && !known; ++i)
         if (value == kStages[i]) record.stage = static_cast<HandOverStage>(i), known = true;
       if (!known) return std::nullopt;
       staged = true;

@@ -6,12 +6,16 @@
 //   Tovik Sparlo hand-over 1
 //   printer Office
 //   job 17
-//   stage handed-over|completed|failed
+//   uuid urn:uuid:2b1f…        (the target job's job-uuid)
+//   created 1797290972         (its time-at-creation)
+//   stage created|handed-over|released|completed|failed|unknown
 //   cancelled
 //   reason the printer Office could not print job 17: out of paper
 //
-// The first line is the format's; "job" is missing until a document was
-// handed over; "cancelled" stands alone; "reason" only with "failed".
+// The first line is the format's; "job" is missing until a job was made at
+// the target; "cancelled" stands alone; "reason" only with "failed" and
+// "unknown". Records written before "uuid" existed have none: their job is
+// known by its id alone.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -20,16 +24,21 @@
 
 namespace platform::print_service {
 
-// Handed over: the job exists at the target (held until released), its end
-// not yet known here.
-enum class HandOverStage { HandedOver, Completed, Failed };
+// Created: the job exists at the target, held, its document on its way
+// (not whole until the next stage). Handed over: held with its whole
+// document, not yet released by us. Released: let go by us (a hold on it
+// now is its user's), its end not yet known here. Unknown: the print
+// service no longer knows the job (another job may have its id now).
+enum class HandOverStage { HandedOver, Completed, Failed, Created, Released, Unknown };
 
 struct HandOverRecord {
   std::string printer;  // the target printer (a queue of the print service)
   int job = 0;          // its job; 0 while nothing is handed over
   HandOverStage stage = HandOverStage::HandedOver;
   bool cancelled = false;  // the attempt at work was cancelled
-  std::string reason;      // why the handed-over job did not print
+  std::string reason;      // why the handed-over job did not print, or why its end is unknown
+  std::string uuid;        // the job's job-uuid; empty in records of before
+  long long created = 0;   // its time-at-creation; 0 when not known
 };
 
 inline constexpr std::size_t kMostHandOverRecordBytes = 4096;

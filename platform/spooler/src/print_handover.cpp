@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "handover_record.h"
 #include "platform/cups/bridge.h"
@@ -158,6 +160,22 @@ class Records {
     FolderLock lock(folder_);
     return ReadRecord(path_);
   }
+  // The uuids of the target jobs the records name.
+  std::set<std::string> NamedJobs() {
+    std::set<std::string> named;
+    ForEach([&](const std::string&, const HandOverRecord& r) {
+      if (!r.uuid.empty()) named.insert(r.uuid);
+    });
+    return named;
+  }
+  // The keys of the jobs let go whose end is not known by their record.
+  std::vector<std::string> Released() {
+    std::vector<std::string> keys;
+    ForEach([&](const std::string& key, const HandOverRecord& r) {
+      if (r.stage == HandOverStage::Released || r.stage == HandOverStage::Unknown) keys.push_back(key);
+    });
+    return keys;
+  }
   // Forgets records of hand-overs long settled.
   void ForgetOld() {
     FolderLock lock(folder_);
@@ -177,6 +195,17 @@ class Records {
   }
 
  private:
+  template <class Visit>
+  void ForEach(Visit&& visit) {
+    FolderLock lock(folder_);
+    DIR* dir = ::opendir(folder_.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir))
+      if (IsKey(entry->d_name))
+        if (auto record = ReadRecord(folder_ + "/" + entry->d_name)) visit(entry->d_name, *record);
+    ::closedir(dir);
+  }
+
   std::string folder_, path_;
 };
 
@@ -185,6 +214,10 @@ const cups::Bridge& Bridge() {
   if (bridge == nullptr) spooler::Fail(ERROR_MOD_NOT_FOUND, "the print service's module cannot be loaded");
   return *bridge;
 }
+
+// A job made at the target and not named in a record yet is ours when it
+// came within this long of the record that says one is being made.
+constexpr std::time_t kMakingSeconds = 60;
 
 std::string EndReason(const HandOverRecord& r, const cups::JobOutcome& outcome) {
   const std::string message = outcome.message.empty() ? "" : ": " + outcome.message;
@@ -197,32 +230,64 @@ HandOverStatus StatusOf(const HandOverRecord& r) {
   HandOverStatus status;
   status.job = r.job;
   status.printer = r.printer;
-  if (r.job == 0) return status;
   switch (r.stage) {
-    case HandOverStage::HandedOver: status.state = HandOver::Printing; break;
+    case HandOverStage::Created:
+    case HandOverStage::HandedOver:
+      status.state = HandOver::Held;
+      status.whole = r.stage == HandOverStage::HandedOver;
+      break;
+    case HandOverStage::Released: status.state = HandOver::Printing; break;
     case HandOverStage::Completed: status.state = HandOver::Completed; break;
     case HandOverStage::Failed: status.state = HandOver::NotPrinted, status.reason = r.reason; break;
+    case HandOverStage::Unknown:
+      status.state = HandOver::Unknown, status.reason = r.reason, status.forgotten = true;
+      break;
   }
+  status.released = r.stage == HandOverStage::Released || r.stage == HandOverStage::Completed ||
+                    (r.stage == HandOverStage::Unknown && r.job != 0);
+  // Nothing is at the target before a job is made there (a record of a
+  // job being made is settled by LookAtMaking; one the target refused says
+  // why).
+  if (r.job == 0 && r.stage != HandOverStage::Created && r.stage != HandOverStage::Failed)
+    status.state = HandOver::None;
   return status;
+}
+
+// Keeps a change to the record of `job`, if the record still names it.
+template <class Change>
+HandOverStatus Keep(Records& records, int job, Change&& change) {
+  return StatusOf(records.Update([&](HandOverRecord& r) {
+    if (r.job != job) return false;
+    change(r);
+    return true;
+  }));
 }
 
 // Keeps how the target's job ended.
 HandOverStatus Ended(Records& records, int job, const cups::JobOutcome& outcome) {
-  return StatusOf(records.Update([&](HandOverRecord& r) {
-    if (r.job != job) return false;
+  return Keep(records, job, [&](HandOverRecord& r) {
     r.stage = outcome.end == cups::JobEnd::Completed ? HandOverStage::Completed : HandOverStage::Failed;
     r.reason = r.stage == HandOverStage::Failed ? EndReason(r, outcome) : "";
-    return true;
-  }));
+  });
 }
 
 HandOverStatus Gone(Records& records, int job, const std::string& why) {
-  return StatusOf(records.Update([&](HandOverRecord& r) {
-    if (r.job != job) return false;
+  return Keep(records, job, [&](HandOverRecord& r) {
     r.stage = HandOverStage::Failed;
     r.reason = why;
-    return true;
-  }));
+  });
+}
+
+// The print service no longer knows the job: whether it printed cannot be
+// learnt (a scheduler that lost its job files forgets jobs, and gives
+// their ids to new ones).
+HandOverStatus Forgotten(Records& records, const HandOverRecord& r, const std::string& why) {
+  // A job never let go printed nothing.
+  if (r.stage == HandOverStage::Created || r.stage == HandOverStage::HandedOver) return Gone(records, r.job, why);
+  return Keep(records, r.job, [&](HandOverRecord& kept) {
+    kept.stage = HandOverStage::Unknown;
+    kept.reason = why;
+  });
 }
 
 HandOverStatus Unknown(HandOverStatus status, const std::string& why) {
@@ -231,40 +296,84 @@ HandOverStatus Unknown(HandOverStatus status, const std::string& why) {
   return status;
 }
 
+// A record that says a job is being made at the target, with none named
+// yet: the run that made it ended before it could name it. A job of ours
+// made there meanwhile that no record names is withdrawn; then nothing is
+// at the target.
+HandOverStatus LookAtMaking(Records& records, const HandOverRecord& r) {
+  std::vector<cups::JobIdentity> jobs;
+  std::string why;
+  if (!Bridge().openJobs(CurrentUser(), r.printer, jobs, why)) return Unknown(StatusOf(r), why);
+  const std::set<std::string> named = records.NamedJobs();
+  for (const cups::JobIdentity& job : jobs)
+    if (job.created >= r.created && job.created <= r.created + kMakingSeconds && !named.count(job.uuid))
+      Bridge().cancel(CurrentUser(), job.id, why);
+  return StatusOf(records.Update([&](HandOverRecord& kept) {
+    if (kept.job != 0 || kept.stage != HandOverStage::Created) return false;
+    kept.stage = HandOverStage::Failed;
+    kept.reason = "the document did not reach the printer " + kept.printer + " whole";
+    return true;
+  }));
+}
+
 // The status of a recorded job that has not ended by its record: asked of
-// the print service, and kept once it has ended.
+// the print service, and kept once it has ended. The job that has the id
+// now is ours only when it has our job's uuid; a record without one (made
+// before records had them) is never taken as printed on the id alone.
 HandOverStatus Look(Records& records, const HandOverRecord& r) {
   HandOverStatus status = StatusOf(r);
-  if (status.state != HandOver::Held && status.state != HandOver::Printing) return status;
+  if (r.job == 0 || status.state == HandOver::Completed || status.state == HandOver::NotPrinted) return status;
   cups::JobStatus now;
   std::string why;
   if (!Bridge().look(CurrentUser(), r.job, now, why)) {
-    if (GetLastError() == ERROR_NOT_FOUND) return Gone(records, r.job, why);
+    if (GetLastError() == ERROR_NOT_FOUND) return Forgotten(records, r, why);
     return Unknown(status, why);
   }
+  const std::string forgotten =
+      "the print service no longer knows job " + std::to_string(r.job) + " on " + r.printer;
+  if (!r.uuid.empty() && now.uuid != r.uuid) return Forgotten(records, r, forgotten + " (another job has its id now)");
+  if (r.stage == HandOverStage::Unknown) {  // known again
+    status = Keep(records, r.job, [](HandOverRecord& kept) {
+      kept.stage = HandOverStage::Released;
+      kept.reason.clear();
+    });
+  }
   switch (now.stage) {
-    case cups::JobStage::Held: status.state = HandOver::Held; return status;
-    case cups::JobStage::Waiting: status.state = HandOver::Printing; return status;
-    case cups::JobStage::Ended: return Ended(records, r.job, now.outcome);
+    case cups::JobStage::Held:
+      status.heldThere = true;
+      return status;
+    case cups::JobStage::Waiting:
+      // Whole and let go by another hand than ours (its user's): released.
+      if (r.stage == HandOverStage::HandedOver)
+        return Keep(records, r.job, [](HandOverRecord& kept) { kept.stage = HandOverStage::Released; });
+      return status;
+    case cups::JobStage::Ended:
+      if (r.uuid.empty() && now.outcome.end == cups::JobEnd::Completed)
+        return Forgotten(records, r, "job " + std::to_string(r.job) + " on " + r.printer +
+                                         " completed, but whether it was ours cannot be told by its id alone");
+      return Ended(records, r.job, now.outcome);
   }
   return status;
 }
 
-// Releases a held job and follows it to its end.
-HandOverStatus Follow(Records& records, const HandOverRecord& r) {
+// Lets go the job held for the hand-over once its document is whole there,
+// unless a cancel came; a job whose document is not whole is withdrawn.
+HandOverStatus Release(Records& records, const HandOverRecord& r) {
+  if (r.job == 0 && r.stage == HandOverStage::Created) return LookAtMaking(records, r);
   HandOverStatus status = Look(records, r);
+  if (status.state != HandOver::Held) return status;
   std::string why;
-  if (status.state == HandOver::Held && !Bridge().release(CurrentUser(), r.job, why)) {
+  if (!status.whole || r.cancelled) {
+    Bridge().cancel(CurrentUser(), r.job, why);
+    return Gone(records, r.job,
+                r.cancelled ? "the job was cancelled"
+                            : "the document did not reach the printer " + r.printer + " whole");
+  }
+  if (!Bridge().release(CurrentUser(), r.job, why)) {
     status = Look(records, r);  // a cancel may have come first
-    if (status.state == HandOver::Held) return Unknown(status, why);
+    return status.state == HandOver::Held ? Unknown(status, why) : status;
   }
-  if (status.state != HandOver::Held && status.state != HandOver::Printing) return status;
-  cups::JobOutcome outcome;
-  if (!Bridge().follow(CurrentUser(), r.job, outcome, why)) {
-    if (GetLastError() == ERROR_NOT_FOUND) return Gone(records, r.job, why);
-    return Unknown(status, why);
-  }
-  return Ended(records, r.job, outcome);
+  return Keep(records, r.job, [](HandOverRecord& kept) { kept.stage = HandOverStage::Released; });
 }
 
 template <class Work>
@@ -277,50 +386,65 @@ HandOverStatus Guarded(const std::string& key, Work&& work) {
   }
 }
 
-// Submits the document held, records it, and releases it unless a cancel
-// came; a job of this incoming job that went before is followed instead.
+// The job is made at the target held and named in the record before its
+// document goes; once the document is whole it is recorded so, then
+// released unless a cancel came. A document of this incoming job that went
+// before is its print instead: never a second.
 bool HandOverDocument(const std::string& key, const cups::JobSettings& settings, int fd) {
   Records records(key);
-  // Completed, the job printed; anything else fails the document.
+  // Handed over (or printed), the document went; anything else fails it.
   auto settled = [&](const HandOverStatus& status) {
-    if (status.state == HandOver::Completed) return true;
+    if (status.state == HandOver::Completed || status.state == HandOver::Printing) return true;
     spooler::Fail(status.state == HandOver::NotPrinted ? ERROR_PRINT_CANCELLED : ERROR_NOT_READY, status.reason);
   };
-  // A document of this job that went before is the job's print: never a second.
-  const std::optional<HandOverRecord> before = records.Read();
-  if (before && before->job != 0) {
-    const HandOverStatus status = Look(records, *before);
-    if (status.state == HandOver::Completed) return true;
-    if (status.state != HandOver::NotPrinted && !before->cancelled) return settled(Follow(records, *before));
+  if (const std::optional<HandOverRecord> before = records.Read()) {
+    HandOverStatus status = Look(records, *before);
+    if (status.state == HandOver::Held) status = Release(records, *records.Read());
+    if (status.state != HandOver::None && status.state != HandOver::NotPrinted) return settled(status);
+    if (before->cancelled) spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
-  if (before && before->cancelled) spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
+  bool cancelled = false;
+  records.Update([&](HandOverRecord& r) {
+    cancelled = r.cancelled;
+    r = HandOverRecord{settings.printer, 0, HandOverStage::Created, cancelled, {}, {}, std::time(nullptr)};
+    return !cancelled;
+  });
+  if (cancelled) spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   int job = 0;
   std::string why;
   const cups::Bridge& bridge = Bridge();
-  if (!bridge.submit(settings, fd, true, job, why)) spooler::Fail(GetLastError(), why);
-  bool ours = false, cancelled = false;
-  HandOverRecord record;
-  try {
-    record = records.Update([&](HandOverRecord& r) {
-      cancelled = r.cancelled;
-      if (r.job != 0 && r.stage != HandOverStage::Failed) return false;  // another attempt came first
-      r = HandOverRecord{settings.printer, job, HandOverStage::HandedOver, cancelled, {}};
-      return ours = true;
+  const auto named = [&](const cups::JobIdentity& made) {
+    try {
+      records.Update([&](HandOverRecord& r) {
+        cancelled = r.cancelled;
+        r.job = made.id;
+        r.uuid = made.uuid;
+        r.created = made.created;
+        return true;
+      });
+    } catch (const std::exception& e) {
+      why = e.what();
+      return false;  // never sent: it would print unrecorded
+    }
+    return !cancelled;
+  };
+  if (!bridge.submit(settings, fd, true, named, job, why)) {
+    const DWORD error = cancelled ? ERROR_PRINT_CANCELLED : GetLastError();
+    // Withdrawn by the print service's module: nothing of it is there.
+    records.Update([&](HandOverRecord& r) {
+      if (r.stage != HandOverStage::Created) return false;
+      r.stage = HandOverStage::Failed;
+      r.reason = why;
+      return true;
     });
-  } catch (...) {
-    bridge.cancel(settings.user, job, why);  // never released: it would print unrecorded
-    throw;
+    spooler::Fail(error, why);
   }
-  if (!ours) {
-    bridge.cancel(settings.user, job, why);
-    return settled(Follow(records, record));
-  }
-  if (cancelled) {
-    bridge.cancel(settings.user, job, why);
-    Gone(records, job, "the job was cancelled");
-    spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
-  }
-  return settled(Follow(records, record));
+  const HandOverRecord whole = records.Update([&](HandOverRecord& r) {
+    if (r.job != job || r.stage != HandOverStage::Created) return false;
+    r.stage = HandOverStage::HandedOver;
+    return true;
+  });
+  return settled(Release(records, whole));
 }
 
 }  // namespace
@@ -351,11 +475,11 @@ HandOverStatus LookAtHandOver(const std::string& key) {
   });
 }
 
-HandOverStatus FollowHandOver(const std::string& key) {
+HandOverStatus ReleaseHandOver(const std::string& key) {
   return Guarded(key, [&] {
     Records records(key);
     auto record = records.Read();
-    return record ? Follow(records, *record) : HandOverStatus{};
+    return record ? Release(records, *record) : HandOverStatus{};
   });
 }
 
@@ -365,13 +489,40 @@ HandOverStatus CancelHandOver(const std::string& key) {
     // From here on nothing of this attempt is released.
     const HandOverRecord record = records.Update([](HandOverRecord& r) { return !std::exchange(r.cancelled, true); });
     HandOverStatus status = Look(records, record);
-    if (status.state != HandOver::Held && status.state != HandOver::Printing) return status;
+    if (record.job == 0 || (status.state != HandOver::Held && status.state != HandOver::Printing)) return status;
     std::string why;
     if (Bridge().cancel(CurrentUser(), record.job, why)) return Gone(records, record.job, "the job was cancelled");
     // It may have ended meanwhile: completed, it printed.
     status = Look(records, record);
     return status.state == HandOver::Held || status.state == HandOver::Printing ? Unknown(status, why) : status;
   });
+}
+
+std::vector<std::string> ReleasedHandOvers() {
+  try {
+    Records records("");
+    return records.Released();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return {};
+  }
+}
+
+int LockHandOverFollower() {
+  try {
+    const std::string path = RecordFolder() + "/follower.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return -1;
+  }
 }
 
 void BeginHandOverAttempt(const std::string& key) {

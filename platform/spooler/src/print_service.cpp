@@ -77,7 +77,7 @@ bool PrintPdf(const cups::JobSettings& settings, int fd) {
   int id = 0;
   cups::JobOutcome outcome;
   std::string why;
-  if (bridge->submit(settings, fd, false, id, why) && bridge->follow(settings.user, id, outcome, why)) {
+  if (bridge->submit(settings, fd, false, {}, id, why) && bridge->follow(settings.user, id, outcome, why)) {
     if (outcome.end == cups::JobEnd::Completed) return true;
     const std::string message = outcome.message.empty() ? "" : ": " + outcome.message;
     if (outcome.end == cups::JobEnd::Cancelled) {

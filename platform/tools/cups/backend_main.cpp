@@ -235,8 +235,15 @@ int StartAndWait(const Account* account, const char* as, bool settle, const std:
       ::kill(child, received);  // child > 0: the one process this backend started
       continue;
     }
-    const pid_t ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == child) break;
+    // Once the job program has ended, whatever it started that is still
+    // there (a processor, its Ghostscript) ends with it: nothing of the
+    // job holds CUPS's status pipe open. The group is its own while its
+    // leader is not yet waited for.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != child)
+      continue;
+    ::kill(-child, SIGKILL);
+    if (::waitpid(child, &status, 0) == child) break;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (WIFEXITED(status)) return WEXITSTATUS(status);

@@ -1,6 +1,9 @@
 #include "cancel_on_signal.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <exception>
 #include <string>
@@ -50,7 +53,7 @@ bool SchedulerStopping(const std::string& incomingJob, int schedulerJob) {
 
 }  // namespace
 
-CancelOnSignal::CancelOnSignal() {
+CancelOnSignal::CancelOnSignal() : parent_(::getppid()) {
   const sigset_t signals = CancelSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   // It lives as long as the process: the program ends without waiting for it.
@@ -90,7 +93,20 @@ void CancelOnSignal::Signalled() {
     incomingJob = incomingJob_;
     schedulerJob = schedulerJob_;
   }
-  if (!SchedulerStopping(incomingJob, schedulerJob)) Cancel();
+  if (SchedulerStopping(incomingJob, schedulerJob)) return;
+  Cancel();
+  // The backend gone (killed: this signal is its death's), the scheduler
+  // would count the job completed once this program ends, for a backend
+  // killed by a signal ended it: it is cancelled there first, with why,
+  // unless its document went to the target already.
+  if (::getppid() == parent_ || schedulerJob <= 0) return;
+  if (!incomingJob.empty() && ps::LookAtHandOver(incomingJob).released) return;
+  std::fprintf(stderr, "ERROR: the job's backend was ended before the document was handed over: nothing printed\n");
+  try {
+    platform::cups::CancelJob(schedulerJob);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ERROR: %s\n", e.what());
+  }
 }
 
 void CancelOnSignal::Cancel() {

@@ -5,7 +5,9 @@
 // job exists or while it runs. A scheduler that stops signals its jobs the
 // same way and runs them again once it is back: a document handed over
 // before then is the job's print, and this run goes on following it, so
-// that it is booked as soon as it has printed.
+// that it is booked as soon as it has printed. A backend killed (its
+// death's signal is SIGTERM here) ends the job in the scheduler as
+// cancelled, which would otherwise count it completed.
 #pragma once
 #include <mutex>
 #include <string>
@@ -34,6 +36,7 @@ class CancelOnSignal {
   void Cancel();
   void CancelHandOver();
 
+  const int parent_;  // the backend
   std::mutex mutex_;
   std::string incomingJob_;
   int schedulerJob_ = 0;

@@ -8,15 +8,25 @@
 // restarts it), a cancel from CUPS (SIGTERM) cancels the job here.
 //
 // The CUPS job and the target printer's job it hands its document to are one
-// job (print_handover.h): a run of a CUPS job that handed its document over
-// before (a restart, a scheduler's restart) follows that document instead
-// of printing again, a run whose processor ended after the hand-over follows
-// it to its end, and --settle (the backend's, when a run of this program was
-// killed) does only that: the CUPS job ends completed when the document
-// printed, and failed or cancelled when nothing of it did.
+// job (print_handover.h) until the document is handed over: then the CUPS
+// job ends, saying where the document went, and the user's follower of
+// hand-overs (tovik-sparlo-job --follow, which this program starts) books
+// it once it printed there. A run of a CUPS job that handed its document
+// over before (a restart, a scheduler's restart) prints nothing again, a
+// run whose processor ended half-way lets go a document left whole and held
+// there (and withdraws one that is not whole), and --settle (the
+// backend's, when a run of this program was killed) does only that.
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -28,6 +38,7 @@
 #include "cups_road.h"
 #include "platform/errors.h"
 #include "platform/cups/job_options.h"
+#include "platform/cups/jobs.h"
 #include "platform/machine_root.h"
 #include "platform/print_handover.h"
 #include "platform/printable_text.h"
@@ -35,7 +46,10 @@
 #include "platform/session_environment.h"
 #include "platform/user_profile.h"
 #include "platform/spooler.h"
+#include "processor/app_config.h"
+#include "processor/usage_statistics.h"
 #include "spool_document.h"
+#include "support/support_log.h"
 
 using namespace win;
 using namespace cups_road;
@@ -171,19 +185,168 @@ void Drain(std::FILE* in) {
   }
 }
 
-// The job's end by its document at the target printer, once that has ended.
-int EndByHandOver(const ps::HandOverStatus& status, CancelOnSignal& cancel, const std::string& failure) {
-  if (status.state == ps::HandOver::Completed) return kBackendOk;
-  if (cancel.Requested()) return kBackendCancel;
-  // Whether it printed is learnt when the job runs again; a record that
-  // cannot be read at all is a fault of the installation.
-  if (status.state == ps::HandOver::Unknown && status.job == 0) return Fail(status.reason);
+// A message CUPS keeps for the job (its printer-state-message, which stays
+// as the job's message): printable text only.
+void Say(const std::string& message) {
+  std::fprintf(stderr, "INFO: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
+}
+
+// Where the document went, and how its target stands when that keeps it
+// waiting (`waits`).
+std::string WhereItWent(const ps::HandOverStatus& status, bool& waits) {
+  const std::string job = "job " + std::to_string(status.job);
+  waits = false;
+  if (status.state == ps::HandOver::Completed) return "printed on " + status.printer + " as " + job;
+  std::string text = "handed over to " + status.printer + " as " + job;
   if (status.state == ps::HandOver::Unknown) {
-    Fail("whether job " + std::to_string(status.job) + " on " + status.printer + " printed cannot be learnt now: " +
+    waits = true;
+    return text + "; whether it printed is not known: " + status.reason;
+  }
+  waits = status.heldThere;
+  if (status.heldThere) text += "; " + job + " is held there";
+  try {
+    const platform::cups::PrinterStatus printer = platform::cups::LookAtPrinter(status.printer);
+    if (printer.stopped || !printer.accepting) {
+      waits = true;
+      text += "; " + status.printer + (printer.stopped ? " is stopped" : "") +
+              (printer.stopped && !printer.accepting ? " and" : "") + (!printer.accepting ? " rejects jobs" : "");
+      if (!printer.message.empty()) text += ": " + printer.message;
+    }
+  } catch (const std::exception&) {
+  }
+  return text;
+}
+
+// Starts the user's follower of hand-overs, which books each once its
+// target's job completed: in a session of its own, so that the end of
+// this job in CUPS does not end it, and holding nothing of CUPS's.
+void StartFollower() {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  char follow[] = "--follow";
+  char* argv[] = {self, follow, nullptr};
+  std::fflush(stderr);
+  const pid_t child = ::fork();
+  if (child != 0) return;  // its end is init's to wait for
+  ::setsid();
+  const int null = ::open("/dev/null", O_RDWR);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, fd);
+  ::close_range(3, ~0U, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execv(self, argv);
+  _exit(127);
+}
+
+// The job's end by its document at the target printer: handed over (let
+// go there), the job is done here, and the user's follower books it once
+// it printed there.
+// The scheduler keeps no message of a completed job: what it was told is
+// in its log (a warning when the document waits at its target) and in the
+// user's.
+int EndByHandOver(int id, const ps::HandOverStatus& status, CancelOnSignal& cancel, const std::string& failure) {
+  const bool went = status.state == ps::HandOver::Completed ||
+                    ((status.state == ps::HandOver::Printing || status.state == ps::HandOver::Unknown) &&
+                     status.released);
+  if (went) {
+    bool waits = false;
+    const std::string where = platform::PrintableText(WhereItWent(status, waits), platform::kMostMessageBytes);
+    std::fprintf(stderr, "%s: %s\n", waits ? "WARNING" : "INFO", where.c_str());
+    try {
+      const CAppConfig configuration;
+      SetLogFileName(configuration.LogFileName.c_str());
+      WriteLog("Job %d of the print service: %s.\r\n", id, where.c_str());
+    } catch (const std::exception&) {
+    }
+    StartFollower();
+    return kBackendOk;
+  }
+  if (cancel.Requested()) return kBackendCancel;
+  // Whether it was handed over is learnt when the job runs again; a record
+  // that cannot be read at all is a fault of the installation.
+  if (status.state == ps::HandOver::Unknown && status.job == 0) return Fail(status.reason);
+  if (status.state == ps::HandOver::Unknown || status.state == ps::HandOver::Held) {
+    Fail("whether job " + std::to_string(status.job) + " on " + status.printer + " was handed over cannot be learnt now: " +
          status.reason);
     return kBackendRetry;
   }
   return Fail(failure.empty() ? status.reason : failure);
+}
+
+// The hand-over as a run of the job finds it: a document an earlier run
+// left held for the hand-over is let go when whole there, withdrawn if not.
+ps::HandOverStatus HandOverOf(const std::string& incoming) {
+  ps::HandOverStatus status = ps::LookAtHandOver(incoming);
+  if (status.state == ps::HandOver::Held) status = ps::ReleaseHandOver(incoming);
+  return status;
+}
+
+// tovik-sparlo-job --follow: follows the current user's documents handed
+// over to printers of the print service until each has ended there, books
+// those that printed and drops the bookings of those that did not. One at
+// a time for a user; it ends when nothing is left to follow.
+int FollowHandOvers() {
+  const auto longest = std::chrono::seconds(2);
+  constexpr auto kLongestUnreachable = std::chrono::minutes(5);
+  auto lastReached = std::chrono::steady_clock::now();
+  std::chrono::milliseconds wait(50);
+  std::set<std::string> forgotten;  // looked at once: the print service no longer knows them
+  int lock = ps::LockHandOverFollower();
+  if (lock < 0) return 0;  // another follows them
+  std::unique_ptr<CAppConfig> configuration;
+  for (bool first = true;; first = false) {
+    std::vector<std::string> open;
+    for (const std::string& key : ps::ReleasedHandOvers())
+      if (!forgotten.count(key)) open.push_back(key);
+    if (open.empty() && !first) {
+      // A hand-over recorded while this one ended is followed: by this one
+      // when the lock is still to be had, else by the one that has it.
+      ::close(lock);
+      bool more = false;
+      for (const std::string& key : ps::ReleasedHandOvers()) more = more || !forgotten.count(key);
+      if (!more || (lock = ps::LockHandOverFollower()) < 0) return 0;
+      continue;
+    }
+    bool ended = first, reached = open.empty();
+    for (const std::string& key : open) {
+      const ps::HandOverStatus status = ps::LookAtHandOver(key);
+      const bool unreachable = status.state == ps::HandOver::Unknown && !status.forgotten;
+      reached = reached || !unreachable;
+      if (status.state == ps::HandOver::Printing || unreachable) continue;
+      ended = true;
+      if (status.forgotten) forgotten.insert(key);
+    }
+    // A print service out of reach for long: the bookings wait for the
+    // user's next job, whose follower asks again.
+    const auto now = std::chrono::steady_clock::now();
+    if (reached) lastReached = now;
+    if (now - lastReached > kLongestUnreachable) return 0;
+    if (ended) {
+      if (!configuration) {
+        configuration = std::make_unique<CAppConfig>();
+        SetLogFileName(configuration->LogFileName.c_str());
+        SetLogThreshold(configuration->LogLevel);
+      }
+      WriteWaitingBookings(*configuration);
+      wait = std::chrono::milliseconds(50);
+    } else {
+      std::this_thread::sleep_for(wait);
+      wait = std::min<std::chrono::milliseconds>(wait * 2, longest);
+    }
+  }
+}
+
+// The user's profile folder the job cannot use (a link, another's): its
+// reason, or none.
+std::string ProfileProblem() {
+  try {
+    platform::UserProfileFolder(platform::ProfileUser());
+    return {};
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
 }
 
 int Run(const Arguments& a, CancelOnSignal& cancel) {
@@ -191,9 +354,8 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
   try {
     runAsUser = PortRunAsUser(VirtualPrinterPort());
   } catch (const std::runtime_error&) {
-    // The spooler keeps this account's jobs in its profile folder: one it
-    // cannot use is the reason to tell.
-    platform::UserProfileFolder(platform::ProfileUser());
+    // The printer is read through the profile: one the job cannot use is why.
+    if (const std::string problem = ProfileProblem(); !problem.empty()) return Fail(problem);
     throw;
   }
   if (a.as == kAsUser && runAsUser == 0) return kRunAsServiceAccount;
@@ -205,11 +367,7 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
     return Fail("the user " + a.user + " has no account on this computer, and Tovik Sparlo runs each job as its user");
   // The job's settings, logs and output have their place in this account's
   // profile folder where users have one: say plainly why not, if not.
-  try {
-    platform::UserProfileFolder(platform::ProfileUser());
-  } catch (const std::runtime_error& e) {
-    return Fail(e.what());
-  }
+  if (const std::string problem = ProfileProblem(); !problem.empty()) return Fail(problem);
   // The per-job dialog belongs on the desktop of the job's user.
   if (a.as == kAsUser || a.as == kAsSelf) platform::AdoptSessionEnvironment();
 
@@ -220,17 +378,14 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
     ps::SetIncomingJob(incoming);
     ps::BeginHandOverAttempt(incoming);
     cancel.Watch(incoming, a.job);
-    // A document this job handed over before is its print: followed to its
-    // end, not printed again.
-    ps::HandOverStatus before = ps::LookAtHandOver(incoming);
-    if (a.settle || before.state == ps::HandOver::Held || before.state == ps::HandOver::Printing)
-      before = ps::FollowHandOver(incoming);
-    if (a.settle || before.state == ps::HandOver::Completed || before.state == ps::HandOver::Unknown ||
-        cancel.Requested()) {
+    // A document this job handed over before is its print: not printed again.
+    const ps::HandOverStatus before = HandOverOf(incoming);
+    const bool went = before.state != ps::HandOver::None && before.state != ps::HandOver::NotPrinted;
+    if (a.settle || went || cancel.Requested()) {
       Drain(in);
       if (in != stdin) std::fclose(in);
-      const bool nothing = a.settle && before.state == ps::HandOver::None;
-      return EndByHandOver(before, cancel, nothing ? "nothing of the job was handed over" : "");
+      const bool nothing = a.settle && !went;
+      return EndByHandOver(a.job, before, cancel, nothing ? "nothing of the job was handed over" : "");
     }
   } else if (a.settle) {
     return Fail("the job has no identity to settle it by");
@@ -243,21 +398,19 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
   request.paperSize = settings.paperSize;
   request.defaultPaper = settings.defaultPaper;
   request.orientation = settings.orientation;
+  Say("rendering the document");
   const spool::DocumentOutcome outcome = spool::PrintDocument(
       request, in, a.file.empty() ? "the document" : a.file, [&cancel](DWORD job) { cancel.Started(job); });
   if (in != stdin) std::fclose(in);
-  if (outcome.result == spool::DocumentResult::Printed && !cancel.Requested()) return kBackendOk;
   if (outcome.result == spool::DocumentResult::Failed) RemoveJob(outcome.job);
-  // However the processor ended, a document it handed over decides: printed,
-  // the job printed (a cancel came too late); still at the target, it is
-  // followed to its end.
+  // However the processor ended, a document it handed over decides: let go
+  // at the target, the job is done here (a cancel came too late).
   if (!incoming.empty()) {
-    ps::HandOverStatus handedOver = ps::LookAtHandOver(incoming);
-    if (handedOver.state == ps::HandOver::Held || handedOver.state == ps::HandOver::Printing)
-      handedOver = ps::FollowHandOver(incoming);
+    const ps::HandOverStatus handedOver = HandOverOf(incoming);
     if (handedOver.state != ps::HandOver::None)
-      return EndByHandOver(handedOver, cancel, handedOver.state == ps::HandOver::NotPrinted ? outcome.reason : "");
+      return EndByHandOver(a.job, handedOver, cancel, "");
   }
+  if (outcome.result == spool::DocumentResult::Printed && !cancel.Requested()) return kBackendOk;
   if (cancel.Requested()) return kBackendCancel;
   switch (outcome.result) {
     case spool::DocumentResult::Printed: return kBackendOk;
@@ -271,6 +424,14 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--follow") == 0) {
+    try {
+      return FollowHandOvers();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
   CancelOnSignal cancel;  // first, so that every thread leaves the signals to it
   Arguments arguments;
   std::string why;

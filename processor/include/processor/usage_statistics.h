@@ -54,8 +54,10 @@ class HandedOverBooking {
   // when it cannot be kept (the document must not go then). A booking that
   // an earlier run of the same job kept for the same document stays instead.
   bool Keep(const JobStatistics& job, const std::vector<PageInkRecord>& pageRecords, std::string& why);
-  // The document printed: the booking is written (with the bookings that wait).
-  void Printed();
+  // The document went to the target: the booking is written (with the
+  // bookings that wait) once the target's job completed, which is learnt
+  // here or by the user's follower of hand-overs.
+  void HandedOver();
   // The document did not print here: the booking goes, unless the document
   // may still print, when it waits for a later job to learn the outcome.
   void NotPrinted();
@@ -65,6 +67,10 @@ class HandedOverBooking {
   std::string incomingJob_;
   std::unique_ptr<PendingBooking> booking_;
 };
+
+// Writes the bookings that wait and are due (their document printed), and
+// drops those whose document did not print.
+void WriteWaitingBookings(const CAppConfig& configuration);
 
 // The database password that the programs which open the statistics
 // database agree on; a setting (HKLM product key "DatabasePassword") whose

@@ -67,6 +67,17 @@ class CupsScheduler {
   // on the same folder and port: it runs the jobs it was running again.
   void Restart();
 
+  // Kills the scheduler (SIGKILL), as a crash would, and starts it again on
+  // its folder: what it had not yet written of its jobs (it writes them
+  // every 30 s by default) is lost, and it gives their ids to new jobs.
+  // With `devices`, the backends it ran die with it; else they go on alone.
+  void Crash(bool devices);
+
+  // Stops a queue (it keeps its jobs, and takes new ones) with a reason,
+  // and starts it again, as `cupsdisable -r` and `cupsenable` do.
+  void StopQueue(const std::string& queue, const std::string& reason) const;
+  void StartQueue(const std::string& queue) const;
+
   // Puts a backend program into the scheduler's backend folder as `scheme`:
   // mode 0700 when `asRoot` and the scheduler runs as root (it then runs
   // the backend as root), else 0755.

@@ -8,10 +8,14 @@
 //
 // The job program names the incoming job for the processes it starts; a
 // document that a printer DC of such a process ends on a printer of the
-// print service goes there held, is recorded, and is released only once
-// the record is on the disk (unless a cancel came), then followed to its end.
+// print service goes there as a job made held and recorded before its
+// document is sent, is recorded again once the document is whole, and is
+// released only then (unless a cancel came). The incoming job ends there:
+// the target's job is followed to its end by the user's follower, which
+// books it.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace platform::print_service {
 
@@ -27,11 +31,11 @@ std::string IncomingJob();
 
 enum class HandOver {
   None,        // nothing was handed over
-  Held,        // handed over, not yet released
-  Printing,    // released: waiting or printing at the target
+  Held,        // at the target, not yet released by us
+  Printing,    // released by us: waiting, held by its user or printing at the target
   Completed,   // printed
-  NotPrinted,  // cancelled or aborted at the target: nothing of it counts
-  Unknown,     // the print service cannot say now
+  NotPrinted,  // cancelled or aborted at the target, or never whole there: nothing of it counts
+  Unknown,     // the print service cannot say now, or no longer knows the job
 };
 
 struct HandOverStatus {
@@ -39,20 +43,34 @@ struct HandOverStatus {
   int job = 0;          // the target's job
   std::string printer;  // the target printer
   std::string reason;   // NotPrinted, Unknown: why
+  bool released = false;  // we let the job go (whatever it did since)
+  bool whole = false;     // Held: its document is whole, ready to be released
+  bool heldThere = false;  // Printing: the job is held at the target (by its user)
+  bool forgotten = false;  // Unknown: the print service no longer knows the job, for good
 };
 
 // How the incoming job's hand-over stands (asks the print service while
 // its job has not ended).
 HandOverStatus LookAtHandOver(const std::string& key);
 
-// Follows the handed-over job to its end (releasing it when it is held);
-// the status at that end, or as it stands when nothing is handed over.
-HandOverStatus FollowHandOver(const std::string& key);
+// Lets go a document held for the hand-over once it is whole there (a
+// document not whole there is withdrawn), unless a cancel came. A job we
+// let go once is never released again: a hold on it is its user's.
+HandOverStatus ReleaseHandOver(const std::string& key);
 
 // A cancel of the incoming job: a document not yet released is never
 // released, and the target's job is cancelled unless it completed. The
 // status afterwards (Completed: it had printed, the cancel came too late).
 HandOverStatus CancelHandOver(const std::string& key);
+
+// The incoming jobs of the current user whose document we let go and whose
+// end is not known by its record (those whose job the print service no
+// longer knew among them).
+std::vector<std::string> ReleasedHandOvers();
+
+// The lock of the current user's follower of hand-overs (one at a time):
+// a descriptor to close when done, or -1 when another holds it.
+int LockHandOverFollower();
 
 // Another attempt at the incoming job begins (the print service runs it
 // again): a cancel of an earlier attempt no longer counts.

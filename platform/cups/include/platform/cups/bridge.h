@@ -21,15 +21,19 @@ struct Bridge {
   bool (*device)(const std::string& name, DeviceDescription& out, std::string& why);
   // A job's calls, each as the job's user (`settings.user`, `user`): only
   // its owner may release or cancel it.
-  bool (*submit)(const JobSettings& settings, int fd, bool held, int& id, std::string& why);
+  bool (*submit)(const JobSettings& settings, int fd, bool held, const JobCreated& created, int& id,
+                 std::string& why);
   bool (*release)(const std::string& user, int id, std::string& why);
   bool (*look)(const std::string& user, int id, JobStatus& out, std::string& why);
   // Follows the job until it ends; true however it ended.
   bool (*follow)(const std::string& user, int id, JobOutcome& out, std::string& why);
   bool (*cancel)(const std::string& user, int id, std::string& why);
+  bool (*printer)(const std::string& name, PrinterStatus& out, std::string& why);
+  bool (*openJobs)(const std::string& user, const std::string& printer, std::vector<JobIdentity>& out,
+                   std::string& why);
 };
 
-constexpr unsigned kBridgeVersion = 2;
+constexpr unsigned kBridgeVersion = 3;
 inline constexpr char kBridgeLibraryFile[] = "libSparloCups.so";
 inline constexpr char kBridgeExport[] = "SparloCupsBridge";
 

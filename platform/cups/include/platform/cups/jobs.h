@@ -1,7 +1,9 @@
 // Printing a PDF document on a destination of the print service and following
 // the job there until it ends.
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace platform::cups {
 
@@ -24,12 +26,24 @@ struct JobOutcome {
   std::string message;     // the scheduler's last word on the job
 };
 
+// Which job of the scheduler a job is for sure: ids come again after the
+// scheduler lost its job files, a job's uuid does not.
+struct JobIdentity {
+  int id = 0;
+  std::string uuid;       // "urn:uuid:…"
+  long long created = 0;  // the scheduler's time-at-creation
+};
+
+// Called once the job exists, before its document is sent: false withdraws
+// (purges) it.
+using JobCreated = std::function<bool(const JobIdentity&)>;
+
 // Submits the PDF document that `fd` holds (read from its start, the file
 // position untouched) as one job, unscaled on the paper asked for; its id.
 // A job submitted `held` waits whole in the queue until ReleaseJob. Throws
 // CupsError when the scheduler cannot be reached or refuses the job (a job
 // it created is withdrawn and purged).
-int SubmitPdf(const JobSettings& settings, int fd, bool held = false);
+int SubmitPdf(const JobSettings& settings, int fd, bool held = false, const JobCreated& created = {});
 
 // Lets a held job print. Throws CupsError.
 void ReleaseJob(int id);
@@ -39,6 +53,7 @@ enum class JobStage { Held, Waiting, Ended };
 struct JobStatus {
   JobStage stage = JobStage::Waiting;
   JobOutcome outcome;  // how it ended, once it has
+  std::string uuid;    // the job-uuid of the job that has the id now
 };
 // Throws CupsError: ERROR_NOT_READY when the scheduler cannot be reached,
 // ERROR_NOT_FOUND when it does not know the job (any more).
@@ -52,5 +67,18 @@ JobOutcome FollowJob(int id);
 
 // Cancels a job. Throws CupsError.
 void CancelJob(int id);
+
+// The jobs of the requesting user at a printer that have not ended.
+std::vector<JobIdentity> OpenJobsAt(const std::string& printer);
+
+// A printer as a look at it finds it: whether it prints, holds its jobs
+// (stopped) or refuses new ones, with what it says.
+struct PrinterStatus {
+  bool stopped = false;
+  bool accepting = true;
+  std::string message;  // printer-state-message
+};
+// Throws CupsError.
+PrinterStatus LookAtPrinter(const std::string& name);
 
 }  // namespace platform::cups
