@@ -304,6 +304,10 @@ TEST_F(OneJob, AJobTheSchedulerForgotIsNeverTakenForTheNextJobThatGetsItsId) {
   cups.Restart();  // its queues written: a crash loses only the jobs
   Lp(document, {"-t", "Lost"});
   const int target = cups.HeldJob(kTarget);
+  // Everything of the job dies with the scheduler, as in a power cut.
+  for (const char* program : {"tovik-sparlo-job", "PelnorRun"})
+    for (int i = 0; i < 10; ++i)
+      if (const pid_t pid = ProcessRunning(program); pid > 1) ::kill(pid, SIGKILL);  // never 0 or -1
   cups.Crash(true);
   const std::string onePage = Document("one.ps", BoxPage(612, 792));
   const int next = Lp(onePage, {"-t", "Next"});
