@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = ParseBooking(FormatBooking(facts));
     if (!again || again->user != booking->user || again->printer != booking->printer ||
         again->format != booking->format || again->records.size() != booking->records.size() ||
-        again->pages != booking->pages || booking->wrote > booking->records.size())
+        again->pages != booking->pages || again->time != booking->time || booking->wrote > booking->records.size())
       __builtin_trap();
   }
   return 0;

@@ -47,7 +47,8 @@ std::optional<std::string> Unescaped(std::string_view text) {
   return out;
 }
 
-bool Number(std::string_view text, int32_t& out) {
+template <class Integer>
+bool Number(std::string_view text, Integer& out) {
   const char* end = text.data() + text.size();
   auto [stop, ec] = std::from_chars(text.data(), end, out);
   return !text.empty() && ec == std::errc() && stop == end;
@@ -77,6 +78,7 @@ std::string FormatBooking(const BookingText& b) {
   text += "user " + Escaped(b.user) + "\nprinter " + Escaped(b.printer) + "\nformat " + Escaped(b.format) + "\n";
   text += "pages " + std::to_string(b.pages) + "\nsavings " + std::to_string(b.savings) + "\ncheck " +
           std::to_string(b.check) + "\n";
+  if (b.time > 0) text += "time " + std::to_string(b.time) + "\n";
   for (PageInkRecord r : b.records) {
     text += "page";
     for (int32_t* field : Fields(r)) text += " " + std::to_string(*field);
@@ -129,6 +131,10 @@ std::optional<BookingText> ParseBooking(std::string_view text) {
         }
       }
       if (known) continue;
+      if (name == "time" && b.time == 0) {
+        if (!Number(value, b.time) || b.time <= 0) return std::nullopt;
+        continue;
+      }
       if (name == "page" && !alone) {
         PageInkRecord r{};
         if (b.records.size() == kMostRecords || !Record(value, r)) return std::nullopt;

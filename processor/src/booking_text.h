@@ -9,6 +9,8 @@
 //   pages 3
 //   savings 50
 //   check 0
+//   time 1797296000            (when it was kept: seconds since 1970; a
+//                               booking without it is booked as written)
 //   page 1 2 3 4 5 6 7 8       (one per page record, in record order)
 //   end
 //   printed                    (the document printed: the booking is due)
@@ -32,6 +34,7 @@
 struct BookingText {
   std::string user, printer, format;
   int32_t pages = 0, savings = 0, check = 0;
+  int64_t time = 0;  // when the job printed; 0: not known
   std::vector<PageInkRecord> records;
   bool printed = false;
   int32_t job = 0;        // 0 until the job row is written

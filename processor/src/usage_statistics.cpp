@@ -1,5 +1,6 @@
 #include "processor/usage_statistics.h"
 
+#include <ctime>
 #include <optional>
 
 #include "booking_text.h"
@@ -18,6 +19,8 @@ namespace {
 
 using SaveUsageStatisticsFn = int32_t (*)(const char*, const char*, const char*, const char*, const char*,
                                           const char*, int32_t, int32_t, int32_t);
+using SaveUsageStatisticsAtFn = int32_t (*)(const char*, const char*, const char*, const char*, const char*,
+                                            const char*, int32_t, int32_t, int32_t, int64_t);
 using SaveUsageDetailsFn = int32_t (*)(const char*, const char*, const char*, int32_t, int32_t, int32_t, int32_t,
                                        int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 
@@ -47,19 +50,23 @@ int32_t WithStatisticsExport(const CAppConfig& configuration, const char* export
 int32_t CallSaveUsageStatistics(const CAppConfig& configuration, const char* databasePath, const char* reserved,
                                 const char* password, const char* userName, const char* printerName,
                                 const char* outputFormat, int32_t pageCount, int32_t savingsPercentage,
-                                int32_t checkDocument) {
+                                int32_t checkDocument, int64_t printTime) {
   // The library answers 0 when the row was not written; why is its last error.
   DWORD error = ERROR_SUCCESS;
   bool called = false;
+  auto call = [&](auto save, auto... time) {
+    called = true;
+    SetLastError(ERROR_SUCCESS);
+    const int32_t result = save(databasePath, reserved, password, userName, printerName, outputFormat, pageCount,
+                                savingsPercentage, checkDocument, time...);
+    error = GetLastError();
+    return result;
+  };
   const int32_t jobNumber =
-      WithStatisticsExport<SaveUsageStatisticsFn>(configuration, "SaveUsageStatistics", [&](auto save) {
-        called = true;
-        SetLastError(ERROR_SUCCESS);
-        const int32_t result = save(databasePath, reserved, password, userName, printerName, outputFormat, pageCount,
-                                    savingsPercentage, checkDocument);
-        error = GetLastError();
-        return result;
-      });
+      printTime != 0
+          ? WithStatisticsExport<SaveUsageStatisticsAtFn>(configuration, "SaveUsageStatisticsAt",
+                                                          [&](auto save) { return call(save, printTime); })
+          : WithStatisticsExport<SaveUsageStatisticsFn>(configuration, "SaveUsageStatistics", call);
   if (called && jobNumber <= 0)
     LogMessage(2, "The job could not be booked in the statistics database %s: %s\r\n", databasePath,
                platform::ErrorLine(error != ERROR_SUCCESS ? error : ERROR_INVALID_DATA).c_str());
@@ -102,6 +109,7 @@ BookingText BookingOf(const CAppConfig& configuration, const JobStatistics& job,
   booking.check = job.checkDocument ? 1 : 0;
   booking.records = pageRecords;
   booking.printed = printed;
+  booking.time = std::time(nullptr);
   return booking;
 }
 
@@ -127,15 +135,17 @@ enum class Written {
 };
 
 // Writes what is left of a booking that is due. `pending` notes each step
-// (none: the booking could not be kept and is written now or never).
-Written Write(const CAppConfig& configuration, const BookingText& booking, PendingBooking* pending) {
+// (none: the booking could not be kept and is written now or never). A
+// booking written `late` (after the job that kept it) is booked at the time
+// its job printed.
+Written Write(const CAppConfig& configuration, const BookingText& booking, PendingBooking* pending, bool late) {
   const std::string databasePath = configuration.CommonAppDataDir + "Sparlo.sdf";
   const std::string password = DatabasePassword(configuration);
   int32_t job = booking.job;
   if (job == 0) {
     job = CallSaveUsageStatistics(configuration, databasePath.c_str(), "", password.c_str(), booking.user.c_str(),
                                   booking.printer.c_str(), booking.format.c_str(), booking.pages, booking.savings,
-                                  booking.check);
+                                  booking.check, late ? booking.time : 0);
     if (job <= 0) {
       if (pending) LogMessage(2, "The booking is kept and written with a later job.\r\n");
       return Written::Refused;
@@ -161,7 +171,7 @@ Written Write(const CAppConfig& configuration, const BookingText& booking, Pendi
 // A kept booking: written when it is due, dropped when its document did
 // not print. A booked one of a print service's job stays as long as the
 // hand-over's record, so that a run of that job again never books it twice.
-Written WriteKept(const CAppConfig& configuration, PendingBooking& booking) {
+Written WriteKept(const CAppConfig& configuration, PendingBooking& booking, bool late) {
   if (!booking.Text().printed && !booking.Text().booked) {
     const ps::HandOverStatus status = ps::LookAtHandOver(booking.Key());
     switch (status.state) {
@@ -182,7 +192,7 @@ Written WriteKept(const CAppConfig& configuration, PendingBooking& booking) {
     }
   }
   if (!booking.Text().booked) {
-    const Written written = Write(configuration, booking.Text(), &booking);
+    const Written written = Write(configuration, booking.Text(), &booking, late);
     if (written != Written::Done) return written;
   }
   if (booking.NamedByItself() || ps::LookAtHandOver(booking.Key()).state == ps::HandOver::None) booking.Remove();
@@ -192,12 +202,13 @@ Written WriteKept(const CAppConfig& configuration, PendingBooking& booking) {
 // `own` first, then every other booking that waits, up to the first the
 // database does not take.
 void WriteKeptBookings(const CAppConfig& configuration, PendingBooking* own) {
-  if (own && WriteKept(configuration, *own) == Written::Refused) return;
+  if (own && WriteKept(configuration, *own, false) == Written::Refused) return;
   const std::string folder = BookingsFolder(configuration.AppDataDir);
   for (const std::string& path : WaitingBookings(folder)) {
     bool held = false;
     auto waiting = PendingBooking::OpenFile(path, held);
-    if (waiting && (!own || waiting->Key() != own->Key()) && WriteKept(configuration, *waiting) == Written::Refused)
+    if (waiting && (!own || waiting->Key() != own->Key()) &&
+        WriteKept(configuration, *waiting, true) == Written::Refused)
       return;
   }
 }
@@ -212,7 +223,7 @@ void SaveJobStatistics(const CAppConfig& configuration, const JobStatistics& job
   auto kept = PendingBooking::Keep(BookingsFolder(configuration.AppDataDir), "", booking, why);
   if (!kept) {
     LogMessage(2, "The booking cannot be kept until it is written: %s\r\n", why.c_str());
-    Write(configuration, booking, nullptr);
+    Write(configuration, booking, nullptr, false);
   }
   WriteKeptBookings(configuration, kept.get());
 }

@@ -16,6 +16,7 @@ BookingText Sample() {
   b.pages = 2;
   b.savings = 50;
   b.check = 1;
+  b.time = 1797296000;
   b.records = {{1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, 0, 0, 0, 0, 10000, -5}};
   return b;
 }
@@ -28,6 +29,7 @@ TEST(BookingText, ReadsBackWhatWasWrittenAndWhatHappened) {
   EXPECT_EQ(read->printer, "Office Laser");
   EXPECT_EQ(read->format, "");
   EXPECT_EQ(read->check, 1);
+  EXPECT_EQ(read->time, 1797296000);
   ASSERT_EQ(read->records.size(), 2u);
   EXPECT_EQ(read->records[1].ActualBlack, -5);
   EXPECT_FALSE(read->printed);
@@ -38,6 +40,14 @@ TEST(BookingText, ReadsBackWhatWasWrittenAndWhatHappened) {
   EXPECT_EQ(read->job, 41);
   EXPECT_EQ(read->wrote, 2u);
   EXPECT_TRUE(read->booked);
+
+  // Kept before bookings knew their time: booked when written.
+  std::string untimed = kept;
+  untimed.erase(untimed.find("time "), untimed.find('\n', untimed.find("time ")) + 1 - untimed.find("time "));
+  read = ParseBooking(untimed);
+  ASSERT_TRUE(read.has_value()) << untimed;
+  EXPECT_EQ(read->time, 0);
+  EXPECT_EQ(read->records.size(), 2u);
 }
 
 TEST(BookingText, RefusesWhatIsNoBooking) {
@@ -60,6 +70,11 @@ TEST(BookingText, RefusesWhatIsNoBooking) {
   broken = kept;
   broken.replace(broken.find("check 1"), 7, "check 2");
   EXPECT_FALSE(ParseBooking(broken).has_value());
+  for (const char* time : {"time 0", "time -5", "time x", "time 1797296000\ntime 1"}) {
+    broken = kept;
+    broken.replace(broken.find("time 1797296000"), 15, time);
+    EXPECT_FALSE(ParseBooking(broken).has_value()) << time;
+  }
 }
 
 }  // namespace

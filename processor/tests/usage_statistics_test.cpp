@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/pending_bookings.h"
 #include "processor/app_config.h"
 #include "processor_test_support.h"
 #include "support/support_log.h"
@@ -92,6 +93,27 @@ TEST_F(UsageStatisticsTest, ABookingNotTakenNowIsWrittenWithTheNextJob) {
   EXPECT_NE(calls[1].find("|carol|"), std::string::npos) << calls[1];
   EXPECT_NE(calls[4].find("|7|3|0,0,0,0,0,0,10000,5000"), std::string::npos) << calls[4];
   EXPECT_NE(calls[5].find("|erin|"), std::string::npos) << calls[5];
+}
+
+// A kept booking keeps the time its job printed, and is booked at that
+// time when it is written later; a job booked as it prints is booked now.
+TEST_F(UsageStatisticsTest, ABookingWrittenLateCarriesTheTimeItsJobPrinted) {
+  CAppConfig config((root / "bin").c_str());
+  SaveJobStatistics(config, {"carol", 2, false}, {});
+  const std::string bookings = BookingsFolder(config.AppDataDir);
+  std::vector<std::filesystem::path> kept(std::filesystem::directory_iterator(bookings), {});
+  ASSERT_EQ(kept.size(), 1u);
+  std::string text = testing_support::ReadFile(kept[0]);
+  const std::size_t time = text.find("\ntime ");
+  ASSERT_NE(time, std::string::npos) << text;
+  text.replace(time, text.find('\n', time + 1) - time, "\ntime 981173106");  // 2001
+  testing_support::WriteFile(kept[0], text);
+
+  InstallLibrary();
+  SaveJobStatistics(config, {"dave", 1, false}, {});
+  const std::string db = config.CommonAppDataDir + "Sparlo.sdf";
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"job|" + db + "||4rTq8Wn|dave|||1|0|0",
+                                               "job|" + db + "||4rTq8Wn|carol|||2|0|0|at 981173106"}));
 }
 
 // Page rows the database refuses half-way (a full disk) are logged with

@@ -2,6 +2,9 @@
 // exception out; the caller gives the database path and password.
 #include "statslib/pelnor_lib.h"
 
+#include <ctime>
+#include <stdexcept>
+
 #include "platform/database/connection_string.h"
 #include "platform/version_text.h"
 #include "usage_statistics.h"
@@ -9,6 +12,20 @@
 namespace {
 
 std::string Text(const char* text) { return text ? text : ""; }
+
+// A time in seconds since 1970 as the database writes its own: local time.
+std::string LocalTimeText(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  char text[32];
+  if (localtime_r(&time, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) != 19)
+    throw std::invalid_argument("print time out of range");
+  return text;
+}
+
+std::int32_t SaveJob(const char* dataSource, const char* password, const statslib::UsageJob& job) {
+  return statslib::SaveUsageStatistics(ado::JetConnectionString(Text(dataSource), Text(password)), job);
+}
 
 }  // namespace
 
@@ -19,9 +36,24 @@ PELNOR_EXPORT std::int32_t SaveUsageStatistics(const char* dataSource, const cha
                                                const char* printOutFormat, std::int32_t numOfPages,
                                                std::int32_t sparSetting, std::int32_t isCheckDocument) {
   try {
-    statslib::UsageJob job{Text(userName), Text(printerName), Text(printOutFormat), numOfPages, sparSetting,
-                           isCheckDocument};
-    return statslib::SaveUsageStatistics(ado::JetConnectionString(Text(dataSource), Text(password)), job);
+    return SaveJob(dataSource, password,
+                   {Text(userName), Text(printerName), Text(printOutFormat), numOfPages, sparSetting, isCheckDocument,
+                    ""});
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The same for a job booked late: its row carries the time it printed.
+PELNOR_EXPORT std::int32_t SaveUsageStatisticsAt(const char* dataSource, const char* /*reserved*/,
+                                                 const char* password, const char* userName, const char* printerName,
+                                                 const char* printOutFormat, std::int32_t numOfPages,
+                                                 std::int32_t sparSetting, std::int32_t isCheckDocument,
+                                                 std::int64_t printTime) {
+  try {
+    return SaveJob(dataSource, password,
+                   {Text(userName), Text(printerName), Text(printOutFormat), numOfPages, sparSetting, isCheckDocument,
+                    LocalTimeText(printTime)});
   } catch (...) {
     return 0;
   }

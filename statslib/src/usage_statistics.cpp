@@ -56,10 +56,13 @@ std::int32_t WriteJob(CTarvoDBClient& client, const UsageJob& job) {
   // PDF and image jobs (every format above printing) are booked on "PDF & Images".
   const std::int32_t printerId = formatId == 1 ? FindOrAdd(client, kPrinter, job.PrinterName) : kPdfAndImagesPrinter;
   if (printerId == 0) return 0;
+  const bool timed = !job.PrintTime.empty();
   client.PrepareCommand(
-      "Insert into UsageHistory (JobID, UserID, PrinterID, PrintOutFormatID, NumOfPages, SparSetting, "
-      "IsCheckDocument) values     (:JobID, :UserID, :PrinterID, :PrintOutFormatID, :NumOfPages, :SparSetting, "
-      ":IsCheckDocument)");
+      std::string("Insert into UsageHistory (JobID, UserID, PrinterID, PrintOutFormatID, NumOfPages, SparSetting, "
+                  "IsCheckDocument") +
+      (timed ? ", PrintTime" : "") +
+      ") values     (:JobID, :UserID, :PrinterID, :PrintOutFormatID, :NumOfPages, :SparSetting, :IsCheckDocument" +
+      (timed ? ", :PrintTime" : "") + ")");
   client.SetParam("JobID", jobId);
   client.SetParam("UserID", userId);
   client.SetParam("PrinterID", printerId);
@@ -67,6 +70,7 @@ std::int32_t WriteJob(CTarvoDBClient& client, const UsageJob& job) {
   client.SetParam("NumOfPages", job.NumOfPages);
   client.SetParam("SparSetting", job.SparSetting);
   client.SetParam("IsCheckDocument", job.IsCheckDocument);
+  if (timed) client.SetParam("PrintTime", job.PrintTime);
   return client.Execute() == 0 ? jobId : 0;
 }
 

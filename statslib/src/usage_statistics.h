@@ -18,6 +18,9 @@ struct UsageJob {
   std::int32_t NumOfPages = 0;
   std::int32_t SparSetting = 0;
   std::int32_t IsCheckDocument = 0;
+  // When the job printed, as the database writes its own time (local
+  // "YYYY-MM-DD HH:MM:SS"); empty: now, the database's default.
+  std::string PrintTime;
 };
 
 // The new job number, or 0 when nothing was written. The whole job (its

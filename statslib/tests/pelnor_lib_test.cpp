@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -91,6 +93,25 @@ TEST_F(PelnorLibTest, JobsAreNumberedAndNamesFoundOrAdded) {
             "1|1|2|1|3|50|0\n2|1|2|1|3|50|0\n3|2|3|1|3|50|0\n4|3|4|1|3|50|0\n5|3|1|2|3|50|0\n6|4|1|3|3|50|0\n"
             "7|4|1|4|3|50|0\n");
   EXPECT_EQ(Rows("select count(*) from UsageHistory where PrintTime is null"), "0\n");
+}
+
+// A job booked late carries the (local) time it printed; its number is
+// still the next one. A time no calendar holds writes nothing.
+TEST_F(PelnorLibTest, AJobBookedLateCarriesTheTimeItPrinted) {
+  auto saveAt =
+      reinterpret_cast<SaveUsageStatisticsAtProc>(win::GetProcAddress(library, "SaveUsageStatisticsAt"));
+  ASSERT_NE(saveAt, nullptr);
+  std::tm printed{};
+  printed.tm_year = 101, printed.tm_mon = 1, printed.tm_mday = 3, printed.tm_hour = 4, printed.tm_min = 5;
+  printed.tm_sec = 6, printed.tm_isdst = -1;
+  const std::int64_t time = std::mktime(&printed);
+  ASSERT_EQ(Job("alice", "Laser 1", ""), 1);
+  EXPECT_EQ(saveAt(database.c_str(), "", kPassword, "bob", "Laser 1", "", 2, 25, 1, time), 2);
+  EXPECT_EQ(saveAt(database.c_str(), "", kPassword, "bob", "Laser 1", "", 2, 25, 1, INT64_MAX), 0);
+  EXPECT_EQ(Rows("select JobID, UserID, NumOfPages, SparSetting, IsCheckDocument, typeof(PrintTime), "
+                 "strftime('%Y', PrintTime) > '2002' from UsageHistory order by JobID"),
+            "1|1|3|50|0|text|1\n2|2|2|25|1|text|0\n");
+  EXPECT_EQ(Rows("select PrintTime from UsageHistory where JobID = 2"), "2001-02-03 04:05:06\n");
 }
 
 TEST_F(PelnorLibTest, EachPageGetsOneRow) {
@@ -224,7 +245,7 @@ TEST_F(PelnorLibTest, AFileThatWasReadOnlyForAWhileRecordsAgainOnceWritable) {
 
 TEST_F(PelnorLibTest, TheLibraryExportsOnlyItsFunctions) {
   EXPECT_EQ(testing_support::ExportedSymbols(testing_support::BinPath("libPelnorLib.so")),
-            (std::set<std::string>{"GetVersion", "SaveUsageDetails", "SaveUsageStatistics"}));
+            (std::set<std::string>{"GetVersion", "SaveUsageDetails", "SaveUsageStatistics", "SaveUsageStatisticsAt"}));
 }
 
 TEST_F(PelnorLibTest, GetVersionFollowsTheTwoCallRule) {

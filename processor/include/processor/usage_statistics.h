@@ -14,10 +14,12 @@
 class CAppConfig;
 
 // The new job number, or 0 (also when the library or export is missing).
+// A job booked late gives when it printed (seconds since 1970) for its row's
+// time; 0 books it now.
 int32_t CallSaveUsageStatistics(const CAppConfig& configuration, const char* databasePath, const char* reserved,
                                 const char* password, const char* userName, const char* printerName,
                                 const char* outputFormat, int32_t pageCount, int32_t savingsPercentage,
-                                int32_t checkDocument);
+                                int32_t checkDocument, int64_t printTime = 0);
 int32_t CallSaveUsageDetails(const CAppConfig& configuration, const char* databasePath, const char* reserved,
                              const char* password, int32_t jobNumber, int32_t pageNumber, const PageInkRecord& record);
 

@@ -1,5 +1,6 @@
 // A stand-in for the statistics library: records every call, one line each,
-// in <machine root>/statistics-calls.txt, and answers job number 7 (or 0
+// in <machine root>/statistics-calls.txt (a job booked late ends with "|at"
+// and its time), and answers job number 7 (or 0
 // when the user name is "fail"); while <machine root>/refused-page holds a
 // page number, the rows of that page and those after it fail (-1).
 #include <cstdint>
@@ -36,6 +37,17 @@ extern "C" __attribute__((visibility("default"))) int32_t SaveUsageStatistics(
   char line[2048];
   std::snprintf(line, sizeof line, "job|%s|%s|%s|%s|%s|%s|%d|%d|%d", dataSource, reserved, password, userName,
                 printerName, outputFormat, pages, savings, check);
+  Record(line);
+  return std::strcmp(userName, "fail") == 0 ? 0 : 7;
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t SaveUsageStatisticsAt(
+    const char* dataSource, const char* reserved, const char* password, const char* userName,
+    const char* printerName, const char* outputFormat, int32_t pages, int32_t savings, int32_t check,
+    int64_t printTime) {
+  char line[2048];
+  std::snprintf(line, sizeof line, "job|%s|%s|%s|%s|%s|%s|%d|%d|%d|at %lld", dataSource, reserved, password,
+                userName, printerName, outputFormat, pages, savings, check, static_cast<long long>(printTime));
   Record(line);
   return std::strcmp(userName, "fail") == 0 ? 0 : 7;
 }
