@@ -234,11 +234,26 @@ TEST_F(OneJob, ABookingTheBusyDatabaseRefusesIsKeptAndWrittenOnceLater) {
   EXPECT_EQ(TargetPages(), kPages);
   EXPECT_EQ(BookedRows(), Booked(0));
   EXPECT_NE(UserLog().find("The booking is kept and written with a later job."), std::string::npos) << UserLog();
+  // The kept booking says when its job printed: a known time, long ago.
+  const std::string bookings = root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Bookings");
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(bookings))
+    if (entry.path().extension() == ".booking") kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  std::string text = ReadFile(kept[0]);
+  const std::size_t time = text.find("\ntime ");
+  ASSERT_NE(time, std::string::npos) << text;
+  std::ofstream(kept[0], std::ios::in | std::ios::out) << text.replace(time, 16, "\ntime 0981173106");
 
   ASSERT_EQ(holder.Ask("let-go"), "ok");
   PrintOneMore(holder.Pid());
   EXPECT_EQ(TargetPages(), 2 * kPages);
   EXPECT_EQ(BookedRows(), Booked(2));
+  // Written with the later job (before that job's own, which waits for its
+  // document to print), it is booked at the time its job printed.
+  EXPECT_EQ(setup_tests::Rows(database, "select JobID, strftime('%Y', PrintTime) = '2001' from UsageHistory "
+                                        "order by JobID"),
+            "1|1\n2|0\n");
   EXPECT_EQ(holder.End(), 0);
 }
 
