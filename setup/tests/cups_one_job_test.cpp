@@ -296,7 +296,7 @@ TEST_F(OneJob, AFullDiskWhileRenderingSaysTheDiskIsFull) {
 }
 
 // A scheduler that crashed while the target printed forgets the target's
-// job (it writes its jobs every 30 s by default), and gives its id to the
+// job (and the job that handed it the document), and gives its id to the
 // next job. The document whose device died with it never printed: it is
 // never booked as the job that printed under its id, whose booking is its
 // own; the log says that the first one's outcome cannot be known.
