@@ -197,7 +197,19 @@ void CupsScheduler::MakeFolder() {
   Write(folder_ + "/etc/cups-files.conf", CupsFilesConf(folder_));
 }
 
+// The scheduler's files of its jobs: each job's control file and the cache
+// of them all (a job's document is written before the job is taken).
+std::map<std::string, std::string> CupsScheduler::JobFiles() const {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder_ + "/spool", ec))
+    if (entry.path().filename().string().rfind('c', 0) == 0) files[entry.path()] = ReadFile(entry.path());
+  if (const std::string cache = folder_ + "/cache/job.cache"; fs::exists(cache)) files[cache] = ReadFile(cache);
+  return files;
+}
+
 void CupsScheduler::Launch() {
+  jobFilesAtLaunch_ = JobFiles();
   const int listening = ListeningSocket(port_), local = ListeningLocalSocket(Socket());
   const std::string conf = folder_ + "/etc/cupsd.conf", files = folder_ + "/etc/cups-files.conf";
   std::vector<std::string> env;
@@ -276,6 +288,13 @@ void CupsScheduler::Crash(bool devices) {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
+  for (const auto& [path, text] : JobFiles())
+    if (!jobFilesAtLaunch_.count(path)) fs::remove(path);
+  for (const auto& [path, text] : jobFilesAtLaunch_) {
+    const bool made = !fs::exists(path);
+    Write(path, text);
+    if (made) ::chmod(path.c_str(), 0600);
+  }
   if (devices)
     for (pid_t child : children) ::kill(child, SIGKILL);  // never 0 or -1: the ones found
   Launch();

@@ -63,14 +63,20 @@ class OneJob : public CupsRoad {
     return std::to_string(jobs) + "|" + std::to_string(jobs * kPages) + "\n" + std::to_string(jobs * kPages) + "\n";
   }
 
-  // The id of a process of this machine root that runs `program`; 0 when none does.
-  static pid_t ProcessRunning(const std::string& program) {
+  // The id of a process of this machine root that runs `program` for a job;
+  // 0 when none does. The user's follower of hand-overs (the job program
+  // with "--follow", which may have started already) is no job's: it counts
+  // only with `follower`.
+  static pid_t ProcessRunning(const std::string& program, bool follower = false) {
     pid_t found = 0;
     win::HANDLE snapshot = win::CreateToolhelp32Snapshot(win::TH32CS_SNAPPROCESS, 0);
     win::PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (win::BOOL more = win::Process32First(snapshot, &entry); more; more = win::Process32Next(snapshot, &entry))
-      if (fs::path(entry.szExeFile).filename() == program) found = static_cast<pid_t>(entry.th32ProcessID);
+      if (fs::path(entry.szExeFile).filename() == program &&
+          (follower ||
+           ReadFile("/proc/" + std::to_string(entry.th32ProcessID) + "/cmdline").find("--follow") == std::string::npos))
+        found = static_cast<pid_t>(entry.th32ProcessID);
     win::CloseHandle(snapshot);
     return found;
   }
@@ -311,7 +317,7 @@ TEST_F(OneJob, AFullDiskWhileRenderingSaysTheDiskIsFull) {
 }
 
 // A scheduler that crashed while the target printed forgets the target's
-// job (it writes its jobs every 30 s by default), and gives its id to the
+// job (and the job that handed it the document), and gives its id to the
 // next job. The document whose device died with it never printed: it is
 // never booked as the job that printed under its id, whose booking is its
 // own; the log says that the first one's outcome cannot be known.
@@ -322,7 +328,7 @@ TEST_F(OneJob, AJobTheSchedulerForgotIsNeverTakenForTheNextJobThatGetsItsId) {
   // Everything of the job dies with the scheduler, as in a power cut.
   for (const char* program : {"tovik-sparlo-job", "PelnorRun"})
     for (int i = 0; i < 10; ++i)
-      if (const pid_t pid = ProcessRunning(program); pid > 1) ::kill(pid, SIGKILL);  // never 0 or -1
+      if (const pid_t pid = ProcessRunning(program, true); pid > 1) ::kill(pid, SIGKILL);  // never 0 or -1
   cups.Crash(true);
   const std::string onePage = Document("one.ps", BoxPage(612, 792));
   const int next = Lp(onePage, {"-t", "Next"});

@@ -67,10 +67,12 @@ class CupsScheduler {
   // on the same folder and port: it runs the jobs it was running again.
   void Restart();
 
-  // Kills the scheduler (SIGKILL), as a crash would, and starts it again on
-  // its folder: what it had not yet written of its jobs (it writes them
-  // every 30 s by default) is lost, and it gives their ids to new jobs.
-  // With `devices`, the backends it ran die with it; else they go on alone.
+  // Kills the scheduler (SIGKILL), as a power cut would, and starts it again
+  // on its folder: its job files are as they were when it started (it
+  // writes them at moments of its own, which a test cannot know, and a
+  // power cut loses what the disk had not got), so the jobs it took since
+  // are lost, and it gives their ids to new jobs. With `devices`, the
+  // backends it ran die with it; else they go on alone.
   void Crash(bool devices);
 
   // Stops a queue (it keeps its jobs, and takes new ones) with a reason,
@@ -107,10 +109,13 @@ class CupsScheduler {
   void Launch();
   void EndScheduler();
   void Stop();
+  std::map<std::string, std::string> JobFiles() const;
+
 
   std::string folder_;
   int port_ = 0;
   pid_t pid_ = -1;
+  std::map<std::string, std::string> jobFilesAtLaunch_;  // by path: what it started with
   std::map<std::string, std::string> savedEnvironment_;
   bool environmentSet_ = false;
 };
