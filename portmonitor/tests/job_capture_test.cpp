@@ -25,6 +25,7 @@
 #include "port_child.h"
 #include "port_test_support.h"
 #include "support/support_log.h"
+#include "testing/sanitizers.h"
 
 using namespace win;
 using namespace port_test;
@@ -335,6 +336,8 @@ TEST_F(JobCaptureTest, TheExtraPipesDataIsNeverTheJobsReason) {
 // process with no descriptor left for it refuses the job with its own line
 // and keeps nothing of the pipe.
 TEST_F(JobCaptureTest, AnExtraPipeWhoseReadEndCannotBeDuplicatedRefusesTheJob) {
+  if (testing_support::kUnderSanitizers)
+    GTEST_SKIP() << "the sanitizers' run time needs descriptors of its own to check memory";
   HeskPortRecord record;
   InitPortRecord(record);
   std::snprintf(record.portName, sizeof record.portName, "%s", kPort);

@@ -21,6 +21,7 @@
 #include "platform/sync.h"
 #include "platform/system.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/sanitizers.h"
 
 using namespace win;
 using testing_support::BinPath;
@@ -329,6 +330,8 @@ TEST_F(Process, AChildThatEndsWithItsStarterStartsAsAnyOtherAndEndsWithIt) {
 // it. Here SIGHUP reaches the child while it changes to its folder: it ends
 // by SIGHUP, and no handler ran.
 TEST_F(Process, NoHandlerOfTheStarterRunsInAChildBeforeItsProgram) {
+  if (testing_support::kUnderSanitizers)
+    GTEST_SKIP() << "the sanitizers' run time makes system calls of its own in the child the test watches";
   const ChildResult result = RunChild(Child() + " pending-signal \"" + BinPath("process_test_child") + " cwd\"");
   if (result.out == "no seccomp") GTEST_SKIP() << "no seccomp listener here";
   EXPECT_EQ(result.out, "ended by signal " + std::to_string(SIGHUP));
