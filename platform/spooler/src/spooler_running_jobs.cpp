@@ -1,5 +1,7 @@
 #include "spooler_running_jobs.h"
 
+#include "platform/platform_settings.h"
+
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -72,15 +74,7 @@ void OverlayRunningJob(JobRecord& job) {
   if (PastDeadline(known)) job.status |= JOB_STATUS_DELETING;
 }
 
-DWORD MaxJobTime() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return kDefaultMaxJobTime;
-  DWORD value = 0, size = sizeof value, type = 0;
-  const LONG rc = RegQueryValueExA(key, "MaxJobTime", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_DWORD ? value : kDefaultMaxJobTime;
-}
+DWORD MaxJobTime() { return platform::PlatformNumber("MaxJobTime").value_or(kDefaultMaxJobTime); }
 
 std::string DurationText(DWORD seconds) {
   auto count = [](DWORD n, const char* unit) { return std::to_string(n) + " " + unit + (n == 1 ? "" : "s"); };

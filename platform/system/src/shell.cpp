@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/handle.h"
+#include "platform/platform_settings.h"
 #include "platform/process.h"
 
 namespace win {
@@ -21,15 +22,8 @@ HINSTANCE Result(std::uintptr_t code) { return reinterpret_cast<HINSTANCE>(code)
 
 std::string ConfiguredOpener() {
   if (const char* opener = std::getenv("SPARLO_OPENER"); opener && *opener) return opener;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    char buffer[MAX_PATH] = "";
-    DWORD size = sizeof buffer - 1, type = 0;
-    LONG rc = RegQueryValueExA(key, "Opener", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
-    RegCloseKey(key);
-    if (rc == ERROR_SUCCESS && type == REG_SZ && buffer[0]) return buffer;
-  }
-  return "xdg-open";
+  const auto configured = platform::PlatformText("Opener");
+  return configured && !configured->empty() ? *configured : "xdg-open";
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

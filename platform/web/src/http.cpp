@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/platform_settings.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 
@@ -28,15 +29,7 @@ constexpr long kLongestTransferSeconds = 3600;
 [[noreturn]] void Refuse(const std::string& message) { throw WebError(WebError::Kind::Refused, 0, message); }
 
 // HKLM\SOFTWARE\Tovik\Platform "CAFile"; empty when not set.
-std::string ConfiguredCaFile() {
-  win::HKEY key = nullptr;
-  if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", 0, win::KEY_READ, &key) != 0) return {};
-  char value[4096] = {};
-  win::DWORD size = sizeof value - 1, type = 0;
-  const bool found = win::RegQueryValueExA(key, "CAFile", nullptr, &type, reinterpret_cast<win::LPBYTE>(value), &size) == 0;
-  win::RegCloseKey(key);
-  return found ? std::string(value) : std::string();
-}
+std::string ConfiguredCaFile() { return platform::PlatformText("CAFile").value_or(""); }
 
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
