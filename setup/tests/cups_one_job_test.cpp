@@ -397,6 +397,27 @@ TEST_F(OneJob, ALoopingDocumentEndsAtTheJobTimeLimitAndSaysSo) {
   EXPECT_EQ(TargetPages(), 0);
 }
 
+// A looping document with a job behind it lets the queue go: the job
+// behind prints, and the loop is still ended at the job-time limit, which
+// its job says when it ends.
+TEST_F(OneJob, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 5);
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  const int loop = Lp(Document("loop.ps", "%!PS\n{1 pop} loop\n"), {"-t", "Loop"});
+  const int behind = Lp(document, {"-t", "Behind"});
+  cups.HeldJob(kTarget);
+  cups.Release(kTarget);
+  EXPECT_EQ(Ended(behind).end, JobEnd::Completed);
+  const platform::cups::JobOutcome outcome = Ended(loop);
+  EXPECT_EQ(outcome.end, JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("job-time limit of 5 seconds"), std::string::npos) << outcome.message;
+  EXPECT_NE(UserLog().find("rendered apart from the queue, failed"), std::string::npos) << UserLog();
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), kPages);
+  EXPECT_EQ(BookedRows(), Booked(1));
+}
+
 // The user's bookings cannot be kept (a file stands where their folder
 // goes): the job prints all the same, and the log says why it is not booked.
 TEST_F(OneJob, AJobWhoseBookingCannotBeKeptPrintsAndSaysWhy) {

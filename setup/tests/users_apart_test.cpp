@@ -22,6 +22,7 @@
 
 #include "authenticated_jobs.h"
 #include "system_installation.h"
+#include "testing/registry_values.h"
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
@@ -299,6 +300,35 @@ TEST_F(UsersApart, AStoppedTargetOfOneUserHoldsUpNobodyElse) {
   cups.StartQueue("Slow");
   EXPECT_EQ(Booked(), bob.name + "|1\n" + alice.name + "|1\n");
   EXPECT_EQ(cups.CapturedJobs("Slow").size(), 1u);
+}
+
+// A document that never ends keeps nobody else waiting: once another job
+// waits behind it, it lets the queue go (its job held, saying why) and
+// renders on apart, and Bob's page prints meanwhile. Alice cancels hers:
+// its rendering ends, and nothing of it is printed or booked.
+TEST_F(UsersApart, ALoopingDocumentOfOneUserHoldsUpNobodyElse) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+  const std::string loop = folder + "/loop.ps";
+  WriteFile(loop, "%!PS\n{1 pop} loop\n");
+  ::chmod(loop.c_str(), 0644);
+  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Endless", loop});
+  ASSERT_NE(hers, 0) << LpSaid();
+  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+  ASSERT_NE(his, 0) << LpSaid();
+  EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
+  const platform::cups::JobStatus endless = platform::cups::LookAtJob(hers);
+  EXPECT_EQ(endless.stage, platform::cups::JobStage::Held);
+  // The scheduler keeps no message of a job its backend ended: its log says.
+  const std::string said = "[Job " + std::to_string(hers) + "] the document is still rendering: other jobs print meanwhile";
+  EXPECT_NE(cups.ErrorLog().find(said), std::string::npos) << cups.ErrorLog();
+
+  ChangeJob(alice, hers, "cancel");
+  EXPECT_EQ(Ended(hers).end, platform::cups::JobEnd::Cancelled);
+  EXPECT_EQ(Booked(), bob.name + "|1\n");  // once the jobs' programs ended, hers too
+  EXPECT_EQ(cups.CapturedJobs("Capture").size(), 1u);
 }
 
 // Alice's profile folder replaced by a link to a folder of hers: her job

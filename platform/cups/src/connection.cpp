@@ -50,6 +50,26 @@ std::string QueueUri(const std::string& name) {
 
 std::string JobUri(int id) { return "ipp://localhost/jobs/" + std::to_string(id); }
 
+namespace {
+
+ipp_t* Request(ipp_op_t operation, const char* target, const std::string& uri, const std::string& user) {
+  ipp_t* request = ippNewRequest(operation);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, target, nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               user.empty() ? cupsUser() : user.c_str());
+  return request;
+}
+
+}  // namespace
+
+ipp_t* QueueRequest(ipp_op_t operation, const std::string& queue, const std::string& user) {
+  return Request(operation, "printer-uri", QueueUri(queue), user);
+}
+
+ipp_t* JobRequest(ipp_op_t operation, int id, const std::string& user) {
+  return Request(operation, "job-uri", JobUri(id), user);
+}
+
 DWORD ErrorOfStatus(ipp_status_t status) {
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND: return ERROR_INVALID_PRINTER_NAME;

@@ -56,6 +56,11 @@ std::string SchedulerAddress();
 std::string QueueUri(const std::string& name);
 std::string JobUri(int id);
 
+// A request about a queue or one of its jobs, by `user` (empty: the
+// thread's requesting user).
+ipp_t* QueueRequest(ipp_op_t operation, const std::string& queue, const std::string& user = {});
+ipp_t* JobRequest(ipp_op_t operation, int id, const std::string& user = {});
+
 // The Windows error code nearest to an IPP status.
 win::DWORD ErrorOfStatus(ipp_status_t status);
 

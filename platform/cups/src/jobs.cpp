@@ -54,15 +54,6 @@ std::string MediaFor(const Connection& connection, NamedDestination& dest, int w
   return name;
 }
 
-// A request about one job, by the thread's requesting user.
-ipp_t* JobRequest(ipp_op_t operation, int id) {
-  ipp_t* request = ippNewRequest(operation);
-  const std::string uri = JobUri(id);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  return request;
-}
-
 // A job that failed (or was not sent whole) leaves nothing to be printed
 // again from the print service's history: whoever printed it still has
 // what it printed from.
@@ -122,9 +113,7 @@ Ipp JobAttributes(const Connection& connection, int id) {
 
 // The printer's state; throws CupsError.
 PrinterStatus PrinterAttributes(const Connection& connection, const std::string& name) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  const std::string uri = QueueUri(name);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
   static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
   Ipp response = connection.Request(request, "/", "cannot look at the printer " + name);
@@ -245,6 +234,7 @@ JobStatus LookAtJob(int id) {
   Ipp response = JobAttributes(connection, id);
   JobStatus status;
   status.uuid = Text(response.get(), "job-uuid");
+  status.message = Text(response.get(), "job-printer-state-message");
   if (auto outcome = EndOf(id, response.get())) {
     status.stage = JobStage::Ended;
     status.outcome = *outcome;
@@ -254,22 +244,33 @@ JobStatus LookAtJob(int id) {
   return status;
 }
 
-void ReleaseJob(int id) {
+void ReleaseJob(int id, const std::string& user) {
   Connection connection;
-  connection.Request(JobRequest(IPP_OP_RELEASE_JOB, id), "/jobs/", "cannot release job " + std::to_string(id));
+  connection.Request(JobRequest(IPP_OP_RELEASE_JOB, id, user), "/jobs/", "cannot release job " + std::to_string(id));
 }
 
-void CancelJob(int id) {
+bool MayChangeJob(int id, const std::string& user) {
   Connection connection;
-  connection.Request(JobRequest(IPP_OP_CANCEL_JOB, id), "/jobs/", "cannot cancel job " + std::to_string(id));
+  ipp_t* look = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, id, user);
+  ippAddString(look, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-name");
+  Ipp current = connection.Request(look, "/", "cannot look at job " + std::to_string(id));
+  ipp_attribute_t* name = ippFindAttribute(current.get(), "job-name", IPP_TAG_NAME);
+  const char* text = name != nullptr ? ippGetString(name, 0, nullptr) : nullptr;
+  if (text == nullptr) return false;  // its name is kept from this user
+  ipp_t* request = JobRequest(IPP_OP_SET_JOB_ATTRIBUTES, id, user);
+  ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, "job-name", nullptr, text);
+  Ipp response(cupsDoRequest(connection, request, "/jobs/"));
+  return response != nullptr && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+void CancelJob(int id, const std::string& user) {
+  Connection connection;
+  connection.Request(JobRequest(IPP_OP_CANCEL_JOB, id, user), "/jobs/", "cannot cancel job " + std::to_string(id));
 }
 
 std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
   Connection connection;
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-  const std::string uri = QueueUri(printer);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer);
   ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
   static const char* const wanted[] = {"job-id", "job-uuid", "time-at-creation"};
@@ -293,6 +294,29 @@ std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
   }
   if (job.id > 0) jobs.push_back(job);
   return jobs;
+}
+
+bool OtherJobWaitsAt(const std::string& printer, int except) {
+  Connection connection;
+  ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+  static const char* const wanted[] = {"job-id", "job-state"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+  Ipp response = connection.Request(request, "/", "cannot list the jobs at " + printer);
+  int id = 0, state = 0;
+  // Each job's attributes end at a separator (no name) or at the end.
+  for (ipp_attribute_t* a = ippFirstAttribute(response.get());; a = ippNextAttribute(response.get())) {
+    const char* name = a != nullptr ? ippGetName(a) : nullptr;
+    if (name == nullptr) {
+      if (id > 0 && id != except && state == IPP_JSTATE_PENDING) return true;
+      if (a == nullptr) return false;
+      id = state = 0;
+    } else if (std::strcmp(name, "job-id") == 0) {
+      id = ippGetInteger(a, 0);
+    } else if (std::strcmp(name, "job-state") == 0) {
+      state = ippGetInteger(a, 0);
+    }
+  }
 }
 
 PrinterStatus LookAtPrinter(const std::string& name) {

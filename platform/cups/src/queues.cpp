@@ -17,13 +17,9 @@ using namespace win;
 namespace {
 
 // A request about one queue, by the scheduler's administrator.
-ipp_t* QueueRequest(ipp_op_t operation, const std::string& name) {
+ipp_t* AdministratorRequest(ipp_op_t operation, const std::string& name) {
   if (!ValidQueueName(name)) throw CupsError(ERROR_INVALID_PRINTER_NAME, "\"" + name + "\" cannot be a queue name");
-  ipp_t* request = ippNewRequest(operation);
-  const std::string uri = QueueUri(name);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  return request;
+  return QueueRequest(operation, name);
 }
 
 }  // namespace
@@ -37,7 +33,7 @@ bool ValidQueueName(const std::string& name) {
 
 void AddQueue(const QueueSpec& queue) {
   Connection connection;
-  ipp_t* request = QueueRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, queue.name);
+  ipp_t* request = AdministratorRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, queue.name);
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, queue.deviceUri.c_str());
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, queue.info.c_str());
   ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-location", nullptr, queue.location.c_str());
@@ -71,7 +67,7 @@ void AddQueue(const QueueSpec& queue) {
 
 std::optional<QueueAccess> QueueAccessOf(const std::string& name) {
   Connection connection;
-  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
+  ipp_t* request = AdministratorRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
   static const char* const kAttributes[] = {"printer-is-shared", "printer-op-policy"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kAttributes);
   Ipp response(cupsDoRequest(connection, request, "/"));
@@ -89,7 +85,7 @@ std::optional<QueueAccess> QueueAccessOf(const std::string& name) {
 
 void DeleteQueue(const std::string& name) {
   Connection connection;
-  ipp_t* request = QueueRequest(IPP_OP_CUPS_DELETE_PRINTER, name);
+  ipp_t* request = AdministratorRequest(IPP_OP_CUPS_DELETE_PRINTER, name);
   Ipp response(cupsDoRequest(connection, request, "/admin/"));
   const ipp_status_t status = cupsLastError();
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return;
@@ -99,7 +95,7 @@ void DeleteQueue(const std::string& name) {
 
 void SetDefaultQueue(const std::string& name) {
   Connection connection;
-  ipp_t* request = QueueRequest(IPP_OP_CUPS_SET_DEFAULT, name);
+  ipp_t* request = AdministratorRequest(IPP_OP_CUPS_SET_DEFAULT, name);
   connection.Request(request, "/admin/", "cannot make " + name + " the default printer");
 }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/print_handover.h"
+
 namespace platform::print_service {
 
 // Created: the job exists at the target, held, its document on its way
@@ -50,5 +52,17 @@ std::string FormatHandOverRecord(const HandOverRecord& record);
 // nullopt for a text that is not such a record (unknown format, line or
 // stage, a number out of range, more than the bound).
 std::optional<HandOverRecord> ParseHandOverRecord(std::string_view text);
+
+// The end a run of an incoming job left for the next (print_handover.h):
+//
+//   printed
+// or
+//   failed
+//   <why, one line>
+inline constexpr std::size_t kMostRunEndBytes = 2048;
+
+std::string FormatRunEnd(const RunEnd& end);
+// nullopt for a text that is neither, or longer than the bound.
+std::optional<RunEnd> ParseRunEnd(std::string_view text);
 
 }  // namespace platform::print_service

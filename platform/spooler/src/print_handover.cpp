@@ -55,6 +55,18 @@ bool IsKey(const std::string& key) {
   return true;
 }
 
+// The files of a run of an incoming job: "<key>.run", the lock of the run
+// that works on it, and "<key>.end", the end a run left for the next.
+constexpr const char* kRunLockSuffix = ".run";
+constexpr const char* kRunEndSuffix = ".end";
+
+bool IsRunFile(const std::string& name) {
+  for (const std::string suffix : {kRunLockSuffix, kRunEndSuffix})
+    if (name.size() > suffix.size() && name.ends_with(suffix) && IsKey(name.substr(0, name.size() - suffix.size())))
+      return true;
+  return false;
+}
+
 [[noreturn]] void FailFromErrno(const std::string& what) {
   const int error = errno;
   const DWORD code = SetLastErrorFromErrno(error);
@@ -115,9 +127,9 @@ std::optional<HandOverRecord> ReadRecord(const std::string& path) {
   return record;
 }
 
-// Replaces a job's record whole and makes it last before returning.
-void WriteRecord(const std::string& path, int folder, const HandOverRecord& record) {
-  const std::string text = FormatHandOverRecord(record), aside = path + ".new";
+// Replaces a file of the records whole and makes it last before returning.
+void WriteWhole(const std::string& path, int folder, const std::string& text) {
+  const std::string aside = path + ".new";
   const int fd = platform::OpenRegularFile(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
   if (fd < 0) FailFromErrno("cannot write " + aside);
   std::size_t done = 0;
@@ -142,6 +154,10 @@ void WriteRecord(const std::string& path, int folder, const HandOverRecord& reco
     FailFromErrno("cannot write " + path);
   }
   if (::fsync(folder) != 0) FailFromErrno("cannot write " + path);
+}
+
+void WriteRecord(const std::string& path, int folder, const HandOverRecord& record) {
+  WriteWhole(path, folder, FormatHandOverRecord(record));
 }
 
 // The records of the current user, each read or changed under the lock.
@@ -185,7 +201,11 @@ class Records {
     while (const dirent* entry = ::readdir(dir)) {
       const std::string path = folder_ + "/" + entry->d_name;
       struct stat st {};
-      if (!IsKey(entry->d_name) || ::lstat(path.c_str(), &st) != 0 || now - st.st_mtime < kKeepSettledSeconds) continue;
+      if (!IsKey(entry->d_name) || ::lstat(path.c_str(), &st) != 0 || now - st.st_mtime < kKeepSettledSeconds) {
+        if (IsRunFile(entry->d_name) && ::lstat(path.c_str(), &st) == 0 && now - st.st_mtime >= kKeepSettledSeconds)
+          ::unlink(path.c_str());
+        continue;
+      }
       auto record = ReadRecord(path);
       if (!record || record->job == 0 || record->stage == HandOverStage::Completed ||
           record->stage == HandOverStage::Failed)
@@ -523,6 +543,42 @@ int LockHandOverFollower() {
     std::fprintf(stderr, "%s\n", e.what());
     return -1;
   }
+}
+
+int LockIncomingJobRun(const std::string& key) {
+  if (!IsKey(key)) spooler::Fail(ERROR_INVALID_PARAMETER, "\"" + key + "\" names no job");
+  const std::string path = RecordFolder() + "/" + key + kRunLockSuffix;
+  const int fd = platform::OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+  if (fd < 0) FailFromErrno("cannot open " + path);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return -1;
+    errno = error;
+    FailFromErrno("cannot lock " + path);
+  }
+  return fd;
+}
+
+void KeepRunEnd(const std::string& key, const RunEnd& end) {
+  if (!IsKey(key)) spooler::Fail(ERROR_INVALID_PARAMETER, "\"" + key + "\" names no job");
+  const std::string folder = RecordFolder();
+  FolderLock lock(folder);
+  WriteWhole(folder + "/" + key + kRunEndSuffix, lock.fd(), FormatRunEnd(end));
+}
+
+std::optional<RunEnd> TakeRunEnd(const std::string& key) {
+  if (!IsKey(key)) return std::nullopt;
+  const std::string folder = RecordFolder(), path = folder + "/" + key + kRunEndSuffix;
+  FolderLock lock(folder);
+  const auto text = platform::ReadRegularFile(path.c_str(), kMostRunEndBytes);
+  if (!text) {
+    if (errno == ENOENT) return std::nullopt;
+    FailFromErrno("cannot read " + path);
+  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) FailFromErrno("cannot remove " + path);
+  return ParseRunEnd(*text);
 }
 
 void BeginHandOverAttempt(const std::string& key) {

@@ -12,8 +12,10 @@
 // user, as that user. Signals from CUPS (a cancel is SIGTERM) pass on to the job program,
 // and it gets SIGTERM when this backend is gone (killed: CUPS has ended the
 // job). A job program killed on its way is run again to settle the job by
-// what it handed over to the target printer, if anything. The scheduler
-// vouches for a job's user on the job's first run only: the backend
+// what it handed over to the target printer, if anything. A job program
+// whose document renders long while other jobs wait lets the queue go:
+// this backend then ends at once with the job held, and the job program
+// renders on and lets the job go on when done. The scheduler vouches for a job's user on the job's first run only: the backend
 // remembers the jobs it vouched for (authenticated_jobs.h), so that a job
 // run again after it ended (a restart) runs as its user still.
 #include <fcntl.h>
@@ -178,21 +180,33 @@ int OpenRawDocument(int argc, char** argv, std::string& why) {
   return fd;
 }
 
+// StartAndWait's answer when the job program let the queue go.
+constexpr int kQueueLetGo = 1000;
+
 // Runs the job program as `account` (without changing identity when not
 // root) and waits for it, passing on the signals CUPS sends. A raw job's
 // document (`document`, open) becomes its standard input. Its exit code;
-// -1 with the signal in `signal` when a signal ended it.
+// -1 with the signal in `signal` when a signal ended it; kQueueLetGo when it
+// let the queue go (it renders on, this backend ends).
 int StartAndWait(const Account* account, const char* as, bool settle, const std::string& program,
                  const std::string& root, int document, int argc, char** argv, int& signal) {
   sigset_t signals, previous;
   sigemptyset(&signals);
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&signals, s);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGIO}) sigaddset(&signals, s);
   sigprocmask(SIG_BLOCK, &signals, &previous);
+  // The job program's word that it lets the queue go comes as SIGIO, as
+  // does its channel's end: one left pending is dropped, not fatal.
+  ::signal(SIGIO, SIG_IGN);
+  int channel[2];
+  if (::pipe2(channel, O_CLOEXEC) != 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
   std::fflush(stderr);
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
   if (child == 0) {
+    const int word = ::fcntl(channel[1], F_DUPFD, 10);  // kept across exec
+    if (word < 0) _exit(kBackendFailed);
+    ::setenv(kQueueChannelVariable, std::to_string(word).c_str(), 1);
     if (document >= 0) {
       if (::dup2(document, STDIN_FILENO) != STDIN_FILENO || ::lseek(STDIN_FILENO, 0, SEEK_SET) != 0)
         _exit(kBackendFailed);
@@ -223,14 +237,27 @@ int StartAndWait(const Account* account, const char* as, bool settle, const std:
     if (settle) arguments.push_back(settleArgument.data());
     for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
+    ::signal(SIGIO, SIG_DFL);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     ::execv(program.c_str(), arguments.data());
     _exit(Fail("cannot start the job program " + program + ": " + std::strerror(errno)));
   }
+  ::close(channel[1]);
+  ::fcntl(channel[0], F_SETOWN, ::getpid());
+  ::fcntl(channel[0], F_SETFL, O_ASYNC | O_NONBLOCK);
   int status = 0;
   for (;;) {
     int received = 0;
     if (sigwait(&signals, &received) != 0) continue;
+    if (received == SIGIO) {
+      char word = 0;
+      if (::read(channel[0], &word, 1) == 1 && word == kLetQueueGo) {
+        ::close(channel[0]);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        return kQueueLetGo;
+      }
+      continue;
+    }
     if (received != SIGCHLD) {
       ::kill(child, received);  // child > 0: the one process this backend started
       continue;
@@ -245,6 +272,7 @@ int StartAndWait(const Account* account, const char* as, bool settle, const std:
     ::kill(-child, SIGKILL);
     if (::waitpid(child, &status, 0) == child) break;
   }
+  ::close(channel[0]);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   signal = WTERMSIG(status);
@@ -258,10 +286,12 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
                   int document, int argc, char** argv) {
   int signal = 0;
   const int result = StartAndWait(account, as, false, program, root, document, argc, argv, signal);
+  if (result == kQueueLetGo) return kBackendHold;
   if (result >= 0) return result;
   const int killedBy = signal;
   std::fprintf(stderr, "INFO: the job program ended by signal %d\n", killedBy);
   const int settled = StartAndWait(account, as, true, program, root, document, argc, argv, signal);
+  if (settled == kQueueLetGo) return kBackendHold;
   if (settled == kBackendOk || settled == kBackendCancel) return settled;
   return Fail("the job program ended by signal " + std::to_string(killedBy));
 }

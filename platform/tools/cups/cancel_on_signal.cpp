@@ -59,8 +59,13 @@ CancelOnSignal::CancelOnSignal() : parent_(::getppid()) {
   // It lives as long as the process: the program ends without waiting for it.
   std::thread([this, signals] {
     for (;;) {
-      int signal = 0;
-      if (sigwait(&signals, &signal) == 0) Signalled();
+      siginfo_t info{};
+      if (sigwaitinfo(&signals, &info) < 0) continue;
+      {
+        std::lock_guard lock(mutex_);
+        if (backendLeaves_ && info.si_pid == parent_) continue;
+      }
+      Signalled();
     }
   }).detach();
 }
@@ -107,6 +112,11 @@ void CancelOnSignal::Signalled() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ERROR: %s\n", e.what());
   }
+}
+
+void CancelOnSignal::BackendLeaves() {
+  std::lock_guard lock(mutex_);
+  backendLeaves_ = true;
 }
 
 void CancelOnSignal::Cancel() {

@@ -30,10 +30,14 @@ class CancelOnSignal {
   // Whether a cancel came that still counts: not when the document had
   // printed at the target already.
   bool Requested();
+  // A cancel of the job, as a signal brings it.
+  void Cancel();
+  // The backend ends without ending the job (it let the queue go): its
+  // death's signal is no cancel from now on.
+  void BackendLeaves();
 
  private:
   void Signalled();
-  void Cancel();
   void CancelHandOver();
 
   const int parent_;  // the backend
@@ -42,5 +46,6 @@ class CancelOnSignal {
   int schedulerJob_ = 0;
   win::DWORD job_ = 0;
   bool cancelled_ = false;
+  bool backendLeaves_ = false;
   bool printed_ = false;
 };

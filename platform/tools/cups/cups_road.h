@@ -25,11 +25,19 @@ constexpr const char* kJobProgram = "Program Files/Tovik Sparlo/tovik-sparlo-job
 // How a backend ends, as CUPS reads its exit code.
 constexpr int kBackendOk = 0;
 constexpr int kBackendFailed = 1;  // the queue's error policy (abort-job) decides
+constexpr int kBackendHold = 3;  // held until it is let go again
 constexpr int kBackendCancel = 5;
 constexpr int kBackendRetry = 6;  // held, and run again later
 // The job program's answer that the port runs jobs as the print service
 // account (RunAsUser 0): the backend starts it again as that account.
 constexpr int kRunAsServiceAccount = 100;
+
+// A job whose document renders long lets the queue go on with the jobs
+// behind it: the job program writes kLetQueueGo into the descriptor that
+// this variable names, and the backend ends at once, the job held, leaving
+// the job program to render on (it holds nothing of the scheduler's then).
+constexpr const char* kQueueChannelVariable = "SPARLO_QUEUE_CHANNEL";
+constexpr char kLetQueueGo = 'g';
 
 // Who the job program runs as (its --as= argument).
 constexpr const char* kAsUser = "user";        // the job's own Linux user

@@ -46,6 +46,8 @@
 #include "platform/session_environment.h"
 #include "platform/user_profile.h"
 #include "platform/spooler.h"
+#include "queue_share.h"
+#include "status_relay.h"
 #include "processor/app_config.h"
 #include "processor/usage_statistics.h"
 #include "spool_document.h"
@@ -217,6 +219,16 @@ std::string WhereItWent(const ps::HandOverStatus& status, bool& waits) {
   return text;
 }
 
+// A line of the user's log about the job.
+void LogForUser(int id, const std::string& text) {
+  try {
+    const CAppConfig configuration;
+    SetLogFileName(configuration.LogFileName.c_str());
+    WriteLog("Job %d of the print service: %s.\r\n", id, text.c_str());
+  } catch (const std::exception&) {
+  }
+}
+
 // Starts the user's follower of hand-overs, which books each once its
 // target's job completed: in a session of its own, so that the end of
 // this job in CUPS does not end it, and holding nothing of CUPS's.
@@ -254,12 +266,7 @@ int EndByHandOver(int id, const ps::HandOverStatus& status, CancelOnSignal& canc
     bool waits = false;
     const std::string where = platform::PrintableText(WhereItWent(status, waits), platform::kMostMessageBytes);
     std::fprintf(stderr, "%s: %s\n", waits ? "WARNING" : "INFO", where.c_str());
-    try {
-      const CAppConfig configuration;
-      SetLogFileName(configuration.LogFileName.c_str());
-      WriteLog("Job %d of the print service: %s.\r\n", id, where.c_str());
-    } catch (const std::exception&) {
-    }
+    LogForUser(id, where);
     StartFollower();
     return kBackendOk;
   }
@@ -349,7 +356,7 @@ std::string ProfileProblem() {
   }
 }
 
-int Run(const Arguments& a, CancelOnSignal& cancel) {
+int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
   DWORD runAsUser = 1;
   try {
     runAsUser = PortRunAsUser(VirtualPrinterPort());
@@ -376,6 +383,21 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
   const std::string incoming = IncomingJobOf(a);
   if (!incoming.empty()) {
     ps::SetIncomingJob(incoming);
+    // A run that let the queue go renders on: this job ends when it is done.
+    if (!share.Begin(a.job, incoming, a.user)) {
+      Drain(in);
+      if (in != stdin) std::fclose(in);
+      Say("the document is still rendering apart from the queue; this job ends once it has been handed over");
+      return kBackendHold;
+    }
+    // Such a run, done, left the job's end for this one.
+    if (const auto end = ps::TakeRunEnd(incoming)) {
+      Drain(in);
+      if (in != stdin) std::fclose(in);
+      if (!end->printed) return Fail(end->reason);
+      const ps::HandOverStatus status = HandOverOf(incoming);
+      return status.state == ps::HandOver::None ? kBackendOk : EndByHandOver(a.job, status, cancel, "");
+    }
     ps::BeginHandOverAttempt(incoming);
     cancel.Watch(incoming, a.job);
     // A document this job handed over before is its print: not printed again.
@@ -400,7 +422,9 @@ int Run(const Arguments& a, CancelOnSignal& cancel) {
   request.orientation = settings.orientation;
   Say("rendering the document");
   const spool::DocumentOutcome outcome = spool::PrintDocument(
-      request, in, a.file.empty() ? "the document" : a.file, [&cancel](DWORD job) { cancel.Started(job); });
+      request, in, a.file.empty() ? "the document" : a.file, [&cancel](DWORD job) { cancel.Started(job); },
+      [&share] { share.Spooled(); });
+  share.Rendered();
   if (in != stdin) std::fclose(in);
   if (outcome.result == spool::DocumentResult::Failed) RemoveJob(outcome.job);
   // However the processor ended, a document it handed over decides: let go
@@ -436,9 +460,16 @@ int main(int argc, char** argv) {
   Arguments arguments;
   std::string why;
   if (!Parse(argc, argv, arguments, why)) return Fail(why);
+  StatusRelay relay(std::getenv(kQueueChannelVariable) != nullptr);
+  QueueShare share(relay, cancel, [&](const std::string& text) { LogForUser(arguments.job, text); });
+  int code = kBackendFailed;
   try {
-    return Run(arguments, cancel);
+    code = Run(arguments, cancel, share);
   } catch (const std::exception& e) {
-    return Fail(e.what());
+    code = Fail(e.what());
   }
+  share.Rendered();
+  if (share.LetGo()) LogForUser(arguments.job, "rendered apart from the queue, " + share.EndApart(code));
+  relay.Finish();
+  return code;
 }

@@ -32,7 +32,8 @@ std::string JobReason(HANDLE printer, DWORD job, DWORD error) {
 }
 
 DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, const std::string& inName,
-                              const std::function<void(DWORD job)>& started) {
+                              const std::function<void(DWORD job)>& started,
+                              const std::function<void()>& spooled) {
   std::string printerName = request.printer, document = request.document, datatype = "RAW";
   // Paper and orientation asked for go into the job's settings; without a
   // paper asked for, the document's start is read for its own paper first.
@@ -92,6 +93,7 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
   // The pages the spooler counts, as a driver's page calls would give them.
   const unsigned pages = request.pages.value_or(AnnouncedPages(head, tail));
   for (unsigned i = 0; i < pages; ++i) StartPagePrinter(printer), EndPagePrinter(printer);
+  if (spooled) spooled();
   const BOOL printed = EndDocPrinter(printer);
   const DWORD error = GetLastError();
   DocumentOutcome outcome = Ended(DocumentResult::Printed, job);

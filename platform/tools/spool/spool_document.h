@@ -39,10 +39,12 @@ struct DocumentOutcome {
 // Prints the data read from `in` to its end. Without a paper asked for, the
 // job gets the document's own paper (paper_choice.h), as an application hands
 // its paper to the driver. `started` is called with the job's id as soon as
-// the job exists, before its data is spooled. A failed job stays queued in
-// error with its data, as the spooler keeps it.
+// the job exists, before its data is spooled, `spooled` once all of it is
+// (the job then prints). A failed job stays queued in error with its data,
+// as the spooler keeps it.
 DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, const std::string& inName,
-                              const std::function<void(win::DWORD job)>& started = {});
+                              const std::function<void(win::DWORD job)>& started = {},
+                              const std::function<void()>& spooled = {});
 
 // The reason a failed job keeps in the queue (its status text), else the error's text.
 std::string JobReason(win::HANDLE printer, win::DWORD job, win::DWORD error);

@@ -14,6 +14,7 @@
 // the target's job is followed to its end by the user's follower, which
 // books it.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,24 @@ std::vector<std::string> ReleasedHandOvers();
 // The lock of the current user's follower of hand-overs (one at a time):
 // a descriptor to close when done, or -1 when another holds it.
 int LockHandOverFollower();
+
+// A run of an incoming job that let its queue go on with other jobs while
+// its document renders stays the job's one run until it ends, and leaves
+// the job's end to the run that the print service starts when it lets the
+// job go on.
+//
+// The lock of a run of the incoming job: a descriptor to keep while the run
+// works on it, -1 when another run of it holds it.
+int LockIncomingJobRun(const std::string& key);
+
+struct RunEnd {
+  bool printed = false;
+  std::string reason;  // why not
+};
+// Keeps the end of a run for the job's next run.
+void KeepRunEnd(const std::string& key, const RunEnd& end);
+// The end an earlier run kept, taken from the records; nullopt for none.
+std::optional<RunEnd> TakeRunEnd(const std::string& key);
 
 // Another attempt at the incoming job begins (the print service runs it
 // again): a cancel of an earlier attempt no longer counts.

@@ -28,16 +28,24 @@ namespace {
 // The stand-in job program: its arguments, user and a few variables into
 // <folder>/job.<identity>, what it reads into <folder>/document.<identity>;
 // "--as=user" answers that the port wants the service account when
-// <folder>/service exists; it kills itself when <folder>/kill exists. Run to
+// <folder>/service exists; it kills itself when <folder>/kill exists; when
+// the FIFO <folder>/let-go exists it lets the queue go, then reads the FIFO
+// and writes <folder>/rendered. Run to
 // settle a job, it writes its arguments into <folder>/settle.args and ends
 // with the code <folder>/settle holds.
-constexpr const char* kJobProgram = R"sh(#!/bin/sh
+constexpr const char* kJobProgram = R"sh(#!/bin/bash
 run="$(dirname "$0")/../../../run"
 if [ "$2" = --settle ]; then echo "$@" > "$run/settle.args"; exit "$(cat "$run/settle")"; fi
 out="$run/job.${1#--as=}"
 { echo "$@"; id -un; echo "root=$SPARLO_ROOT user=$SPARLO_USER tmp=${TMPDIR-unset}"; } > "$out"
 [ "$1" = --as=user ] && [ -e "$run/service" ] && exit 100
 cat > "$run/document.${1#--as=}"
+if [ -e "$run/let-go" ]; then
+  trap "" TERM  # the backend's end is no cancel now
+  printf g >&"$SPARLO_QUEUE_CHANNEL"
+  cat "$run/let-go" > /dev/null
+  echo rendered > "$run/rendered"
+fi
 [ -e "$run/kill" ] && kill -9 $$
 exit 7
 )sh";
@@ -424,6 +432,22 @@ TEST_F(CupsBackend, AKilledJobProgramIsRunAgainToSettleTheJob) {
               settled == cups_road::kBackendFailed)
         << result.output;
   }
+}
+
+// A job program that lets the queue go: the backend ends at once with the
+// job held, and the job program goes on by itself.
+TEST_F(CupsBackend, AJobProgramThatLetsTheQueueGoGoesOnAloneWithTheJobHeld) {
+  Record(Root() + "\n");
+  InstallJobProgram();
+  const std::string fifo = folder + "/run/let-go";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ::chmod(fifo.c_str(), 0666);
+  const Result result = Run(job);
+  EXPECT_EQ(result.status, cups_road::kBackendHold) << result.output;
+  EXPECT_FALSE(fs::exists(folder + "/run/rendered"));
+  WriteFile(fifo, "go on\n");  // the job program still reads it
+  for (int i = 0; i < 120000 && ReadFile(folder + "/run/rendered") != "rendered\n"; ++i) ::usleep(1000);
+  EXPECT_EQ(ReadFile(folder + "/run/rendered"), "rendered\n");
 }
 
 }  // namespace

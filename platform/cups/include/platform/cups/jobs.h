@@ -45,14 +45,16 @@ using JobCreated = std::function<bool(const JobIdentity&)>;
 // it created is withdrawn and purged).
 int SubmitPdf(const JobSettings& settings, int fd, bool held = false, const JobCreated& created = {});
 
-// Lets a held job print. Throws CupsError.
-void ReleaseJob(int id);
+// Lets a held job print, asked by `user` (empty: the thread's requesting
+// user). Throws CupsError.
+void ReleaseJob(int id, const std::string& user = {});
 
 // Where a job stands at one look: held, waiting or printing, or ended.
 enum class JobStage { Held, Waiting, Ended };
 struct JobStatus {
   JobStage stage = JobStage::Waiting;
   JobOutcome outcome;  // how it ended, once it has
+  std::string message; // the scheduler's word on it now
   std::string uuid;    // the job-uuid of the job that has the id now
 };
 // Throws CupsError: ERROR_NOT_READY when the scheduler cannot be reached,
@@ -65,11 +67,21 @@ JobStatus LookAtJob(int id);
 // scheduler stays out of reach or no longer knows the job.
 JobOutcome FollowJob(int id);
 
-// Cancels a job. Throws CupsError.
-void CancelJob(int id);
+// Whether `user` may change a job (hold, release or cancel it): asked by
+// setting one of its attributes to the value it has. Throws CupsError
+// when the scheduler cannot be asked.
+bool MayChangeJob(int id, const std::string& user);
+
+// Cancels a job, asked by `user` (empty: the thread's requesting user).
+// Throws CupsError.
+void CancelJob(int id, const std::string& user = {});
 
 // The jobs of the requesting user at a printer that have not ended.
 std::vector<JobIdentity> OpenJobsAt(const std::string& printer);
+
+// Whether a job other than `except` waits at a printer to be printed
+// (pending: neither held nor printing). Throws CupsError.
+bool OtherJobWaitsAt(const std::string& printer, int except);
 
 // A printer as a look at it finds it: whether it prints, holds its jobs
 // (stopped) or refuses new ones, with what it says.
