@@ -418,6 +418,31 @@ TEST_F(OneJob, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
   EXPECT_EQ(BookedRows(), Booked(1));
 }
 
+// A rendering that takes long (three seconds of the interpreter's time
+// before its page) lets the queue go to the job behind it, and once done
+// ends its own job as it went: both print once and are booked once.
+TEST_F(OneJob, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  const int first = Lp(Document("long.ps", "%!PS\n{usertime 3000 gt {exit} if} loop\n" + ThreePages().substr(4)),
+                       {"-t", "First"});
+  const int second = Lp(document, {"-t", "Second"});
+  for (int i = 0; i < 2; ++i) {  // the two target jobs
+    cups.HeldJob(kTarget);
+    cups.Release(kTarget);
+  }
+  for (int id : {first, second}) {
+    const platform::cups::JobOutcome outcome = Ended(id);
+    EXPECT_EQ(outcome.end, JobEnd::Completed) << outcome.message;
+  }
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), 2 * kPages);
+  EXPECT_EQ(BookedRows(), Booked(2));
+  EXPECT_NE(UserLog().find("Job " + std::to_string(first) + " of the print service: rendered apart from the queue, printed"),
+            std::string::npos)
+      << UserLog();
+}
+
 // The user's bookings cannot be kept (a file stands where their folder
 // goes): the job prints all the same, and the log says why it is not booked.
 TEST_F(OneJob, AJobWhoseBookingCannotBeKeptPrintsAndSaysWhy) {
