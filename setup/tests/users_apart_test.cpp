@@ -324,6 +324,15 @@ TEST_F(UsersApart, ALoopingDocumentOfOneUserHoldsUpNobodyElse) {
   // The scheduler keeps no message of a job its backend ended: its log says.
   const std::string said = "[Job " + std::to_string(hers) + "] the document is still rendering: other jobs print meanwhile";
   EXPECT_NE(cups.ErrorLog().find(said), std::string::npos) << cups.ErrorLog();
+  // Let go while it renders, the job is only held again.
+  ChangeJob(alice, hers, "resume");
+  const std::string again = "[Job " + std::to_string(hers) + "] the document is still rendering apart from the queue";
+  for (int i = 0; i < 6000 && cups.ErrorLog().find(again) == std::string::npos; ++i) ::usleep(20000);
+  EXPECT_NE(cups.ErrorLog().find(again), std::string::npos) << cups.ErrorLog();
+  auto stage = platform::cups::LookAtJob(hers).stage;
+  for (int i = 0; i < 6000 && stage == platform::cups::JobStage::Waiting; ++i, ::usleep(20000))
+    stage = platform::cups::LookAtJob(hers).stage;
+  EXPECT_EQ(stage, platform::cups::JobStage::Held);
 
   ChangeJob(alice, hers, "cancel");
   EXPECT_EQ(Ended(hers).end, platform::cups::JobEnd::Cancelled);

@@ -387,7 +387,9 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
     if (!share.Begin(a.job, incoming, a.user)) {
       Drain(in);
       if (in != stdin) std::fclose(in);
-      Say("the document is still rendering apart from the queue; this job ends once it has been handed over");
+      // The scheduler keeps no message of the job: its log keeps a warning.
+      std::fprintf(stderr, "WARNING: the document is still rendering apart from the queue; this job ends once it "
+                           "has been handed over\n");
       return kBackendHold;
     }
     // Such a run, done, left the job's end for this one.
