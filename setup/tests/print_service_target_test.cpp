@@ -52,11 +52,12 @@ class PrintServiceTargetTest : public testing_support::MachineRootTest {
   std::string Log() {
     return testing_support::ReadFile(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
   }
-  // The id of a job of the printer that has not ended; 0 when there is none.
-  static int JobAt(const char* printer) {
+  // The id of a job of the printer whose document is whole there and that
+  // waits to print (until then the scheduler holds it); 0 when there is none.
+  static int WaitingJobAt(const char* printer) {
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer, 0, CUPS_WHICHJOBS_ACTIVE);
-    const int id = count > 0 ? jobs[0].id : 0;
+    const int id = count > 0 && jobs[0].state == IPP_JSTATE_PENDING ? jobs[0].id : 0;
     cupsFreeJobs(count, jobs);
     return id;
   }
@@ -139,7 +140,8 @@ TEST_F(PrintServiceTargetTest, AJobDeletedAtThePrinterOrAPrinterThatRejectsJobsI
         {BinPath("spool"), "print", "-p", "Tovik Sparlo", "-d", "doc", Document()}, out);
     if (c.meanwhile) {
       int job = 0;
-      ASSERT_TRUE(spool.WaitUntil([&] { return (job = JobAt(kPrinter)) > 0; })) << testing_support::ReadFile(out);
+      ASSERT_TRUE(spool.WaitUntil([&] { return (job = WaitingJobAt(kPrinter)) > 0; }))
+          << testing_support::ReadFile(out);
       c.meanwhile(job);
     }
     EXPECT_EQ(spool.WaitForExit(), 1);
