@@ -333,7 +333,7 @@ TEST_F(OneJob, AFollowerKeepsTheBookingWhileTheSchedulerIsAwayAndBooksItOnceWhen
     EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
     cups.Shutdown();
     // Two looks since: it went on after one that failed.
-    ASSERT_TRUE(RecordRead(id, 6));
+    ASSERT_TRUE(RecordRead(id, 6)) << UserLog() << cups.ErrorLog();
     if (followerEnds) {
       const pid_t follower = ProcessRunning("tovik-sparlo-job", true);
       ASSERT_GT(follower, 1);  // never 0 or -1: a group or everything
