@@ -160,6 +160,19 @@ bool Reaped(pid_t pid, int seconds) {
   return ::waitpid(pid, &status, 0) == pid;
 }
 
+// An administrator's change of a queue, with the reason they give (the
+// queue's printer-state-message) unless `reason` is null.
+void ChangeQueue(ipp_op_t operation, const std::string& queue, const char* reason, const std::string& failure) {
+  ipp_t* request = ippNewRequest(operation);
+  const std::string uri = "ipp://localhost/printers/" + queue;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  if (reason != nullptr)
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_TEXT, "printer-state-message", nullptr, reason);
+  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) throw std::runtime_error(failure);
+}
+
 }  // namespace
 
 CupsScheduler::CupsScheduler() {
@@ -264,8 +277,14 @@ void CupsScheduler::Launch() {
 CupsScheduler::~CupsScheduler() { Stop(); }
 
 void CupsScheduler::Restart() {
-  EndScheduler();
-  Launch();
+  Shutdown();
+  StartAgain();
+}
+
+void CupsScheduler::Shutdown() { EndScheduler(); }
+
+void CupsScheduler::StartAgain() {
+  if (pid_ <= 0) Launch();
 }
 
 void CupsScheduler::Crash(bool devices) {
@@ -301,22 +320,15 @@ void CupsScheduler::Crash(bool devices) {
 }
 
 void CupsScheduler::StopQueue(const std::string& queue, const std::string& reason) const {
-  ipp_t* request = ippNewRequest(IPP_OP_PAUSE_PRINTER);
-  const std::string uri = "ipp://localhost/printers/" + queue;
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_TEXT, "printer-state-message", nullptr, reason.c_str());
-  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
-  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) throw std::runtime_error("cannot stop " + queue);
+  ChangeQueue(IPP_OP_PAUSE_PRINTER, queue, reason.c_str(), "cannot stop " + queue);
 }
 
 void CupsScheduler::StartQueue(const std::string& queue) const {
-  ipp_t* request = ippNewRequest(IPP_OP_RESUME_PRINTER);
-  const std::string uri = "ipp://localhost/printers/" + queue;
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
-  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) throw std::runtime_error("cannot start " + queue);
+  ChangeQueue(IPP_OP_RESUME_PRINTER, queue, nullptr, "cannot start " + queue);
+}
+
+void CupsScheduler::RejectJobs(const std::string& queue, const std::string& reason) const {
+  ChangeQueue(IPP_OP_CUPS_REJECT_JOBS, queue, reason.c_str(), "cannot make " + queue + " reject jobs");
 }
 
 void CupsScheduler::EndScheduler() {

@@ -7,7 +7,9 @@
 // pages that arrive and the rows booked.
 #include <gtest/gtest.h>
 #include <cups/cups.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -127,6 +129,43 @@ class OneJob : public CupsRoad {
   }
   std::string UserLog() {
     return ReadFile(root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
+  }
+  // Bookings kept until their job printed, not written yet (a written one
+  // stays as long as its hand-over's record, saying it was booked).
+  int WaitingBookings() {
+    const fs::path bookings = root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Bookings");
+    int waiting = 0;
+    if (fs::is_directory(bookings))
+      for (const auto& entry : fs::directory_iterator(bookings))
+        waiting += entry.path().extension() == ".booking" &&
+                   ReadFile(entry.path()).find("\nbooked\n") == std::string::npos;
+    return waiting;
+  }
+  // Waits until the record of the hand-over of the CUPS job `id` has been
+  // read `times` times from now: each look of the user's follower of
+  // hand-overs at it reads it twice. False when it was not (two minutes
+  // without a read are a safety net).
+  bool RecordRead(int id, int times) {
+    const std::string folder = root / ("Users/" + jobUser + "/AppData/Local/Print Service Jobs");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return false;
+    const std::string key = std::to_string(id) + "-";
+    int read = 0;
+    if (::inotify_add_watch(watch, folder.c_str(), IN_OPEN) >= 0)
+      while (read < times) {
+        pollfd wait{watch, POLLIN, 0};
+        if (::poll(&wait, 1, 120000) != 1) break;
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          const std::string name = event->len > 0 ? event->name : "";
+          read += name.rfind(key, 0) == 0 && name.find('.') == std::string::npos;  // not its ".new"
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+    ::close(watch);
+    return read >= times;
   }
   void Restart(int id) {
     const std::string out = root / "restart.out";
@@ -279,6 +318,48 @@ TEST_F(OneJob, ASchedulerRestartWhileTheTargetPrintsPrintsOnce) {
   EXPECT_EQ(BookedRows(), Booked(1));
 }
 
+// The scheduler gone after the hand-over, while the target's job prints:
+// the user's follower of hand-overs keeps the booking while it cannot ask,
+// and once the scheduler is back (it runs the target's job again) the job
+// is booked once, by the same follower or, when that one has ended
+// meanwhile (killed here, as after giving up), by the follower of the
+// user's next job.
+TEST_F(OneJob, AFollowerKeepsTheBookingWhileTheSchedulerIsAwayAndBooksItOnceWhenItIsBack) {
+  int printed = 0;
+  for (const bool followerEnds : {false, true}) {
+    SCOPED_TRACE(followerEnds ? "the follower ends meanwhile" : "the same follower");
+    const int id = Lp(document, {"-t", "Away"});
+    const int target = cups.HeldJob(kTarget);
+    EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
+    cups.Shutdown();
+    // Two looks since: it went on after one that failed.
+    ASSERT_TRUE(RecordRead(id, 6)) << UserLog() << cups.ErrorLog();
+    if (followerEnds) {
+      const pid_t follower = ProcessRunning("tovik-sparlo-job", true);
+      ASSERT_GT(follower, 1);  // never 0 or -1: a group or everything
+      ::kill(follower, SIGKILL);
+      WaitForTheJobsProcesses();
+    }
+    EXPECT_EQ(BookedRows(), Booked(printed));
+    EXPECT_EQ(WaitingBookings(), 1);
+
+    cups.StartAgain();
+    EXPECT_EQ(cups.HeldJob(kTarget), target);
+    cups.Release(kTarget);
+    EXPECT_EQ(FollowJob(target).end, JobEnd::Completed);
+    WaitForTheJobsProcesses();
+    EXPECT_EQ(TargetPages(), ++printed * kPages);
+    if (followerEnds) {
+      EXPECT_EQ(BookedRows(), Booked(printed - 1));
+      PrintOneMore();
+      ++printed;
+    }
+    EXPECT_EQ(BookedRows(), Booked(printed));
+    EXPECT_EQ(WaitingBookings(), 0);
+  }
+  EXPECT_EQ(TargetPages(), 3 * kPages);
+}
+
 // The disk under the statistics database full: the printed job's booking
 // is kept, the log says why, and once there is room it is written whole
 // with the next job, each row once.
@@ -314,6 +395,22 @@ TEST_F(OneJob, AFullDiskWhileRenderingSaysTheDiskIsFull) {
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), kPages);
   EXPECT_EQ(BookedRows(), Booked(1));
+}
+
+// A target printer that takes no jobs (as `cupsreject -r` makes it): the
+// job fails saying so with the printer's own word, and the user's log says
+// so too; nothing printed, nothing booked, no booking kept.
+TEST_F(OneJob, ATargetThatRejectsJobsIsSaidSoWithItsReason) {
+  cups.RejectJobs(kTarget, "toner being changed");
+  const platform::cups::JobOutcome outcome = FollowJob(Lp(document, {"-t", "Rejected"}));
+  EXPECT_EQ(outcome.end, JobEnd::Aborted);
+  EXPECT_EQ(outcome.message, "the printer Capture does not accept jobs: toner being changed");
+  WaitForTheJobsProcesses();
+  EXPECT_NE(UserLog().find("The target printer Capture does not accept jobs."), std::string::npos) << UserLog();
+  EXPECT_EQ(UserLog().find("refused the document"), std::string::npos) << UserLog();
+  EXPECT_EQ(TargetPages(), 0);
+  EXPECT_EQ(BookedRows(), Booked(0));
+  EXPECT_EQ(WaitingBookings(), 0);
 }
 
 // A scheduler that crashed while the target printed forgets the target's

@@ -3,13 +3,18 @@
 // is booked; a job that queue does not print fails, says why, and books
 // nothing.
 #include <gtest/gtest.h>
+#include <cups/cups.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/cups/queues.h"
 #include "testing/cups_scheduler.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
+#include "testing/running_program.h"
 #include "usage_rows.h"
 
 using testing_support::BinPath;
@@ -29,7 +34,6 @@ class PrintServiceTargetTest : public testing_support::MachineRootTest {
     testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "SavingsPercentage", 50);
     testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "AdvUsageStat", 1);
     testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "TargetPrinterName", "Office_Laser");
-    testing_support::CaptureQueueOptions office;
     office.device = platform::GenericPdfDevice(kDpi);
     cups.AddCaptureQueue("Office_Laser", office);
   }
@@ -45,7 +49,21 @@ class PrintServiceTargetTest : public testing_support::MachineRootTest {
     *output = testing_support::ReadFile(out);
     return status;
   }
+  std::string Log() {
+    return testing_support::ReadFile(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  }
+  // The id of a job of the printer whose document is whole there and that
+  // waits to print (until then the scheduler holds it); 0 when there is none.
+  static int WaitingJobAt(const char* printer) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer, 0, CUPS_WHICHJOBS_ACTIVE);
+    const int id = count > 0 && jobs[0].state == IPP_JSTATE_PENDING ? jobs[0].id : 0;
+    cupsFreeJobs(count, jobs);
+    return id;
+  }
+
   std::string dataFile = CommonDocumentsFolder() + "Sparlo.sdf";
+  testing_support::CaptureQueueOptions office;
   testing_support::CupsScheduler cups;
 };
 
@@ -87,6 +105,53 @@ TEST_F(PrintServiceTargetTest, AJobThePrintServiceDoesNotPrintFailsAndBooksNothi
   EXPECT_EQ(Print(&output), 1) << output;
   EXPECT_NE(output.find("failed"), std::string::npos) << output;
   EXPECT_TRUE(cups.CapturedJobs("Office_Laser").empty());
+  EXPECT_EQ(Rows(dataFile, "select count(*) from UsageHistory"), "0\n");
+}
+
+// What became of the job at the printer reaches the user as it is: its job
+// there deleted while the job waits for it to print (purged, as `cancel -x`
+// does, or with its queue), or a printer that takes no jobs (as
+// `cupsreject` makes it). The job fails saying so, never that the printer
+// refused the document; nothing printed, nothing booked.
+TEST_F(PrintServiceTargetTest, AJobDeletedAtThePrinterOrAPrinterThatRejectsJobsIsSaidSoAndBooksNothing) {
+  constexpr const char* kPrinter = "Office_Laser";
+  const std::string deleted = "The job of the target printer Office_Laser was deleted before it printed.";
+  struct Case {
+    const char* name;
+    std::function<void()> before;         // the printer before the job
+    std::function<void(int)> meanwhile;   // its job there, held by the stopped printer; none: no job waits
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {"purged", [&] { cups.StopQueue(kPrinter, "paused"); },
+       [&](int job) { EXPECT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, kPrinter, job, 1), IPP_STATUS_OK); }, deleted},
+      {"queue removed", [&] { cups.StopQueue(kPrinter, "paused"); },
+       [&](int) { platform::cups::DeleteQueue(kPrinter); }, deleted},
+      {"rejects jobs", [&] { cups.RejectJobs(kPrinter, "toner being changed"); }, nullptr,
+       "The target printer Office_Laser does not accept jobs."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::cups::DeleteQueue(kPrinter);  // a fresh one
+    cups.AddCaptureQueue(kPrinter, office);
+    c.before();
+    const std::string out = root / "spool.out";
+    testing_support::RunningProgram spool(
+        {BinPath("spool"), "print", "-p", "Tovik Sparlo", "-d", "doc", Document()}, out);
+    if (c.meanwhile) {
+      int job = 0;
+      ASSERT_TRUE(spool.WaitUntil([&] { return (job = WaitingJobAt(kPrinter)) > 0; }))
+          << testing_support::ReadFile(out);
+      c.meanwhile(job);
+    }
+    EXPECT_EQ(spool.WaitForExit(), 1);
+    const std::string output = testing_support::ReadFile(out);
+    EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    EXPECT_EQ(output.find("refused the document"), std::string::npos) << output;
+    EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
+    EXPECT_TRUE(cups.CapturedJobs(kPrinter).empty());
+  }
+  EXPECT_EQ(Log().find("refused the document"), std::string::npos) << Log();
   EXPECT_EQ(Rows(dataFile, "select count(*) from UsageHistory"), "0\n");
 }
 

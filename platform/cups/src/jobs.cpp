@@ -140,6 +140,15 @@ std::string Refused(const Connection& connection, const std::string& printer, ip
   return "the printer " + printer + " did not take the job: " + said;
 }
 
+// Why a printer did not take the document of its job `id`: a job deleted
+// there meanwhile (purged, or with its queue) is no refusal.
+CupsError DocumentRefused(const Connection& connection, const std::string& printer, int id, ipp_status_t status) {
+  if (status == IPP_STATUS_ERROR_NOT_FOUND)
+    return CupsError(ERROR_NOT_FOUND, "job " + std::to_string(id) + " on " + printer +
+                                          " was deleted before its document was whole there");
+  return CupsError(ErrorOfStatus(status), Refused(connection, printer, status));
+}
+
 }  // namespace
 
 int SubmitPdf(const JobSettings& s, int fd, bool held, const JobCreated& created) {
@@ -175,7 +184,7 @@ int SubmitPdf(const JobSettings& s, int fd, bool held, const JobCreated& created
     }
     if (cupsStartDestDocument(connection, dest.get(), dest.Info(), id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
                               1) != HTTP_STATUS_CONTINUE)
-      throw CupsError(ErrorOfStatus(cupsLastError()), Refused(connection, s.printer, cupsLastError()));
+      throw DocumentRefused(connection, s.printer, id, cupsLastError());
     std::vector<char> block(256 * 1024);
     for (off_t at = 0;;) {
       const ssize_t n = ::pread(fd, block.data(), block.size(), at);
@@ -193,7 +202,7 @@ int SubmitPdf(const JobSettings& s, int fd, bool held, const JobCreated& created
       at += n;
     }
     status = cupsFinishDestDocument(connection, dest.get(), dest.Info());
-    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) throw CupsError(ErrorOfStatus(status), Refused(connection, s.printer, status));
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) throw DocumentRefused(connection, s.printer, id, status);
   } catch (...) {
     PurgeQuietly(connection, id);
     throw;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <cups/cups.h>
 
 #include <functional>
 #include <future>
@@ -235,6 +236,42 @@ TEST_F(PrintServicePrinting, ADocumentTheFiltersRefuseEndsAbortedAndLeavesTheQue
   EXPECT_FALSE(outcome.message.empty());
   // Purged: the scheduler no longer knows the job.
   EXPECT_THROW(platform::cups::FollowJob(id), platform::cups::CupsError);
+}
+
+// A job deleted there (purged, as `cancel -x` does, or with its queue)
+// before its document was whole is no printer's refusal: it says it was
+// deleted.
+TEST_F(PrintServicePrinting, AJobDeletedBeforeItsDocumentIsWholeSaysItWasDeleted) {
+  struct Case {
+    const char* what;
+    std::function<void(int)> deletion;
+  };
+  const Case cases[] = {
+      {"purged", [](int id) { EXPECT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, "Capture", id, 1), IPP_STATUS_OK); }},
+      {"its queue removed", [](int) { platform::cups::DeleteQueue("Capture"); }},
+  };
+  const std::string pdf = testing_support::WriteFile(root / "one.pdf", "%PDF-1.4 whatever\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const int fd = ::open(pdf.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    platform::cups::JobSettings settings;
+    settings.printer = "Capture";
+    int made = 0;
+    try {
+      platform::cups::SubmitPdf(settings, fd, true, [&](const platform::cups::JobIdentity& job) {
+        c.deletion(made = job.id);
+        return true;
+      });
+      ADD_FAILURE() << "submitted";
+    } catch (const platform::cups::CupsError& e) {
+      EXPECT_EQ(e.Code(), ERROR_NOT_FOUND) << e.what();
+      EXPECT_EQ(std::string(e.what()), "job " + std::to_string(made) + " on Capture was deleted before its document "
+                                        "was whole there");
+    }
+    ::close(fd);
+  }
 }
 
 TEST_F(PrintServicePrinting, ADroppedDocumentNeverReachesThePrintService) {

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <memory>
@@ -231,17 +232,30 @@ void LogForUser(int id, const std::string& text) {
 
 // Starts the user's follower of hand-overs, which books each once its
 // target's job completed: in a session of its own, so that the end of
-// this job in CUPS does not end it, and holding nothing of CUPS's.
+// this job in CUPS does not end it, and holding nothing of CUPS's. It
+// returns once the follower has left this program's process group, which
+// the backend kills when this program ends.
 void StartFollower() {
   char self[4096] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return;
   char follow[] = "--follow";
   char* argv[] = {self, follow, nullptr};
+  int left[2];
+  if (::pipe2(left, O_CLOEXEC) != 0) return;
   std::fflush(stderr);
   const pid_t child = ::fork();
-  if (child != 0) return;  // its end is init's to wait for
+  if (child != 0) {  // its end is init's to wait for
+    ::close(left[1]);
+    char none = 0;
+    if (child > 0)
+      while (::read(left[0], &none, 1) < 0 && errno == EINTR) {
+      }
+    ::close(left[0]);
+    return;
+  }
   ::setsid();
+  ::close(left[1]);  // the follower has left the group
   const int null = ::open("/dev/null", O_RDWR);
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, fd);
   ::close_range(3, ~0U, 0);

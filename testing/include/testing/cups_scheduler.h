@@ -66,6 +66,10 @@ class CupsScheduler {
   // Stops the scheduler as its service would (SIGTERM) and starts it again
   // on the same folder and port: it runs the jobs it was running again.
   void Restart();
+  // The same in two steps: stopped, it is out of its clients' reach until
+  // it is started again.
+  void Shutdown();
+  void StartAgain();
 
   // Kills the scheduler (SIGKILL), as a power cut would, and starts it again
   // on its folder: its job files are as they were when it started (it
@@ -79,6 +83,8 @@ class CupsScheduler {
   // and starts it again, as `cupsdisable -r` and `cupsenable` do.
   void StopQueue(const std::string& queue, const std::string& reason) const;
   void StartQueue(const std::string& queue) const;
+  // Makes a queue refuse new jobs with a reason, as `cupsreject -r` does.
+  void RejectJobs(const std::string& queue, const std::string& reason) const;
 
   // Puts a backend program into the scheduler's backend folder as `scheme`:
   // mode 0700 when `asRoot` and the scheduler runs as root (it then runs
