@@ -110,7 +110,8 @@ std::optional<RunEnd> ParseRunEnd(std::string_view text) {
   constexpr std::string_view failed = "failed\n";
   if (text.size() <= failed.size() || !text.starts_with(failed) || !text.ends_with('\n')) return std::nullopt;
   const std::string_view reason = text.substr(failed.size(), text.size() - failed.size() - 1);
-  if (reason.find('\n') != std::string_view::npos) return std::nullopt;
+  for (char c : reason)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;  // never written so
   return RunEnd{false, std::string(reason)};
 }
 

@@ -90,7 +90,7 @@ TEST(RunEnd, ReadsBackWhatWasWrittenAndRefusesTheRest) {
     EXPECT_EQ(read->reason, c.reason);
   }
   for (const std::string& text : std::initializer_list<std::string>{"", "printed", "printed\nmore\n", "failed\n", "failed\na\nb\n", "done\n",
-                                 "failed\n" + std::string(3000, 'x') + "\n"})
+                                 "failed\n" + std::string(3000, 'x') + "\n", std::string("failed\nnul \0 tab\t\n", 18)})
     EXPECT_FALSE(ParseRunEnd(text).has_value()) << text;
 }
 
