@@ -534,7 +534,9 @@ TEST_F(OneJob, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
   }
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), 2 * kPages);
-  EXPECT_EQ(BookedRows(), Booked(2));
+  // The user's follower books both (the bound is only a safety net).
+  for (int i = 0; i < 6000 && BookedRows() != Booked(2); ++i) ::usleep(20000);
+  EXPECT_EQ(BookedRows(), Booked(2)) << UserLog();
   EXPECT_NE(UserLog().find("Job " + std::to_string(first) + " of the print service: rendered apart from the queue, printed"),
             std::string::npos)
       << UserLog();
