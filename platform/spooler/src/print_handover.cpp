@@ -201,11 +201,9 @@ class Records {
     while (const dirent* entry = ::readdir(dir)) {
       const std::string path = folder_ + "/" + entry->d_name;
       struct stat st {};
-      if (!IsKey(entry->d_name) || ::lstat(path.c_str(), &st) != 0 || now - st.st_mtime < kKeepSettledSeconds) {
-        if (IsRunFile(entry->d_name) && ::lstat(path.c_str(), &st) == 0 && now - st.st_mtime >= kKeepSettledSeconds)
-          ::unlink(path.c_str());
-        continue;
-      }
+      if (::lstat(path.c_str(), &st) != 0 || now - st.st_mtime < kKeepSettledSeconds) continue;
+      if (IsRunFile(entry->d_name)) ::unlink(path.c_str());
+      if (!IsKey(entry->d_name)) continue;
       auto record = ReadRecord(path);
       if (!record || record->job == 0 || record->stage == HandOverStage::Completed ||
           record->stage == HandOverStage::Failed)

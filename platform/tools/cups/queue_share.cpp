@@ -105,7 +105,10 @@ void QueueShare::Watch() {
     }
     lock.lock();
     if (rendered_) return;
-    if (mayChange && LetGoOfTheQueue()) break;
+    if (mayChange) {
+      LetGoOfTheQueue();
+      break;
+    }
     if (changed_.wait_for(lock, kLookEvery, [this] { return rendered_; })) return;
   }
   // Then the job is followed in the queue: ended there, it ends here.
@@ -124,7 +127,7 @@ void QueueShare::Watch() {
 }
 
 // Under the lock, with the rendering under way.
-bool QueueShare::LetGoOfTheQueue() {
+void QueueShare::LetGoOfTheQueue() {
   // The backend's end no longer ends this program, and nothing here holds
   // the scheduler's status pipe once the word is said.
   cancel_.BackendLeaves();
@@ -140,7 +143,6 @@ bool QueueShare::LetGoOfTheQueue() {
   ::close(channel_);
   channel_ = -1;
   letGo_ = true;
-  return true;
 }
 
 std::string QueueShare::EndApart(int code) {

@@ -47,7 +47,7 @@ class QueueShare {
 
  private:
   void Watch();
-  bool LetGoOfTheQueue();
+  void LetGoOfTheQueue();
 
   StatusRelay& relay_;
   CancelOnSignal& cancel_;
