@@ -512,6 +512,7 @@ TEST_F(OneJob, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
   EXPECT_NE(UserLog().find("rendered apart from the queue, failed"), std::string::npos) << UserLog();
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), kPages);
+  for (int i = 0; i < 6000 && BookedRows() != Booked(1); ++i) ::usleep(20000);  // the follower books it
   EXPECT_EQ(BookedRows(), Booked(1));
 }
 
