@@ -40,6 +40,14 @@ bool RegistryKey::ReadText(const char* name, std::string& value) const {
   return true;
 }
 
+bool RegistryKey::ReadTextOrEmpty(const char* name, std::string& value) const {
+  if (key_ != nullptr && RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND) {
+    value.clear();
+    return true;
+  }
+  return ReadText(name, value);
+}
+
 bool RegistryKey::WriteNumber(const char* name, int value) {
   const DWORD data = DWORD(value);
   return key_ != nullptr &&

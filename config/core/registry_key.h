@@ -21,6 +21,9 @@ class RegistryKey {
   bool ReadNumber(const char* name, int& value) const;
   // A text is a REG_SZ or REG_EXPAND_SZ value (taken without expansion).
   bool ReadText(const char* name, std::string& value) const;
+  // A text as a report or a choice takes it: a missing value is an empty
+  // text; false only for a key that is not open or a value of another type.
+  bool ReadTextOrEmpty(const char* name, std::string& value) const;
   bool WriteNumber(const char* name, int value);
   bool WriteText(const char* name, const std::string& value);
 
