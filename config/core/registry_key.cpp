@@ -13,6 +13,7 @@ RegistryKey::RegistryKey(HKEY root, const std::string& path, bool create) {
   const LONG result = create ? RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                                nullptr, &key, nullptr)
                              : RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key);
+  status_ = result;
   if (result == ERROR_SUCCESS) key_ = key;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/errors.h"
 #include "platform/registry.h"
 
 namespace sparlo_config {
@@ -17,6 +18,8 @@ class RegistryKey {
   RegistryKey& operator=(const RegistryKey&) = delete;
 
   bool IsOpen() const { return key_ != nullptr; }
+  // Whether opening failed only because the key is not there.
+  bool IsMissing() const { return status_ == win::LONG(win::ERROR_FILE_NOT_FOUND); }
   // A number is a REG_DWORD value; anything else counts as missing.
   bool ReadNumber(const char* name, int& value) const;
   // A text is a REG_SZ or REG_EXPAND_SZ value (taken without expansion).
@@ -29,6 +32,7 @@ class RegistryKey {
 
  private:
   win::HKEY key_ = nullptr;
+  win::LONG status_ = 0;
 };
 
 }  // namespace sparlo_config

@@ -130,9 +130,12 @@ void RegistryInfo(Report& r, const TConfigProgram& program, std::string& portCom
       r.Line("An exception raised while reading the Hesk port monitor settings from the registry.");
   }
   {
+    // Windows always has the Run key; here it is made with its first value.
     RegistryKey key(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", false);
     std::string autoRun;
-    if (!text(key, "AutoRun: ", program.Names.Product.c_str(), autoRun))
+    if (key.IsMissing())
+      r.Line("AutoRun: ");
+    else if (!text(key, "AutoRun: ", program.Names.Product.c_str(), autoRun))
       r.Line("An exception raised while reading the autorun setting from the registry.");
   }
   r.Line("[Registry Info End]");
@@ -213,8 +216,8 @@ std::string OsName(const win::OSVERSIONINFOA& version) {
     if (minor == 10) return edition == 'A' ? "Win98SE" : "Win98";
     if (minor == 90) return "WinME";
   } else if (version.dwPlatformId == win::VER_PLATFORM_WIN32_NT) {
-    // The platform names no product type, so a version's first edition
-    // (workstation or server) is the one named.
+    // The platform names no product type (workstation or server), so a
+    // version is named by its first release: 5.2 by Win2003, 6.0 by WinVista.
     if (major == 3 && minor == 10) return "WinNT31";
     if (major == 3 && minor == 50) return "WinNT35";
     if (major == 3 && minor == 51) return "WinNT351";

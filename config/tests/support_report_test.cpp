@@ -21,6 +21,7 @@ using testing_support::WriteFile;
 namespace {
 
 constexpr const char* kKey = "SOFTWARE\\Ulmer\\Sparlo";
+constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class SupportReport : public testing_support::MachineRootTest {
  protected:
@@ -135,6 +136,11 @@ TEST_F(SupportReport, AMissingTextIsEmptyWhereAMissingNumberOrAnotherTypeFails) 
       {"no TargetPrinterName and no level",
        [] { SetRegistryString(HKEY_CURRENT_USER, kKey, "PrinterName", "Tovik Sparlo"); },
        "\r\nPrinterName: Tovik Sparlo\r\nTargetPrinterName: \r\n" + settingsFailed},
+      // The Run key, which every Windows has, is made here with its first value.
+      {"no Run key", [] {}, "\r\nAutoRun: \r\n[Registry Info End]"},
+      {"an autostart value that is a number",
+       [] { testing_support::SetRegistryNumber(HKEY_LOCAL_MACHINE, kRunKey, "Sparlo", 1); },
+       "\r\nAn exception raised while reading the autorun setting from the registry.\r\n[Registry Info End]"},
   };
   std::filesystem::create_directories(program.Files.UserDataFolder);
   for (const Case& c : cases) {
