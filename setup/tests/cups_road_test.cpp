@@ -450,6 +450,15 @@ TEST(CupsInstall, AQueueThePrintServiceRefusesLeavesNothingOfTheInstallation) {
   EXPECT_FALSE(fs::exists(cups.BackendFolder() + "/tovik-sparlo"));
   EXPECT_FALSE(fs::exists(cups.BackendFolder() + "/tovik-sparlo.machine-root"));
   EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
+  // Into a machine root it made itself, which goes again, with the menu's
+  // launchers outside it and the folders made for them.
+  setenv("SPARLO_ROOT", (root / "fresh").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "menu").c_str(), 1);
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "", out, true), 1);
+  EXPECT_NE(ReadFile(out).find("the installation failed; nothing of it is left\n"), std::string::npos) << ReadFile(out);
+  EXPECT_FALSE(fs::exists(root / "fresh"));
+  EXPECT_FALSE(fs::exists(root / "menu"));
+  setenv("SPARLO_ROOT", root.Path().c_str(), 1);
 }
 
 }  // namespace
