@@ -2,26 +2,39 @@
 // beside a print service of the demo's own (a CUPS scheduler in a temporary
 // folder; the machine's print service is never touched). It has one printer,
 // "Sparlo_Printer" ("Sparlo Printer"), whose device keeps every document it
-// receives; afterwards those documents are copied into OUTPUT as
-// "<job>-<title>.ps" (or ".pdf", as the device received them) and the
-// scheduler stops. COMMAND finds the scheduler (its local socket) through
-// CUPS_SERVER and its backend folder in SPARLO_DEMO_BACKENDS.
+// receives. Once COMMAND has ended, it waits until that printer has ended
+// every job and the programs of the jobs have ended by themselves (the
+// users' followers of hand-overs, which book each job once it printed
+// there), says how each of the printer's jobs ended, copies the documents
+// into OUTPUT as "<job>-<title>.ps" (or ".pdf", as the device received them)
+// and stops the scheduler. COMMAND finds the scheduler (its local socket)
+// through CUPS_SERVER, its backend folder in SPARLO_DEMO_BACKENDS and the
+// built programs (this one's folder) in SPARLO_DEMO_BIN.
 //
 // sparlo-demo-print-service follow JOB: waits until that job of the print
 // service has ended and says how; exit status 0 only when it completed.
+#include <cups/cups.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cups/jobs.h"
+#include "platform/handle.h"
+#include "platform/process.h"
+#include "testing/cups_job_programs.h"
 #include "testing/cups_scheduler.h"
 
 extern char** environ;
@@ -30,6 +43,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPrinter = "Sparlo_Printer";
+constexpr const char* kPrinterInfo = "Sparlo Printer";
+// How long the demo waits for the next of the printer's jobs or of the jobs'
+// programs to end before it says what never ends.
+constexpr auto kPatience = std::chrono::minutes(2);
+constexpr const char* kPatienceText = "2 minutes";
 
 int Follow(const char* job) {
   const int id = std::atoi(job);
@@ -55,6 +73,94 @@ int Run(char** command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+struct PrinterJob {
+  int id = 0;
+  std::string title;
+  ipp_jstate_t state = IPP_JSTATE_PENDING;
+};
+
+// The printer's jobs of every user: those that have not ended
+// (CUPS_WHICHJOBS_ACTIVE) or those that have (CUPS_WHICHJOBS_COMPLETED).
+std::vector<PrinterJob> JobsAt(int which) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kPrinter, 0, which);
+  if (count < 0) throw std::runtime_error(std::string("cannot ask the print service for its jobs: ") + cupsLastErrorString());
+  std::vector<PrinterJob> found;
+  for (int i = 0; i < count; ++i) found.push_back({jobs[i].id, jobs[i].title ? jobs[i].title : "", jobs[i].state});
+  cupsFreeJobs(count, jobs);
+  std::sort(found.begin(), found.end(), [](const PrinterJob& a, const PrinterJob& b) { return a.id < b.id; });
+  return found;
+}
+
+// Waits until the printer has ended every job; the jobs it does not end
+// within the patience after the one before are cancelled, and said so.
+// False when some had to be.
+bool WaitForThePrintersJobs() {
+  auto since = std::chrono::steady_clock::now();
+  std::size_t left = SIZE_MAX;
+  bool cancelled = false;
+  for (std::vector<PrinterJob> open; !(open = JobsAt(CUPS_WHICHJOBS_ACTIVE)).empty();) {
+    const auto now = std::chrono::steady_clock::now();
+    if (open.size() < left) left = open.size(), since = now;
+    if (now - since > kPatience) {
+      if (cancelled) {
+        std::printf("\"%s\" has not ended the jobs cancelled in %s.\n", kPrinterInfo, kPatienceText);
+        return false;
+      }
+      const platform::cups::PrinterStatus printer = platform::cups::LookAtPrinter(kPrinter);
+      const std::string stopped =
+          printer.stopped ? " (it is stopped" + (printer.message.empty() ? "" : ": " + printer.message) + ")" : "";
+      for (const PrinterJob& job : open) {
+        std::printf("\"%s\" has not printed job %d (%s) in %s%s: it is cancelled.\n", kPrinterInfo, job.id,
+                    job.title.c_str(), kPatienceText, stopped.c_str());
+        platform::cups::CancelJob(job.id);
+      }
+      cancelled = true;
+      since = now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return !cancelled;
+}
+
+// Waits until the programs of the scheduler's jobs have ended by
+// themselves: each user's follower of hand-overs ends once nothing is left
+// to follow, every booking written. False, naming them, when they still
+// run after the patience.
+bool WaitForTheJobPrograms(const std::string& socket) {
+  auto since = std::chrono::steady_clock::now();
+  std::size_t left = SIZE_MAX;
+  for (std::vector<pid_t> running; !(running = testing_support::JobProgramsOf(socket)).empty();) {
+    const auto now = std::chrono::steady_clock::now();
+    if (running.size() < left) left = running.size(), since = now;
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience - (now - since));
+    if (remaining.count() <= 0) {
+      std::printf("The programs of the jobs still run after %s (process", kPatienceText);
+      for (const pid_t pid : running) std::printf(" %d", static_cast<int>(pid));
+      std::printf("); their bookings may wait for the next job.\n");
+      return false;
+    }
+    win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, static_cast<win::DWORD>(running.front()));
+    if (process == nullptr) continue;  // ended meanwhile
+    win::WaitForSingleObject(process, static_cast<win::DWORD>(remaining.count()));
+    win::CloseHandle(process);
+  }
+  return true;
+}
+
+// How each of the printer's jobs ended. False when one did not print.
+bool SayHowThePrintersJobsEnded() {
+  bool printed = true;
+  for (const PrinterJob& job : JobsAt(CUPS_WHICHJOBS_COMPLETED)) {
+    const char* end = job.state == IPP_JSTATE_COMPLETED ? "completed"
+                      : job.state == IPP_JSTATE_CANCELED ? "cancelled"
+                                                         : "aborted";
+    std::printf("\"%s\" job %d (%s): %s\n", kPrinterInfo, job.id, job.title.c_str(), end);
+    printed = printed && job.state == IPP_JSTATE_COMPLETED;
+  }
+  return printed;
+}
+
 // A title as a file name: what a folder name cannot hold becomes "_".
 std::string FileName(int id, std::string title, const std::string& document) {
   for (char& c : title)
@@ -77,13 +183,28 @@ int main(int argc, char** argv) {
     const fs::path output = argv[1];
     testing_support::CupsScheduler cups;
     testing_support::CaptureQueueOptions printer;
-    printer.info = "Sparlo Printer";
+    printer.info = kPrinterInfo;
     cups.AddCaptureQueue(kPrinter, printer);
     ::setenv("SPARLO_DEMO_BACKENDS", cups.BackendFolder().c_str(), 1);
     // The command reaches it as a desktop's applications reach theirs: on its
     // local socket, where the scheduler knows who sends a job.
     ::setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
-    const int status = Run(argv + 3);
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) throw std::runtime_error("cannot find where this program is: " + error.message());
+    ::setenv("SPARLO_DEMO_BIN", self.parent_path().c_str(), 1);
+    int status = Run(argv + 3);
+    // Its jobs ended at the hand-over: the printer's jobs and their bookings
+    // are still on their way, and a follower left without its scheduler
+    // would wait minutes for it.
+    try {
+      const bool ended = WaitForThePrintersJobs();
+      const bool booked = WaitForTheJobPrograms(cups.Socket());
+      if (!SayHowThePrintersJobsEnded() || !ended || !booked) status = 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "sparlo-demo-print-service: %s\n", e.what());
+      status = 1;
+    }
     fs::create_directories(output);
     for (const auto& [id, job] : cups.CapturedJobs(kPrinter))
       std::ofstream(output / FileName(id, job.title, job.document), std::ios::binary) << job.document;
