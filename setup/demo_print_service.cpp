@@ -7,18 +7,24 @@
 // users' followers of hand-overs, which book each job once it printed
 // there), says how each of the printer's jobs ended, copies the documents
 // into OUTPUT as "<job>-<title>.ps" (or ".pdf", as the device received them)
-// and stops the scheduler. COMMAND finds the scheduler (its local socket)
+// and stops the scheduler. An interrupt (or SIGTERM, SIGHUP) ends COMMAND
+// and cancels the jobs not printed yet, whose programs then end too; a
+// second one leaves them to end by themselves. COMMAND finds the scheduler
+// (its local socket)
 // through CUPS_SERVER, its backend folder in SPARLO_DEMO_BACKENDS and the
 // built programs (this one's folder) in SPARLO_DEMO_BIN.
 //
 // sparlo-demo-print-service follow JOB: waits until that job of the print
 // service has ended and says how; exit status 0 only when it completed.
 #include <cups/cups.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,12 +48,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kQueue = "Tovik_Sparlo";
 constexpr const char* kPrinter = "Sparlo_Printer";
 constexpr const char* kPrinterInfo = "Sparlo Printer";
 // How long the demo waits for the next of the printer's jobs or of the jobs'
 // programs to end before it says what never ends.
 constexpr auto kPatience = std::chrono::minutes(2);
 constexpr const char* kPatienceText = "2 minutes";
+
+volatile std::sig_atomic_t interrupts = 0;
+
+void CountInterrupt(int) { interrupts = interrupts + 1; }
+
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = CountInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
 
 int Follow(const char* job) {
   const int id = std::atoi(job);
@@ -61,14 +79,24 @@ int Follow(const char* job) {
   return 1;
 }
 
+// Runs the command in a process group of its own, which an interrupt ends
+// whole.
 int Run(char** command) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t child = 0;
-  if (posix_spawnp(&child, command[0], nullptr, nullptr, command, environ) != 0) {
+  const int started = posix_spawnp(&child, command[0], nullptr, &attributes, command, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (started != 0) {
     std::fprintf(stderr, "sparlo-demo-print-service: cannot start %s\n", command[0]);
     return 1;
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  for (bool ended = false; ::waitpid(child, &status, 0) < 0;) {
+    if (errno != EINTR) return 1;
+    if (interrupts > 0 && !ended) ended = ::kill(-child, SIGTERM) == 0;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
@@ -79,11 +107,13 @@ struct PrinterJob {
   ipp_jstate_t state = IPP_JSTATE_PENDING;
 };
 
-// The printer's jobs of every user: those that have not ended
+// A queue's jobs of every user: those that have not ended
 // (CUPS_WHICHJOBS_ACTIVE) or those that have (CUPS_WHICHJOBS_COMPLETED).
-std::vector<PrinterJob> JobsAt(int which) {
+// A queue not installed (yet) has none.
+std::vector<PrinterJob> JobsAt(const char* queue, int which) {
   cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kPrinter, 0, which);
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, which);
+  if (count < 0 && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {};
   if (count < 0) throw std::runtime_error(std::string("cannot ask the print service for its jobs: ") + cupsLastErrorString());
   std::vector<PrinterJob> found;
   for (int i = 0; i < count; ++i) found.push_back({jobs[i].id, jobs[i].title ? jobs[i].title : "", jobs[i].state});
@@ -92,17 +122,28 @@ std::vector<PrinterJob> JobsAt(int which) {
   return found;
 }
 
+// Cancels the jobs of both queues that have not ended.
+void CancelWhatHasNotPrinted() {
+  for (const char* queue : {kQueue, kPrinter})
+    for (const PrinterJob& job : JobsAt(queue, CUPS_WHICHJOBS_ACTIVE)) platform::cups::CancelJob(job.id);
+}
+
 // Waits until the printer has ended every job; the jobs it does not end
-// within the patience after the one before are cancelled, and said so.
-// False when some had to be.
+// within the patience after the one before are cancelled, and said so, as
+// are all that have not printed on an interrupt. False when some had to be.
 bool WaitForThePrintersJobs() {
   auto since = std::chrono::steady_clock::now();
   std::size_t left = SIZE_MAX;
   bool cancelled = false;
-  for (std::vector<PrinterJob> open; !(open = JobsAt(CUPS_WHICHJOBS_ACTIVE)).empty();) {
+  for (std::vector<PrinterJob> open; !(open = JobsAt(kPrinter, CUPS_WHICHJOBS_ACTIVE)).empty() || (interrupts > 0 && !cancelled);) {
     const auto now = std::chrono::steady_clock::now();
     if (open.size() < left) left = open.size(), since = now;
-    if (now - since > kPatience) {
+    if (interrupts > 0 && !cancelled) {
+      std::printf("Interrupted: the jobs not printed yet are cancelled.\n");
+      CancelWhatHasNotPrinted();
+      cancelled = true;
+      since = now;
+    } else if (now - since > kPatience) {
       if (cancelled) {
         std::printf("\"%s\" has not ended the jobs cancelled in %s.\n", kPrinterInfo, kPatienceText);
         return false;
@@ -134,15 +175,19 @@ bool WaitForTheJobPrograms(const std::string& socket) {
     const auto now = std::chrono::steady_clock::now();
     if (running.size() < left) left = running.size(), since = now;
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience - (now - since));
-    if (remaining.count() <= 0) {
-      std::printf("The programs of the jobs still run after %s (process", kPatienceText);
+    if (remaining.count() <= 0 || interrupts > 1) {
+      if (interrupts > 1)
+        std::printf("Interrupted again: the programs of the jobs are left to end by themselves (process");
+      else
+        std::printf("The programs of the jobs still run after %s (process", kPatienceText);
       for (const pid_t pid : running) std::printf(" %d", static_cast<int>(pid));
       std::printf("); their bookings may wait for the next job.\n");
       return false;
     }
     win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, static_cast<win::DWORD>(running.front()));
     if (process == nullptr) continue;  // ended meanwhile
-    win::WaitForSingleObject(process, static_cast<win::DWORD>(remaining.count()));
+    // In steps, so that an interrupt is heard.
+    win::WaitForSingleObject(process, static_cast<win::DWORD>(std::min<long long>(remaining.count(), 200)));
     win::CloseHandle(process);
   }
   return true;
@@ -151,7 +196,7 @@ bool WaitForTheJobPrograms(const std::string& socket) {
 // How each of the printer's jobs ended. False when one did not print.
 bool SayHowThePrintersJobsEnded() {
   bool printed = true;
-  for (const PrinterJob& job : JobsAt(CUPS_WHICHJOBS_COMPLETED)) {
+  for (const PrinterJob& job : JobsAt(kPrinter, CUPS_WHICHJOBS_COMPLETED)) {
     const char* end = job.state == IPP_JSTATE_COMPLETED ? "completed"
                       : job.state == IPP_JSTATE_CANCELED ? "cancelled"
                                                          : "aborted";
@@ -181,7 +226,11 @@ int main(int argc, char** argv) {
   try {
     if (follow) return Follow(argv[2]);
     const fs::path output = argv[1];
-    testing_support::CupsScheduler cups;
+    // What it says keeps its place among what the command said.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Out of the terminal's reach: an interrupt first ends the jobs.
+    CatchInterrupts();
+    testing_support::CupsScheduler cups(true);
     testing_support::CaptureQueueOptions printer;
     printer.info = kPrinterInfo;
     cups.AddCaptureQueue(kPrinter, printer);
@@ -200,7 +249,7 @@ int main(int argc, char** argv) {
     try {
       const bool ended = WaitForThePrintersJobs();
       const bool booked = WaitForTheJobPrograms(cups.Socket());
-      if (!SayHowThePrintersJobsEnded() || !ended || !booked) status = 1;
+      if (!SayHowThePrintersJobsEnded() || !ended || !booked || interrupts > 0) status = 1;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "sparlo-demo-print-service: %s\n", e.what());
       status = 1;
