@@ -10,9 +10,9 @@
 // and stops the scheduler. An interrupt (or SIGTERM, SIGHUP) ends COMMAND
 // and cancels the jobs not printed yet, whose programs then end too; a
 // second one leaves them to end by themselves. COMMAND finds the scheduler
-// (its local socket)
-// through CUPS_SERVER, its backend folder in SPARLO_DEMO_BACKENDS and the
-// built programs (this one's folder) in SPARLO_DEMO_BIN.
+// (its local socket) through CUPS_SERVER, its backend folder in
+// SPARLO_DEMO_BACKENDS and the built programs (this one's folder) in
+// SPARLO_DEMO_BIN.
 //
 // sparlo-demo-print-service follow JOB: waits until that job of the print
 // service has ended and says how; exit status 0 only when it completed.
@@ -114,7 +114,8 @@ std::vector<PrinterJob> JobsAt(const char* queue, int which) {
   cups_job_t* jobs = nullptr;
   const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, which);
   if (count < 0 && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return {};
-  if (count < 0) throw std::runtime_error(std::string("cannot ask the print service for its jobs: ") + cupsLastErrorString());
+  if (count < 0)
+    throw std::runtime_error(std::string("cannot ask the print service for its jobs: ") + cupsLastErrorString());
   std::vector<PrinterJob> found;
   for (int i = 0; i < count; ++i) found.push_back({jobs[i].id, jobs[i].title ? jobs[i].title : "", jobs[i].state});
   cupsFreeJobs(count, jobs);
@@ -135,7 +136,9 @@ bool WaitForThePrintersJobs() {
   auto since = std::chrono::steady_clock::now();
   std::size_t left = SIZE_MAX;
   bool cancelled = false;
-  for (std::vector<PrinterJob> open; !(open = JobsAt(kPrinter, CUPS_WHICHJOBS_ACTIVE)).empty() || (interrupts > 0 && !cancelled);) {
+  for (;;) {
+    const std::vector<PrinterJob> open = JobsAt(kPrinter, CUPS_WHICHJOBS_ACTIVE);
+    if (open.empty() && (interrupts == 0 || cancelled)) break;
     const auto now = std::chrono::steady_clock::now();
     if (open.size() < left) left = open.size(), since = now;
     if (interrupts > 0 && !cancelled) {

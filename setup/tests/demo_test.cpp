@@ -31,7 +31,8 @@ TEST_F(Demo, ShowsEveryDocumentItsPrinterPrintedAndEveryBookingAndLeavesNothingR
   ASSERT_TRUE(self);
   ::setenv("SPARLO_USER", self->name.c_str(), 1);
   const std::string page = "%!PS\n0 setgray 100 100 moveto 200 0 rlineto 0 300 rlineto -200 0 rlineto fill showpage\n";
-  const std::string first = WriteFile(root / "documents/first", page), second = WriteFile(root / "documents/second", page);
+  const std::string first = WriteFile(root / "documents/first", page);
+  const std::string second = WriteFile(root / "documents/second", page);
   const std::string printed = root / "Printed", said = root / "demo.out";
 
   EXPECT_EQ(RunProgram({BinPath("sparlo-demo-print-service"), printed, "--",
