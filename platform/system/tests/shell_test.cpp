@@ -137,3 +137,19 @@ TEST_F(ShellTest, HelpContentsOpenTheHelpFileAndTopicsAreNotResolved) {
 }
 
 }  // namespace
+
+// The viewer a document is opened with outlives whatever ends its starter's
+// process group (a print job's end) and holds none of its starter's handles:
+// it runs in a session of its own, its standard handles the null device.
+TEST_F(ShellTest, TheOpenerRunsApartFromItsStarter) {
+  const std::string opener = WriteFile(root / "apart", "#!/bin/sh\nset -- $(cat /proc/$$/stat)\n"
+                                                       "echo \"$6 $(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\""
+                                                       " > \"$0.log\"\n");
+  chmod(opener.c_str(), 0755);
+  setenv("SPARLO_OPENER", opener.c_str(), 1);
+  const std::string doc = WriteFile(root / "report.txt", "x");
+  EXPECT_GT(Run("open", doc).code, 32u);
+  const std::string said = ReadFile(opener + ".log");
+  EXPECT_NE(said.substr(0, said.find(' ')), std::to_string(getsid(0))) << said;
+  EXPECT_EQ(said.substr(said.find(' ') + 1), "/dev/null\n/dev/null\n/dev/null\n");
+}
