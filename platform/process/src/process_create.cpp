@@ -145,6 +145,8 @@ int Spawn(const std::string& program, const SpawnSetup& setup, char* const* argv
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   for (const auto& [fd, target] : setup.redirections) posix_spawn_file_actions_adddup2(&actions, fd, target);
+  // A program on its own keeps none of the descriptors the starter was given.
+  if (setup.ownSession) posix_spawn_file_actions_addclosefrom_np(&actions, setup.firstFree);
   if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
   // We ignore SIGPIPE and a spawning thread may block signals; the child
   // starts with the defaults either way.
