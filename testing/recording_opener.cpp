@@ -19,9 +19,10 @@ RecordingOpener::RecordingOpener(const std::string& folder, const std::string& v
   EXPECT_EQ(mkfifo(release_.c_str(), 0600), 0);
   WriteFile(record_, "");
   for (const std::string& shared : {release_, record_}) chmod(shared.c_str(), 0666);  // whoever runs it
-  const std::string also = variable.empty() ? "" : " \"[" + variable + "=${" + variable + "-}]\"";
-  script_ = WriteFile(folder + "/opener", "#!/bin/sh\n: < '" + release_ + "'\n{ for a in \"$@\"; do printf '[%s]' \"$a\"; "
-                                          "done; printf '%s\\n'" + also + "; } >> '" + record_ + "'\n");
+  const std::string also = variable.empty() ? "" : "[" + variable + "=${" + variable + "-}]";
+  // One line in one write, whatever other starts write at the same time.
+  script_ = WriteFile(folder + "/opener", "#!/bin/sh\n: < '" + release_ + "'\nline=$(for a in \"$@\"; do printf '[%s]' "
+                                          "\"$a\"; done)\nprintf '%s\\n' \"$line" + also + "\" >> '" + record_ + "'\n");
   chmod(script_.c_str(), 0755);
   setenv("SPARLO_OPENER", script_.c_str(), 1);
 }
