@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/kcmp.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -87,6 +88,13 @@ std::uint64_t OwnMemory(pid_t pid) {
   return kilobytes * 1024;
 }
 
+// Whether a process still runs on the memory of the process that started
+// it: a child started in vfork's way, before its program runs. That memory
+// is not its own. (Not knowing counts as not.)
+bool RunsOnItsStartersMemory(pid_t pid, pid_t starter) {
+  return ::syscall(SYS_kcmp, pid, starter, KCMP_VM, 0, 0) == 0;
+}
+
 }  // namespace
 
 struct ProcessMemoryLimit::Watch {
@@ -114,20 +122,21 @@ struct ProcessMemoryLimit::Watch {
   }
 
   void LookOnce() {
-    std::vector<pid_t> waiting;
-    AddChildren(starter, waiting);
+    std::vector<pid_t> children;
+    std::vector<std::pair<pid_t, pid_t>> waiting;  // a process, and the one that started it
+    AddChildren(starter, children);
+    for (const pid_t child : children) waiting.emplace_back(child, ::getpid());
     std::set<pid_t> seen(before);
     while (!waiting.empty() && seen.size() < before.size() + kMostProcesses) {
-      const pid_t pid = waiting.back();
+      const auto [pid, parent] = waiting.back();
       waiting.pop_back();
       if (!seen.insert(pid).second) continue;
-      const std::vector<pid_t> children = ChildrenOf(pid);
-      waiting.insert(waiting.end(), children.begin(), children.end());
+      for (const pid_t child : ChildrenOf(pid)) waiting.emplace_back(child, pid);
       // Held while it is measured, so that the kill reaches the process
       // measured, never another that took its id.
       const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
       if (process < 0) continue;
-      if (OwnMemory(pid) > bytes) {
+      if (OwnMemory(pid) > bytes && !RunsOnItsStartersMemory(pid, parent)) {
         if (!told) {
           told = true;
           reached();
