@@ -107,6 +107,12 @@ for path in paths:
 said.write("%d locks on %d files\n" % (held, len(opened)))
 )";
 
+// Takes an exclusive flock on the file named. Arguments: READY RELEASE FILE
+constexpr const char* kHoldOneFile = R"(fd = os.open(sys.argv[3], os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+fcntl.flock(fd, fcntl.LOCK_EX)
+said.write("held\n")
+)";
+
 // The holder script whose middle is `body`.
 std::string HolderScript(const char* body) { return std::string(kHolderStart) + body + kHolderEnd; }
 
@@ -716,6 +722,55 @@ TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
     if (releaser >= 0) ::close(releaser);
     holder.join();
   }
+}
+
+// Alice holds the lock of her own spool folder for good. Root's look at
+// every user's jobs lists her waiting job at once, and root's cancel of it
+// ends within seconds, saying that her folder is in use; once she lets go,
+// root cancels it.
+TEST_F(UsersApart, AUsersLockOnTheirSpoolFolderHoldsUpRootsCommandsOnlyForAWhile) {
+  const auto& alice = users[0];
+  const std::string locked = folder + "/locked";
+  fs::create_directories(locked);
+  ASSERT_EQ(RunProgram({BinPath("spool"), "add-printer", "Locked", "--folder", locked + "/out"}), 0);
+  EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Locked", document}), 1);  // it waits: the folder cannot be written
+  EXPECT_EQ(Run(alice, {"spool", "jobs"}), 0);
+  const std::vector<std::string> hers = ListedIds(folder + "/last.out");
+  ASSERT_EQ(hers.size(), 1u) << ReadFile(folder + "/last.out");
+
+  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldOneFile));
+  const std::string ready = folder + "/ready", release = folder + "/release";
+  for (const std::string& fifo : {ready, release}) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), alice.uid, alice.gid), 0);
+  }
+  std::thread holder([&] {
+    RunAs(alice, {"python3", script, ready, release, Profile(alice) + "/spool/spool.lock"}, {"PATH=/usr/bin:/bin"},
+          folder + "/hold.out");
+    const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (unblock >= 0) ::close(unblock);
+  });
+  EXPECT_EQ(ReadFile(ready), "held\n") << ReadFile(folder + "/hold.out");
+  const auto bounded = [this](const std::vector<std::string>& argv, const std::string& out) {
+    testing_support::RunningProgram run(argv, out);
+    const std::optional<int> status = run.WaitForExit(60);
+    EXPECT_TRUE(status.has_value()) << "still running after a minute: " << ReadFile(out);
+    return status.value_or(-1);
+  };
+  const std::string out = folder + "/root.out";
+  EXPECT_EQ(bounded({BinPath("spool"), "jobs"}, out), 0) << ReadFile(out);
+  EXPECT_EQ(ListedIds(out), hers);
+  EXPECT_EQ(bounded({BinPath("spool"), "cancel", hers[0]}, out), 1);
+  EXPECT_NE(ReadFile(out).find("cannot cancel job " + hers[0] + ": The requested resource is in use."),
+            std::string::npos)
+      << ReadFile(out);
+  const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (releaser >= 0) ::close(releaser);
+  holder.join();
+
+  EXPECT_EQ(RunProgram({BinPath("spool"), "cancel", hers[0]}, "", out, true), 0) << ReadFile(out);
+  EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0);
+  EXPECT_EQ(ListedIds(out), std::vector<std::string>{});
 }
 
 // An installation of one user, made through sudo and joined to the print
