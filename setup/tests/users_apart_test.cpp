@@ -751,7 +751,7 @@ TEST_F(UsersApart, AUsersLockOnTheirSpoolFolderHoldsUpRootsCommandsOnlyForAWhile
     if (unblock >= 0) ::close(unblock);
   });
   EXPECT_EQ(ReadFile(ready), "held\n") << ReadFile(folder + "/hold.out");
-  const auto bounded = [this](const std::vector<std::string>& argv, const std::string& out) {
+  const auto bounded = [](const std::vector<std::string>& argv, const std::string& out) {
     testing_support::RunningProgram run(argv, out);
     const std::optional<int> status = run.WaitForExit(60);
     EXPECT_TRUE(status.has_value()) << "still running after a minute: " << ReadFile(out);
