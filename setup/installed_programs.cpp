@@ -1,18 +1,14 @@
 #include "installed_programs.h"
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
-extern char** environ;
+#include "platform/errors.h"
+#include "platform/handle.h"
+#include "platform/process.h"
 
 namespace setup {
 
@@ -22,46 +18,28 @@ ProgramRun RunInstalledProgram(const std::string& folder, const std::string& nam
   if (!std::filesystem::exists(program)) return ProgramRun::NotInstalled;
   std::vector<std::string> line{program};
   line.insert(line.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : line) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::string commandLine = win::JoinCommandLine(line);
+  win::STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  win::PROCESS_INFORMATION process{};
   // A process group of its own: whatever it starts is stopped with it.
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  // The platform ignores SIGPIPE in this process; the program starts with the defaults.
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t child = 0;
-  const int error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
-
-  const auto deadline = std::chrono::steady_clock::now() + kLongestProgramRun;
-  int status = 0;
-  for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
-    const pid_t ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == child) break;
-    if (ended < 0 && errno != EINTR) throw std::runtime_error("cannot wait for " + program + ": " + std::strerror(errno));
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(-child, SIGKILL);
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-      return ProgramRun::Stopped;
-    }
-    std::this_thread::sleep_for(pause);
+  if (!win::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, win::FALSE,
+                           win::CREATE_NO_WINDOW | win::CREATE_NEW_PROCESS_GROUP, nullptr, folder.c_str(), &startup,
+                           &process))
+    throw std::runtime_error("cannot start " + program);
+  const auto longest = std::chrono::duration_cast<std::chrono::milliseconds>(kLongestProgramRun).count();
+  ProgramRun run = ProgramRun::Ended;
+  if (win::WaitForSingleObject(process.hProcess, static_cast<win::DWORD>(longest)) == win::WAIT_TIMEOUT) {
+    ::kill(-static_cast<pid_t>(process.dwProcessId), SIGKILL);
+    win::WaitForSingleObject(process.hProcess, win::INFINITE);
+    run = ProgramRun::Stopped;
   }
-  if (exitCode) *exitCode = WIFEXITED(status) ? static_cast<unsigned long>(WEXITSTATUS(status)) : 1ul;
-  return ProgramRun::Ended;
+  win::DWORD code = 0;
+  win::GetExitCodeProcess(process.hProcess, &code);
+  if (exitCode) *exitCode = code;
+  win::CloseHandle(process.hThread);
+  win::CloseHandle(process.hProcess);
+  return run;
 }
 
 void RegisterUpdateService(const std::string& folder) {
