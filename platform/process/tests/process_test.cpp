@@ -420,6 +420,29 @@ TEST_F(Process, AWaitTimesOutOnABlockedChildUntilItIsTerminated) {
   CloseHandle(info.hProcess);
 }
 
+// CREATE_NEW_PROCESS_GROUP makes the child lead a process group of its own
+// (through either way of starting it); without it, it stays in ours.
+TEST_F(Process, ANewProcessGroupIsLedByTheChild) {
+  for (const DWORD flags : {DWORD{0}, CREATE_NEW_PROCESS_GROUP,
+                            DWORD{CREATE_NEW_PROCESS_GROUP | platform::CREATE_ENDS_WITH_STARTER}}) {
+    SCOPED_TRACE(flags);
+    Pipe in;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.read;  // never written: the child waits
+    PROCESS_INFORMATION info{};
+    std::string line = Child() + " wait";
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &info));
+    const pid_t child = static_cast<pid_t>(info.dwProcessId);
+    EXPECT_EQ(::getpgid(child), flags != 0 ? child : ::getpgrp());
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
+}
+
 TEST_F(Process, AChildKilledByASignalReportsFailure) {
   ChildResult result = RunChild(Child() + " signal");
   EXPECT_NE(result.exitCode, 0u);
