@@ -242,7 +242,8 @@ TEST_F(SeveralUsers, TheInstallationForEveryUserIsRecordedSharedAndForgottenOnRe
   const std::tuple<std::string, uid_t, unsigned> modes[] = {
       {root, 0, 0755},
       {root + "/for-every-user", 0, 0644},
-      {root + "/registry/HKLM.hive", 0, 0644},
+      {root + "/registry/HKLM.hive", 0, 0600},
+      {root + "/registry/HKLM.hive.view", 0, 0644},
       {root + "/registry/users", 0, 0755},
       {root + "/Users", 0, 0755},
       {root + "/Users/lp", service, 0700},

@@ -167,7 +167,21 @@ ChildResult RunChild(std::string commandLine, const std::string& input = "", con
 
 std::string Child() { return "\"" + BinPath("process_test_child") + "\""; }
 
-class Process : public testing_support::MachineRootTest {};
+class Process : public testing_support::MachineRootTest {
+ protected:
+  // The test child, started with `flags`, waiting for ever on the pipe `in`
+  // that nobody writes.
+  static PROCESS_INFORMATION StartWaitingChild(Pipe& in, DWORD flags = 0) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.read;
+    PROCESS_INFORMATION info{};
+    std::string line = Child() + " wait";
+    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &info));
+    return info;
+  }
+};
 
 TEST_F(Process, StandardStreamsGoThroughPipesAndTheExitCodeComesBack) {
   std::string input(200000, 'x');  // more than a pipe holds at once
@@ -392,13 +406,8 @@ TEST_F(Process, ABareNameIsFoundBesideTheCallerThenOnPathAndDotExeNamesTheProgra
 
 TEST_F(Process, AWaitTimesOutOnABlockedChildUntilItIsTerminated) {
   Pipe in;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in.read;  // never written: the child blocks
-  PROCESS_INFORMATION info{};
-  std::string line = Child() + " wait";
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  const PROCESS_INFORMATION info = StartWaitingChild(in);
+  ASSERT_NE(info.hProcess, nullptr);
   EXPECT_EQ(WaitForInputIdle(info.hProcess, 5000), 0u);
   EXPECT_EQ(WaitForSingleObject(info.hProcess, 20), WAIT_TIMEOUT);
   DWORD code = 0;
@@ -420,6 +429,24 @@ TEST_F(Process, AWaitTimesOutOnABlockedChildUntilItIsTerminated) {
   CloseHandle(byId);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
+}
+
+// CREATE_NEW_PROCESS_GROUP makes the child lead a process group of its own
+// (through either way of starting it); without it, it stays in ours.
+TEST_F(Process, ANewProcessGroupIsLedByTheChild) {
+  for (const DWORD flags : {DWORD{0}, CREATE_NEW_PROCESS_GROUP,
+                            DWORD{CREATE_NEW_PROCESS_GROUP | platform::CREATE_ENDS_WITH_STARTER}}) {
+    SCOPED_TRACE(flags);
+    Pipe in;
+    const PROCESS_INFORMATION info = StartWaitingChild(in, flags);
+    ASSERT_NE(info.hProcess, nullptr);
+    const pid_t child = static_cast<pid_t>(info.dwProcessId);
+    EXPECT_EQ(::getpgid(child), flags != 0 ? child : ::getpgrp());
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
 }
 
 TEST_F(Process, AChildKilledByASignalReportsFailure) {
