@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -147,12 +148,21 @@ void QueueShare::Watch() {
 }
 
 // Asked outside the lock: whether to let the queue go now (nullopt: not
-// now), and whether this run may then let the job go on when done.
+// now), and whether this run may then let the job go on when done. A
+// rendering gives way to any job after the hold time; a job that waits for
+// its port, at once to a job that can go on now: another user's, or one of
+// its user's that rendered apart and only ends.
 std::optional<bool> QueueShare::MayLetGo(bool pastHold) {
   const bool waitsForPort = WaitsForItsPort(spoolerJob_);
   if (!waitsForPort && !pastHold) return std::nullopt;
-  const platform::cups::WaitingJobs waiting = platform::cups::JobsWaitingAt(cups_road::kQueueName, job_, user_);
-  if (!(waitsForPort ? waiting.othersUsers : waiting.any)) return std::nullopt;
+  const std::vector<platform::cups::WaitingJob> waiting =
+      platform::cups::JobsWaitingAt(cups_road::kQueueName, job_, user_);
+  const std::vector<std::string> ending = waitsForPort ? ps::RunEndsLeft() : std::vector<std::string>{};
+  const bool givesWay = std::any_of(waiting.begin(), waiting.end(), [&](const platform::cups::WaitingJob& job) {
+    return !waitsForPort || !job.usersOwn ||
+           std::find(ending.begin(), ending.end(), ps::IncomingJobKey(job.id, job.uuid)) != ending.end();
+  });
+  if (!givesWay) return std::nullopt;
   return platform::cups::MayChangeJob(job_, user_);
 }
 

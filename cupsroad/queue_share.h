@@ -7,14 +7,15 @@
 // time for a user: their jobs share their folders), lets the queue go at
 // once to a job of another user, so that a user's backlog holds up nobody
 // else; the backlog then renders in its order, apart, as its jobs come to
-// the port. A job of the same user behind it is no reason: it could not
-// render either. The run stays the job's one run (it keeps the run's lock)
-// and follows the job: a cancel of it there cancels the rendering, and so
-// does a scheduler that no longer knows it. When done, it leaves how the
-// job ended for the job's next run and lets the job go on, which the queue
-// then runs again at once to end it so; a scheduler out of reach meanwhile
-// is asked again for a while, and a job still not let go is let go by the
-// user's next job. The machine's job-time limit still bounds the rendering.
+// the port. A job of the same user behind it is no reason, as it could not
+// render either, unless it rendered apart already and only ends. The run
+// stays the job's one run (it keeps the run's lock) and follows the job: a
+// cancel of it there cancels the rendering, and so does a scheduler that no
+// longer knows it. When done, it leaves how the job ended for the job's
+// next run and lets the job go on, which the queue then runs again at once
+// to end it so; a scheduler out of reach meanwhile is asked again for a
+// while, and a job still not let go is let go by the user's next job. The
+// machine's job-time limit still bounds the rendering.
 #pragma once
 #include <chrono>
 #include <condition_variable>

@@ -344,17 +344,20 @@ TEST_F(UsersApart, ALoopingDocumentOfOneUserHoldsUpNobodyElse) {
 // document, which let the queue go, her next jobs cannot render (a user's
 // jobs render one at a time), and though a rendering now keeps the queue an
 // hour, each of them gives it up at once to Bob's page, while none gives it
-// up to another of hers. Once her loop is cancelled, her backlog prints in
-// its order, each job once.
+// up to another of hers that waits to render. Once her loop is cancelled,
+// her backlog prints in its order, each job once; a job of hers that
+// rendered apart ends at once, though another of hers that waits to render
+// (behind a second rendering of three seconds) has the queue.
 TEST_F(UsersApart, AUsersBacklogHoldsUpNobodyElseAndPrintsInItsOrder) {
   const auto& alice = users[0];
   const auto& bob = users[1];
   JoinPrintService();
   const char* platformKey = "SOFTWARE\\Tovik\\Platform";
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, platformKey, "QueueHoldTime", 1);
-  const std::string loop = folder + "/loop.ps";
-  WriteFile(loop, "%!PS\n{1 pop} loop\n");
-  ::chmod(loop.c_str(), 0644);
+  const std::string loop = WriteFile(folder + "/loop.ps", "%!PS\n{1 pop} loop\n");
+  const std::string slow = WriteFile(folder + "/slow.ps", "%!PS\n{usertime 3000 gt {exit} if} loop\n" +
+                                                              ReadFile(document).substr(5));
+  for (const std::string& file : {loop, slow}) ::chmod(file.c_str(), 0644);
   const int endless = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Endless", loop});
   ASSERT_NE(endless, 0) << LpSaid();
   const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His first", document});
@@ -363,8 +366,8 @@ TEST_F(UsersApart, AUsersBacklogHoldsUpNobodyElseAndPrintsInItsOrder) {
 
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, platformKey, "QueueHoldTime", 3600);
   std::vector<int> backlog;
-  for (const char* title : {"Second", "Third", "Fourth"}) {
-    backlog.push_back(Lp(alice, {"-d", "Tovik_Sparlo", "-t", title, document}));
+  for (const auto& [title, file] : {std::pair{"Second", document}, {"Third", slow}, {"Fourth", document}}) {
+    backlog.push_back(Lp(alice, {"-d", "Tovik_Sparlo", "-t", title, file}));
     ASSERT_NE(backlog.back(), 0) << LpSaid();
   }
   const int next = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His second", document});
@@ -373,17 +376,23 @@ TEST_F(UsersApart, AUsersBacklogHoldsUpNobodyElseAndPrintsInItsOrder) {
   ASSERT_EQ(platform::cups::LookAtJob(next).stage, platform::cups::JobStage::Ended) << "Bob's page waits still";
   for (int id : backlog) EXPECT_EQ(platform::cups::LookAtJob(id).stage, platform::cups::JobStage::Held) << id;
 
+  backlog.push_back(Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Fifth", document}));  // it keeps the queue
+  ASSERT_NE(backlog.back(), 0) << LpSaid();
   ChangeJob(alice, endless, "cancel");
   EXPECT_EQ(Ended(endless).end, platform::cups::JobEnd::Cancelled);
+  EXPECT_EQ(Ended(backlog[0]).end, platform::cups::JobEnd::Completed);
+  EXPECT_EQ(platform::cups::LookAtJob(backlog[0]).stage, platform::cups::JobStage::Ended);
+  EXPECT_NE(platform::cups::LookAtJob(backlog.back()).stage, platform::cups::JobStage::Ended);
   for (int id : backlog) {
     const platform::cups::JobOutcome outcome = Ended(id);
     EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
   }
   EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His first", bob.name + ": His second",
                                                   alice.name + ": Second", alice.name + ": Third",
-                                                  alice.name + ": Fourth"}));
-  EXPECT_EQ(Booked(), bob.name + "|1\n" + bob.name + "|1\n" + alice.name + "|1\n" + alice.name + "|1\n" +
-                          alice.name + "|1\n");
+                                                  alice.name + ": Fourth", alice.name + ": Fifth"}));
+  std::string booked;
+  for (int i = 0; i < 6; ++i) booked += (i < 2 ? bob.name : alice.name) + "|1\n";
+  EXPECT_EQ(Booked(), booked);
 }
 
 // Alice's runs of the processor never overlap, whichever road her jobs

@@ -316,33 +316,34 @@ std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
   return jobs;
 }
 
-WaitingJobs JobsWaitingAt(const std::string& printer, int except, const std::string& user) {
+std::vector<WaitingJob> JobsWaitingAt(const std::string& printer, int except, const std::string& user) {
   Connection connection;
   ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer, user);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-  static const char* const wanted[] = {"job-id", "job-state", "job-originating-user-name"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+  static const char* const wanted[] = {"job-id", "job-state", "job-uuid", "job-originating-user-name"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
   Ipp response = connection.Request(request, "/", "cannot list the jobs at " + printer);
-  WaitingJobs waiting;
-  int id = 0, state = 0;
-  const char* owner = nullptr;
+  std::vector<WaitingJob> waiting;
+  WaitingJob job;
+  int state = 0;
   // Each job's attributes end at a separator (no name) or at the end.
   for (ipp_attribute_t* a = ippFirstAttribute(response.get());; a = ippNextAttribute(response.get())) {
     const char* name = a != nullptr ? ippGetName(a) : nullptr;
     if (name == nullptr) {
-      if (id > 0 && id != except && state == IPP_JSTATE_PENDING) {
-        waiting.any = true;
-        waiting.othersUsers = waiting.othersUsers || owner == nullptr || strcasecmp(owner, user.c_str()) != 0;
-      }
+      if (job.id > 0 && job.id != except && state == IPP_JSTATE_PENDING) waiting.push_back(job);
       if (a == nullptr) return waiting;
-      id = state = 0;
-      owner = nullptr;
+      job = {};
+      state = 0;
     } else if (std::strcmp(name, "job-id") == 0) {
-      id = ippGetInteger(a, 0);
+      job.id = ippGetInteger(a, 0);
     } else if (std::strcmp(name, "job-state") == 0) {
       state = ippGetInteger(a, 0);
+    } else if (std::strcmp(name, "job-uuid") == 0) {
+      const char* uuid = ippGetString(a, 0, nullptr);
+      job.uuid = uuid != nullptr ? uuid : "";
     } else if (std::strcmp(name, "job-originating-user-name") == 0) {
-      owner = ippGetString(a, 0, nullptr);
+      const char* owner = ippGetString(a, 0, nullptr);
+      job.usersOwn = owner != nullptr && strcasecmp(owner, user.c_str()) == 0;
     }
   }
 }

@@ -82,14 +82,14 @@ void CancelJob(int id, const std::string& user = {});
 std::vector<JobIdentity> OpenJobsAt(const std::string& printer);
 
 // The jobs other than `except` that wait at a printer to be printed
-// (pending: neither held nor printing), as `user` sees them: whether any
-// does, and whether one of another user does (one whose user the scheduler
-// keeps from `user` is another's). Throws CupsError.
-struct WaitingJobs {
-  bool any = false;
-  bool othersUsers = false;
+// (pending: neither held nor printing), as `user` sees them. Throws
+// CupsError.
+struct WaitingJob {
+  int id = 0;
+  std::string uuid;
+  bool usersOwn = false;  // `user`'s (one whose user the scheduler keeps from `user` is another's)
 };
-WaitingJobs JobsWaitingAt(const std::string& printer, int except, const std::string& user);
+std::vector<WaitingJob> JobsWaitingAt(const std::string& printer, int except, const std::string& user);
 
 // A printer as a look at it finds it: whether it prints, holds its jobs
 // (stopped) or refuses new ones, with what it says.
