@@ -4,8 +4,9 @@
 // or a raw job's in CUPS's spool file, which it opens for the job program.
 // It hands the job to the job program of the installation whose machine root
 // is recorded beside it (else of the installation for every user of the
-// computer), and never touches that machine root itself: under a
-// root scheduler (mode 0700: CUPS runs it as root) the job program runs as the
+// computer), and touches nothing of that machine root itself but the
+// statistics' side files, which it makes as root where they are missing
+// (statistics_side_files.h): under a root scheduler (mode 0700: CUPS runs it as root) the job program runs as the
 // job's Linux user when the scheduler authenticated that user, or as the
 // print service account when it did not, when the job's user is root or has
 // no account, or when the port asks for it; under a scheduler of a plain
@@ -45,6 +46,7 @@
 #include "platform/linux_account.h"
 #include "platform/machine_root_record.h"
 #include "platform/printable_text.h"
+#include "statistics_side_files.h"
 
 using namespace cups_road;
 
@@ -335,6 +337,9 @@ int main(int argc, char** argv) {
     if (!SafeToRun(program, ::geteuid(), why)) return Fail(why);
     return RunJobProgram(nullptr, kAsSelf, program, *root, document, argc, argv);
   }
+  // A program of root's may have taken the statistics' side files away,
+  // which no user's job may make: they are made again before the job.
+  KeepStatisticsSideFiles(*root, Warn);
   const std::optional<Account> service = LookUp(kServiceAccount);
   if (!service) return Fail(std::string("the print service account ") + kServiceAccount + " does not exist");
   const std::optional<Account> user = LookUp(argv[2]);

@@ -2,7 +2,9 @@
 # scripts/build-target.sh TARGET WHAT: builds the target TARGET of the plain
 # build (sparlo_system, what ./sparlo-build builds; sparlo_demo, what
 # ./sparlo-demo runs) with the build's progress on one line, saying "Building
-# WHAT"; a failed build shows the end of its output.
+# WHAT": updated in place on a terminal, else (a log, a pipe) written once,
+# its end added when the build is done. A failed build shows the end of its
+# output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=$1 what=$2
@@ -18,10 +20,19 @@ show_progress() {
     fi
   done
 }
+# A log or a pipe would keep every update.
+if [ ! -t 1 ]; then
+  show_progress() { cat >/dev/null; }
+  printf 'Building %s... ' "$what"
+fi
 started=$SECONDS
 if ! cmake --build build -j"$(nproc)" --target "$target" 2>&1 | tee "$log" | show_progress; then
   printf '\n'
   tail -n 40 "$log" >&2
   exit 1
 fi
-printf '\rBuilt %s in %d s.%-30s\n' "$what" $((SECONDS - started)) ''
+if [ -t 1 ]; then
+  printf '\rBuilt %s in %d s.%-30s\n' "$what" $((SECONDS - started)) ''
+else
+  printf 'built in %d s.\n' $((SECONDS - started))
+fi

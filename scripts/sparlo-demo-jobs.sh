@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The demo's jobs, run beside its print service (CUPS_SERVER names it): the
 # system installed into the machine root and joined to the print service,
-# then each document printed with `lp` and followed to its end.
+# then each document printed with `lp` and followed until the queue has
+# handed it over (the print service then follows it at its printer).
+# SPARLO_DEMO_BIN names the built programs.
 set -euo pipefail
-bin=$PWD/build/bin
+bin=$SPARLO_DEMO_BIN
 "$bin/sparlo-install" --cups --backend-folder "$SPARLO_DEMO_BACKENDS" >/dev/null
 
 settings='HKCU\SOFTWARE\Ulmer\Sparlo'

@@ -24,7 +24,8 @@ status=0
 "$bin/sparlo-demo-print-service" "$output" -- scripts/sparlo-demo-jobs.sh "${documents[@]}" || status=1
 echo
 echo "Thinned output (the documents \"Sparlo Printer\" received):"
-ls -1 "$output" 2>/dev/null | sed "s|^|  $output/|"
+printed=$(ls -1 "$output" 2>/dev/null || true)
+if [ -n "$printed" ]; then sed "s|^|  $output/|" <<<"$printed"; else echo "  none"; fi
 log="$SPARLO_ROOT/Users/$SPARLO_USER/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"
 echo "Processor log: $log"
 database="$SPARLO_ROOT/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf"

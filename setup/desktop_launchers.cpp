@@ -9,6 +9,7 @@
 
 #include "install_files.h"
 #include "installed_programs.h"
+#include "made_folders.h"
 #include "platform/desktop_entry.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
@@ -20,6 +21,8 @@ namespace setup {
 namespace {
 
 constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+// In the installation folder: the folders the launchers' writing made.
+constexpr const char* kMadeFoldersRecord = "made-folders";
 
 struct Launcher {
   std::string path;
@@ -86,12 +89,19 @@ void InstallDesktopLaunchers(const std::string& sourceFolder, const std::string&
   for (const auto& icon : fs::directory_iterator(sourceFolder + "icons", error))
     if (icon.path().extension() == ".svg")
       InstallFile(icon.path().string(), installFolder + "icons/" + icon.path().filename().string());
-  if (platform::ApplicationsFolder().empty()) return;  // a machine root of its own keeps out of the menu
+  const std::string applications = platform::ApplicationsFolder();
+  if (applications.empty()) return;  // a machine root of its own keeps out of the menu
+  const std::vector<std::string> missing = MissingFolders(applications);
+  std::string unwritten;
   for (const Launcher& launcher : Launchers(installFolder)) {
     if (!fs::exists(launcher.entry.tryExec, error)) continue;  // a build without that program
-    if (!platform::WriteDesktopEntry(launcher.path, launcher.entry))
-      throw std::runtime_error("cannot write the launcher " + launcher.path);
+    if (!platform::WriteDesktopEntry(launcher.path, launcher.entry)) {
+      unwritten = launcher.path;
+      break;
+    }
   }
+  RecordMadeFolders(installFolder + kMadeFoldersRecord, missing);
+  if (!unwritten.empty()) throw std::runtime_error("cannot write the launcher " + unwritten);
 }
 
 void RemoveDesktopLaunchers(const std::string& installFolder) {
@@ -107,12 +117,13 @@ void RemoveDesktopLaunchers(const std::string& installFolder) {
     win::RegCloseKey(run);
   }
   std::error_code error;
-  if (platform::ApplicationsFolder().empty()) return;
   // Installed with the machine root named (the installation for every user
   // is installed so) or without.
-  for (bool naming : {false, true})
-    for (const Launcher& launcher : Launchers(installFolder, naming))
-      if (Holds(launcher.path, launcher.entry)) fs::remove(launcher.path, error);
+  if (!platform::ApplicationsFolder().empty())
+    for (bool naming : {false, true})
+      for (const Launcher& launcher : Launchers(installFolder, naming))
+        if (Holds(launcher.path, launcher.entry)) fs::remove(launcher.path, error);
+  RemoveMadeFolders(installFolder + kMadeFoldersRecord);
 }
 
 }  // namespace setup

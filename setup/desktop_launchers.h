@@ -1,7 +1,8 @@
 // The installation's place on a Linux desktop: the product's icons in the
 // installation folder, and launchers of the configuration program and the
 // statistics viewer in the user's menu. Uninstalling ends a running
-// configuration program ("Sparlo /uninstall"), removes the launchers and the
+// configuration program ("Sparlo /uninstall"), removes the launchers, the
+// folders that installing them made (when they are empty then) and the
 // autostart value of the Run key (whose log-in entry goes with it).
 #pragma once
 #include <string>

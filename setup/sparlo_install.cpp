@@ -218,7 +218,11 @@ class Undo {
     }
     if (installedBefore_) return "the installation in " + root_ + " stays, repaired";
     if (!rootWasThere_) {
-      // Made by this installation: nothing of anyone's is in it.
+      // Made by this installation: nothing of anyone's is in it. What the
+      // installation put outside it (the menu's launchers and the folders
+      // made for them) goes first, with its uninstallation.
+      std::error_code error;
+      if (std::filesystem::exists(root_ + "/Program Files/Tovik Sparlo", error)) RunAs(owner, UninstallFromMachineRoot);
       RunAs(owner, [this] {
         std::error_code error;
         std::filesystem::remove_all(root_, error);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "install_steps.h"
+#include "platform/database_side_files.h"
 #include "platform/machine_root.h"
 #include "platform/errors.h"
 #include "platform/regular_file.h"
@@ -176,27 +177,31 @@ void WriteSystemRecord(const std::string& root) {
 // remove or replace them. A file of root's there stays (it may hold rows not
 // yet in the database); whatever else took a name goes, never followed.
 void PlaceStatisticsSideFiles() {
-  const std::string database = StatisticsFolder() + "/Sparlo.sdf";
+  const std::string folder = StatisticsFolder(), database = "Sparlo.sdf";
   struct stat db {};
-  if (::lstat(database.c_str(), &db) != 0 || !S_ISREG(db.st_mode)) return;
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const std::string path = database + suffix;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-      if (S_ISREG(st.st_mode) && st.st_uid == 0 && st.st_nlink == 1) {
-        if (::chmod(path.c_str(), 0666) != 0) Fail("cannot set up " + path);
-        continue;
-      }
+  if (::lstat((folder + "/" + database).c_str(), &db) != 0 || !S_ISREG(db.st_mode)) return;
+  const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0) Fail("cannot open " + folder);
+  for (const char* suffix : platform::kDatabaseSideFileSuffixes) {
+    const std::string path = folder + "/" + database + suffix;
+    platform::SideFile placed = platform::PlaceSideFile(at, database, suffix);
+    if (placed == platform::SideFile::Foreign) {
       std::error_code error;
       fs::remove_all(path, error);
-      if (error) throw std::runtime_error("cannot remove " + path + ": " + error.message());
+      if (error) {
+        ::close(at);
+        throw std::runtime_error("cannot remove " + path + ": " + error.message());
+      }
+      placed = platform::PlaceSideFile(at, database, suffix);
     }
-    const int fd = platform::OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd < 0) Fail("cannot write " + path);
-    const bool placed = ::fchown(fd, 0, 0) == 0 && ::fchmod(fd, 0666) == 0;
-    ::close(fd);
-    if (!placed) Fail("cannot set up " + path);
+    if (placed != platform::SideFile::Made && placed != platform::SideFile::Present) {
+      const int error = errno;
+      ::close(at);
+      errno = error;
+      Fail("cannot set up " + path);
+    }
   }
+  ::close(at);
 }
 
 void UnshareMachineRoot(const std::string& root) {

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -175,7 +176,7 @@ void ChangeQueue(ipp_op_t operation, const std::string& queue, const char* reaso
 
 }  // namespace
 
-CupsScheduler::CupsScheduler() {
+CupsScheduler::CupsScheduler(bool apart) : apart_(apart) {
   try {
     MakeFolder();
     Launch();
@@ -239,12 +240,16 @@ void CupsScheduler::Launch() {
   char* pidSlot = env.back().data() + std::strlen("LISTEN_PID=");
   const char* argv[] = {"cupsd", "-l", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
 
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
-    // Only async-signal-safe calls from here to exec. The sockets become
-    // descriptors 3 and 4 (copied out of the way first: either may be one;
-    // the copies close at exec, or every job's programs would keep the
-    // sockets listening after the scheduler has gone).
+    // Only async-signal-safe calls from here to exec. Apart, it must not
+    // outlive the thread that runs it (its parent gone already: it was).
+    if (apart_ && (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent))
+      ::_exit(127);
+    // The sockets become descriptors 3 and 4 (copied out of the way first:
+    // either may be one; the copies close at exec, or every job's programs
+    // would keep the sockets listening after the scheduler has gone).
     const int tcp = ::fcntl(listening, F_DUPFD_CLOEXEC, 10), path = ::fcntl(local, F_DUPFD_CLOEXEC, 10);
     if (tcp < 0 || path < 0 || ::dup2(tcp, 3) != 3 || ::dup2(path, 4) != 4) ::_exit(127);
     char digits[20];

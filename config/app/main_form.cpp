@@ -163,6 +163,7 @@ TPelnorConfigMainForm::TPelnorConfigMainForm(TConfigProgram& program)
   if (auto* application = vcl::TApplication::Instance())
     hook_ = application->HookMainWindow([this](vcl::TMessage& m) { return ApplicationHook(m); });
   fw7::KuAppUpdater::SetMainForm(this);
+  Pause = [](int milliseconds) { win::Sleep(win::DWORD(milliseconds)); };
 }
 
 TPelnorConfigMainForm::~TPelnorConfigMainForm() {
@@ -453,9 +454,14 @@ void TPelnorConfigMainForm::SetPrintProcessorVersion(const std::string& version)
 }
 
 std::string TPelnorConfigMainForm::GetPrintProcessorVersion() {
+  const RegistryKey key(win::HKEY_CURRENT_USER, program_.ProductKey(), false);
   std::string version;
-  if (!program_.Store().ReadText("GSVersion", version)) return "DEFAULT";
-  return version;
+  if (!key.IsOpen()) return "DEFAULT";
+  if (!key.ReadTextOrEmpty("GSVersion", version)) {
+    program_.Log("Write GSVersion from the registry raised exception.");
+    return "DEFAULT";
+  }
+  return version.empty() ? "DEFAULT" : version;
 }
 
 // ---- tray
@@ -536,6 +542,8 @@ void TPelnorConfigMainForm::ViewUsageStatistics() {
 void TPelnorConfigMainForm::CancelCurrentPrintJob() {
   HourGlass busy;
   RunProgram("PelnorPSKill", {"-default"}, true);
+  // The stopped job takes a moment to leave the queue.
+  Pause(1000);
 }
 
 void TPelnorConfigMainForm::ShowPreferences() {
@@ -612,10 +620,8 @@ void TPelnorConfigMainForm::CheckForUpdates(bool silent) {
       updateStarted_ = updater->CheckAndAsk();
     else if (!silent)
       Inform(GetLocalizedMessage(14) + "\n\r" + GetLocalizedMessage(15));
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
     program_.Log("Updater failed!");
-    // Asked for by the user, a failed check is said, not only logged.
-    if (!silent) vcl::MessageBox(e.what(), FullProductName, win::MB_OK | win::MB_ICONERROR);
   }
 }
 

@@ -51,7 +51,7 @@ class TPelnorConfigMainForm : public vcl::TForm, private fw7::IUpdaterMainForm {
   void ShowFromOutside();
 
   // Refreshes the branding file, then asks the update service; not silent,
-  // "no update" and a failed check are said in a box.
+  // "no update" is said in a box. A failed check is only logged.
   void CheckForUpdates(bool silent);
   void ResourcesClick();
 
@@ -77,6 +77,8 @@ class TPelnorConfigMainForm : public vcl::TForm, private fw7::IUpdaterMainForm {
   const std::string& TrayIconName() const { return trayIconName_; }
 
   TPelnorPreferencesDialog* Preferences() const { return preferences_.get(); }
+  // How the form pauses (a sleep); tests put their own.
+  std::function<void(int milliseconds)> Pause;
 
   QLabel* LogoView;
   QLabel* LabelTargetPrinter;

@@ -13,6 +13,7 @@ RegistryKey::RegistryKey(HKEY root, const std::string& path, bool create) {
   const LONG result = create ? RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                                nullptr, &key, nullptr)
                              : RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key);
+  status_ = result;
   if (result == ERROR_SUCCESS) key_ = key;
 }
 
@@ -38,6 +39,14 @@ bool RegistryKey::ReadText(const char* name, std::string& value) const {
   if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) return false;
   value.assign(data.data());  // up to the terminator
   return true;
+}
+
+bool RegistryKey::ReadTextOrEmpty(const char* name, std::string& value) const {
+  if (key_ != nullptr && RegQueryValueExA(key_, name, nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND) {
+    value.clear();
+    return true;
+  }
+  return ReadText(name, value);
 }
 
 bool RegistryKey::WriteNumber(const char* name, int value) {

@@ -78,10 +78,6 @@ bool SettingsStore::WriteNumber(const std::string& keyPath, const char* name, in
   return key.WriteNumber(name, value);
 }
 
-bool SettingsStore::ReadText(const char* name, std::string& value) const {
-  return RegistryKey(win::HKEY_CURRENT_USER, keyPath_, false).ReadText(name, value);
-}
-
 bool SettingsStore::WriteText(const char* name, const std::string& value) const {
   RegistryKey key(win::HKEY_CURRENT_USER, keyPath_, true);
   return key.WriteText(name, value);

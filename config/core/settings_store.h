@@ -43,7 +43,6 @@ class SettingsStore {
   // Product-key numbers and texts of the troubleshooting menu.
   bool ReadNumber(const char* name, int& value) const;
   bool WriteNumber(const std::string& keyPath, const char* name, int value) const;
-  bool ReadText(const char* name, std::string& value) const;
   bool WriteText(const char* name, const std::string& value) const;
 
  private:

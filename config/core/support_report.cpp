@@ -62,9 +62,8 @@ void SystemInfo(Report& r, const std::string& dataFolder) {
   r.Line("Local Time: " + Now(false));
   win::OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
-  win::GetVersionExA(&version);
-  r.Line(Format("OS: Windows %lu.%lu", static_cast<unsigned long>(version.dwMajorVersion),
-                static_cast<unsigned long>(version.dwMinorVersion)));
+  if (!win::GetVersionExA(&version)) version = {};
+  r.Line("OS: " + OsName(version));
   win::MEMORYSTATUS memory{};
   memory.dwLength = sizeof memory;
   win::GlobalMemoryStatus(&memory);
@@ -86,28 +85,28 @@ void SystemInfo(Report& r, const std::string& dataFolder) {
 
 void RegistryInfo(Report& r, const TConfigProgram& program, std::string& portCommand, bool& portRead) {
   r.Line("[Registry Info Begin]");
+  // Each group writes its values as it reads them: a missing text is
+  // empty; a missing number, a value of another type or a key that cannot
+  // be opened ends the group with its failure line.
+  const auto text = [&r](const RegistryKey& key, const char* label, const char* name, std::string& value) {
+    if (!key.ReadTextOrEmpty(name, value)) return false;
+    r.Line(label + value);
+    return true;
+  };
   {
     RegistryKey key(win::HKEY_LOCAL_MACHINE, program.ProductKey(), false);
     std::string installDir, productCode, productVersion;
-    if (key.IsOpen() && key.ReadText("InstallDir", installDir)) {
-      key.ReadText("ProductCode", productCode);
-      key.ReadText("ProductVersion", productVersion);
-      r.Line("InstallDir: " + installDir);
-      r.Line("ProductCode: " + productCode);
-      r.Line("ProductVersion: " + productVersion);
-    } else {
+    if (!(text(key, "InstallDir: ", "InstallDir", installDir) && text(key, "ProductCode: ", "ProductCode", productCode) &&
+          text(key, "ProductVersion: ", "ProductVersion", productVersion)))
       r.Line("An exception raised while reading installation info from the registry.");
-    }
   }
   std::string printerName;
   {
     RegistryKey key(win::HKEY_CURRENT_USER, program.ProductKey(), false);
     std::string target;
     int savings = 0, checkPrintMode = 0;
-    bool ok = key.IsOpen() && key.ReadText("PrinterName", printerName);
-    if (ok) r.Line("PrinterName: " + printerName);
-    ok = ok && key.ReadText("TargetPrinterName", target);
-    if (ok) r.Line("TargetPrinterName: " + target);
+    bool ok = text(key, "PrinterName: ", "PrinterName", printerName) &&
+              text(key, "TargetPrinterName: ", "TargetPrinterName", target);
     ok = ok && key.ReadNumber("SavingsPercentage", savings);
     if (ok) r.Line(Format("SavingsPercentage: %d", savings));
     ok = ok && key.ReadNumber("CheckPrintMode", checkPrintMode);
@@ -122,29 +121,22 @@ void RegistryInfo(Report& r, const TConfigProgram& program, std::string& portCom
                     "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port\\Ports\\" + (usable ? port : std::string("?")),
                     false);
     std::string command, arguments, uiCommand, uiArguments;
-    if (usable && key.IsOpen() && key.ReadText("Command", command)) {
-      key.ReadText("Arguments", arguments);
-      key.ReadText("GuiAppCommand", uiCommand);
-      key.ReadText("GUIAppArguments", uiArguments);
-      r.Line("Command: " + command);
-      r.Line("Param: " + arguments);
-      r.Line("UICommand: " + uiCommand);
-      r.Line("UIParam: " + uiArguments);
+    portRead = usable && text(key, "Command: ", "Command", command) && text(key, "Param: ", "Arguments", arguments) &&
+               text(key, "UICommand: ", "GuiAppCommand", uiCommand) &&
+               text(key, "UIParam: ", "GUIAppArguments", uiArguments);
+    if (portRead)
       portCommand = command;
-      portRead = true;
-    } else {
+    else
       r.Line("An exception raised while reading the Hesk port monitor settings from the registry.");
-    }
   }
   {
+    // Windows always has the Run key; here it is made with its first value.
     RegistryKey key(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", false);
     std::string autoRun;
-    if (key.IsOpen()) {
-      key.ReadText(program.Names.Product.c_str(), autoRun);
-      r.Line("AutoRun: " + autoRun);
-    } else {
+    if (key.IsMissing())
+      r.Line("AutoRun: ");
+    else if (!text(key, "AutoRun: ", program.Names.Product.c_str(), autoRun))
       r.Line("An exception raised while reading the autorun setting from the registry.");
-    }
   }
   r.Line("[Registry Info End]");
   r.Line("");
@@ -213,6 +205,29 @@ std::string FormatSize(unsigned long long n) {
   if (n < 1048576) return scaled(n / 1024.0, " KB");
   if (n < 1073741824) return scaled(n / 1048576.0, " MB");
   return scaled(n / 1073741824.0, " GB");
+}
+
+std::string OsName(const win::OSVERSIONINFOA& version) {
+  const unsigned major = version.dwMajorVersion, minor = version.dwMinorVersion;
+  // The service-pack text of the first releases tells their second editions.
+  const char edition = version.szCSDVersion[0] == ' ' ? version.szCSDVersion[1] : '\0';
+  if (version.dwPlatformId == win::VER_PLATFORM_WIN32_WINDOWS && major == 4) {
+    if (minor == 0) return edition == 'B' || edition == 'C' ? "Win95OSR2" : "Win95";
+    if (minor == 10) return edition == 'A' ? "Win98SE" : "Win98";
+    if (minor == 90) return "WinME";
+  } else if (version.dwPlatformId == win::VER_PLATFORM_WIN32_NT) {
+    // The platform names no product type (workstation or server), so a
+    // version is named by its first release: 5.2 by Win2003, 6.0 by WinVista.
+    if (major == 3 && minor == 10) return "WinNT31";
+    if (major == 3 && minor == 50) return "WinNT35";
+    if (major == 3 && minor == 51) return "WinNT351";
+    if (major == 4) return "WinNT4";
+    if (major == 5 && minor == 0) return "Win2000";
+    if (major == 5 && minor == 1) return "WinXP";
+    if (major == 5 && minor == 2) return "Win2003";
+    if (major == 6 && minor == 0) return "WinVista";
+  }
+  return "Unknown";
 }
 
 std::string MissingFolderSuffix(const std::string& folder) {

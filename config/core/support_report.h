@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config_program.h"
+#include "platform/system.h"
 
 namespace sparlo_config {
 
@@ -16,6 +17,9 @@ bool WriteSupportReport(const TConfigProgram& program);
 
 // The printer's port (level 2); empty when it cannot be opened.
 std::string GetPrinterPortName(const std::string& printer);
+// The name of the reported Windows version: "Win95" to "WinVista", else
+// "Unknown".
+std::string OsName(const win::OSVERSIONINFOA& version);
 // " (missing)" for a folder that does not exist.
 std::string MissingFolderSuffix(const std::string& folder);
 // "1023 Bytes", "1.5 KB", "2 MB", "3.25 GB".

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "platform/spooler.h"
 #include "tarvo_file_info.h"
@@ -19,6 +21,7 @@ using testing_support::WriteFile;
 namespace {
 
 constexpr const char* kKey = "SOFTWARE\\Ulmer\\Sparlo";
+constexpr const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class SupportReport : public testing_support::MachineRootTest {
  protected:
@@ -99,6 +102,85 @@ TEST_F(SupportReport, ASharedLogThatIsAFifoIsPassedOver) {
   ASSERT_EQ(mkfifo(program.Files.SharedLogFile.c_str(), 0666), 0);
   ASSERT_TRUE(WriteSupportReport(program));
   EXPECT_NE(Log().find("[Target Printer End]\r\n\r\nuser line\r\n"), std::string::npos) << Log();
+}
+
+// Texts are read as the settings reads take them: one that is missing is
+// empty; only a missing number, a value of another type or a key that is not
+// there gives the group's failure line.
+TEST_F(SupportReport, AMissingTextIsEmptyWhereAMissingNumberOrAnotherTypeFails) {
+  using win::HKEY_CURRENT_USER;
+  using win::HKEY_LOCAL_MACHINE;
+  const std::string installFailed = "An exception raised while reading installation info from the registry.\r\n";
+  const std::string settingsFailed = "An exception raised while reading Sparlo settings from the registry.\r\n";
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    std::string expected;
+  } cases[] = {
+      {"no InstallDir",
+       [] { SetRegistryString(HKEY_LOCAL_MACHINE, kKey, "ProductVersion", "1.0.0"); },
+       "[Registry Info Begin]\r\nInstallDir: \r\nProductCode: \r\nProductVersion: 1.0.0\r\n"},
+      {"no product key", [] {}, "[Registry Info Begin]\r\n" + installFailed},
+      {"an InstallDir that is a number",
+       [] { testing_support::SetRegistryNumber(HKEY_LOCAL_MACHINE, kKey, "InstallDir", 1); },
+       "[Registry Info Begin]\r\n" + installFailed},
+      {"no PrinterName",
+       [] {
+         SetRegistryString(HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Desk");
+         testing_support::SetRegistryNumber(HKEY_CURRENT_USER, kKey, "SavingsPercentage", 30);
+         testing_support::SetRegistryNumber(HKEY_CURRENT_USER, kKey, "CheckPrintMode", 5);
+       },
+       "\r\nPrinterName: \r\nTargetPrinterName: Desk\r\nSavingsPercentage: 30\r\nCheckPrintMode: 1\r\n"
+       "An exception raised while reading the Hesk port monitor settings"},
+      {"no settings key", [] {}, "\r\n" + settingsFailed},
+      {"no TargetPrinterName and no level",
+       [] { SetRegistryString(HKEY_CURRENT_USER, kKey, "PrinterName", "Tovik Sparlo"); },
+       "\r\nPrinterName: Tovik Sparlo\r\nTargetPrinterName: \r\n" + settingsFailed},
+      // The Run key, which every Windows has, is made here with its first value.
+      {"no Run key", [] {}, "\r\nAutoRun: \r\n[Registry Info End]"},
+      {"an autostart value that is a number",
+       [] { testing_support::SetRegistryNumber(HKEY_LOCAL_MACHINE, kRunKey, "Sparlo", 1); },
+       "\r\nAn exception raised while reading the autorun setting from the registry.\r\n[Registry Info End]"},
+  };
+  std::filesystem::create_directories(program.Files.UserDataFolder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (win::HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) win::RegDeleteTreeA(hive, kKey);
+    std::filesystem::remove(program.Files.UserLogFile);
+    c.set();
+    ASSERT_TRUE(WriteSupportReport(program));
+    EXPECT_NE(Log().find(c.expected), std::string::npos) << Log();
+  }
+}
+
+// The OS line names the Windows version the platform reports.
+TEST_F(SupportReport, TheOsLineNamesTheWindowsVersion) {
+  std::filesystem::create_directories(program.Files.UserDataFolder);
+  ASSERT_TRUE(WriteSupportReport(program));
+  EXPECT_NE(Log().find("\r\nOS: Unknown\r\n"), std::string::npos) << Log();  // the default 10.0 is none of them
+  std::filesystem::remove(program.Files.UserLogFile);
+  SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion",
+                    "5.1");
+  ASSERT_TRUE(WriteSupportReport(program));
+  EXPECT_NE(Log().find("\r\nOS: WinXP\r\n"), std::string::npos) << Log();
+
+  struct Case {
+    win::DWORD platform, major, minor;
+    const char* servicePack;
+    const char* name;
+  } cases[] = {
+      {1, 4, 0, "", "Win95"},         {1, 4, 0, " C", "Win95OSR2"},  {1, 4, 10, "", "Win98"},
+      {1, 4, 10, " A", "Win98SE"},    {1, 4, 90, "", "WinME"},       {1, 5, 0, "", "Unknown"},
+      {2, 3, 10, "", "WinNT31"},      {2, 3, 50, "", "WinNT35"},     {2, 3, 51, "", "WinNT351"},
+      {2, 4, 0, "Service Pack 6", "WinNT4"}, {2, 5, 0, "", "Win2000"}, {2, 5, 1, "", "WinXP"},
+      {2, 5, 2, "", "Win2003"},       {2, 6, 0, "", "WinVista"},     {2, 6, 1, "", "Unknown"},
+      {2, 10, 0, "", "Unknown"},      {0, 3, 10, "", "Unknown"},
+  };
+  for (const Case& c : cases) {
+    win::OSVERSIONINFOA version{sizeof version, c.major, c.minor, 0, c.platform, {}};
+    std::snprintf(version.szCSDVersion, sizeof version.szCSDVersion, "%s", c.servicePack);
+    EXPECT_EQ(OsName(version), c.name) << c.platform << " " << c.major << "." << c.minor << " '" << c.servicePack << "'";
+  }
 }
 
 TEST(SupportReportSizes, FormatSizeUsesTheNextUnitFrom1024AndTheShortVersionStopsAtTheSecondDot) {

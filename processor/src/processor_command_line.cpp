@@ -30,8 +30,7 @@ bool CanBeInputFile(const std::string& argument) {
 ProcessorCommandLine ParseProcessorCommandLine(const std::vector<std::string>& arguments) {
   ProcessorCommandLine result;
   bool methodChosen = false, inputChosen = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
+  for (const std::string& argument : arguments) {
     if (!argument.empty() && argument[0] == '-') {
       if (!methodChosen && (EqualsNoCase(argument, "-std") || EqualsNoCase(argument, "-file"))) {
         result.outputMethod = EqualsNoCase(argument, "-std") ? CGhostscript::STDOUT : CGhostscript::FILEOUT;
@@ -39,11 +38,10 @@ ProcessorCommandLine ParseProcessorCommandLine(const std::vector<std::string>& a
       }
       continue;
     }
+    // The monitor's file comes joined to "/File"; an argument after a lone
+    // "/File" is judged as any other.
     if (StartsWithNoCase(argument, "/File")) {
-      if (argument.size() > 5)
-        result.monitorTempFile = argument.substr(5);
-      else if (i + 1 < arguments.size())
-        result.monitorTempFile = arguments[++i];
+      result.monitorTempFile = argument.substr(5);
       continue;
     }
     if (IsSlashWord(argument) || inputChosen || !CanBeInputFile(argument)) continue;

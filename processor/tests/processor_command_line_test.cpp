@@ -18,7 +18,9 @@ TEST(ProcessorCommandLine, MethodsInputsAndTheMonitorsTemporaryFile) {
       {{"-FILE", "/jobs/a.ps"}, CGhostscript::FILEOUT, "/jobs/a.ps", ""},
       {{"-x", "-Std", "-file"}, CGhostscript::STDOUT, "", ""},
       {{"/File/tmp/$a.tmp"}, CGhostscript::STDOUT, "", "/tmp/$a.tmp"},
-      {{"-std", "/File", "/tmp/x y.tmp", "job.ps"}, CGhostscript::STDOUT, "job.ps", "/tmp/x y.tmp"},
+      // A lone "/File" is passed over and the next argument read by the rule.
+      {{"-file", "/File", "quick.ps"}, CGhostscript::FILEOUT, "quick.ps", ""},
+      {{"-std", "/FILE", "/tmp/x y.ps", "job.ps"}, CGhostscript::STDOUT, "/tmp/x y.ps", ""},
       // Only a name that begins with a letter, or an absolute path, is the job file.
       {{"/dialog", "\"quoted", "second"}, CGhostscript::STDOUT, "second", ""},
       {{"9job.ps"}, CGhostscript::STDOUT, "", ""},

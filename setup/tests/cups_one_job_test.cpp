@@ -12,6 +12,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/cups/queues.h"
 #include "platform/process.h"
 #include "small_disk.h"
+#include "testing/recording_opener.h"
 #include "testing/talking_program.h"
 
 namespace {
@@ -625,6 +627,60 @@ TEST_F(OneJob, ARenderingApartThatTheSchedulerForgotEndsSayingWhy) {
             std::string::npos)
       << UserLog();
   EXPECT_EQ(TargetPages(), 0);
+}
+
+// PDF output of a document that renders long lets the queue go as printing
+// does: the job behind it prints meanwhile, and once done its job ends, its
+// PDF is shown (the opener stays after the job, which ended apart from the
+// queue) and it is booked with the document's pages.
+TEST_F(OneJob, PdfOutputOfALongRenderingThatLetTheQueueGoIsShownAndBooked) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+  fs::create_directories(root / "viewer");
+  testing_support::RecordingOpener opener(root / "viewer");
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Opener", opener.Script());
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "PrintOutFormat", "PDF");
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  // Three pages as applications' PostScript has them, the first after three
+  // seconds of the interpreter's time.
+  std::string pages = "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n";
+  for (int i = 1; i <= kPages; ++i)
+    pages += "%%Page: " + std::to_string(i) + " " + std::to_string(i) + "\n" +
+             (i == 1 ? "{usertime 3000 gt {exit} if} loop\n" : "") + BoxPage(612, 792).substr(5);
+  const int first = Lp(Document("long.ps", pages), {"-t", "First"});
+  // Its processor has read the settings once its Ghostscript runs: the job
+  // behind it prints.
+  for (int i = 0; i < 120000 && ProcessRunning("gs") <= 1; ++i) ::usleep(1000);
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "PrintOutFormat", "");
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  const int second = Lp(document, {"-t", "Second"});
+  cups.HeldJob(kTarget);
+  cups.Release(kTarget);
+  for (int id : {second, first}) {
+    const platform::cups::JobOutcome outcome = Ended(id);
+    EXPECT_EQ(outcome.end, JobEnd::Completed) << outcome.message;
+  }
+  setup_tests::WaitForTheJobsOf(cups.Socket());
+  // A file a page, each opened.
+  std::vector<std::string> opened, written;
+  for (int page = 1; page <= kPages; ++page) {
+    opened.push_back(opener.Opened());
+    written.push_back("[" + (root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/_qo_000")) +
+                      std::to_string(page) + ".tm_.pdf]");
+  }
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, written);
+  EXPECT_NE(UserLog().find("Job " + std::to_string(first) + " of the print service: rendered apart from the queue, printed"),
+            std::string::npos)
+      << UserLog();
+  EXPECT_EQ(TargetPages(), kPages);
+  // The user's follower books the job behind (the bound is only a safety net).
+  const std::string database = setup_tests::CommonDocumentsFolder() + "Sparlo.sdf";
+  const std::string booked = "PDF|" + std::to_string(kPages) + "\n|" + std::to_string(kPages) + "\n";
+  for (int i = 0; i < 6000 && setup_tests::Rows(database, "select count(*) from UsageHistory") != "2\n"; ++i)
+    ::usleep(20000);
+  EXPECT_EQ(setup_tests::Rows(database, "select f.PrintOutFormat, h.NumOfPages from UsageHistory h join PrintOutFormat f "
+                                        "on f.PrintOutFormatID = h.PrintOutFormatID order by h.JobID"),
+            booked);
 }
 
 // The user's bookings cannot be kept (a file stands where their folder

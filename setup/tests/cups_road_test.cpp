@@ -28,6 +28,7 @@
 #include "testing/linux_users.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
+#include "testing/recording_opener.h"
 #include "testing/registry_values.h"
 #include "cups_road.h"
 #include "usage_rows.h"
@@ -343,6 +344,65 @@ TEST_F(CupsRoadOfAUser, ThePerJobDialogOpensOnTheDesktopOfTheSession) {
   EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 2u);
 }
 
+// PDF and image output through the queue as through `spool print`: written
+// into the user's data folder, shown on the user's desktop by the opener
+// (which stays once the job has ended: it is the viewer the user looks at),
+// and booked alike, on the printer "PDF & Images" with the document's pages.
+TEST_F(CupsRoadOfAUser, PdfAndImageOutputIsShownOnTheUsersDesktopAndBookedAsThroughSpoolPrint) {
+  fs::create_directories(root / "viewer");
+  testing_support::RecordingOpener opener(root / "viewer", "DISPLAY");
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Opener", opener.Script());
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, "Volatile Environment", "DISPLAY", ":77");
+  const auto user = platform::LookUpAccount(jobUser.c_str());
+  ASSERT_TRUE(user);
+  // `spool print` of the user in a session on that desktop.
+  const auto spoolPrint = [&](const std::string& file) {
+    const std::vector<std::string> argv{"/usr/bin/env", "DISPLAY=:77", BinPath("spool"), "print", "-p", "Tovik Sparlo",
+                                        file};
+    const std::string out = root / "spool.out";
+    EXPECT_EQ(user->uid == ::geteuid() ? RunProgram(argv, "", out, true)
+                                       : testing_support::RunAs(*user, argv,
+                                                                {"PATH=/usr/bin:/bin", "HOME=/", "SPARLO_ROOT=" + root.Path()},
+                                                                out),
+              0)
+        << ReadFile(out);
+  };
+  const std::string data = root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/");
+  struct Case {
+    const char* format;
+    int pages;
+    std::string opened;
+  } const cases[] = {
+      {"PDF", 1, "[" + data + "_qo_0001.tm_.pdf][DISPLAY=:77]"},
+      {"IMAGE", 2, "[" + data + "][DISPLAY=:77]"},
+  };
+  std::string rows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "PrintOutFormat", c.format);
+    if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+    std::string pages = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(c.pages) + "\n%%EndComments\n";
+    for (int i = 1; i <= c.pages; ++i)
+      pages += "%%Page: " + std::to_string(i) + " " + std::to_string(i) + "\n" + BoxPage(612, 792).substr(5);
+    const std::string document = Document(std::string(c.format) + ".ps", pages);
+    spoolPrint(document);
+    EXPECT_EQ(opener.Opened(), c.opened);
+    // Applications hand the print service PDF; its filters make PostScript.
+    const int id = Lp(c.pages == 1 ? PdfDocument(std::string(c.format) + ".pdf", pages) : document, {"-t", c.format});
+    EXPECT_EQ(platform::cups::FollowJob(id).end, platform::cups::JobEnd::Completed);
+    setup_tests::WaitForTheJobsOf(cups.Socket());
+    EXPECT_EQ(opener.Opened(), c.opened);
+    const std::string row = jobUser + "|1|" + c.format + "|" + std::to_string(c.pages) + "|50|0\n";
+    rows += row + row;
+  }
+  EXPECT_EQ(setup_tests::Rows(setup_tests::CommonDocumentsFolder() + "Sparlo.sdf",
+                              "select u.UserName, h.PrinterID, f.PrintOutFormat, h.NumOfPages, h.SparSetting, "
+                              "h.IsCheckDocument from UsageHistory h join Users u on u.UserID = h.UserID "
+                              "join PrintOutFormat f on f.PrintOutFormatID = h.PrintOutFormatID order by h.JobID"),
+            rows);
+  EXPECT_TRUE(cups.CapturedJobs(kTarget).empty());
+}
+
 // Under a root scheduler a job runs as its own Linux user (the port's
 // RunAsUser is 1 by default); a job that names another user is refused by
 // the print service.
@@ -450,6 +510,15 @@ TEST(CupsInstall, AQueueThePrintServiceRefusesLeavesNothingOfTheInstallation) {
   EXPECT_FALSE(fs::exists(cups.BackendFolder() + "/tovik-sparlo"));
   EXPECT_FALSE(fs::exists(cups.BackendFolder() + "/tovik-sparlo.machine-root"));
   EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
+  // Into a machine root it made itself, which goes again, with the menu's
+  // launchers outside it and the folders made for them.
+  setenv("SPARLO_ROOT", (root / "fresh").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "menu").c_str(), 1);
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", cups.BackendFolder()}, "", out, true), 1);
+  EXPECT_NE(ReadFile(out).find("the installation failed; nothing of it is left\n"), std::string::npos) << ReadFile(out);
+  EXPECT_FALSE(fs::exists(root / "fresh"));
+  EXPECT_FALSE(fs::exists(root / "menu"));
+  setenv("SPARLO_ROOT", root.Path().c_str(), 1);
 }
 
 }  // namespace

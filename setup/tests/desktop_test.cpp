@@ -72,6 +72,28 @@ TEST_F(DesktopPlace, TheMenuGetsLaunchersWithTheProductsIconsThatTheValidatorAcc
   EXPECT_FALSE(fs::exists(folder + "icons"));
 }
 
+// Uninstalling removes the menu's folders that installing made once they are
+// empty (an installation again keeps them its own), and never a folder that
+// was there before.
+TEST_F(DesktopPlace, UninstallingRemovesTheMenuFoldersThatInstallingMade) {
+  const std::string home = root / "home";
+  const struct {
+    const char* what;
+    bool there, installTwice;
+  } cases[] = {{"made by the installation", false, true}, {"there before", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    if (c.there) fs::create_directories(applications);
+    for (int i = 0; i < (c.installTwice ? 2 : 1); ++i) ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
+    ASSERT_TRUE(fs::exists(applications + "tovik-sparlo.desktop"));
+    ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
+    EXPECT_FALSE(fs::exists(applications + "tovik-sparlo.desktop"));
+    EXPECT_EQ(fs::is_directory(applications), c.there);
+    EXPECT_EQ(fs::exists(home), c.there);
+  }
+}
+
 TEST_F(DesktopPlace, TheTraysRunValueStartsItAtLogInUntilUninstallEndsItAndRemovesTheEntry) {
   ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);  // its user becomes an administrator
   const std::string runtime = root / "run";

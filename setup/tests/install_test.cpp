@@ -283,7 +283,7 @@ TEST_F(InstallTest, AnInstallationIntoAMachineRootOfItsOwnWritesNothingOutsideIt
   EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", system}), 0);
   EXPECT_TRUE(fs::exists(root / "menu/applications/tovik-sparlo.desktop"));
   EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}), 0);
-  EXPECT_FALSE(fs::exists(root / "menu/applications/tovik-sparlo.desktop"));
+  EXPECT_FALSE(fs::exists(root / "menu"));  // the folders made for them too
   unsetenv("XDG_DATA_HOME");
   unsetenv("SPARLO_SYSTEM_RECORD");
   setenv("SPARLO_ROOT", root.Path().c_str(), 1);

@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "platform/handle.h"
 #include "platform/process.h"
+#include "testing/cups_job_programs.h"
 
 namespace setup_tests {
 
@@ -46,18 +44,9 @@ inline void WaitForTheJobsProcesses(pid_t except, pid_t besides = 0) {
 // started is left (they have its local socket `socket` as CUPS_SERVER),
 // whatever machine root they print in; the followers of hand-overs among them.
 inline void WaitForTheJobsOf(const std::string& socket) {
-  const std::string server = std::string("CUPS_SERVER=") + socket;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code error;
-    const std::string exe = std::filesystem::read_symlink(entry.path() / "exe", error).filename();
-    if (error || (exe != "tovik-sparlo-job" && exe != "PelnorRun")) continue;
-    std::ifstream in(entry.path() / "environ", std::ios::binary);
-    const std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (environment.find(server + '\0') == std::string::npos) continue;
-    if (win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, std::stoul(name))) {
-      EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0) << name;
+  for (const pid_t pid : testing_support::JobProgramsOf(socket)) {
+    if (win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, static_cast<win::DWORD>(pid))) {
+      EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0) << pid;
       win::CloseHandle(process);
     }
   }

@@ -133,6 +133,73 @@ TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
   EXPECT_EQ(sideFiles(), kept);
 }
 
+// Root's plain sqlite3 takes the statistics database's side files away at
+// its end, and no user may make them again. The queue's backend, which the
+// print service runs as root for every job, does: Alice's next job from an
+// application is booked, and with it the job she printed meanwhile with
+// `spool print`, whose booking waited. A file Bob puts at one of their names
+// meanwhile is neither used nor taken for the installation's: the print
+// service's log says so, and the bookings wait (his file as he left it)
+// until an administrator installs again, which removes it.
+TEST_F(UsersShare, AfterRootsSqlite3TheQueueMakesTheSideFilesAgainAndTheBookingsThatWaitedAreWritten) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
+  const auto fromAnApplication = [&] {
+    const int id = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "memo", document});
+    ASSERT_NE(id, 0) << LpSaid();
+    EXPECT_EQ(Follow(id).end, platform::cups::JobEnd::Completed);
+  };
+  const auto rootsSqlite3 = [&](const std::string& rows) {
+    const std::string out = folder + "/sqlite.out";
+    ASSERT_EQ(RunProgram({"/usr/bin/sqlite3", database, "select count(*) from UsageHistory"}, "", out), 0)
+        << ReadFile(out);
+    EXPECT_EQ(ReadFile(out), rows);
+    for (const char* suffix : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(database + suffix)) << suffix;
+  };
+  // Alice's bookings that wait, once her jobs have ended (a written one
+  // stays only as long as its hand-over's record, saying so).
+  const auto waiting = [&] {
+    setup_tests::WaitForTheJobsOf(cups.Socket());
+    int count = 0;
+    const fs::path bookings = Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Bookings";
+    for (const auto& entry : fs::directory_iterator(bookings))
+      count += entry.path().extension() == ".booking" && ReadFile(entry.path()).find("\nbooked\n") == std::string::npos;
+    return count;
+  };
+  const std::string one = alice.name + "|1\n";
+  fromAnApplication();
+  EXPECT_EQ(Booked(), one);
+  rootsSqlite3("1\n");
+  ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+      << ReadFile(folder + "/last.out");
+  EXPECT_EQ(waiting(), 1);
+  fromAnApplication();
+  EXPECT_EQ(Booked(), one + one + one);
+  EXPECT_EQ(waiting(), 0);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    uid_t owner = 1;
+    unsigned mode = 0;
+    Owned(database + suffix, owner, mode);
+    EXPECT_EQ(owner, 0u) << suffix;
+    EXPECT_EQ(mode, 0666u) << suffix;
+  }
+
+  rootsSqlite3("3\n");
+  const std::string his = database + "-wal";
+  ASSERT_EQ(testing_support::RunAs(bob, {"sh", "-c", ": > \"$1\" && chmod 666 \"$1\"", "plant", his},
+                                   {"PATH=/usr/bin:/bin"}),
+            0);
+  fromAnApplication();
+  EXPECT_EQ(waiting(), 1);
+  EXPECT_NE(cups.ErrorLog().find(his + " is not a file of this installation"), std::string::npos) << cups.ErrorLog();
+  uid_t owner = 0;
+  unsigned mode = 0;
+  EXPECT_EQ(fs::file_size(Owned(his, owner, mode)), 0u);
+  EXPECT_EQ(owner, bob.uid);
+}
+
 // Beside Alice's hive nobody else makes anything: it is in her profile
 // folder at home, and the machine root's folder of hives is root's.
 TEST_F(UsersShare, NobodyMakesAnythingBesideAnotherUsersHive) {

@@ -223,6 +223,12 @@ TEST_F(MainFormTest, LogLevelAndGhostscriptVersionGoToTheirKeys) {
   EXPECT_EQ(form->GetPrintProcessorVersion(), "8.54");
   form->MenuItem("popupMenuSetPrintProcessorDefault")->trigger();
   EXPECT_EQ(form->GetPrintProcessorVersion(), "Default");
+  // A version that cannot be read as a text is the default, and said so in the log.
+  const std::string failed = "Write GSVersion from the registry raised exception.";
+  EXPECT_EQ(ReadFile(program.Files.UserLogFile).find(failed), std::string::npos);
+  SetRegistryNumber(win::HKEY_CURRENT_USER, kKey, "GSVersion", 854);
+  EXPECT_EQ(form->GetPrintProcessorVersion(), "DEFAULT");
+  EXPECT_NE(ReadFile(program.Files.UserLogFile).find(failed), std::string::npos);
 }
 
 TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
@@ -237,8 +243,14 @@ TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
   SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Desk \"2\"");
   Create(false);
   form->show();
+  // The process stopper is waited for, then a second passes under the hourglass.
+  std::vector<std::string> paused;
+  form->Pause = [&](int milliseconds) {
+    paused.push_back(std::to_string(milliseconds) + " after " + Recorded("PelnorPSKill") +
+                     (QApplication::overrideCursor() ? " busy" : ""));
+  };
   form->MenuItem("popupMenuTroubleshootingCancelPrintJob")->trigger();
-  EXPECT_EQ(Recorded("PelnorPSKill"), "-default\n");
+  EXPECT_EQ(paused, std::vector<std::string>{"1000 after -default\n busy"});
   form->btnPrintSamplePage->click();
   EXPECT_EQ(Recorded("PelnorPrint"), "-sample\nDesk \"2\"\n");
   form->MenuItem("popupMenuUsageStatistics")->trigger();
@@ -335,12 +347,12 @@ TEST_F(MainFormTest, TheSamplePageNeedsAPrinterThatStretchesBitmapsWithoutAPalet
   EXPECT_EQ(Recorded("PelnorPrint"), "-sample\nDesk\n");
 }
 
-// Asked for, a check that cannot reach the update service says so in a box.
-TEST_F(MainFormTest, AnUpdateCheckWithoutTheUpdateServiceIsLoggedAndSaidInABox) {
+// Even asked for, a check that cannot reach the update service is only logged.
+TEST_F(MainFormTest, AnUpdateCheckWithoutTheUpdateServiceIsLoggedAndShowsNothing) {
   Create(false);
   form->MenuItem("popupMenuLatestUpdate")->trigger();
   EXPECT_NE(ReadFile(program.Files.UserLogFile).find("Updater failed!"), std::string::npos);
-  EXPECT_NE(Boxes().find("The Update Service is not available."), std::string::npos) << Boxes();
+  EXPECT_EQ(Boxes(), "");
 }
 
 TEST_F(MainFormTest, TheMenuDrawsItsItemsFromX48BesideASideBarWithASilverLine) {

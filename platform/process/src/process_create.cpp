@@ -135,6 +135,7 @@ struct SpawnSetup {
   std::vector<std::pair<int, int>> redirections;  // descriptor, the child's number for it
   int firstFree = 3;                              // above every descriptor the child is given
   std::string folder;                             // empty: ours
+  bool ownSession = false;                        // a session (and process group) of its own
 };
 
 // posix_spawn with the setup; 0 or the error number.
@@ -144,6 +145,8 @@ int Spawn(const std::string& program, const SpawnSetup& setup, char* const* argv
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   for (const auto& [fd, target] : setup.redirections) posix_spawn_file_actions_adddup2(&actions, fd, target);
+  // A program on its own keeps none of the descriptors the starter was given.
+  if (setup.ownSession) posix_spawn_file_actions_addclosefrom_np(&actions, setup.firstFree);
   if (!setup.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, setup.folder.c_str());
   // We ignore SIGPIPE and a spawning thread may block signals; the child
   // starts with the defaults either way.
@@ -153,7 +156,8 @@ int Spawn(const std::string& program, const SpawnSetup& setup, char* const* argv
   sigemptyset(&mask);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                                          (setup.ownSession ? POSIX_SPAWN_SETSID : 0)));
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
@@ -318,7 +322,11 @@ BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, DWORD creationFlags
         !setup.RedirectHandle(startupInfo->hStdOutput, STDOUT_FILENO) ||
         !setup.RedirectHandle(startupInfo->hStdError, STDERR_FILENO))
       return FALSE;
+  } else if (creationFlags & DETACHED_PROCESS) {
+    for (int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+      if (!setup.RedirectHandle(nullptr, target)) return FALSE;
   }
+  setup.ownSession = (creationFlags & DETACHED_PROCESS) != 0;
   for (const auto& [descriptor, handle] : inherited)
     if (!setup.RedirectHandle(handle, descriptor)) return FALSE;
   if (currentDirectory != nullptr && *currentDirectory != '\0') {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/database_side_files.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -25,15 +26,10 @@ bool InSharedFolder(const std::string& path) {
 
 // The database whose log or shared-memory index `path` names, else empty.
 std::string DatabaseOfSideFile(std::string_view path) {
-  for (std::string_view suffix : {"-wal", "-shm"})
+  for (std::string_view suffix : kDatabaseSideFileSuffixes)
     if (path.size() > suffix.size() && path.substr(path.size() - suffix.size()) == suffix)
       return std::string(path.substr(0, path.size() - suffix.size()));
   return {};
-}
-
-bool OwnsFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
 // SQLite's open(2) in this process. Its random seed comes from /dev/urandom
@@ -43,9 +39,19 @@ int OpenForSqlite(const char* path, int flags, int mode) {
     return ::open(path, flags, mode);
   if (const std::string database = DatabaseOfSideFile(path); !database.empty() && InSharedFolder(database)) {
     // A side file in a shared folder: never through a link someone left at
-    // its name, and made by the database's owner alone.
-    flags |= O_NOFOLLOW;
-    if (!OwnsFile(database)) flags &= ~O_CREAT;
+    // its name, made by the database's owner alone, and used only when it is
+    // his (another user may have made one while it was missing).
+    struct stat db {};
+    if (::stat(database.c_str(), &db) != 0) return -1;
+    if (db.st_uid != ::geteuid()) flags &= ~O_CREAT;
+    const int fd = OpenRegularFileOrFolder(path, flags | O_NOFOLLOW, static_cast<mode_t>(mode));
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != db.st_uid)) {
+      ::close(fd);
+      errno = EACCES;
+      return -1;
+    }
+    return fd;
   }
   return OpenRegularFileOrFolder(path, flags, static_cast<mode_t>(mode));
 }

@@ -58,13 +58,13 @@ struct Started {
   HANDLE process = nullptr;
 };
 
-Started Start(LPCSTR application, std::string commandLine, LPCSTR directory, INT show) {
+Started Start(LPCSTR application, std::string commandLine, LPCSTR directory, INT show, DWORD flags = 0) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(show);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  if (!CreateProcessA(application, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
                       directory != nullptr && *directory ? directory : nullptr, &startup, &process))
     return {};
   CloseHandle(process.hThread);
@@ -72,9 +72,12 @@ Started Start(LPCSTR application, std::string commandLine, LPCSTR directory, INT
 }
 
 // The opener gets exactly one argument, which never looks like an option.
+// The viewer it starts stays as long as the user looks at the document: it
+// holds nothing of the starter's (a print job's processor) and does not end
+// with the starter's process group.
 Started Open(std::string target, LPCSTR directory, INT show) {
   if (!target.empty() && target.front() == '-') target = "./" + target;
-  return Start(nullptr, JoinCommandLine({ConfiguredOpener(), target}), directory, show);
+  return Start(nullptr, JoinCommandLine({ConfiguredOpener(), target}), directory, show, DETACHED_PROCESS);
 }
 
 // The shell's result code; `process` receives the started process or null.

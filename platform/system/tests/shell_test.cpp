@@ -1,5 +1,6 @@
 #include "platform/shell.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,3 +138,25 @@ TEST_F(ShellTest, HelpContentsOpenTheHelpFileAndTopicsAreNotResolved) {
 }
 
 }  // namespace
+
+// The viewer a document is opened with outlives whatever ends its starter's
+// process group (a print job's end) and holds none of its starter's handles:
+// it runs in a session of its own, its standard handles the null device,
+// and no descriptor the starter inherited reaches it.
+TEST_F(ShellTest, TheOpenerRunsApartFromItsStarter) {
+  const std::string opener =
+      WriteFile(root / "apart", "#!/bin/sh\nset -- $(cat /proc/$$/stat)\necho \"$6 $(readlink /proc/$$/fd/0 "
+                                "/proc/$$/fd/1 /proc/$$/fd/2 /proc/$$/fd/47 || echo none)\" > \"$0.log\"\n");
+  chmod(opener.c_str(), 0755);
+  setenv("SPARLO_OPENER", opener.c_str(), 1);
+  const std::string doc = WriteFile(root / "report.txt", "x");
+  // A descriptor inherited, as a port hands its program an extra pipe.
+  const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::dup2(null, 47), 47);
+  ::close(null);
+  EXPECT_GT(Run("open", doc).code, 32u);
+  ::close(47);
+  const std::string said = ReadFile(opener + ".log");
+  EXPECT_NE(said.substr(0, said.find(' ')), std::to_string(getsid(0))) << said;
+  EXPECT_EQ(said.substr(said.find(' ') + 1), "/dev/null\n/dev/null\n/dev/null\nnone\n") << said;
+}

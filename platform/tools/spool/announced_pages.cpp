@@ -21,6 +21,12 @@ void ForEachLine(std::string_view text, Visit visit) {
   }
 }
 
+// A line the header comments may hold: "%" and a printable character that
+// is no blank.
+bool IsHeaderComment(std::string_view line) {
+  return line.size() >= 2 && line[0] == '%' && line[1] > ' ' && line[1] < 0x7F;
+}
+
 // What follows "%%Pages:": a count, "(atend)" (nullopt), or nothing usable (0).
 std::optional<unsigned> PagesValue(std::string_view value) {
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -43,7 +49,9 @@ unsigned AnnouncedPages(std::string_view head, std::string_view tail) {
   if (head.substr(0, 4) != "%!PS") return 0;
 
   // The header comments: from the second line to "%%EndComments" or the
-  // first line that is no comment.
+  // first line that is no comment. A comment of a program's own ("%" and a
+  // printable character, as the print service's filters write
+  // "%RBINumCopies: 1" among them) does not end them.
   std::optional<unsigned> announced = 0u;
   bool firstLine = true;
   ForEachLine(head, [&](std::string_view line) {
@@ -51,7 +59,7 @@ unsigned AnnouncedPages(std::string_view head, std::string_view tail) {
       firstLine = false;
       return true;
     }
-    if (line.substr(0, 2) != "%%" || line == "%%EndComments") return false;
+    if (!IsHeaderComment(line) || line == "%%EndComments") return false;
     if (line.substr(0, kPagesComment.size()) != kPagesComment) return true;
     announced = PagesValue(line.substr(kPagesComment.size()));
     return false;

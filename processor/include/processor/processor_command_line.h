@@ -13,8 +13,8 @@ struct ProcessorCommandLine {
 // Reads the arguments after the program name: "-std" and "-file" (any case)
 // choose the method, other arguments beginning with "-" are ignored; an
 // argument beginning with "/File" (any case) carries the monitor's temporary
-// file (the rest of it, or the next argument when nothing follows) and is
-// never the input; any other argument of "/" and letters only is ignored; the
+// file (the rest of it) and is never the input, nor does it change how the
+// next argument is read; any other argument of "/" and letters only is ignored; the
 // first remaining argument that begins with an ASCII letter or "/" is the
 // input file (one beginning with a digit, a quote or another character is
 // never taken). Throws std::invalid_argument for an input path longer than

@@ -39,10 +39,14 @@ CBitmap::CBitmap(HBITMAP bitmap, SectionPixels sectionPixels) : m_sectionPixels(
 
 CBitmap::~CBitmap() { Clear(); }
 
-void CBitmap::Clear() {
+void CBitmap::DropBlock() {
   platform::FreePageMemory(m_dib);
   m_dib = nullptr;
   m_bits = nullptr;
+}
+
+void CBitmap::Clear() {
+  DropBlock();
   if (m_palette != nullptr) DeleteObject(m_palette);
   m_palette = nullptr;
 }
@@ -62,8 +66,10 @@ void CBitmap::Attach(HBITMAP bitmap) {
 
 void CBitmap::CopyDIBSection(HBITMAP bitmap) {
   DIBSECTION section{};
-  if (GetObjectA(bitmap, sizeof section, &section) != sizeof section)
+  if (GetObjectA(bitmap, sizeof section, &section) != sizeof section) {
+    DropBlock();  // a failed copy leaves no block behind, not the old one
     Fail("Invalid DIB section. File %s, Line %d.\r\n", "Invalid DIB section.", __LINE__);
+  }
   const BITMAPINFOHEADER& header = section.dsBmih;
   int colorCount = static_cast<int>(header.biClrUsed);
   if (colorCount == 0 && header.biBitCount <= 8) colorCount = 1 << header.biBitCount;
@@ -76,8 +82,7 @@ void CBitmap::CopyDIBSection(HBITMAP bitmap) {
   const bool inPlace = m_sectionPixels == SectionPixels::kInPlace && header.biHeight > 0;
   const size_t size =
       kHeaderSize + size_t(colorCount) * sizeof(RGBQUAD) + (inPlace ? 0 : size_t(rowBytes) * height);
-  platform::FreePageMemory(m_dib);
-  m_bits = nullptr;
+  DropBlock();
   m_dib = static_cast<BYTE*>(platform::AllocatePageMemory(size));
   if (m_dib == nullptr)
     Fail("Error while allocating memory for DIB section. File %s, Line %d.\r\n",
@@ -107,12 +112,13 @@ void CBitmap::CopyDIBSection(HBITMAP bitmap) {
 
 void CBitmap::DDBToDIB(HBITMAP bitmap, HPALETTE palette) {
   BITMAP record{};
-  if (GetObjectA(bitmap, sizeof record, &record) != sizeof record)
+  if (GetObjectA(bitmap, sizeof record, &record) != sizeof record) {
+    DropBlock();
     Fail("Invalid Bitmap. File %s, Line %d.\r\n", "Invalid Bitmap.", __LINE__);
+  }
   const DWORD rowBytes = DibRowBytes(record.bmWidth, 24);
   const size_t size = kHeaderSize + size_t(rowBytes) * record.bmHeight;
-  platform::FreePageMemory(m_dib);
-  m_bits = nullptr;
+  DropBlock();
   m_dib = static_cast<BYTE*>(platform::AllocatePageMemory(size));
   if (m_dib == nullptr)
     Fail("Error while allocating memory for DDB. File %s, Line %d.\r\n", "Error while allocating memory for DBB.",
@@ -135,9 +141,7 @@ void CBitmap::DDBToDIB(HBITMAP bitmap, HPALETTE palette) {
   if (palette) SelectPalette(screen, previous, FALSE);
   ReleaseDC(nullptr, screen);
   if (lines == 0) {
-    platform::FreePageMemory(m_dib);
-    m_dib = nullptr;
-    m_bits = nullptr;
+    DropBlock();
     Fail("Error while getting DDB bits. File %s, Line %d\r\n", "Error while getting DDB bits.", __LINE__);
   }
 }

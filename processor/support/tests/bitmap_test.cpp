@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/gdi_bitmap.h"
+#include "support/runtime_error.h"
 #include "testing/dib_section.h"
 
 using namespace win;
@@ -124,4 +126,28 @@ TEST(Bitmap, ADeviceDependentBitmapGivesPaddedBottomUpRows) {
   const BYTE expected[24] = {12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0, 3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0};
   EXPECT_EQ(std::memcmp(copy.GetBits(), expected, sizeof expected), 0);
   DeleteObject(bitmap);
+}
+
+// A conversion that fails leaves no block behind, neither the one held
+// before nor a part of the new one.
+TEST(Bitmap, AFailedConversionHoldsNoBlock) {
+  HBITMAP device = CreateBitmap(3, 2, 1, 32, nullptr);
+  ASSERT_NE(device, nullptr);
+  const struct {
+    const char* what;
+    std::function<void(CBitmap&)> convert;
+  } cases[] = {
+      {"no section", [&](CBitmap& b) { b.CopyDIBSection(device); }},
+      {"no handle as a section", [](CBitmap& b) { b.CopyDIBSection(nullptr); }},
+      {"no handle as a bitmap", [](CBitmap& b) { b.DDBToDIB(nullptr, nullptr); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CBitmap copy(device);
+    ASSERT_NE(copy.GetInfo(), nullptr);
+    EXPECT_THROW(c.convert(copy), CRuntimeError);
+    EXPECT_EQ(copy.GetInfo(), nullptr);
+    EXPECT_EQ(copy.GetBits(), nullptr);
+  }
+  DeleteObject(device);
 }

@@ -50,8 +50,10 @@ struct CaptureQueueOptions {
 class CupsScheduler {
  public:
   // Starts the scheduler; throws std::runtime_error (with its log) when it
-  // does not come up.
-  CupsScheduler();
+  // does not come up. `apart`: in a process group of its own, which the
+  // terminal's interrupt does not reach, so that a program that runs it
+  // can end its jobs first; it ends when that program's thread does.
+  explicit CupsScheduler(bool apart = false);
   ~CupsScheduler();
   CupsScheduler(const CupsScheduler&) = delete;
   CupsScheduler& operator=(const CupsScheduler&) = delete;
@@ -119,6 +121,7 @@ class CupsScheduler {
 
 
   std::string folder_;
+  bool apart_ = false;
   int port_ = 0;
   pid_t pid_ = -1;
   std::map<std::string, std::string> jobFilesAtLaunch_;  // by path: what it started with

@@ -21,6 +21,12 @@ constexpr WORD SW_SHOWMINIMIZED = 2;
 constexpr WORD SW_SHOWMAXIMIZED = 3;
 constexpr WORD SW_SHOWMINNOACTIVE = 7;
 
+// A program that has nothing of its starter's console: here it starts in a
+// session of its own (so that whatever ends the starter's process group,
+// such as the end of a print job, does not end it), its standard handles
+// not given by STARTF_USESTDHANDLES are the null device, and it inherits no
+// other descriptor but those the C run time's table in STARTUPINFOA names.
+constexpr DWORD DETACHED_PROCESS = 0x00000008;
 constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
 constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;

@@ -18,6 +18,7 @@ class CBitmap {
   CBitmap(const CBitmap&) = delete;
   CBitmap& operator=(const CBitmap&) = delete;
 
+  // Both replace the block held; after a failure (a CRuntimeError) none is held.
   virtual void DDBToDIB(win::HBITMAP bitmap, win::HPALETTE palette);
   virtual void CopyDIBSection(win::HBITMAP bitmap);
   void Attach(win::HBITMAP bitmap);
@@ -42,6 +43,8 @@ class CBitmap {
   static win::HPALETTE CreatePaletteFromColorTable(win::HBITMAP bitmap);
 
  private:
+  void DropBlock();  // frees the block; the palette and indices stay
+
   win::BYTE* m_dib = nullptr;
   win::BYTE* m_bits = nullptr;
   win::HPALETTE m_palette = nullptr;
