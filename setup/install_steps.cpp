@@ -215,8 +215,10 @@ void DeleteIfEmpty(HKEY root, const char* path) {
 
 // Creates or upgrades the usage-statistics database, as the product's
 // installer runs the set-up program once; it reports its own failures in the
-// user's product log.
-void RunDatabaseSetup(const std::string& folder) { RunInstalledProgram(folder, "PelnorDBSetup", {}); }
+// user's product log. False when it was stopped, the database held.
+bool RunDatabaseSetup(const std::string& folder) {
+  return RunInstalledProgram(folder, "PelnorDBSetup", {}) != ProgramRun::Stopped;
+}
 
 // The usage statistics outlive the product, as printed documents do: the
 // database stays, everything else of the folder goes. Its write-ahead log
@@ -320,7 +322,7 @@ InstallOutcome Install(const InstallOptions& options) {
   WriteUserSettings(HKEY_CURRENT_USER);
   // The updater installs only releases signed by one of the build's keys.
   if (*SPARLO_UPDATE_PUBLIC_KEY) SetString(HKEY_LOCAL_MACHINE, kUpdaterKey, "UpdatePublicKey", SPARLO_UPDATE_PUBLIC_KEY);
-  RunDatabaseSetup(folder);
+  outcome.statisticsLeft = !RunDatabaseSetup(folder);
   RegisterUpdateService(folder);
   return outcome;
 }

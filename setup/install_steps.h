@@ -31,6 +31,9 @@ struct InstallOptions {
 struct InstallOutcome {
   bool wasInstalled = false;
   std::string previousVersion;  // empty when none was recorded
+  // The statistics database's set-up did not end (another program holds the
+  // database): it was left as it was.
+  bool statisticsLeft = false;
 };
 
 // What of the product's programs, libraries and files `sourceFolder` (the

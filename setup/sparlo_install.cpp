@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,33 +84,60 @@ std::optional<Account> InvokingUser() {
   return Account{pw->pw_uid, pw->pw_gid, pw->pw_name, pw->pw_dir};
 }
 
-// Runs `steps` as `owner` in a child process (here when there is none);
-// what they return (a line to say) comes back from the child.
-std::string RunAs(const std::optional<Account>& owner, const std::function<std::string()>& steps) {
-  if (!owner) return steps();
-  int pipe[2];
-  if (::pipe2(pipe, O_CLOEXEC) != 0)
+// What steps run as another user hand back: a line to say, and a
+// descriptor they opened (-1 for none).
+struct Reply {
+  std::string said;
+  int fd = -1;
+};
+
+// Sends what the steps handed back over the socket, the descriptor with its first byte.
+bool SendReply(int socket, const Reply& reply) {
+  const std::string bytes = "\n" + reply.said;  // never empty: the descriptor needs a byte to travel with
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  for (std::size_t done = 0; done < bytes.size();) {
+    iovec chunk{const_cast<char*>(bytes.data() + done), bytes.size() - done};
+    msghdr message{};
+    message.msg_iov = &chunk;
+    message.msg_iovlen = 1;
+    if (done == 0 && reply.fd >= 0) {
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      cmsghdr* header = CMSG_FIRSTHDR(&message);
+      header->cmsg_level = SOL_SOCKET;
+      header->cmsg_type = SCM_RIGHTS;
+      header->cmsg_len = CMSG_LEN(sizeof(int));
+      std::memcpy(CMSG_DATA(header), &reply.fd, sizeof(int));
+    }
+    const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Runs `steps` as `owner` in a child process; what they hand back comes
+// back from the child.
+Reply RunAsOwner(const Account& owner, const std::function<Reply()>& steps) {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
     throw std::runtime_error(std::string("cannot start the installation: ") + std::strerror(errno));
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error(std::string("cannot start the installation: ") + std::strerror(errno));
   if (child == 0) {
-    ::close(pipe[0]);
+    ::close(pair[0]);
     int status = 0;
-    if (::initgroups(owner->name.c_str(), owner->gid) != 0 || ::setgid(owner->gid) != 0 || ::setuid(owner->uid) != 0) {
-      std::fprintf(stderr, "sparlo-install: cannot act as %s: %s\n", owner->name.c_str(), std::strerror(errno));
+    if (::initgroups(owner.name.c_str(), owner.gid) != 0 || ::setgid(owner.gid) != 0 || ::setuid(owner.uid) != 0) {
+      std::fprintf(stderr, "sparlo-install: cannot act as %s: %s\n", owner.name.c_str(), std::strerror(errno));
       status = 1;
     } else {
-      ::setenv("HOME", owner->home.c_str(), 1);
-      ::setenv("USER", owner->name.c_str(), 1);
-      ::setenv("LOGNAME", owner->name.c_str(), 1);
+      ::setenv("HOME", owner.home.c_str(), 1);
+      ::setenv("USER", owner.name.c_str(), 1);
+      ::setenv("LOGNAME", owner.name.c_str(), 1);
       try {
-        const std::string said = steps();
-        for (std::size_t done = 0; done < said.size();) {
-          const ssize_t n = ::write(pipe[1], said.data() + done, said.size() - done);
-          if (n <= 0 && errno != EINTR) break;
-          if (n > 0) done += static_cast<std::size_t>(n);
-        }
+        if (!SendReply(pair[1], steps())) status = 1;
       } catch (const std::exception& e) {
         std::fprintf(stderr, "sparlo-install: %s\n", e.what());
         status = 1;
@@ -118,21 +146,43 @@ std::string RunAs(const std::optional<Account>& owner, const std::function<std::
     std::fflush(nullptr);
     _exit(status);
   }
-  ::close(pipe[1]);
-  std::string said;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+  ::close(pair[1]);
+  Reply reply;
+  std::string bytes;
+  for (;;) {
+    char buffer[512];
+    iovec chunk{buffer, sizeof buffer};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &chunk;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(pair[0], &message, MSG_CMSG_CLOEXEC);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    said.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) break;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header))
+      if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS && reply.fd < 0)
+        std::memcpy(&reply.fd, CMSG_DATA(header), sizeof(int));
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(pipe[0]);
+  ::close(pair[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("the installation as " + owner->name + " failed");
-  return said;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes.empty()) {
+    if (reply.fd >= 0) ::close(reply.fd);
+    throw std::runtime_error("the installation as " + owner.name + " failed");
+  }
+  reply.said = bytes.substr(1);
+  return reply;
+}
+
+// Runs `steps` as `owner` in a child process (here when there is none);
+// what they return (a line to say) comes back from the child.
+std::string RunAs(const std::optional<Account>& owner, const std::function<std::string()>& steps) {
+  if (!owner) return steps();
+  return RunAsOwner(*owner, [&steps] { return Reply{steps()}; }).said;
 }
 
 std::string ProgramFolder() {
@@ -167,9 +217,18 @@ void KeepPrivate(const std::string& root) {
     throw std::runtime_error("cannot make the machine root " + root + " private: " + std::strerror(errno));
 }
 
+// Opens the lock file of the installations into `root` as its owner (the
+// owner's machine root is made by the owner, never by root).
+int OpenInstallLockFileAs(const std::optional<Account>& owner, const std::string& root) {
+  if (!owner) return setup::OpenInstallLockFile(root);
+  return RunAsOwner(*owner, [&root] {
+           KeepPrivate(root);
+           return Reply{"", setup::OpenInstallLockFile(root)};
+         }).fd;
+}
+
 // The installation into the machine root; the line that says what became of it.
 std::string InstallIntoMachineRoot(const std::string& source, bool sayHowToPrint) {
-  setup::InstallLock lock(SayWaiting);
   const setup::InstallOutcome outcome = setup::Install({source});
   const std::string folder = setup::InstallFolder();
   std::string said;
@@ -181,6 +240,9 @@ std::string InstallIntoMachineRoot(const std::string& source, bool sayHowToPrint
   else
     said = "Tovik Sparlo " + std::string(setup::kProductVersion) + " repaired in " + folder +
            ": files replaced, settings kept\n";
+  if (outcome.statisticsLeft)
+    said += "The usage statistics database " + setup::StatisticsFolder() +
+            "/Sparlo.sdf is held by another program: it was left as it was; install again to set it up\n";
   if (sayHowToPrint)
     said += "Print with: spool print -p \"" + std::string(setup::kPrinterName) + "\" FILE.ps; the pages land in " +
             setup::TargetPrinterFolder() + "\n";
@@ -188,7 +250,6 @@ std::string InstallIntoMachineRoot(const std::string& source, bool sayHowToPrint
 }
 
 std::string UninstallFromMachineRoot() {
-  setup::InstallLock lock(SayWaiting);
   if (setup::Uninstall()) return "Tovik Sparlo removed from " + platform::MachineRoot() + "\n";
   return "Tovik Sparlo was not installed in " + platform::MachineRoot() + "; what was left of it is removed.\n";
 }
@@ -336,6 +397,10 @@ int main(int argc, char** argv) {
         std::filesystem::absolute(owner ? std::string(std::getenv("SPARLO_ROOT")) : platform::MachineRoot())
             .lexically_normal()
             .string();
+    // Nothing changes before the lock is taken: an installation that finds
+    // another one running waits for it, for a while.
+    const setup::InstallLock lock(
+        root, [&] { return OpenInstallLockFileAs(owner, root); }, setup::kLongestInstallWait, SayWaiting);
     if (options->uninstall) {
       if (setup::UninstallCups(options->backendFolder, options->cacheFolder, root))
         std::printf("The queue %s and its backend removed from the print service\n", cups_road::kQueueName);
@@ -349,7 +414,8 @@ int main(int argc, char** argv) {
     // A repair opens the statistics database as root: its side files are
     // root's before that, whatever was left at their names.
     if (systemRoot) setup::PlaceStatisticsSideFiles();
-    const Undo undo(root, rootWasThere, systemRoot.has_value(),
+    // Where another installation ran first, the machine root is there now.
+    const Undo undo(root, rootWasThere || lock.Waited(), systemRoot.has_value(),
                     options->cups ? std::optional<std::string>(options->backendFolder) : std::nullopt);
     std::string said;
     try {
@@ -385,6 +451,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%s", said.c_str());
     return 0;
+  } catch (const setup::InstallLockBusy& e) {
+    std::fprintf(stderr, "sparlo-install: %s after %d minutes of waiting; nothing was changed: run sparlo-install again "
+                 "once it has ended\n", e.what(), static_cast<int>(setup::kLongestInstallWait.count()));
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sparlo-install: %s\n", e.what());
     if (!options->uninstall) std::fprintf(stderr, "sparlo-install: the installation failed; nothing was changed\n");

@@ -13,6 +13,7 @@
 
 #include "install_steps.h"
 #include "platform/database_side_files.h"
+#include "platform/machine_hives.h"
 #include "platform/machine_root.h"
 #include "platform/errors.h"
 #include "platform/regular_file.h"
@@ -118,6 +119,8 @@ void ShareMachineRoot(const std::string& root) {
     throw std::runtime_error("cannot open HKEY_USERS\\.DEFAULT");
   WriteUserSettings(key);
   win::RegCloseKey(key);
+  // The machine's hives are root's alone to open; every other user reads views of them.
+  platform::KeepMachineHivesPrivate();
   // Each user's own things (their hive, their folder, their named objects,
   // their jobs) are in their profile folder, which no other user can make
   // first (platform/user_profile.h): nobody makes anything of their own in

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "testing/raster.h"
 #include "testing/recording_opener.h"
 #include "testing/registry_values.h"
+#include "testing/running_program.h"
 #include "cups_road.h"
 #include "usage_rows.h"
 
@@ -467,6 +469,39 @@ TEST_F(CupsRoad, InstallAddsTheQueueAndItsBackendAndUninstallRemovesThem) {
   EXPECT_FALSE(fs::exists(record));
   EXPECT_EQ(queue().find("device for Tovik_Sparlo"), std::string::npos) << queue();
   EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
+}
+
+// An uninstallation started while another installation runs (here the test
+// holds the installations' lock, a file nobody but the machine root's owner
+// may open) changes nothing while it waits: the queue, its backend and the
+// installation stay until the lock is free, and then it removes them.
+TEST_F(CupsRoad, AnUninstallationWaitsForARunningInstallationBeforeItChangesAnything) {
+  const std::string lock = root / "sync/install.lock", backend = cups.BackendFolder() + "/tovik-sparlo";
+  struct stat st {};
+  ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const auto queue = [this] {
+    const std::string out = root / "lpstat.out";
+    RunProgram({"lpstat", "-v"}, "", out, true);
+    return ReadFile(out);
+  };
+  const std::string out = root / "uninstall.out";
+  testing_support::RunningProgram removal({BinPath("sparlo-install"), "--uninstall", "--backend-folder",
+                                           cups.BackendFolder(), "--cache-folder", cups.Folder() + "/cache"},
+                                          out);
+  EXPECT_TRUE(removal.WaitUntil([&] { return ReadFile(out).find("waiting for it to finish") != std::string::npos; }))
+      << ReadFile(out);
+  EXPECT_NE(queue().find("device for Tovik_Sparlo"), std::string::npos) << queue();
+  EXPECT_TRUE(fs::exists(backend));
+  EXPECT_TRUE(fs::exists(root / "Program Files/Tovik Sparlo/PelnorRun"));
+
+  ::close(held);
+  EXPECT_EQ(removal.WaitForExit(), 0) << ReadFile(out);
+  EXPECT_EQ(queue().find("device for Tovik_Sparlo"), std::string::npos) << queue();
+  EXPECT_FALSE(fs::exists(backend));
 }
 
 // Installing again keeps who may print to the queue as its administrator

@@ -8,10 +8,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "install_lock.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "testing/machine_root_fixture.h"
@@ -321,6 +326,39 @@ TEST_F(InstallTest, InstallationsStartedTogetherRunOneAfterTheOther) {
             present);
   ASSERT_EQ(RunProgram({BinPath("sparlo-install")}), 0);
   EXPECT_TRUE(fs::exists(folder + "PelnorRun"));
+}
+
+// The installations' lock: one that another installation holds past the
+// wait is said to be held; one that an installation removed (with the
+// machine root) while another waited for it is made anew, and that
+// excludes the next; a lock file someone else may open is not taken.
+TEST_F(InstallTest, TheInstallationsLockWaitsAWhileAndIsItsOwnersAlone) {
+  using namespace std::chrono_literals;
+  const std::string folder = root.Path();
+  const auto open = [&folder] { return setup::OpenInstallLockFile(folder); };
+  std::optional<setup::InstallLock> first;
+  first.emplace(folder, open, 1s, nullptr);
+  int said = 0;
+  EXPECT_THROW(setup::InstallLock(folder, open, 200ms, [&said] { ++said; }), setup::InstallLockBusy);
+  EXPECT_EQ(said, 1);
+
+  std::promise<void> waiting, taken, done;
+  std::thread next([&] {
+    setup::InstallLock second(folder, open, 60s, [&waiting] { waiting.set_value(); });
+    taken.set_value();
+    done.get_future().wait();
+  });
+  waiting.get_future().wait();
+  fs::remove(setup::InstallLockPath(folder));
+  first.reset();
+  const bool tookIt = taken.get_future().wait_for(60s) == std::future_status::ready;
+  EXPECT_TRUE(tookIt);
+  if (tookIt) EXPECT_THROW(setup::InstallLock(folder, open, 200ms, nullptr), setup::InstallLockBusy);
+  done.set_value();
+  next.join();
+
+  fs::permissions(setup::InstallLockPath(folder), fs::perms::others_read, fs::perm_options::add);
+  EXPECT_THROW(setup::OpenInstallLockFile(folder), std::runtime_error);
 }
 
 }  // namespace

@@ -96,6 +96,20 @@ class JobWholeTest : public JobOutcomeTest {
     return jobs.size() == 1 ? jobs[0] : "jobs: " + testing::PrintToString(jobs);
   }
   std::string UserLog() { return testing_support::ReadFile(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"); }
+
+  // Prints a document that Ghostscript never ends by itself: the job fails
+  // with `reason` and waits in error, nothing of it runs on, nothing is
+  // printed or booked.
+  void ExpectStoppedAtALimit(const std::string& document, const std::string& reason) {
+    GhostscriptRunsFirst("echo $$ > '" + root / "gs.pid" + "'");
+    const Outcome o = Print(document);
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("spool: job " + o.job + " failed: " + reason + "\n"), std::string::npos) << o.output;
+    EXPECT_TRUE(WaitUntilGone(std::stoi(testing_support::ReadFile(root / "gs.pid"))));
+    EXPECT_NE(OnlyJob().find("\terror\t"), std::string::npos) << OnlyJob();
+    EXPECT_TRUE(Printed().empty());
+    EXPECT_EQ(BookedPages(), "");
+  }
 };
 
 // The job fails part-way: the pages before the fault are not printed, no
@@ -277,17 +291,24 @@ TEST_F(JobWholeTest, AJobLongerThanThePortsDelayIsPrintedOnce) {
 // waits in error; nothing of it runs on.
 TEST_F(JobWholeTest, AJobThatNeverEndsIsStoppedAtTheJobTimeLimit) {
   testing_support::SetRegistryNumber(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 2);
-  GhostscriptRunsFirst("echo $$ > '" + root / "gs.pid" + "'");
-  const Outcome o = Print("%!PS\n{1 pop} loop\n");
-  EXPECT_EQ(o.status, 1) << o.output;
-  EXPECT_NE(o.output.find("spool: job " + o.job +
-                          " failed: The job ran longer than the job-time limit of 2 seconds and was stopped.\n"),
-            std::string::npos)
-      << o.output;
-  EXPECT_TRUE(WaitUntilGone(std::stoi(testing_support::ReadFile(root / "gs.pid"))));
-  EXPECT_NE(OnlyJob().find("\terror\t"), std::string::npos) << OnlyJob();
-  EXPECT_TRUE(Printed().empty());
-  EXPECT_EQ(BookedPages(), "");
+  ExpectStoppedAtALimit("%!PS\n{1 pop} loop\n",
+                        "The job ran longer than the job-time limit of 2 seconds and was stopped.");
+}
+
+// A document that takes ever more memory (an array that grows for ever) is
+// stopped once Ghostscript holds more than the machine's job-memory limit:
+// the job waits in error saying so, nothing of it runs on, nothing is
+// printed or booked. A page prints under the same limit. (The job-time
+// limit only bounds the test where nothing bounds the memory.)
+TEST_F(JobWholeTest, ADocumentThatTakesEverMoreMemoryIsStoppedAtTheJobMemoryLimit) {
+  testing_support::SetRegistryNumber(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobMemory", 200);
+  testing_support::SetRegistryNumber(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 120);
+  ExpectStoppedAtALimit("%!PS\n/a null def { /a [ a 65536 array ] def } loop\n",
+                        "The job needed more memory than the job-memory limit of 200 MB and was stopped.");
+  const Outcome page = Print(kPage);
+  EXPECT_EQ(page.status, 0) << page.output;
+  EXPECT_EQ(Printed().size(), 1u);
+  EXPECT_EQ(BookedPages(), "1\n");
 }
 
 // A cancel ends a job whose program is alive but no longer reads the job

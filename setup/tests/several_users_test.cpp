@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "system_installation.h"
@@ -199,6 +200,35 @@ TEST_F(SeveralUsers, JobsFromApplicationsRunAsTheirUsersOnTheirDesktopsAndLeaveN
     EXPECT_EQ(left.count(expected), 1u) << expected;
 }
 
+// A document that takes ever more memory (an array that grows for ever),
+// sent by one user, is stopped at the machine's job-memory limit: its job
+// ends aborted saying so, nothing of it printed or booked, and the job
+// another user sent behind it prints. (The job-time limit only bounds the
+// test where nothing bounds the memory.)
+TEST_F(SeveralUsers, ADocumentThatTakesEverMoreMemoryIsStoppedAndAnotherUsersJobPrints) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  for (const auto& [name, value] : {std::pair{"MaxJobMemory", "200"}, std::pair{"MaxJobTime", "120"}})
+    ASSERT_EQ(RunProgram({BinPath("reg"), "add", "HKLM\\SOFTWARE\\Tovik\\Platform", "/v", name, "/t", "REG_DWORD",
+                          "/d", value, "/f"},
+                         "", folder + "/reg.out"),
+              0);
+  const std::string loop = WriteFile(folder + "/loop.ps", "%!PS\n/a null def { /a [ a 65536 array ] def } loop\n");
+  const int eater = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Ever more", loop});
+  ASSERT_NE(eater, 0) << LpSaid();
+  const int memo = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "Memo", document});
+  ASSERT_NE(memo, 0) << LpSaid();
+  const platform::cups::JobOutcome outcome = Follow(eater);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("The job needed more memory than the job-memory limit of 200 MB and was stopped."),
+            std::string::npos)
+      << outcome.message;
+  EXPECT_EQ(Follow(memo).end, platform::cups::JobEnd::Completed);
+  EXPECT_EQ(Arrived(), std::vector<std::string>{bob.name + ": Memo"});
+  EXPECT_EQ(Booked(), bob.name + "|1\n");
+}
+
 // The installation is recorded (and marked) for every user, its machine's
 // registry and program files and the folders of its users are root's to
 // change and every user's to read (the print service account's own folder
@@ -212,7 +242,8 @@ TEST_F(SeveralUsers, TheInstallationForEveryUserIsRecordedSharedAndForgottenOnRe
   const std::tuple<std::string, uid_t, unsigned> modes[] = {
       {root, 0, 0755},
       {root + "/for-every-user", 0, 0644},
-      {root + "/registry/HKLM.hive", 0, 0644},
+      {root + "/registry/HKLM.hive", 0, 0600},
+      {root + "/registry/HKLM.hive.view", 0, 0644},
       {root + "/registry/users", 0, 0755},
       {root + "/Users", 0, 0755},
       {root + "/Users/lp", service, 0700},

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "authenticated_jobs.h"
 #include "system_installation.h"
 #include "testing/registry_values.h"
+#include "testing/running_program.h"
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
@@ -36,15 +38,25 @@ namespace {
 
 constexpr const char* kPortKey = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Hesk Port\\Ports\\PPT1:";
 
-// Run by a user: makes a file of each name given (and the name with ".new")
-// in every folder below the tops the user may write into, takes a lock on
-// every file there of another the user may open, says on the fifo READY how
-// many, and holds them until the fifo RELEASE has been opened and closed.
-constexpr const char* kPlantAndHold = R"(import fcntl, os, resource, select, sys
-ready, release, names, tops = sys.argv[1], sys.argv[2], sys.argv[3].split("/"), sys.argv[4:]
+// The start and the end of a script a user runs to hold what it took: its
+// first two arguments are the fifos READY, on which it says what it holds,
+// and RELEASE, which lets it go once it has been opened and closed.
+constexpr const char* kHolderStart = R"(import fcntl, os, resource, select, sys
+ready, release = sys.argv[1], sys.argv[2]
 wait = os.open(release, os.O_RDONLY | os.O_NONBLOCK)
 said = open(ready, "w")
 resource.setrlimit(resource.RLIMIT_NOFILE, (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
+)";
+constexpr const char* kHolderEnd = R"(said.close()
+ended = select.poll()
+ended.register(wait, select.POLLHUP)
+ended.poll()
+)";
+
+// Makes a file of each name given (and the name with ".new") in every folder
+// below the tops the user may write into, and takes a lock on every file
+// there of another the user may open. Arguments: READY RELEASE NAMES TOP...
+constexpr const char* kPlantAndHold = R"(names, tops = sys.argv[3].split("/"), sys.argv[4:]
 planted, held = 0, []
 for top in tops:
     for folder, _, files in os.walk(top):
@@ -68,11 +80,41 @@ for top in tops:
             except OSError:
                 pass
 said.write("%d planted, %d held\n" % (planted, len(held)))
-said.close()
-ended = select.poll()
-ended.register(wait, select.POLLHUP)
-ended.poll()
 )";
+
+// Takes a lock of one kind ("shared" or "exclusive") on every file and
+// folder below the top that the user can open, with flock and with fcntl
+// (whole files; an exclusive fcntl lock where the user may write, else a
+// shared one). Arguments: READY RELEASE KIND TOP
+constexpr const char* kHoldEveryLock = R"(kind, top = sys.argv[3], sys.argv[4]
+exclusive, opened, held = kind == "exclusive", [], 0
+paths = [top] + [os.path.join(folder, name) for folder, folders, files in os.walk(top) for name in folders + files]
+for path in paths:
+    for writing in (True, False):
+        try:
+            fd = os.open(path, (os.O_RDWR if writing else os.O_RDONLY) | os.O_NOFOLLOW | os.O_NONBLOCK)
+        except OSError:
+            continue
+        opened.append(fd)
+        for take in (lambda: fcntl.flock(fd, (fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH) | fcntl.LOCK_NB),
+                     lambda: fcntl.lockf(fd, (fcntl.LOCK_EX if exclusive and writing else fcntl.LOCK_SH) | fcntl.LOCK_NB)):
+            try:
+                take()
+                held += 1
+            except OSError:
+                pass
+        break
+said.write("%d locks on %d files\n" % (held, len(opened)))
+)";
+
+// Takes an exclusive flock on the file named. Arguments: READY RELEASE FILE
+constexpr const char* kHoldOneFile = R"(fd = os.open(sys.argv[3], os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
+fcntl.flock(fd, fcntl.LOCK_EX)
+said.write("held\n")
+)";
+
+// The holder script whose middle is `body`.
+std::string HolderScript(const char* body) { return std::string(kHolderStart) + body + kHolderEnd; }
 
 class UsersApart : public setup_tests::SystemInstallation {
  protected:
@@ -589,7 +631,7 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
     for (const char* extension : {".SHD", ".SPL"}) names += std::to_string(alice.uid * 10000 + next) + extension + "/";
   names += "NEXTJOB/spool.lock";
 
-  const std::string script = WriteFile(folder + "/hold.py", kPlantAndHold);
+  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kPlantAndHold));
   const std::string ready = folder + "/ready", release = folder + "/release";
   for (const std::string& fifo : {ready, release}) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -738,6 +780,113 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
   EXPECT_FALSE(watchdog.Fired()) << "a program waited on a FIFO of Bob's until the watchdog let it go";
   struct stat st {};
   EXPECT_TRUE(::lstat(record.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));  // Bob's, as he left it
+}
+
+// While Bob holds every lock he can take on every file and folder of the
+// machine root he can open (shared locks first, then exclusive ones: they
+// stop different things), root's repair and root's removal of the
+// installation each end, well within a minute, and the removal leaves
+// neither the queue nor the system's record.
+TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldEveryLock));
+  const std::string ready = folder + "/ready", release = folder + "/release";
+  for (const std::string& fifo : {ready, release}) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
+  }
+  const std::vector<std::string> repair = {BinPath("sparlo-install"), "--system", root, "--cups", "--backend-folder",
+                                           cups.BackendFolder()},
+                                 removal = {BinPath("sparlo-install"), "--uninstall", "--backend-folder",
+                                            cups.BackendFolder(), "--cache-folder", cups.Folder() + "/cache"};
+  const auto queues = [this] {
+    const std::string out = folder + "/lpstat.out";
+    RunProgram({"lpstat", "-h", cups.Server(), "-v"}, "", out, true);
+    return ReadFile(out);
+  };
+  for (const char* kind : {"shared", "exclusive"}) {
+    SCOPED_TRACE(std::string("Bob's locks are ") + kind);
+    if (std::string(kind) == "exclusive") InstallForEveryUser();
+    JoinPrintService();
+    const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Her memo", document});
+    ASSERT_NE(hers, 0) << LpSaid();
+    EXPECT_EQ(Follow(hers).end, platform::cups::JobEnd::Completed);
+    WaitForTheJobsOf(cups.Socket());
+
+    std::thread holder([&] {
+      RunAs(bob, {"python3", script, ready, release, kind, root}, {"PATH=/usr/bin:/bin"}, folder + "/hold.out");
+      const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (unblock >= 0) ::close(unblock);
+    });
+    const std::string held = ReadFile(ready);
+    EXPECT_NE(held.find(" locks on "), std::string::npos) << ReadFile(folder + "/hold.out");
+    const auto ends = [&](const std::string& what, const std::vector<std::string>& argv) {
+      SCOPED_TRACE(what + " while Bob holds " + held);
+      const std::string out = folder + "/" + what + ".out";
+      testing_support::RunningProgram run(argv, out);
+      const std::optional<int> status = run.WaitForExit(60);
+      EXPECT_TRUE(status.has_value()) << "still running after a minute: " << ReadFile(out);
+      EXPECT_EQ(status.value_or(-1), 0) << ReadFile(out);
+    };
+    ends("repair", repair);
+    EXPECT_NE(queues().find("device for Tovik_Sparlo"), std::string::npos) << queues();
+    ends("removal", removal);
+    EXPECT_EQ(queues().find("Tovik_Sparlo"), std::string::npos) << queues();
+    EXPECT_FALSE(fs::exists(record));
+    const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (releaser >= 0) ::close(releaser);
+    holder.join();
+  }
+}
+
+// Alice holds the lock of her own spool folder for good. Root's look at
+// every user's jobs lists her waiting job at once, and root's cancel of it
+// ends within seconds, saying that her folder is in use; once she lets go,
+// root cancels it.
+TEST_F(UsersApart, AUsersLockOnTheirSpoolFolderHoldsUpRootsCommandsOnlyForAWhile) {
+  const auto& alice = users[0];
+  const std::string locked = folder + "/locked";
+  fs::create_directories(locked);
+  ASSERT_EQ(RunProgram({BinPath("spool"), "add-printer", "Locked", "--folder", locked + "/out"}), 0);
+  EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Locked", document}), 1);  // it waits: the folder cannot be written
+  EXPECT_EQ(Run(alice, {"spool", "jobs"}), 0);
+  const std::vector<std::string> hers = ListedIds(folder + "/last.out");
+  ASSERT_EQ(hers.size(), 1u) << ReadFile(folder + "/last.out");
+
+  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldOneFile));
+  const std::string ready = folder + "/ready", release = folder + "/release";
+  for (const std::string& fifo : {ready, release}) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), alice.uid, alice.gid), 0);
+  }
+  std::thread holder([&] {
+    RunAs(alice, {"python3", script, ready, release, Profile(alice) + "/spool/spool.lock"}, {"PATH=/usr/bin:/bin"},
+          folder + "/hold.out");
+    const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (unblock >= 0) ::close(unblock);
+  });
+  EXPECT_EQ(ReadFile(ready), "held\n") << ReadFile(folder + "/hold.out");
+  const auto bounded = [](const std::vector<std::string>& argv, const std::string& out) {
+    testing_support::RunningProgram run(argv, out);
+    const std::optional<int> status = run.WaitForExit(60);
+    EXPECT_TRUE(status.has_value()) << "still running after a minute: " << ReadFile(out);
+    return status.value_or(-1);
+  };
+  const std::string out = folder + "/root.out";
+  EXPECT_EQ(bounded({BinPath("spool"), "jobs"}, out), 0) << ReadFile(out);
+  EXPECT_EQ(ListedIds(out), hers);
+  EXPECT_EQ(bounded({BinPath("spool"), "cancel", hers[0]}, out), 1);
+  EXPECT_NE(ReadFile(out).find("cannot cancel job " + hers[0] + ": The requested resource is in use."),
+            std::string::npos)
+      << ReadFile(out);
+  const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (releaser >= 0) ::close(releaser);
+  holder.join();
+
+  EXPECT_EQ(RunProgram({BinPath("spool"), "cancel", hers[0]}, "", out, true), 0) << ReadFile(out);
+  EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0);
+  EXPECT_EQ(ListedIds(out), std::vector<std::string>{});
 }
 
 // An installation of one user, made through sudo and joined to the print

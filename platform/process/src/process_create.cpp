@@ -136,6 +136,7 @@ struct SpawnSetup {
   int firstFree = 3;                              // above every descriptor the child is given
   std::string folder;                             // empty: ours
   bool ownSession = false;                        // a session (and process group) of its own
+  bool newGroup = false;                          // the child leads a process group of its own
 };
 
 // posix_spawn with the setup; 0 or the error number.
@@ -156,8 +157,11 @@ int Spawn(const std::string& program, const SpawnSetup& setup, char* const* argv
   sigemptyset(&mask);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &mask);
-  posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                                          (setup.ownSession ? POSIX_SPAWN_SETSID : 0)));
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                              (setup.ownSession ? POSIX_SPAWN_SETSID
+                                                                : (setup.newGroup ? POSIX_SPAWN_SETPGROUP : 0))));
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
@@ -174,6 +178,7 @@ struct ChildStart {
   const std::pair<int, int>* redirections;  // descriptor, the child's number for it
   std::size_t redirectionCount;
   const char* folder;  // null: ours
+  bool newGroup;
   pid_t starter;
   int error;
 };
@@ -207,6 +212,7 @@ SPARLO_CHILD_CODE int StartChild(void* parameter) {
   for (std::size_t i = 0; i < start->redirectionCount; ++i)
     if (syscall(SYS_dup2, start->redirections[i].first, start->redirections[i].second) < 0) EndChild(start, errno);
   if (start->folder != nullptr && syscall(SYS_chdir, start->folder) != 0) EndChild(start, errno);
+  if (start->newGroup && syscall(SYS_setpgid, 0, 0) != 0) EndChild(start, errno);
   // The starter blocks every signal meanwhile. Before they are let through,
   // every signal the starter catches goes back to its default, as
   // posix_spawn does: a handler of the starter's run here would run on the
@@ -245,6 +251,7 @@ int SpawnEndingWithStarter(const std::string& program, const SpawnSetup& setup, 
                    setup.redirections.data(),
                    setup.redirections.size(),
                    setup.folder.empty() ? nullptr : setup.folder.c_str(),
+                   setup.newGroup,
                    getpid(),
                    0};
   sigset_t all, before;
@@ -337,6 +344,7 @@ BOOL StartProcess(LPCSTR applicationName, LPSTR commandLine, DWORD creationFlags
     }
     setup.folder = currentDirectory;
   }
+  setup.newGroup = (creationFlags & CREATE_NEW_PROCESS_GROUP) != 0;
 
   auto argv = PointerArray(arguments);
   std::vector<std::string> environmentEntries;

@@ -11,13 +11,18 @@
 //   the mutex exists while someone holds that lock (ERROR_ALREADY_EXISTS).
 // - byte 2, locked for writing for the moment of opening, so that the test
 //   for existence and taking byte 1 are one step for every other process.
+//   A global mutex's file is every user's, so anyone may hold a lock on it
+//   for good: opening waits for byte 2 a few seconds at most, then fails.
 //
 // The files stay behind when the last handle closes; an existing file
 // without readers of byte 1 is a mutex that no longer exists.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "platform/regular_file.h"
 #include "shared_file.h"
@@ -30,17 +35,30 @@ namespace {
 constexpr off_t kOwnerByte = 0;
 constexpr off_t kPresenceByte = 1;
 constexpr off_t kGuardByte = 2;
+// Far longer than any process holds byte 2 while it opens the mutex.
+constexpr auto kLongestGuardWait = std::chrono::seconds(5);
 
-bool LockByte(int fd, off_t byte, short type, bool wait) {
+bool LockByte(int fd, off_t byte, short type) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = byte;
   range.l_len = 1;
   int result;
-  while ((result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range)) != 0 && errno == EINTR) {
+  while ((result = fcntl(fd, F_OFD_SETLK, &range)) != 0 && errno == EINTR) {
   }
   return result == 0;
+}
+
+// Takes byte 2 for writing, waiting kLongestGuardWait at most; false with
+// errno set when it cannot (EAGAIN: another open file holds it still).
+bool TakeGuard(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongestGuardWait;
+  for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(20))) {
+    if (LockByte(fd, kGuardByte, F_WRLCK)) return true;
+    if ((errno != EAGAIN && errno != EACCES) || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+  }
 }
 
 // Does another open file hold a lock on the byte?
@@ -82,7 +100,7 @@ struct NamedMutexObject : MutexObject {
 
  protected:
   bool ClaimShared() override {
-    if (!claimed) claimed = LockByte(fd, kOwnerByte, F_WRLCK, false);
+    if (!claimed) claimed = LockByte(fd, kOwnerByte, F_WRLCK);
     return claimed;
   }
 
@@ -99,7 +117,7 @@ struct NamedMutexObject : MutexObject {
 
  private:
   void Unlock() {
-    LockByte(fd, kOwnerByte, F_UNLCK, false);
+    LockByte(fd, kOwnerByte, F_UNLCK);
     claimed = false;
   }
 
@@ -118,8 +136,11 @@ NamedMutexObject* JoinNamedMutex(const std::string& path, bool create) {
     SetLastErrorFromErrno(errno);
     return nullptr;
   }
-  if (!LockByte(fd, kGuardByte, F_WRLCK, true)) {
-    SetLastErrorFromErrno(errno);
+  if (!TakeGuard(fd)) {
+    if (errno == EAGAIN || errno == EACCES)
+      SetLastError(ERROR_BUSY);
+    else
+      SetLastErrorFromErrno(errno);
     close(fd);
     return nullptr;
   }
@@ -130,9 +151,9 @@ NamedMutexObject* JoinNamedMutex(const std::string& path, bool create) {
     return nullptr;
   }
   if (!exists) WriteOwnedMark(fd, false);  // a new mutex: whatever ended before is forgotten
-  bool joined = LockByte(fd, kPresenceByte, F_RDLCK, false);
+  bool joined = LockByte(fd, kPresenceByte, F_RDLCK);
   int error = errno;
-  LockByte(fd, kGuardByte, F_UNLCK, false);
+  LockByte(fd, kGuardByte, F_UNLCK);
   if (!joined) {
     SetLastErrorFromErrno(error);
     close(fd);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/process_memory_limit.h"
 #include "platform/sync.h"
 #include "platform/system.h"
 #include "testing/machine_root_fixture.h"
@@ -165,7 +167,21 @@ ChildResult RunChild(std::string commandLine, const std::string& input = "", con
 
 std::string Child() { return "\"" + BinPath("process_test_child") + "\""; }
 
-class Process : public testing_support::MachineRootTest {};
+class Process : public testing_support::MachineRootTest {
+ protected:
+  // The test child, started with `flags`, waiting for ever on the pipe `in`
+  // that nobody writes.
+  static PROCESS_INFORMATION StartWaitingChild(Pipe& in, DWORD flags = 0) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.read;
+    PROCESS_INFORMATION info{};
+    std::string line = Child() + " wait";
+    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &info));
+    return info;
+  }
+};
 
 TEST_F(Process, StandardStreamsGoThroughPipesAndTheExitCodeComesBack) {
   std::string input(200000, 'x');  // more than a pipe holds at once
@@ -390,13 +406,8 @@ TEST_F(Process, ABareNameIsFoundBesideTheCallerThenOnPathAndDotExeNamesTheProgra
 
 TEST_F(Process, AWaitTimesOutOnABlockedChildUntilItIsTerminated) {
   Pipe in;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in.read;  // never written: the child blocks
-  PROCESS_INFORMATION info{};
-  std::string line = Child() + " wait";
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+  const PROCESS_INFORMATION info = StartWaitingChild(in);
+  ASSERT_NE(info.hProcess, nullptr);
   EXPECT_EQ(WaitForInputIdle(info.hProcess, 5000), 0u);
   EXPECT_EQ(WaitForSingleObject(info.hProcess, 20), WAIT_TIMEOUT);
   DWORD code = 0;
@@ -418,6 +429,24 @@ TEST_F(Process, AWaitTimesOutOnABlockedChildUntilItIsTerminated) {
   CloseHandle(byId);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
+}
+
+// CREATE_NEW_PROCESS_GROUP makes the child lead a process group of its own
+// (through either way of starting it); without it, it stays in ours.
+TEST_F(Process, ANewProcessGroupIsLedByTheChild) {
+  for (const DWORD flags : {DWORD{0}, CREATE_NEW_PROCESS_GROUP,
+                            DWORD{CREATE_NEW_PROCESS_GROUP | platform::CREATE_ENDS_WITH_STARTER}}) {
+    SCOPED_TRACE(flags);
+    Pipe in;
+    const PROCESS_INFORMATION info = StartWaitingChild(in, flags);
+    ASSERT_NE(info.hProcess, nullptr);
+    const pid_t child = static_cast<pid_t>(info.dwProcessId);
+    EXPECT_EQ(::getpgid(child), flags != 0 ? child : ::getpgrp());
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
 }
 
 TEST_F(Process, AChildKilledByASignalReportsFailure) {
@@ -506,6 +535,82 @@ TEST_F(Process, ASnapshotFindsAChildByNameAndParentAndNoProcessOfAnotherMachineR
     CloseHandle(child->hThread);
     CloseHandle(child->hProcess);
   }
+}
+
+// A child of the memory-limit test that takes memory ("eat MB"), with its
+// input held open until End().
+struct Eater {
+  void Start(const std::vector<std::string>& arguments) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.read;
+    startup.hStdOutput = out.write;
+    std::string line = JoinCommandLine(arguments);
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+    in.CloseRead();
+    out.CloseWrite();
+  }
+  // What it said first: "ate\n" once it holds its memory; nothing when it ended before.
+  std::string FirstWords() {
+    char text[16];
+    DWORD read = 0;
+    return ReadFile(out.read, text, sizeof text, &read, nullptr) ? std::string(text, read) : std::string();
+  }
+  // How it ended once its input ended.
+  std::string End() {
+    in.CloseWrite();
+    return Ended();
+  }
+  // How it ended, its input open meanwhile (two minutes are a safety net).
+  std::string Ended() {
+    if (WaitForSingleObject(info.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    const int signal = platform::EndingSignal(info.hProcess);
+    return signal != 0 ? "ended by signal " + std::to_string(signal) : "exit code " + std::to_string(code);
+  }
+  ~Eater() {
+    if (info.hProcess != nullptr) {
+      End();
+      CloseHandle(info.hThread);
+      CloseHandle(info.hProcess);
+    }
+  }
+
+  Pipe in, out;
+  PROCESS_INFORMATION info{};
+};
+
+// A memory limit bounds each process that the thread which set it starts,
+// and the processes those start: one that takes more is killed, after the
+// limit has said so once. The others run on, and so do the processes
+// started before the limit or by another thread.
+TEST_F(Process, AMemoryLimitKillsEachProcessOfItsThreadThatTakesMore) {
+  const std::string child = BinPath("process_test_child");
+  Eater before, small, otherThread, grandchild, big;
+  before.Start({child, "eat", "48"});
+  ASSERT_EQ(before.FirstWords(), "ate\n");
+  int reached = 0;
+  {
+    platform::ProcessMemoryLimit limit(32 << 20, [&] { ++reached; });
+    small.Start({child, "eat", "2"});
+    EXPECT_EQ(small.FirstWords(), "ate\n");
+    std::promise<void> limitEnded;
+    std::thread other([&, ended = limitEnded.get_future()] {
+      otherThread.Start({child, "eat", "48"});
+      ended.wait();  // a child of a thread that ended would pass to this one
+    });
+    EXPECT_EQ(otherThread.FirstWords(), "ate\n");
+    grandchild.Start({child, "run", JoinCommandLine({child, "eat", "48"})});
+    EXPECT_EQ(grandchild.Ended(), "exit code 137");  // its child's, killed
+    big.Start({child, "eat", "48"});
+    EXPECT_EQ(big.Ended(), "ended by signal 9");
+    limitEnded.set_value();
+    other.join();
+  }
+  EXPECT_EQ(reached, 1);
+  for (Eater* lives : {&before, &small, &otherThread}) EXPECT_EQ(lives->End(), "exit code 0");
 }
 
 DWORD ThreadBody(LPVOID parameter) {

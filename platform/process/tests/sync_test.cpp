@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -258,6 +265,36 @@ TEST_F(NamedMutex, AWaitForAllThatTimesOutLeavesItFree) {
   EXPECT_TRUE(ReleaseMutex(mutex));
   CloseHandle(event);
   CloseHandle(mutex);
+}
+
+// A global mutex's file is every user's: a lock someone holds on all of it
+// for good (a shared one is enough) makes opening the mutex fail with
+// ERROR_BUSY within seconds, where it would wait for ever.
+TEST_F(NamedMutex, ALockHeldOnItsFileForGoodFailsTheOpeningInsteadOfWaitingForEver) {
+  HANDLE made = CreateMutexA(nullptr, FALSE, "Global\\Held");
+  ASSERT_NE(made, nullptr);
+  CloseHandle(made);
+  const int fd = ::open((root / "sync/global/Held.mutex").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock all {};
+  all.l_type = F_RDLCK;
+  all.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &all), 0);
+
+  std::promise<std::pair<HANDLE, DWORD>> opened;
+  auto result = opened.get_future();
+  std::thread opener([&opened] {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "Global\\Held");
+    opened.set_value({mutex, GetLastError()});
+  });
+  const bool ended = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  ::close(fd);  // lets an opening that waits go on
+  opener.join();
+  ASSERT_TRUE(ended) << "the opening waited for the lock";
+  const auto [mutex, error] = result.get();
+  EXPECT_EQ(mutex, nullptr);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUSY));
+  if (mutex != nullptr) CloseHandle(mutex);
 }
 
 TEST(Interlocked, CountersAreAtomic) {

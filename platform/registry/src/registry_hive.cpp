@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/sqlite_open.h"
@@ -130,8 +134,9 @@ class HiveStatement {
 // writer waits for the lock up front instead of failing at its first write.
 class HiveTransaction {
  public:
-  HiveTransaction(Hive& hive, bool write) : hive_(hive), lock_(hive.mutex_) {
+  HiveTransaction(Hive& hive, bool write) : hive_(hive), lock_(hive.mutex_), write_(write) {
     if (hive_.db_ == nullptr) Fail(win::ERROR_REGISTRY_IO_FAILED);
+    if (hive_.readsView_) hive_.FollowView();
     hive_.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
   }
   ~HiveTransaction() {
@@ -142,27 +147,91 @@ class HiveTransaction {
   void Commit() {
     hive_.Execute("COMMIT");
     done_ = true;
+    if (write_ && hive_.PublishesView()) hive_.Publish();
   }
 
  private:
   Hive& hive_;
   std::lock_guard<std::mutex> lock_;
+  const bool write_;
   bool done_ = false;
 };
 
-Hive::Hive(const std::string& file, std::string_view rootName, bool shared) : file_(file) {
-  int result = platform::OpenSqliteFile(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &db_);
+Hive::Hive(const std::string& file, std::string_view rootName, bool shared)
+    : file_(file), shared_(shared), readsView_(shared && ReadsView(file)) {
   try {
-    Check(result);
-    int persist = shared ? 1 : 0;
-    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    if (shared) sqlite3_exec(db_, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);  // kept, but small
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    CheckFile();
+    Open();
     SetUpSchema(rootName);
   } catch (...) {
     CloseConnection();
     throw;
+  }
+}
+
+void Hive::Open() {
+  if (readsView_) {
+    const std::string view = ViewPath(file_);
+    viewRead_ = IdentityOf(view);
+    Check(platform::OpenSqliteFile(view, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, &db_, kViewVfs));
+    CheckFile();
+    return;
+  }
+  Check(platform::OpenSqliteFile(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, &db_));
+  int persist = shared_ ? 1 : 0;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+  if (shared_) sqlite3_exec(db_, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);  // kept, but small
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  CheckFile();
+}
+
+void Hive::FollowView() {
+  if (IdentityOf(ViewPath(file_)) == viewRead_) return;
+  sqlite3* const old = std::exchange(db_, nullptr);
+  auto statements = std::exchange(statements_, {});
+  const FileIdentity oldView = viewRead_;
+  try {
+    Open();
+  } catch (const RegistryError&) {
+    // The old view still reads whole (one that is gone, as on removal).
+    CloseConnection();
+    db_ = old;
+    statements_ = std::move(statements);
+    viewRead_ = oldView;
+    return;
+  }
+  for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+  sqlite3_close_v2(old);
+}
+
+bool Hive::PublishesView() const {
+  struct stat st {};
+  return shared_ && !readsView_ && ::stat(ViewPath(file_).c_str(), &st) == 0;
+}
+
+void Hive::PublishView() {
+  std::lock_guard lock(mutex_);
+  if (db_ == nullptr || readsView_) Fail(win::ERROR_ACCESS_DENIED);
+  Publish();
+}
+
+void Hive::Publish() {
+  const std::string view = ViewPath(file_), made = view + ".new-" + std::to_string(::getpid());
+  // Another writer's change committed while this copy was made may have had
+  // its view renamed into place before this one: then copy again.
+  for (int tries = 0; tries < 10; ++tries) {
+    std::int64_t before = 0, after = 0;
+    {
+      HiveStatement version(*this, "PRAGMA data_version");
+      if (version.Step()) before = version.Integer(0);
+    }
+    ::unlink(made.c_str());
+    HiveStatement(*this, "VACUUM INTO ?1").Bind(1, made).Step();
+    PlaceView(made, view);
+    {
+      HiveStatement version(*this, "PRAGMA data_version");
+      if (version.Step()) after = version.Integer(0);
+    }
+    if (after == before) return;
   }
 }
 
@@ -198,11 +267,13 @@ void Hive::CheckFile() {
   // checkpoints only: a killed process loses nothing committed, and Flush
   // syncs on demand.
   // Processes that open a new hive at the same moment wait for the one that
-  // sets it up.
-  std::string mode;
-  Check(platform::SwitchToWal(db_, kBusyTimeoutMs, mode));
-  if (mode != "wal") Fail(win::ERROR_REGISTRY_IO_FAILED);
-  Execute("PRAGMA synchronous=NORMAL");
+  // sets it up. A view is never written in place: it stays as it was copied.
+  if (!readsView_) {
+    std::string mode;
+    Check(platform::SwitchToWal(db_, kBusyTimeoutMs, mode));
+    if (mode != "wal") Fail(win::ERROR_REGISTRY_IO_FAILED);
+    Execute("PRAGMA synchronous=NORMAL");
+  }
 
   sqlite3_stmt* stmt = nullptr;
   Check(sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr));

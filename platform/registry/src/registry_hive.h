@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "hive_view.h"
 #include "platform/types.h"
 #include "registry_names.h"
 
@@ -48,6 +49,9 @@ class Hive {
   // does not exist yet. A machine hive (`shared`) is read by every user of
   // the machine root and written by its owner alone: it keeps its -wal and
   // -shm files, without which a reader who may not write cannot open it.
+  // Where its owner keeps it private and has made a view of it
+  // (hive_view.h), every other process reads the view, the newest at the
+  // start of each of its reads.
   Hive(const std::string& file, std::string_view rootName, bool shared);
   ~Hive();
   Hive(const Hive&) = delete;
@@ -89,10 +93,19 @@ class Hive {
   // the hive file; any later call fails with ERROR_REGISTRY_IO_FAILED.
   void Close();
 
+  // Makes the hive's view anew from what is committed; from then on every
+  // change renews it (by its owner: the hive is read-only to anyone else).
+  void PublishView();
+
  private:
   friend class HiveTransaction;
   friend class HiveStatement;
   void CloseConnection();
+  void Open();
+  // A reader of the view turns to a newer one.
+  void FollowView();
+  bool PublishesView() const;
+  void Publish();
   sqlite3_stmt* Prepared(const char* sql);
   void Execute(const char* sql);
   void CheckFile();
@@ -109,6 +122,9 @@ class Hive {
 
   std::string file_;
   std::string rootName_;
+  const bool shared_;
+  const bool readsView_;  // this process may not open the hive: it reads the view
+  FileIdentity viewRead_;  // the view it reads
   sqlite3* db_ = nullptr;
   std::mutex mutex_;  // one transaction at a time on this connection
   std::unordered_map<const char*, sqlite3_stmt*> statements_;

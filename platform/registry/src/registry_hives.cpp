@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 
 #include "platform/errors.h"
+#include "platform/machine_hives.h"
 #include "platform/machine_root.h"
 #include "platform/user_profile.h"
 #include "registry_error.h"
@@ -165,3 +167,25 @@ std::vector<std::string> UserHiveNames() {
 }
 
 }  // namespace platform::registry
+
+namespace platform {
+
+void KeepMachineHivesPrivate() {
+  using namespace registry;
+  try {
+    for (const auto& hive : {MachineHive(), UserHive(kDefaultUser, true)}) {
+      hive->PublishView();  // first: there is always something every user can read
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = hive->File() + suffix;
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::chmod(file.c_str(), 0600) != 0)
+          throw std::runtime_error("cannot make " + file + " private: " + ErrorLine(win::SetLastErrorFromErrno(errno)));
+      }
+    }
+  } catch (const RegistryError& e) {
+    throw std::runtime_error("cannot make the views of the machine's hives: " +
+                             ErrorLine(static_cast<win::DWORD>(e.code)));
+  }
+}
+
+}  // namespace platform

@@ -58,7 +58,7 @@ int OpenForSqlite(const char* path, int flags, int mode) {
 
 }  // namespace
 
-int OpenSqliteFile(const std::string& path, int flags, sqlite3** db) {
+int OpenSqliteFile(const std::string& path, int flags, sqlite3** db, const char* vfs) {
   static std::once_flag guarded;
   std::call_once(guarded, [] {
     // Replaced before any connection of this process opens a file.
@@ -66,7 +66,7 @@ int OpenSqliteFile(const std::string& path, int flags, sqlite3** db) {
     if (sqlite3_vfs* vfs = sqlite3_vfs_find("unix"); vfs != nullptr && vfs->iVersion >= 3)
       vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenForSqlite));
   });
-  const int result = sqlite3_open_v2(path.c_str(), db, flags, nullptr);
+  const int result = sqlite3_open_v2(path.c_str(), db, flags, vfs);
   int keep = 1;
   if (result == SQLITE_OK && InSharedFolder(path)) sqlite3_file_control(*db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
   return result;

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/machine_root.h"
 #include "platform/regular_file.h"
@@ -107,7 +109,7 @@ bool HasData(DWORD id) {
 std::string JobRecordPath(DWORD id) { return NumberedPath(FolderOfJob(id), id, "SHD"); }
 std::string JobDataPath(DWORD id) { return NumberedPath(FolderOfJob(id), id, "SPL"); }
 
-SpoolLock::SpoolLock(DWORD job) {
+SpoolLock::SpoolLock(DWORD job, bool wait) {
   const SpoolFolderOf folder = job != 0 ? FolderOfJob(job) : OwnSpoolFolder();
   const std::string path = folder.path + "/spool.lock";
   {
@@ -115,15 +117,29 @@ SpoolLock::SpoolLock(DWORD job) {
     fd_ = OpenSharedFile(path, O_RDONLY, SpoolFileMode(0644));  // read access is enough for flock
   }
   if (fd_ < 0) FailErrno("cannot open " + path);
-  while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLongestWaitSeconds);
+  for (auto pause = std::chrono::milliseconds(1); ::flock(fd_, LOCK_EX | LOCK_NB) != 0;
+       pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    if (error == EWOULDBLOCK && wait && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(pause);
+      continue;
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (error != EWOULDBLOCK) {
+      errno = error;
       FailErrno("cannot lock " + path);
     }
+    if (wait) Fail(ERROR_BUSY, path + " is held by another program: try again later");
+    return;
   }
 }
 
-SpoolLock::~SpoolLock() { ::close(fd_); }
+SpoolLock::~SpoolLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 DWORD AllocateJobId() {
   const SpoolFolderOf folder = OwnSpoolFolder();
@@ -189,7 +205,9 @@ std::optional<JobRecord> ReadJob(DWORD id) {
 std::optional<JobRecord> ReadSettledJob(DWORD id) {
   auto job = ReadJob(id);
   if (!job || job->owner == 0 || OwnerAlive(job->owner)) return job;
-  SpoolLock lock(id);
+  // Settled now, or by a later look: a look waits for nobody.
+  SpoolLock lock(id, false);
+  if (!lock.Held()) return job;
   job = ReadJob(id);  // as it is now
   if (!job || job->owner == 0 || OwnerAlive(job->owner)) return job;
   const bool dataComplete = (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_DELETING)) == 0 && HasData(id);

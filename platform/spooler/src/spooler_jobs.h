@@ -17,10 +17,17 @@ std::string JobDataPath(win::DWORD id);
 class SpoolLock {
  public:
   // The lock of the folder that holds the job, or (0) of this process's own.
-  explicit SpoolLock(win::DWORD job = 0);
+  // Others hold it for a moment; a user may hold their own for good, so a
+  // lock still held after kLongestWait fails (ERROR_BUSY), and one that is
+  // not to be waited for (`wait` false) is only tried: see Held().
+  explicit SpoolLock(win::DWORD job = 0, bool wait = true);
   ~SpoolLock();
   SpoolLock(const SpoolLock&) = delete;
   SpoolLock& operator=(const SpoolLock&) = delete;
+
+  bool Held() const { return fd_ >= 0; }
+
+  static constexpr unsigned kLongestWaitSeconds = 10;
 
  private:
   int fd_;
@@ -34,8 +41,9 @@ void WriteJob(const JobRecord& job);
 // The record, with what this process knows of a job it prints laid over it.
 std::optional<JobRecord> ReadJob(win::DWORD id);
 // ReadJob for a job whose process may have died (takes the lock when it
-// did): a job it was still spooling, or whose cancel had begun, goes; a job
-// whose data was complete stays in the queue as a failed job to restart.
+// did and the lock is free; else it stays as it reads, until a later look):
+// a job it was still spooling, or whose cancel had begun, goes; a job whose
+// data was complete stays in the queue as a failed job to restart.
 std::optional<JobRecord> ReadSettledJob(win::DWORD id);
 void DeleteJob(win::DWORD id);
 // The printer's jobs by id (all printers when empty), each read with

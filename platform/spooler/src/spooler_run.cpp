@@ -185,9 +185,9 @@ void RunJob(DWORD id) {
     job.owner = ThisProcess();
     WriteJob(job);
   }
-  // The job's time on its port counts against the limit.
-  const DWORD timeLimit = MaxJobTime();
-  RunningJob running(id, timeLimit);
+  // The job's time on its port counts against the limit, and the memory of
+  // the processes its port starts against the other.
+  RunningJob running(id, MaxJobTime(), MaxJobMemory());
 
   DWORD error = ERROR_SUCCESS;
   bool cancelled = false;
@@ -218,16 +218,16 @@ void RunJob(DWORD id) {
   }
 
   SpoolLock lock(id);
-  const bool timedOut = running.TimedOut();
-  if (IsWithdrawn(id) && !timedOut) {
+  const std::optional<LimitReached> limit = running.Limit();
+  if (IsWithdrawn(id) && !limit) {
     DeleteJob(id);
     Fail(ERROR_PRINT_CANCELLED);
   }
   auto done = ReadJob(id);
   if (!done) Fail(ERROR_PRINT_CANCELLED);
-  if (timedOut) {
-    error = ERROR_TIMEOUT;
-    done->statusText = "The job ran longer than the job-time limit of " + DurationText(timeLimit) + " and was stopped.";
+  if (limit) {
+    error = limit->error;
+    done->statusText = limit->reason;
   }
   if (error != ERROR_SUCCESS || (done->status & JOB_STATUS_ERROR)) {
     // A failed job stays in the queue with its data and the reason, until it

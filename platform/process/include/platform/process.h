@@ -28,6 +28,9 @@ constexpr WORD SW_SHOWMINNOACTIVE = 7;
 // other descriptor but those the C run time's table in STARTUPINFOA names.
 constexpr DWORD DETACHED_PROCESS = 0x00000008;
 constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
+// The child leads a process group of its own (the process group of Linux),
+// so that whatever it starts can be reached with it.
+constexpr DWORD CREATE_NEW_PROCESS_GROUP = 0x00000200;
 constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
 

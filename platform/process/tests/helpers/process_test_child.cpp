@@ -7,6 +7,9 @@
 //   env NAME           writes the value of NAME, or "<unset>"
 //   cwd                writes its current folder
 //   wait               reads standard input to its end, exits 0
+//   eat MB             takes MB megabytes of memory and writes into all of
+//                      it, writes "ate\n", reads standard input to its end,
+//                      exits 0
 //   signal             ends by SIGTERM
 //   run LINE           starts LINE (inheriting the standard handles), waits,
 //                      exits with its exit code
@@ -83,6 +86,9 @@ std::atomic<long> g_handlerRanIn{0};
 
 void NoteHandler(int) { g_handlerRanIn = syscall(SYS_getpid); }
 
+// What "eat" took, where the compiler cannot drop it.
+char* volatile g_eaten = nullptr;
+
 // Holds every chdir of this thread and its children on a listener, which
 // sends the caller SIGHUP and lets the call go on. The listener, or -1.
 int HoldChdirWithSighup(std::thread& supervisor) {
@@ -145,6 +151,16 @@ int main(int argc, char** argv) {
   }
   if (mode == "wait") {
     DrainInput(false);
+    return 0;
+  }
+  if (mode == "eat" && argc == 3) {
+    const std::size_t bytes = std::strtoul(argv[2], nullptr, 10) << 20;
+    g_eaten = static_cast<char*>(std::malloc(bytes));
+    if (g_eaten == nullptr) return 102;
+    std::memset(g_eaten, 1, bytes);
+    Out("ate\n");
+    DrainInput(false);
+    std::free(g_eaten);
     return 0;
   }
   if (mode == "signal") {

@@ -22,6 +22,7 @@ namespace platform {
 // every connection keeps them at its close (SQLite would remove them), and
 // only the owner's processes make them; another user's connection fails
 // (SQLITE_CANTOPEN) while one is missing.
-int OpenSqliteFile(const std::string& path, int flags, sqlite3** db);
+// `vfs` names another of SQLite's ways to reach files than its default.
+int OpenSqliteFile(const std::string& path, int flags, sqlite3** db, const char* vfs = nullptr);
 
 }  // namespace platform

@@ -67,8 +67,11 @@ BOOL EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
 // spools its bytes, EndDocPrinter prints it (in this process, waiting for
 // the port), AbortPrinter drops it. A job that fails (the port's error, a
 // document the port could not end, JOB_STATUS_ERROR set by the port's
-// monitor, or a job that ran past the job-time limit, "MaxJobTime" of
-// HKLM\SOFTWARE\Tovik\Platform in seconds, 3 hours by default, 0 for none) stays
+// monitor, a job that ran past the job-time limit, "MaxJobTime" of
+// HKLM\SOFTWARE\Tovik\Platform in seconds, 3 hours by default, 0 for none,
+// or a job a process of which, started by its port, needed more memory than
+// the job-memory limit, "MaxJobMemory" beside it in megabytes, 768 by
+// default, 0 for none) stays
 // queued with status JOB_STATUS_ERROR, its data and the reason as its status
 // text (pStatus). A job whose printing process died stays so too, once its
 // data was complete; the monitor's verdict on a job reaches the end of the
