@@ -10,11 +10,13 @@
 // job's Linux user when the scheduler authenticated that user, or as the
 // print service account when it did not, when the job's user is root or has
 // no account, or when the port asks for it; under a scheduler of a plain
-// user, as that user. Signals from CUPS (a cancel is SIGTERM) pass on to the job program,
-// and it gets SIGTERM when this backend is gone (killed: CUPS has ended the
-// job). A job program killed on its way is run again to settle the job by
-// what it handed over to the target printer, if anything. A job program
-// whose document renders long while other jobs wait lets the queue go:
+// user, as that user. Signals from CUPS (a cancel is SIGTERM) pass on to
+// the job program whenever they come (none ends this backend: CUPS would
+// count its end by a signal as the job done), and it gets SIGTERM when this
+// backend is gone (killed: CUPS has ended the job). A job program killed on
+// its way is run again to settle the job by what it handed over to the
+// target printer, if anything. A job program whose document renders long
+// while other jobs wait lets the queue go:
 // this backend then ends at once with the job held, and the job program
 // renders on and lets the job go on when done. The scheduler vouches for a job's user on the job's first run only: the backend
 // remembers the jobs it vouched for (authenticated_jobs.h), so that a job
@@ -182,6 +184,19 @@ int OpenRawDocument(int argc, char** argv, std::string& why) {
   return fd;
 }
 
+// CUPS counts a backend that SIGTERM, SIGKILL or SIGPIPE ended as done:
+// the job would end "completed", whatever became of it. The cancel signals
+// wait, for this backend's whole life, until its job program takes them
+// (before it starts they pass on to it; after it ended its end is the
+// job's), and a status pipe CUPS closed is an error, not an end.
+void KeepSignalsFromEndingTheJob() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, s);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 // StartAndWait's answer when the job program let the queue go.
 constexpr int kQueueLetGo = 1000;
 
@@ -240,6 +255,7 @@ int StartAndWait(const Account* account, const char* as, bool settle, const std:
     for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
     ::signal(SIGIO, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     ::execv(program.c_str(), arguments.data());
     _exit(Fail("cannot start the job program " + program + ": " + std::strerror(errno)));
@@ -301,6 +317,7 @@ int RunJobProgram(const Account* account, const char* as, const std::string& pro
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepSignalsFromEndingTheJob();
   if (argc == 1) {  // CUPS asks which devices this backend serves
     std::printf("direct %s \"%s\" \"%s\"\n", kDeviceUri, kQueueInfo, kQueueInfo);
     return kBackendOk;

@@ -397,6 +397,9 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
   const std::string incoming = IncomingJobOf(a);
   if (!incoming.empty()) {
     ps::SetIncomingJob(incoming);
+    // Earlier jobs of the user left held apart from the queue go on now.
+    if (a.as == kAsUser || a.as == kAsSelf)
+      LetGoJobsLeftHeld(a.user, [](int id, const std::string& done) { LogForUser(id, done); });
     // A run that let the queue go renders on: this job ends when it is done.
     if (!share.Begin(a.job, incoming, a.user)) {
       Drain(in);
@@ -437,9 +440,14 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
   request.defaultPaper = settings.defaultPaper;
   request.orientation = settings.orientation;
   Say("rendering the document");
+  DWORD spoolerJob = 0;
   const spool::DocumentOutcome outcome = spool::PrintDocument(
-      request, in, a.file.empty() ? "the document" : a.file, [&cancel](DWORD job) { cancel.Started(job); },
-      [&share] { share.Spooled(); });
+      request, in, a.file.empty() ? "the document" : a.file,
+      [&](DWORD job) {
+        spoolerJob = job;
+        cancel.Started(job);
+      },
+      [&] { share.Spooled(spoolerJob); });
   share.Rendered();
   if (in != stdin) std::fclose(in);
   if (outcome.result == spool::DocumentResult::Failed) RemoveJob(outcome.job);

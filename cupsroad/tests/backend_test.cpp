@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "cups_road.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
+#include "testing/running_program.h"
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
@@ -432,6 +434,38 @@ TEST_F(CupsBackend, AKilledJobProgramIsRunAgainToSettleTheJob) {
               settled == cups_road::kBackendFailed)
         << result.output;
   }
+}
+
+// CUPS counts a backend that a signal ended as done, the job "completed":
+// a cancel (SIGTERM) that comes while the backend starts, before its job
+// program runs (here while it notes that the scheduler vouched for the
+// job's user, in a file that waits for a reader), never ends it; it passes
+// on to the job program, whose end is the job's.
+TEST_F(CupsBackend, ACancelWhileTheBackendStartsNeverEndsTheJobAsDone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a root scheduler's backend notes who the scheduler vouched for";
+  Record(Root() + "\n");
+  InstallJobProgram();
+  const std::string options = "job-uuid=urn:uuid:0f1e2d3c time-at-creation=1797274511";
+  const std::vector<std::string> earlier{"11", "root", "Memo", "1", options};
+  ASSERT_EQ(Run(earlier, "root").status, 7);  // the folder of the notes is made
+  const std::string note = Remembered() + "/12.new";
+  ASSERT_EQ(::mkfifo(note.c_str(), 0600), 0);
+  const std::string document = WriteFile(folder + "/document", "%!PS\n");
+  setenv("AUTH_USERNAME", "root", 1);
+  testing_support::RunningProgram started({backend, "12", "root", "Memo", "1", options, document},
+                                          folder + "/backend.out");
+  unsetenv("AUTH_USERNAME");
+  const std::string wchan = "/proc/" + std::to_string(started.Pid()) + "/wchan";
+  ASSERT_TRUE(started.WaitUntil([&] { return ReadFile(wchan) == "wait_for_partner"; }));
+  started.Signal(SIGTERM);
+  const int reader = ::open(note.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  char buffer[512];
+  while (::read(reader, buffer, sizeof buffer) > 0) {
+  }
+  ::close(reader);
+  EXPECT_EQ(started.WaitForExit(), std::optional<int>(7)) << ReadFile(folder + "/backend.out");
+  EXPECT_TRUE(fs::exists(folder + "/run/job.service"));
 }
 
 // A job program that lets the queue go: the backend ends at once with the

@@ -89,6 +89,7 @@ std::string FormatBooking(const BookingText& b) {
   return text;
 }
 
+std::string UnknownLine() { return "unknown\n"; }
 std::string PrintedLine() { return "printed\n"; }
 std::string JobLine(int32_t job) { return "job " + std::to_string(job) + "\n"; }
 std::string WroteLine(std::size_t records) { return "wrote " + std::to_string(records) + "\n"; }
@@ -150,7 +151,9 @@ std::optional<BookingText> ParseBooking(std::string_view text) {
     }
     // What happened, in the order it can happen.
     int32_t number = 0;
-    if (line == "printed" && !b.printed) {
+    if (line == "unknown" && !b.unknown && !b.printed) {
+      b.unknown = true;
+    } else if (line == "printed" && !b.printed) {
       b.printed = true;
     } else if (name == "job" && b.printed && b.job == 0 && Number(value, number) && number > 0) {
       b.job = number;

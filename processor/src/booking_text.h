@@ -13,6 +13,8 @@
 //                               booking without it is booked as written)
 //   page 1 2 3 4 5 6 7 8       (one per page record, in record order)
 //   end
+//   unknown                    (whether the document printed cannot be
+//                               known: said once in the user's log)
 //   printed                    (the document printed: the booking is due)
 //   job 41                     (SaveUsageStatistics gave this job number)
 //   wrote 2                    (page records 1 and 2 are in the database)
@@ -36,6 +38,7 @@ struct BookingText {
   int32_t pages = 0, savings = 0, check = 0;
   int64_t time = 0;  // when the job printed; 0: not known
   std::vector<PageInkRecord> records;
+  bool unknown = false;  // whether it printed cannot be known, and this was said
   bool printed = false;
   int32_t job = 0;        // 0 until the job row is written
   std::size_t wrote = 0;  // page records written
@@ -47,6 +50,7 @@ inline constexpr std::size_t kMostBookingBytes = 64u << 20;
 // The fixed part, through "end", and "printed" when the booking is due already.
 std::string FormatBooking(const BookingText& booking);
 // Lines that record what happened.
+std::string UnknownLine();
 std::string PrintedLine();
 std::string JobLine(int32_t job);
 std::string WroteLine(std::size_t records);

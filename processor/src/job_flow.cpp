@@ -398,6 +398,10 @@ std::string TargetDocumentFailure(const std::string& printer, DWORD error) {
   // Nor is a job deleted there, or a printer that takes no jobs.
   if (error == ERROR_NOT_FOUND) return "The job of the target printer " + printer + " was deleted before it printed.";
   if (error == ERROR_INVALID_PRINTER_STATE) return "The target printer " + printer + " does not accept jobs.";
+  // Nor a print service that stayed out of reach all the while it was asked.
+  if (error == ERROR_NOT_READY)
+    return "The document could not be handed over to the target printer " + printer +
+           ": the print service could not be reached.";
   return "The target printer " + printer + " refused the document: " + platform::ErrorLine(error);
 }
 

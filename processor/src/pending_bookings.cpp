@@ -96,6 +96,7 @@ bool PendingBooking::Record(const std::string& line, bool lasting) {
   return WriteAll(file_, line) && (!lasting || FlushFileBuffers(file_));
 }
 
+bool PendingBooking::MarkUnknown() { return text_.unknown = true, Record(UnknownLine(), true); }
 bool PendingBooking::MarkPrinted() { return text_.printed = true, Record(PrintedLine(), true); }
 bool PendingBooking::MarkJob(int32_t job) { return text_.job = job, Record(JobLine(job), true); }
 bool PendingBooking::MarkWrote(std::size_t records) { return text_.wrote = records, Record(WroteLine(records), false); }

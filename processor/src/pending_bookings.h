@@ -29,6 +29,7 @@ class PendingBooking {
   PendingBooking& operator=(const PendingBooking&) = delete;
 
   const std::string& Key() const { return key_; }
+  const std::string& Path() const { return path_; }
   // Whether no print service's job names it (a name of its own).
   bool NamedByItself() const;
   const BookingText& Text() const { return text_; }
@@ -37,6 +38,7 @@ class PendingBooking {
   // might, and a page row written twice is refused by the database) and the
   // end of a booking of its own, which goes next. False when it cannot be
   // recorded.
+  bool MarkUnknown();
   bool MarkPrinted();
   bool MarkJob(int32_t job);
   bool MarkWrote(std::size_t records);

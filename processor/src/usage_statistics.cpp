@@ -184,9 +184,13 @@ Written WriteKept(const CAppConfig& configuration, PendingBooking& booking, bool
         booking.Remove();
         return Written::Done;
       case ps::HandOver::Unknown:
-        if (status.forgotten)
-          LogMessage(2, "Whether job %d on %s printed is not known (%s): its booking is kept until it is.\r\n",
-                     status.job, status.printer.c_str(), status.reason.c_str());
+        // The print service no longer knows the job: said once, and its
+        // booking is not written unless the job is known again.
+        if (status.forgotten && !booking.Text().unknown) {
+          LogMessage(2, "Whether job %d on %s printed is not known (%s): it is not booked; its booking stays in %s.\r\n",
+                     status.job, status.printer.c_str(), status.reason.c_str(), booking.Path().c_str());
+          booking.MarkUnknown();
+        }
         return Written::Waits;
       default: return Written::Waits;
     }

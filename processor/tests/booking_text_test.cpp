@@ -34,8 +34,13 @@ TEST(BookingText, ReadsBackWhatWasWrittenAndWhatHappened) {
   EXPECT_EQ(read->records[1].ActualBlack, -5);
   EXPECT_FALSE(read->printed);
 
-  read = ParseBooking(kept + PrintedLine() + JobLine(41) + WroteLine(1) + WroteLine(2) + BookedLine() + "wro");
+  EXPECT_FALSE(read->unknown);
+
+  // Its outcome was not known for a while (and said), then known.
+  read = ParseBooking(kept + UnknownLine() + PrintedLine() + JobLine(41) + WroteLine(1) + WroteLine(2) +
+                      BookedLine() + "wro");
   ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->unknown);
   EXPECT_TRUE(read->printed);
   EXPECT_EQ(read->job, 41);
   EXPECT_EQ(read->wrote, 2u);
@@ -61,6 +66,8 @@ TEST(BookingText, RefusesWhatIsNoBooking) {
       kept + PrintedLine() + JobLine(41) + WroteLine(3),           // more pages than it has
       kept + PrintedLine() + JobLine(41) + WroteLine(2) + WroteLine(1),
       kept + PrintedLine() + PrintedLine(),
+      kept + PrintedLine() + UnknownLine(),                        // unknown once it printed
+      kept + UnknownLine() + UnknownLine(),
       kept + "owner root\n",
   };
   for (const std::string& text : texts) EXPECT_FALSE(ParseBooking(text).has_value()) << text;

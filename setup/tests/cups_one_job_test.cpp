@@ -106,6 +106,12 @@ class OneJob : public CupsRoad {
     }
     return {};
   }
+  // Whether a job is held (within two minutes, a safety net).
+  static bool HeldSoon(int id) {
+    for (int i = 0; i < 6000; ++i, ::usleep(20000))
+      if (platform::cups::LookAtJob(id).stage == platform::cups::JobStage::Held) return true;
+    return false;
+  }
   // The id of a process the scheduler started that runs `program`; 0 when none does.
   pid_t ChildOfScheduler(const std::string& program) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -444,7 +450,8 @@ TEST_F(OneJob, AJobTheSchedulerForgotIsNeverTakenForTheNextJobThatGetsItsId) {
 
 // A scheduler that crashed while its device printed the document forgets
 // the target's job: the document came out, and its outcome cannot be known.
-// It is not counted unprinted: the log says so and its booking waits.
+// It is not counted unprinted: the log says so, once, whatever the user
+// prints next, and its booking stays unwritten in the user's folder.
 TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown) {
   cups.Restart();  // its queues written: a crash loses only the jobs
   Lp(document, {"-t", "Forgotten"});
@@ -462,6 +469,16 @@ TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown)
   int waiting = 0;
   for (const auto& entry : fs::directory_iterator(bookings)) waiting += entry.path().extension() == ".booking";
   EXPECT_EQ(waiting, 1);
+
+  // The user's next job prints and is booked (its target's job gets the
+  // forgotten one's id, under which the capture keeps a job: taken away first).
+  fs::remove_all(cups.CaptureFolder(kTarget) + "/job-" + std::to_string(target));
+  PrintOneMore();
+  for (int i = 0; i < 6000 && BookedRows() != Booked(1); ++i) ::usleep(20000);  // the follower books it
+  EXPECT_EQ(BookedRows(), Booked(1)) << UserLog();
+  const std::string log = UserLog(), said = "Whether job " + std::to_string(target) + " on Capture printed is not known";
+  EXPECT_EQ(log.find(said), log.rfind(said)) << log;
+  EXPECT_NE(log.find("it is not booked; its booking stays in " + bookings + "/"), std::string::npos) << log;
 }
 
 // The job's backend killed while the document renders (CUPS counts a
@@ -543,6 +560,73 @@ TEST_F(OneJob, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
   EXPECT_NE(UserLog().find("Job " + std::to_string(first) + " of the print service: rendered apart from the queue, printed"),
             std::string::npos)
       << UserLog();
+}
+
+// The print service stops for a while as a rendering apart from the queue
+// ends: the document is handed over once it is back, and the job let go on
+// in the queue, where it ends as it went. The job that waited behind it
+// runs again once the print service is back: both print once and are
+// booked once.
+TEST_F(OneJob, ARenderingApartOutlastsAShortOutageOfThePrintService) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+  Set("LogLevel", 0);  // each page printed on the target is logged
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  // The first page, then three seconds of the interpreter's time, then the others.
+  std::string pages = ThreePages();
+  pages.insert(pages.find("showpage\n") + 9, "{usertime 3000 gt {exit} if} loop\n");
+  const int first = Lp(Document("long.ps", pages), {"-t", "First"});
+  const int second = Lp(document, {"-t", "Second"});
+  ASSERT_TRUE(HeldSoon(first));  // it let the queue go, and renders apart
+  // Once its first page is on its way to the target.
+  for (int i = 0; i < 6000 && UserLog().find("m_RPrint: ") == std::string::npos; ++i) ::usleep(20000);
+  cups.Shutdown();
+  // The rendering ends while the print service is away: all its pages are
+  // on their way to the target, and the document is handed over next.
+  auto printedPages = [&] {
+    const std::string log = UserLog();
+    int pages = 0;
+    for (std::size_t at = 0; (at = log.find("m_RPrint: ", at)) != std::string::npos; ++at) ++pages;
+    return pages;
+  };
+  for (int i = 0; i < 6000 && printedPages() < kPages; ++i) ::usleep(20000);
+  EXPECT_EQ(printedPages(), kPages);
+  cups.StartAgain();
+  for (int i = 0; i < 2; ++i) {  // the two target jobs
+    cups.HeldJob(kTarget);
+    cups.Release(kTarget);
+  }
+  for (int id : {first, second}) {
+    const platform::cups::JobOutcome outcome = Ended(id);
+    EXPECT_EQ(platform::cups::LookAtJob(id).stage, platform::cups::JobStage::Ended);
+    EXPECT_EQ(outcome.end, JobEnd::Completed) << outcome.message;
+  }
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), 2 * kPages);
+  for (int i = 0; i < 6000 && BookedRows() != Booked(2); ++i) ::usleep(20000);  // the follower books them
+  EXPECT_EQ(BookedRows(), Booked(2)) << UserLog();
+  EXPECT_NE(UserLog().find("Job " + std::to_string(first) +
+                           " of the print service: rendered apart from the queue, printed; the job goes on"),
+            std::string::npos)
+      << UserLog();
+}
+
+// A scheduler that crashed forgets a job that renders apart from the queue
+// (it had not saved it): the rendering ends, and the user's log says why.
+TEST_F(OneJob, ARenderingApartThatTheSchedulerForgotEndsSayingWhy) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+  cups.Restart();  // its queues written: a crash loses only the jobs
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  const int loop = Lp(Document("loop.ps", "%!PS\n{1 pop} loop\n"), {"-t", "Loop"});
+  Lp(document, {"-t", "Behind"});
+  ASSERT_TRUE(HeldSoon(loop));  // it let the queue go, and renders apart
+  cups.Crash(true);
+  WaitForTheJobsProcesses();  // the loop's rendering among them
+  EXPECT_NE(UserLog().find("Job " + std::to_string(loop) +
+                           " of the print service: rendered apart from the queue, cancelled, since the print "
+                           "service no longer knows job " + std::to_string(loop)),
+            std::string::npos)
+      << UserLog();
+  EXPECT_EQ(TargetPages(), 0);
 }
 
 // PDF output of a document that renders long lets the queue go as printing

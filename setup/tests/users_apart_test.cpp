@@ -382,6 +382,122 @@ TEST_F(UsersApart, ALoopingDocumentOfOneUserHoldsUpNobodyElse) {
   EXPECT_EQ(cups.CapturedJobs("Capture").size(), 1u);
 }
 
+// A backlog of one user holds up nobody else. Behind Alice's looping
+// document, which let the queue go, her next jobs cannot render (a user's
+// jobs render one at a time), and though a rendering now keeps the queue an
+// hour, each of them gives it up at once to Bob's page, while none gives it
+// up to another of hers that waits to render. Once her loop is cancelled,
+// her backlog prints in its order, each job once; a job of hers that
+// rendered apart ends at once, though another of hers that waits to render
+// (behind a second rendering of three seconds) has the queue.
+TEST_F(UsersApart, AUsersBacklogHoldsUpNobodyElseAndPrintsInItsOrder) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  const char* platformKey = "SOFTWARE\\Tovik\\Platform";
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, platformKey, "QueueHoldTime", 1);
+  const std::string loop = WriteFile(folder + "/loop.ps", "%!PS\n{1 pop} loop\n");
+  const std::string slow = WriteFile(folder + "/slow.ps", "%!PS\n{usertime 3000 gt {exit} if} loop\n" +
+                                                              ReadFile(document).substr(5));
+  for (const std::string& file : {loop, slow}) ::chmod(file.c_str(), 0644);
+  const int endless = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Endless", loop});
+  ASSERT_NE(endless, 0) << LpSaid();
+  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His first", document});
+  EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
+  ASSERT_EQ(platform::cups::LookAtJob(endless).stage, platform::cups::JobStage::Held);
+
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, platformKey, "QueueHoldTime", 3600);
+  std::vector<int> backlog;
+  for (const auto& [title, file] : {std::pair{"Second", document}, {"Third", slow}, {"Fourth", document}}) {
+    backlog.push_back(Lp(alice, {"-d", "Tovik_Sparlo", "-t", title, file}));
+    ASSERT_NE(backlog.back(), 0) << LpSaid();
+  }
+  const int next = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His second", document});
+  ASSERT_NE(next, 0) << LpSaid();
+  EXPECT_EQ(Ended(next).end, platform::cups::JobEnd::Completed);
+  ASSERT_EQ(platform::cups::LookAtJob(next).stage, platform::cups::JobStage::Ended) << "Bob's page waits still";
+  for (int id : backlog) EXPECT_EQ(platform::cups::LookAtJob(id).stage, platform::cups::JobStage::Held) << id;
+
+  backlog.push_back(Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Fifth", document}));  // it keeps the queue
+  ASSERT_NE(backlog.back(), 0) << LpSaid();
+  ChangeJob(alice, endless, "cancel");
+  EXPECT_EQ(Ended(endless).end, platform::cups::JobEnd::Cancelled);
+  EXPECT_EQ(Ended(backlog[0]).end, platform::cups::JobEnd::Completed);
+  EXPECT_EQ(platform::cups::LookAtJob(backlog[0]).stage, platform::cups::JobStage::Ended);
+  EXPECT_NE(platform::cups::LookAtJob(backlog.back()).stage, platform::cups::JobStage::Ended);
+  for (int id : backlog) {
+    const platform::cups::JobOutcome outcome = Ended(id);
+    EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  }
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His first", bob.name + ": His second",
+                                                  alice.name + ": Second", alice.name + ": Third",
+                                                  alice.name + ": Fourth", alice.name + ": Fifth"}));
+  std::string booked;
+  for (int i = 0; i < 6; ++i) booked += (i < 2 ? bob.name : alice.name) + "|1\n";
+  EXPECT_EQ(Booked(), booked);
+}
+
+// Alice's runs of the processor never overlap, whichever road her jobs
+// take: `spool print` beside a job of hers from an application, and root's
+// `spool print -u alice` beside her own `spool print`. Her runs share the
+// names of their files in her folders (the Ghostscript argument file, with
+// PDF output Ghostscript's "_qo_0001.tm_.pdf" and so on, which each run
+// removes at its start): a Ghostscript that notes when another of the
+// test's runs at the same time never does, and every job prints once.
+TEST_F(UsersApart, AUsersRunsNeverOverlapWhicheverRoadTheirJobsTake) {
+  const auto& alice = users[0];
+  JoinPrintService();
+  const std::string notes = folder + "/gs-notes";
+  fs::create_directories(notes);
+  fs::permissions(notes, fs::perms::all | fs::perms::sticky_bit);
+  const std::string gs = WriteFile(folder + "/gs-wrapper/gs", "#!/bin/sh\nmkdir '" + notes + "/running' 2>/dev/null || echo overlap >> '" + notes +
+                                                                  "/overlaps'\n/usr/bin/gs \"$@\"\ncode=$?\nrmdir '" + notes +
+                                                                  "/running'\nexit $code\n");
+  fs::permissions(fs::path(gs).parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(gs, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                          fs::perms::others_exec);
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
+  // Three pages, the first of which takes a while (two seconds of the
+  // interpreter's time), and one quick page.
+  auto pages = [](int count, const std::string& first) {
+    std::string text = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(count) + "\n%%EndComments\n";
+    for (int page = 1; page <= count; ++page)
+      text += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n" + (page == 1 ? first : "") +
+              "0 setgray 100 100 moveto 200 0 rlineto 0 200 rlineto fill showpage\n";
+    return text + "%%EOF\n";
+  };
+  const std::string slow = WriteFile(folder + "/slow.ps", pages(3, "{usertime 2000 gt {exit} if} loop\n"));
+  const std::string quick = WriteFile(folder + "/quick.ps", pages(1, ""));
+  for (const std::string& file : {slow, quick}) ::chmod(file.c_str(), 0644);
+  // Once the slow document renders.
+  auto rendering = [&] {
+    for (int i = 0; i < 6000 && !fs::exists(notes + "/running"); ++i) ::usleep(20000);
+    EXPECT_TRUE(fs::exists(notes + "/running"));
+  };
+
+  const int fromApplication = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Slow", slow});
+  ASSERT_NE(fromApplication, 0) << LpSaid();
+  rendering();
+  EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", quick}), 0) << ReadFile(folder + "/last.out");
+  EXPECT_EQ(Ended(fromApplication).end, platform::cups::JobEnd::Completed);
+
+  std::thread own([&] {
+    EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", slow}, folder + "/own.out"), 0)
+        << ReadFile(folder + "/own.out");
+  });
+  rendering();
+  const std::string out = folder + "/root.out";
+  EXPECT_EQ(RunProgram({BinPath("spool"), "print", "-u", alice.name, "-p", "Tovik Sparlo", quick}, "", out), 0)
+      << ReadFile(out);
+  own.join();
+
+  EXPECT_FALSE(fs::exists(notes + "/overlaps")) << "two runs of the processor at once";
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{alice.name + ": Slow", alice.name + ": quick.ps",
+                                                  alice.name + ": slow.ps", alice.name + ": quick.ps"}));
+  EXPECT_EQ(Booked(), alice.name + "|3\n" + alice.name + "|1\n" + alice.name + "|3\n" + alice.name + "|1\n");
+}
+
 // Alice's profile folder replaced by a link to a folder of hers: her job
 // fails saying so, not that the virtual printer cannot be read.
 TEST_F(UsersApart, AJobWhoseProfileIsALinkSaysSo) {

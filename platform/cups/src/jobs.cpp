@@ -2,16 +2,19 @@
 // that keep its pixels where they were drawn, and is followed to its end.
 #include "platform/cups/jobs.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "destination.h"
+#include "platform/cups/out_of_reach.h"
 #include "platform/errors.h"
 #include "platform/printable_text.h"
 
@@ -152,59 +155,66 @@ CupsError DocumentRefused(const Connection& connection, const std::string& print
 }  // namespace
 
 int SubmitPdf(const JobSettings& s, int fd, bool held, const JobCreated& created) {
-  Connection connection;
-  NamedDestination dest(connection, s.printer);
-  Options options;
-  options.Add("copies", std::to_string(s.copies > 0 ? s.copies : 1));
-  options.Add("orientation-requested", s.landscape ? "4" : "3");
-  // The pages are the paper's own size: nothing is to be fitted or moved.
-  options.Add("print-scaling", "none");
-  if (held) options.Add("job-hold-until", "indefinite");
-  if (s.paperWidth > 0 && s.paperLength > 0) options.Add("media", MediaFor(connection, dest, s.paperWidth, s.paperLength));
-  if (s.dpi > 0) {
-    const std::string resolution = std::to_string(s.dpi) + "dpi";
-    if (cupsCheckDestSupported(connection, dest.get(), dest.Info(), "printer-resolution", resolution.c_str()))
-      options.Add("printer-resolution", resolution);
-  }
-
   RequestingUser user(s.user);
   // A name the print service would refuse it replaces by "Untitled".
   const std::string title = PrintableText(s.title, kMostJobNameBytes);
+  std::unique_ptr<Connection> connection;
+  std::unique_ptr<NamedDestination> dest;
   int id = 0;
-  ipp_status_t status =
-      cupsCreateDestJob(connection, dest.get(), dest.Info(), &id, title.c_str(), options.count(), options.get());
-  if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
-    throw CupsError(ErrorOfStatus(status), Refused(connection, s.printer, status));
+  // Until the job exists, a print service out of reach is asked again.
+  WhileOutOfReach([&] {
+    dest.reset();
+    connection = std::make_unique<Connection>();
+    dest = std::make_unique<NamedDestination>(*connection, s.printer);
+    Options options;
+    options.Add("copies", std::to_string(s.copies > 0 ? s.copies : 1));
+    options.Add("orientation-requested", s.landscape ? "4" : "3");
+    // The pages are the paper's own size: nothing is to be fitted or moved.
+    options.Add("print-scaling", "none");
+    if (held) options.Add("job-hold-until", "indefinite");
+    if (s.paperWidth > 0 && s.paperLength > 0)
+      options.Add("media", MediaFor(*connection, *dest, s.paperWidth, s.paperLength));
+    if (s.dpi > 0) {
+      const std::string resolution = std::to_string(s.dpi) + "dpi";
+      if (cupsCheckDestSupported(*connection, dest->get(), dest->Info(), "printer-resolution", resolution.c_str()))
+        options.Add("printer-resolution", resolution);
+    }
+    id = 0;
+    const ipp_status_t status = cupsCreateDestJob(*connection, dest->get(), dest->Info(), &id, title.c_str(),
+                                                  options.count(), options.get());
+    if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
+      throw CupsError(ErrorOfStatus(status), Refused(*connection, s.printer, status));
+  });
   try {
     if (created) {
-      Ipp response = JobAttributes(connection, id);
+      Ipp response = JobAttributes(*connection, id);
       JobIdentity identity{id, Text(response.get(), "job-uuid"),
                            ippGetInteger(ippFindAttribute(response.get(), "time-at-creation", IPP_TAG_INTEGER), 0)};
       if (!created(identity)) throw CupsError(ERROR_PRINT_CANCELLED, "job " + std::to_string(id) + " was withdrawn");
     }
-    if (cupsStartDestDocument(connection, dest.get(), dest.Info(), id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
+    if (cupsStartDestDocument(*connection, dest->get(), dest->Info(), id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
                               1) != HTTP_STATUS_CONTINUE)
-      throw DocumentRefused(connection, s.printer, id, cupsLastError());
+      throw DocumentRefused(*connection, s.printer, id, cupsLastError());
     std::vector<char> block(256 * 1024);
     for (off_t at = 0;;) {
       const ssize_t n = ::pread(fd, block.data(), block.size(), at);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         const DWORD error = SetLastErrorFromErrno(errno);
-        cupsFinishDestDocument(connection, dest.get(), dest.Info());
+        cupsFinishDestDocument(*connection, dest->get(), dest->Info());
         throw CupsError(error, "cannot read the printed document: " + std::string(std::strerror(errno)));
       }
       if (n == 0) break;
-      if (cupsWriteRequestData(connection, block.data(), static_cast<std::size_t>(n)) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDestDocument(connection, dest.get(), dest.Info());
+      if (cupsWriteRequestData(*connection, block.data(), static_cast<std::size_t>(n)) != HTTP_STATUS_CONTINUE) {
+        cupsFinishDestDocument(*connection, dest->get(), dest->Info());
         throw CupsError(ERROR_NOT_READY, "the print service stopped taking the job: " + LastIppError());
       }
       at += n;
     }
-    status = cupsFinishDestDocument(connection, dest.get(), dest.Info());
-    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) throw DocumentRefused(connection, s.printer, id, status);
+    const ipp_status_t finished = cupsFinishDestDocument(*connection, dest->get(), dest->Info());
+    if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) throw DocumentRefused(*connection, s.printer, id, finished);
   } catch (...) {
-    PurgeQuietly(connection, id);
+    PurgeQuietly(*connection, id);
     throw;
   }
   return id;
@@ -231,8 +241,7 @@ JobOutcome FollowJob(int id) {
       // A job the scheduler no longer knows, or one it will not show, ends
       // here; a scheduler out of reach, or one that broke the connection (it
       // restarted), is asked again on a new one for a while.
-      const bool passing = e.Code() == ERROR_NOT_READY || e.Code() == ERROR_GEN_FAILURE;
-      if (!passing || Clock::now() - reachedAt > kUnreachableLimit) throw;
+      if (!OutOfReach(e) || Clock::now() - reachedAt > kUnreachableLimit) throw;
       std::this_thread::sleep_for(kLongestWait);
     }
   }
@@ -254,8 +263,10 @@ JobStatus LookAtJob(int id) {
 }
 
 void ReleaseJob(int id, const std::string& user) {
-  Connection connection;
-  connection.Request(JobRequest(IPP_OP_RELEASE_JOB, id, user), "/jobs/", "cannot release job " + std::to_string(id));
+  WhileOutOfReach([&] {
+    Connection connection;
+    connection.Request(JobRequest(IPP_OP_RELEASE_JOB, id, user), "/jobs/", "cannot release job " + std::to_string(id));
+  });
 }
 
 bool MayChangeJob(int id, const std::string& user) {
@@ -305,25 +316,34 @@ std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
   return jobs;
 }
 
-bool OtherJobWaitsAt(const std::string& printer, int except) {
+std::vector<WaitingJob> JobsWaitingAt(const std::string& printer, int except, const std::string& user) {
   Connection connection;
-  ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer);
+  ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer, user);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-  static const char* const wanted[] = {"job-id", "job-state"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+  static const char* const wanted[] = {"job-id", "job-state", "job-uuid", "job-originating-user-name"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
   Ipp response = connection.Request(request, "/", "cannot list the jobs at " + printer);
-  int id = 0, state = 0;
+  std::vector<WaitingJob> waiting;
+  WaitingJob job;
+  int state = 0;
   // Each job's attributes end at a separator (no name) or at the end.
   for (ipp_attribute_t* a = ippFirstAttribute(response.get());; a = ippNextAttribute(response.get())) {
     const char* name = a != nullptr ? ippGetName(a) : nullptr;
     if (name == nullptr) {
-      if (id > 0 && id != except && state == IPP_JSTATE_PENDING) return true;
-      if (a == nullptr) return false;
-      id = state = 0;
+      if (job.id > 0 && job.id != except && state == IPP_JSTATE_PENDING) waiting.push_back(job);
+      if (a == nullptr) return waiting;
+      job = {};
+      state = 0;
     } else if (std::strcmp(name, "job-id") == 0) {
-      id = ippGetInteger(a, 0);
+      job.id = ippGetInteger(a, 0);
     } else if (std::strcmp(name, "job-state") == 0) {
       state = ippGetInteger(a, 0);
+    } else if (std::strcmp(name, "job-uuid") == 0) {
+      const char* uuid = ippGetString(a, 0, nullptr);
+      job.uuid = uuid != nullptr ? uuid : "";
+    } else if (std::strcmp(name, "job-originating-user-name") == 0) {
+      const char* owner = ippGetString(a, 0, nullptr);
+      job.usersOwn = owner != nullptr && strcasecmp(owner, user.c_str()) == 0;
     }
   }
 }

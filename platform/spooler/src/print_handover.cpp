@@ -60,11 +60,15 @@ bool IsKey(const std::string& key) {
 constexpr const char* kRunLockSuffix = ".run";
 constexpr const char* kRunEndSuffix = ".end";
 
+// The key of a run's file of that kind; "" when the name is no such file.
+std::string RunFileKey(const std::string& name, const std::string& suffix) {
+  if (name.size() <= suffix.size() || !name.ends_with(suffix)) return {};
+  const std::string key = name.substr(0, name.size() - suffix.size());
+  return IsKey(key) ? key : std::string();
+}
+
 bool IsRunFile(const std::string& name) {
-  for (const std::string suffix : {kRunLockSuffix, kRunEndSuffix})
-    if (name.size() > suffix.size() && name.ends_with(suffix) && IsKey(name.substr(0, name.size() - suffix.size())))
-      return true;
-  return false;
+  return !RunFileKey(name, kRunLockSuffix).empty() || !RunFileKey(name, kRunEndSuffix).empty();
 }
 
 [[noreturn]] void FailFromErrno(const std::string& what) {
@@ -577,6 +581,22 @@ std::optional<RunEnd> TakeRunEnd(const std::string& key) {
   }
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) FailFromErrno("cannot remove " + path);
   return ParseRunEnd(*text);
+}
+
+std::vector<std::string> RunEndsLeft() {
+  std::vector<std::string> keys;
+  try {
+    const std::string folder = RecordFolder();
+    FolderLock lock(folder);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return keys;
+    while (const dirent* entry = ::readdir(dir))
+      if (std::string key = RunFileKey(entry->d_name, kRunEndSuffix); !key.empty()) keys.push_back(std::move(key));
+    ::closedir(dir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+  return keys;
 }
 
 void BeginHandOverAttempt(const std::string& key) {

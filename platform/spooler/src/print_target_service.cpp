@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/cups/out_of_reach.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/system.h"
@@ -56,18 +57,21 @@ class PrintServiceTargetImpl : public PrintTarget {
 
   bool End(int) override {
     cups::JobSettings settings;
-    const bool ready = spooler::Guard<bool>(false, [&] {
-      // The page the DC drew on: its paper (portrait), turn and resolution.
-      const PageGeometry page = ComputePageGeometry(print_service::Device(printer_), devMode_);
-      settings.printer = printer_;
-      settings.title = title_;
-      settings.user = CurrentUser();
-      settings.paperWidth = page.landscape ? page.paperLength : page.paperWidth;
-      settings.paperLength = page.landscape ? page.paperWidth : page.paperLength;
-      settings.landscape = page.landscape;
-      settings.copies = devMode_.dmCopies > 0 ? devMode_.dmCopies : 1;
-      settings.dpi = page.dpiX;
-      return true;
+    // The document is made: a print service out of reach is asked again.
+    const bool ready = cups::WhileOutOfReachSaid([&] {
+      return spooler::Guard<bool>(false, [&] {
+        // The page the DC drew on: its paper (portrait), turn and resolution.
+        const PageGeometry page = ComputePageGeometry(print_service::Device(printer_), devMode_);
+        settings.printer = printer_;
+        settings.title = title_;
+        settings.user = CurrentUser();
+        settings.paperWidth = page.landscape ? page.paperLength : page.paperWidth;
+        settings.paperLength = page.landscape ? page.paperWidth : page.paperLength;
+        settings.landscape = page.landscape;
+        settings.copies = devMode_.dmCopies > 0 ? devMode_.dmCopies : 1;
+        settings.dpi = page.dpiX;
+        return true;
+      });
     });
     const bool printed = ready && print_service::PrintPdf(settings, fd_);
     const win::DWORD error = win::GetLastError();

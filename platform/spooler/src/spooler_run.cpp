@@ -14,6 +14,7 @@
 #include "platform/machine_root.h"
 #include "platform/regular_file.h"
 #include "platform/spooler.h"
+#include "port_turn.h"
 #include "shared_file.h"
 #include "spooler_error.h"
 #include "spooler_folders.h"
@@ -31,17 +32,25 @@ namespace {
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr int kMaxIdleWrites = 1000;  // WritePort taking nothing this often is a dead port
 
+// A file of a port in the spool folder: "<FNV-1a of its name>.<extension>",
+// the name case folded as ports compare.
+std::string PortFile(const std::string& port, const char* extension) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : port) hash = (hash ^ static_cast<unsigned char>(std::tolower(c))) * 1099511628211ull;
+  char name[40];
+  std::snprintf(name, sizeof(name), "%016llx.%s", static_cast<unsigned long long>(hash), extension);
+  const std::string folder = SpoolFolder() + "/ports";
+  MakeFolders(folder);
+  return folder + "/" + name;
+}
+
 // Held while a job uses its port; the kernel lets go if the process dies.
+// The jobs waiting for it take it in their order (port_turn.h).
 class PortLock {
  public:
-  explicit PortLock(const std::string& port) {
-    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a of the name, case folded as ports compare
-    for (unsigned char c : port) hash = (hash ^ static_cast<unsigned char>(std::tolower(c))) * 1099511628211ull;
-    char name[32];
-    std::snprintf(name, sizeof(name), "%016llx.lock", static_cast<unsigned long long>(hash));
-    const std::string folder = SpoolFolder() + "/ports";
-    MakeFolders(folder);
-    const std::string path = folder + "/" + name;
+  PortLock(const std::string& port, DWORD id) : turn_(PortFile(port, "queue"), id, [id] { return IsCancelled(id); }) {
+    if (turn_.Withdrawn()) return;
+    const std::string path = PortFile(port, "lock");
     // Read access is enough for flock, so every user of a shared spool folder may lock it.
     fd_ = OpenSharedFile(path, O_RDONLY, SpoolFileMode(0644));
     if (fd_ < 0) Fail(SetLastErrorFromErrno(errno), "cannot open " + path);
@@ -52,12 +61,15 @@ class PortLock {
       }
     }
   }
-  ~PortLock() { ::close(fd_); }
+  ~PortLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   PortLock(const PortLock&) = delete;
   PortLock& operator=(const PortLock&) = delete;
 
  private:
-  int fd_;
+  PortTurn turn_;
+  int fd_ = -1;
 };
 
 class DataFile {
@@ -156,7 +168,7 @@ void RunJob(DWORD id) {
     return;
   }
   const HostedMonitor& monitor = HostMonitor(MonitorOfPort(printer.port));
-  PortLock portLock(printer.port);
+  PortLock portLock(printer.port, id);  // a job withdrawn meanwhile goes below
 
   JobRecord job;
   {

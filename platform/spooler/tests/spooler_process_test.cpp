@@ -21,8 +21,10 @@ namespace {
 
 class SpoolerProcessTest : public MachineRootTest {
  protected:
-  // Starts a program of build/bin with arguments; its stdout goes to `out`.
-  PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, const std::string& out = "") {
+  // Starts a program of build/bin with arguments; its stdout goes to `out`,
+  // and its stdin comes from `in` when given.
+  PROCESS_INFORMATION Start(const std::vector<std::string>& arguments, const std::string& out = "",
+                            HANDLE in = nullptr) {
     std::vector<std::string> all{BinPath(arguments[0])};
     all.insert(all.end(), arguments.begin() + 1, arguments.end());
     std::string command = JoinCommandLine(all);
@@ -34,6 +36,10 @@ class SpoolerProcessTest : public MachineRootTest {
                            nullptr);
       startup.dwFlags = STARTF_USESTDHANDLES;
       startup.hStdOutput = output;
+    }
+    if (in != nullptr) {
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdInput = in;
     }
     PROCESS_INFORMATION process{};
     EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
@@ -120,6 +126,55 @@ TEST_F(SpoolerProcessTest, CancelStopsARunningJobAndItsDataLeavesTheSpoolFolder)
   // The port is free again: the next job runs through.
   ASSERT_EQ(Run({"spool", "print", "-p", "Slow", "-u", "other", data}), 0u);
   EXPECT_NE(spooler_test::MonitorLog().find("user=other"), std::string::npos);
+}
+
+// Jobs that wait for a busy port take it in the order they were made, not in
+// the order they came to it (a user's backlog prints in its order): job 2,
+// whose document comes last, prints before jobs 3 and 4, which waited longer.
+TEST_F(SpoolerProcessTest, JobsWaitingForAPortTakeItInTheOrderTheyWereMade) {
+  ASSERT_NO_FATAL_FAILURE(spooler_test::AddMonitoredPrinter("Slow", "BLOCK:"));
+  const std::string data = testing_support::WriteFile(root / "job.bin", std::string(65536, 'x'));
+  spooler_test::Fifo writing(root / "testmonitor.writing"), go(root / "testmonitor.go");
+  writing.Listen();
+  std::vector<PROCESS_INFORMATION> prints{Start({"spool", "print", "-p", "Slow", "-d", "Blocking", data})};
+  ASSERT_TRUE(writing.Heard());  // job 1 has the port
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>("Slow"), &printer, nullptr));
+  // Waits until job `id` is there and, unless `spooling`, waits for the port.
+  auto awaitJob = [&](DWORD id, bool spooling) {
+    for (int i = 0; i < 6000; ++i, ::usleep(10000)) {
+      DWORD needed = 0;
+      GetJobA(printer, id, 1, nullptr, 0, &needed);
+      std::vector<BYTE> buffer(needed);
+      if (needed == 0 || !GetJobA(printer, id, 1, buffer.data(), needed, &needed)) continue;
+      const DWORD status = reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status;
+      if (spooling || (status & JOB_STATUS_SPOOLING) == 0) return;
+    }
+    ADD_FAILURE() << "job " << id << " did not come";
+  };
+  // Job 2 is made at once (its paper named, nothing of its document is read
+  // first), and its document comes once jobs 3 and 4 wait.
+  HANDLE documentRead = nullptr, documentWrite = nullptr;
+  ASSERT_TRUE(CreatePipe(&documentRead, &documentWrite, nullptr, 0));
+  prints.push_back(Start({"spool", "print", "-p", "Slow", "-o", "media=A4", "-d", "Made first"}, "", documentRead));
+  CloseHandle(documentRead);
+  awaitJob(2, true);
+  for (DWORD id : {3u, 4u}) {
+    prints.push_back(Start({"spool", "print", "-p", "Slow", "-d", "Job " + std::to_string(id), data}));
+    awaitJob(id, false);
+  }
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(documentWrite, "job 2\n", 6, &written, nullptr));
+  CloseHandle(documentWrite);
+  awaitJob(2, false);
+  ClosePrinter(printer);
+  go.Say();
+  for (PROCESS_INFORMATION& print : prints) EXPECT_EQ(Finish(print), 0u);
+  const std::string log = spooler_test::MonitorLog();
+  std::vector<std::size_t> started;
+  for (int id = 1; id <= 4; ++id) started.push_back(log.find("StartDocPort Slow " + std::to_string(id) + " "));
+  for (std::size_t i = 1; i < started.size(); ++i) EXPECT_LT(started[i - 1], started[i]) << log;
+  EXPECT_NE(started.back(), std::string::npos) << log;
 }
 
 // Two users of one machine root: each sees and controls only their own jobs,

@@ -90,6 +90,9 @@ struct RunEnd {
 void KeepRunEnd(const std::string& key, const RunEnd& end);
 // The end an earlier run kept, taken from the records; nullopt for none.
 std::optional<RunEnd> TakeRunEnd(const std::string& key);
+// The incoming jobs of the current user with an end kept for their next
+// run, which has not taken it yet.
+std::vector<std::string> RunEndsLeft();
 
 // Another attempt at the incoming job begins (the print service runs it
 // again): a cancel of an earlier attempt no longer counts.

@@ -40,13 +40,15 @@ using JobCreated = std::function<bool(const JobIdentity&)>;
 
 // Submits the PDF document that `fd` holds (read from its start, the file
 // position untouched) as one job, unscaled on the paper asked for; its id.
-// A job submitted `held` waits whole in the queue until ReleaseJob. Throws
-// CupsError when the scheduler cannot be reached or refuses the job (a job
-// it created is withdrawn and purged).
+// A job submitted `held` waits whole in the queue until ReleaseJob. A
+// scheduler out of reach is asked again for a while (out_of_reach.h) until
+// the job exists. Throws CupsError when the scheduler stays out of reach or
+// refuses the job (a job it created is withdrawn and purged).
 int SubmitPdf(const JobSettings& settings, int fd, bool held = false, const JobCreated& created = {});
 
 // Lets a held job print, asked by `user` (empty: the thread's requesting
-// user). Throws CupsError.
+// user); a scheduler out of reach is asked again for a while. Throws
+// CupsError.
 void ReleaseJob(int id, const std::string& user = {});
 
 // Where a job stands at one look: held, waiting or printing, or ended.
@@ -79,9 +81,15 @@ void CancelJob(int id, const std::string& user = {});
 // The jobs of the requesting user at a printer that have not ended.
 std::vector<JobIdentity> OpenJobsAt(const std::string& printer);
 
-// Whether a job other than `except` waits at a printer to be printed
-// (pending: neither held nor printing). Throws CupsError.
-bool OtherJobWaitsAt(const std::string& printer, int except);
+// The jobs other than `except` that wait at a printer to be printed
+// (pending: neither held nor printing), as `user` sees them. Throws
+// CupsError.
+struct WaitingJob {
+  int id = 0;
+  std::string uuid;
+  bool usersOwn = false;  // `user`'s (one whose user the scheduler keeps from `user` is another's)
+};
+std::vector<WaitingJob> JobsWaitingAt(const std::string& printer, int except, const std::string& user);
 
 // A printer as a look at it finds it: whether it prints, holds its jobs
 // (stopped) or refuses new ones, with what it says.

@@ -1,0 +1,62 @@
+// A print service out of reach (its scheduler stopped, restarting or
+// overloaded) is asked again for a while before a call gives up: a short
+// outage costs a job nothing. The user's follower of hand-overs waits so for
+// its bookings, a document's hand-over for its target printer, a job that
+// rendered apart from its queue for the queue.
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/cups/cups_error.h"
+#include "platform/errors.h"
+
+namespace platform::cups {
+
+inline constexpr std::chrono::minutes kLongestOutOfReach{5};
+
+// Whether an error says that the print service cannot be reached now (it
+// did not answer, or broke the connection), not that it refused.
+inline bool OutOfReach(const CupsError& error) {
+  return error.Code() == win::ERROR_NOT_READY || error.Code() == win::ERROR_GEN_FAILURE;
+}
+
+// Calls `call` until it ends without an error that says the print service
+// is out of reach, asking again less often each time (from 50 ms up to 2 s),
+// for at most `longest`; then that error is thrown.
+template <class Call>
+auto WhileOutOfReach(Call&& call, std::chrono::steady_clock::duration longest = kLongestOutOfReach) {
+  const auto giveUp = std::chrono::steady_clock::now() + longest;
+  std::chrono::milliseconds wait(50);
+  for (;;) {
+    try {
+      return call();
+    } catch (const CupsError& e) {
+      if (!OutOfReach(e) || std::chrono::steady_clock::now() >= giveUp) throw;
+    }
+    std::this_thread::sleep_for(wait);
+    wait = std::min<std::chrono::milliseconds>(wait * 2, std::chrono::seconds(2));
+  }
+}
+
+// The same for a call that says how it went by its result and the last
+// error, as the print service's module answers (bridge.h): asked again
+// while that error is ERROR_NOT_READY.
+template <class Call>
+bool WhileOutOfReachSaid(Call&& call, std::chrono::steady_clock::duration longest = kLongestOutOfReach) {
+  try {
+    return WhileOutOfReach(
+        [&] {
+          if (call()) return true;
+          const win::DWORD error = win::GetLastError();
+          if (error == win::ERROR_NOT_READY) throw CupsError(error, "out of reach");
+          return false;
+        },
+        longest);
+  } catch (const CupsError& e) {
+    win::SetLastError(e.Code());
+    return false;
+  }
+}
+
+}  // namespace platform::cups
