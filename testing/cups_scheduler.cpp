@@ -23,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/cups/destinations.h"
@@ -108,24 +109,39 @@ std::string CupsFilesConf(const std::string& dir) {
   return conf + "User " + UserName(::geteuid()) + "\nGroup " + group + "\nSystemGroup " + group + "\n";
 }
 
-// A loopback socket that listens already: the scheduler takes it over. On
-// `port` when it is not 0 (a restart), else on a free one.
-int ListeningSocket(int& port) {
+// A loopback socket bound to `port` (0: a free one), which other sockets of
+// ours may share. With `reuseAddress` it is bound even while old connections
+// on the port are still closing; a reserve goes without: with it another
+// program's socket could be bound beside it once the scheduler has gone.
+int BoundSocket(int& port, bool reuseAddress) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("cannot make a socket");
-  const int reuse = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  if (fd < 0) return -1;
+  const int on = 1;
+  if (reuseAddress) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     ::close(fd);
-    throw std::runtime_error("cannot listen on a loopback port");
+    return -1;
   }
   port = ntohs(address.sin_port);
+  return fd;
+}
+
+// A loopback socket that listens already: the scheduler takes it over. The
+// port's reserve when there is one (a restart), else a new socket on `port`
+// when it is not 0, else on a free one.
+int ListeningSocket(int& port, int reserve) {
+  const int fd = reserve >= 0 ? reserve : BoundSocket(port, true);
+  if (fd < 0 || ::listen(fd, 64) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot listen on a loopback port");
+  }
   return fd;
 }
 
@@ -224,7 +240,13 @@ std::map<std::string, std::string> CupsScheduler::JobFiles() const {
 
 void CupsScheduler::Launch() {
   jobFilesAtLaunch_ = JobFiles();
-  const int listening = ListeningSocket(port_), local = ListeningLocalSocket(Socket());
+  const int listening = ListeningSocket(port_, std::exchange(reserve_, -1));
+  // A second socket holds the port, not listening, while the scheduler is
+  // away: its clients are refused as by a stopped one, and no other
+  // program's socket (a test's scheduler beside it, a client's outgoing
+  // connection) can take the port before it starts again.
+  reserve_ = BoundSocket(port_, false);
+  const int local = ListeningLocalSocket(Socket());
   const std::string conf = folder_ + "/etc/cupsd.conf", files = folder_ + "/etc/cups-files.conf";
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e)
@@ -361,6 +383,8 @@ void CupsScheduler::Stop() {
   if (environmentSet_) ::unsetenv(kPrivatePrintServiceVariable);
   environmentSet_ = false;
   EndScheduler();
+  if (reserve_ >= 0) ::close(reserve_);
+  reserve_ = -1;
   const char* keep = std::getenv("SPARLO_KEEP_CUPS");
   std::error_code ec;
   if (keep == nullptr || *keep == '\0' || *keep == '0') fs::remove_all(folder_, ec);

@@ -123,6 +123,7 @@ class CupsScheduler {
   std::string folder_;
   bool apart_ = false;
   int port_ = 0;
+  int reserve_ = -1;  // holds port_ between the scheduler's runs
   pid_t pid_ = -1;
   std::map<std::string, std::string> jobFilesAtLaunch_;  // by path: what it started with
   std::map<std::string, std::string> savedEnvironment_;
