@@ -317,11 +317,15 @@ int FollowHandOvers() {
   int lock = ps::LockHandOverFollower();
   if (lock < 0) return 0;  // another follows them
   std::unique_ptr<CAppConfig> configuration;
+  // A booking passed over while a run of its job held it: that run may have
+  // found its job still printing and left the booking to a follower, whose
+  // start found this one still at work.
+  bool passedOver = false;
   for (bool first = true;; first = false) {
     std::vector<std::string> open;
     for (const std::string& key : ps::ReleasedHandOvers())
       if (!forgotten.count(key)) open.push_back(key);
-    if (open.empty() && !first) {
+    if (open.empty() && !first && !passedOver) {
       // A hand-over recorded while this one ended is followed: by this one
       // when the lock is still to be had, else by the one that has it.
       ::close(lock);
@@ -330,7 +334,7 @@ int FollowHandOvers() {
       if (!more || (lock = ps::LockHandOverFollower()) < 0) return 0;
       continue;
     }
-    bool ended = first, reached = open.empty();
+    bool ended = first || passedOver, reached = open.empty();
     for (const std::string& key : open) {
       const ps::HandOverStatus status = ps::LookAtHandOver(key);
       const bool unreachable = status.state == ps::HandOver::Unknown && !status.forgotten;
@@ -350,8 +354,14 @@ int FollowHandOvers() {
         SetLogFileName(configuration->LogFileName.c_str());
         SetLogThreshold(configuration->LogLevel);
       }
-      WriteWaitingBookings(*configuration);
-      wait = std::chrono::milliseconds(50);
+      const bool passedOverBefore = passedOver;
+      passedOver = WriteWaitingBookings(*configuration);
+      if (passedOver && passedOverBefore) {  // that run is still at work
+        std::this_thread::sleep_for(wait);
+        wait = std::min<std::chrono::milliseconds>(wait * 2, longest);
+      } else {
+        wait = std::chrono::milliseconds(50);
+      }
     } else {
       std::this_thread::sleep_for(wait);
       wait = std::min<std::chrono::milliseconds>(wait * 2, longest);

@@ -204,17 +204,21 @@ Written WriteKept(const CAppConfig& configuration, PendingBooking& booking, bool
 }
 
 // `own` first, then every other booking that waits, up to the first the
-// database does not take.
-void WriteKeptBookings(const CAppConfig& configuration, PendingBooking* own) {
-  if (own && WriteKept(configuration, *own, false) == Written::Refused) return;
+// database does not take. True when one was passed over since a run of its
+// job still held it.
+bool WriteKeptBookings(const CAppConfig& configuration, PendingBooking* own) {
+  if (own && WriteKept(configuration, *own, false) == Written::Refused) return false;
   const std::string folder = BookingsFolder(configuration.AppDataDir);
+  bool passedOver = false;
   for (const std::string& path : WaitingBookings(folder)) {
     bool held = false;
     auto waiting = PendingBooking::OpenFile(path, held);
+    passedOver = passedOver || (held && !(own && path == own->Path()));
     if (waiting && (!own || waiting->Key() != own->Key()) &&
         WriteKept(configuration, *waiting, true) == Written::Refused)
-      return;
+      return false;
   }
+  return passedOver;
 }
 
 }  // namespace
@@ -266,7 +270,7 @@ void HandedOverBooking::HandedOver() {
   WriteKeptBookings(configuration_, booking_.get());
 }
 
-void WriteWaitingBookings(const CAppConfig& configuration) { WriteKeptBookings(configuration, nullptr); }
+bool WriteWaitingBookings(const CAppConfig& configuration) { return WriteKeptBookings(configuration, nullptr); }
 
 void HandedOverBooking::NotPrinted() {
   if (!booking_ || booking_->Text().booked || booking_->Text().printed) return;

@@ -20,6 +20,7 @@
 
 #include "cups_road.h"
 #include "platform/cups/queues.h"
+#include "platform/file.h"
 #include "platform/process.h"
 #include "small_disk.h"
 #include "testing/recording_opener.h"
@@ -33,6 +34,43 @@ using platform::cups::JobEnd;
 
 constexpr const char* kQueue = "Tovik_Sparlo";
 constexpr int kPages = 3;
+
+// Events of a folder's files from its making on.
+class FolderEvents {
+ public:
+  FolderEvents(const fs::path& folder, uint32_t mask) : watch_(::inotify_init1(IN_CLOEXEC)) {
+    if (watch_ >= 0 && ::inotify_add_watch(watch_, folder.c_str(), mask) < 0) {
+      ::close(watch_);
+      watch_ = -1;
+    }
+  }
+  ~FolderEvents() {
+    if (watch_ >= 0) ::close(watch_);
+  }
+  FolderEvents(const FolderEvents&) = delete;
+  FolderEvents& operator=(const FolderEvents&) = delete;
+  // Waits until files whose names `match` have had `times` events; false
+  // when they have not (two minutes without an event are a safety net).
+  template <class Match>
+  bool Seen(int times, Match&& match) {
+    int seen = 0;
+    while (watch_ >= 0 && seen < times) {
+      pollfd wait{watch_, POLLIN, 0};
+      if (::poll(&wait, 1, 120000) != 1) break;
+      alignas(inotify_event) char events[4096];
+      const ssize_t got = ::read(watch_, events, sizeof events);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        seen += match(std::string(event->len > 0 ? event->name : ""));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return seen >= times;
+  }
+
+ private:
+  int watch_;
+};
 
 class OneJob : public CupsRoad {
  protected:
@@ -154,26 +192,11 @@ class OneJob : public CupsRoad {
   // hand-overs at it reads it twice. False when it was not (two minutes
   // without a read are a safety net).
   bool RecordRead(int id, int times) {
-    const std::string folder = root / ("Users/" + jobUser + "/AppData/Local/Print Service Jobs");
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    if (watch < 0) return false;
     const std::string key = std::to_string(id) + "-";
-    int read = 0;
-    if (::inotify_add_watch(watch, folder.c_str(), IN_OPEN) >= 0)
-      while (read < times) {
-        pollfd wait{watch, POLLIN, 0};
-        if (::poll(&wait, 1, 120000) != 1) break;
-        alignas(inotify_event) char events[4096];
-        const ssize_t got = ::read(watch, events, sizeof events);
-        for (ssize_t at = 0; at < got;) {
-          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-          const std::string name = event->len > 0 ? event->name : "";
-          read += name.rfind(key, 0) == 0 && name.find('.') == std::string::npos;  // not its ".new"
-          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-      }
-    ::close(watch);
-    return read >= times;
+    return FolderEvents(root / ("Users/" + jobUser + "/AppData/Local/Print Service Jobs"), IN_OPEN)
+        .Seen(times, [&](const std::string& name) {
+          return name.rfind(key, 0) == 0 && name.find('.') == std::string::npos;  // not its ".new"
+        });
   }
   void Restart(int id) {
     const std::string out = root / "restart.out";
@@ -366,6 +389,35 @@ TEST_F(OneJob, AFollowerKeepsTheBookingWhileTheSchedulerIsAwayAndBooksItOnceWhen
     EXPECT_EQ(WaitingBookings(), 0);
   }
   EXPECT_EQ(TargetPages(), 3 * kPages);
+}
+
+// A run of the job still holds its booking when the user's follower finds
+// the target's job ended (the run looked while it was printing, and left
+// the booking to a follower, whose start found this one at work): the
+// follower waits for the run to let it go and writes it then.
+TEST_F(OneJob, AFollowerWritesABookingThatARunHeldWhenTheTargetEnded) {
+  const int id = Lp(document, {"-t", "Held booking"});
+  cups.HeldJob(kTarget);
+  EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
+  ASSERT_TRUE(RecordRead(id, 3));  // the follower's first look is over
+  ASSERT_EQ(WaitingBookings(), 1);
+  const fs::path bookings = root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Bookings");
+  fs::path booking;
+  for (const auto& entry : fs::directory_iterator(bookings))
+    if (entry.path().extension() == ".booking") booking = entry.path();
+  FolderEvents closes(bookings, IN_CLOSE);
+  win::HANDLE run = win::CreateFileA(booking.c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
+                                     win::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(run, win::INVALID_HANDLE_VALUE);
+
+  cups.Release(kTarget);
+  // The follower has tried the booking once the target's job ended.
+  EXPECT_TRUE(closes.Seen(1, [&](const std::string& name) { return name == booking.filename(); }));
+  win::CloseHandle(run);
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), kPages);
+  EXPECT_EQ(BookedRows(), Booked(1));
+  EXPECT_EQ(WaitingBookings(), 0);
 }
 
 // The disk under the statistics database full: the printed job's booking

@@ -71,8 +71,9 @@ class HandedOverBooking {
 };
 
 // Writes the bookings that wait and are due (their document printed), and
-// drops those whose document did not print.
-void WriteWaitingBookings(const CAppConfig& configuration);
+// drops those whose document did not print. True when one was passed over
+// because a run of its job still held it: that run may leave it to others.
+bool WriteWaitingBookings(const CAppConfig& configuration);
 
 // The database password that the programs which open the statistics
 // database agree on; a setting (HKLM product key "DatabasePassword") whose
