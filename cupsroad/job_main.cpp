@@ -321,11 +321,19 @@ int FollowHandOvers() {
   // found its job still printing and left the booking to a follower, whose
   // start found this one still at work.
   bool passedOver = false;
+  std::set<std::string> following;  // open at the last look
   for (bool first = true;; first = false) {
     std::vector<std::string> open;
     for (const std::string& key : ps::ReleasedHandOvers())
       if (!forgotten.count(key)) open.push_back(key);
-    if (open.empty() && !first && !passedOver) {
+    // One that a run of its job saw end is booked here too: that run left
+    // it to a follower, and the one it started found this one at work.
+    bool settledElsewhere = false;
+    for (const std::string& key : following)
+      settledElsewhere = settledElsewhere || std::find(open.begin(), open.end(), key) == open.end();
+    following.clear();
+    following.insert(open.begin(), open.end());
+    if (open.empty() && !first && !passedOver && !settledElsewhere) {
       // A hand-over recorded while this one ended is followed: by this one
       // when the lock is still to be had, else by the one that has it.
       ::close(lock);
@@ -334,7 +342,7 @@ int FollowHandOvers() {
       if (!more || (lock = ps::LockHandOverFollower()) < 0) return 0;
       continue;
     }
-    bool ended = first || passedOver, reached = open.empty();
+    bool ended = first || passedOver || settledElsewhere, reached = open.empty();
     for (const std::string& key : open) {
       const ps::HandOverStatus status = ps::LookAtHandOver(key);
       const bool unreachable = status.state == ps::HandOver::Unknown && !status.forgotten;

@@ -10,9 +10,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -197,6 +199,22 @@ class OneJob : public CupsRoad {
         .Seen(times, [&](const std::string& name) {
           return name.rfind(key, 0) == 0 && name.find('.') == std::string::npos;  // not its ".new"
         });
+  }
+  // Stops a process while it sleeps (between its looks), so that it holds
+  // no lock; false when it could not be caught asleep.
+  static bool StopAsleep(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    auto asleep = [&] {
+      const long call = std::atol(ReadFile(proc + "/syscall").c_str());
+      return call == SYS_clock_nanosleep || call == SYS_nanosleep;
+    };
+    for (int i = 0; i < 100000; ++i, ::usleep(1000)) {
+      if (!asleep()) continue;
+      ::kill(pid, SIGSTOP);
+      for (int j = 0; j < 100000 && ReadFile(proc + "/stat").find(") T ") == std::string::npos; ++j) ::usleep(100);
+      return true;
+    }
+    return false;
   }
   void Restart(int id) {
     const std::string out = root / "restart.out";
@@ -414,6 +432,31 @@ TEST_F(OneJob, AFollowerWritesABookingThatARunHeldWhenTheTargetEnded) {
   // The follower has tried the booking once the target's job ended.
   EXPECT_TRUE(closes.Seen(1, [&](const std::string& name) { return name == booking.filename(); }));
   win::CloseHandle(run);
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), kPages);
+  EXPECT_EQ(BookedRows(), Booked(1));
+  EXPECT_EQ(WaitingBookings(), 0);
+}
+
+// Another run of the job (restarted) sees the target's job ended before the
+// user's follower looks again, and the follower that run starts finds this
+// one at work: this one books it.
+TEST_F(OneJob, AFollowerBooksAJobThatAnotherRunOfItSawPrint) {
+  const int id = Lp(document, {"-t", "Seen by another run"});
+  const int target = cups.HeldJob(kTarget);
+  EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
+  const pid_t follower = ProcessRunning("tovik-sparlo-job", true);
+  ASSERT_GT(follower, 1);  // never 0 or -1: a group or everything
+  ASSERT_TRUE(StopAsleep(follower));
+  cups.Release(kTarget);
+  EXPECT_EQ(FollowJob(target).end, JobEnd::Completed);
+  Restart(id);
+  EXPECT_EQ(FollowJob(id).end, JobEnd::Completed);
+  WaitForTheJobsProcesses(follower);
+  EXPECT_NE(UserLog().find("printed on " + std::string(kTarget) + " as job " + std::to_string(target)),
+            std::string::npos)
+      << UserLog();
+  ::kill(follower, SIGCONT);
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), kPages);
   EXPECT_EQ(BookedRows(), Booked(1));
