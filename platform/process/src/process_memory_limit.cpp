@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/small_file.h"
+
 namespace platform {
 
 namespace {
@@ -38,16 +40,9 @@ constexpr std::size_t kMostStatusText = 16 * 1024;
 std::string ReadProcFile(const std::string& path, std::size_t most) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
-  std::string text(most, '\0');
-  std::size_t got = 0;
-  while (got < most) {
-    const ssize_t n = ::read(fd, text.data() + got, most - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  std::string text = ReadAtMost(fd, most).value_or(std::string());
   ::close(fd);
-  text.resize(got);
+  if (text.size() > most) text.resize(most);
   return text;
 }
 
