@@ -61,7 +61,8 @@ class TSlideView : public QWidget {
   bool dragging_ = false;
 };
 
-// The meter's controls with the Part's names, laid out in `parent`.
+// The meter's controls under the names the settings form and its scripts
+// use, laid out in `parent`.
 struct TSavingsMeter {
   explicit TSavingsMeter(QWidget* parent);
   QSlider* TrackBarInkLevel;

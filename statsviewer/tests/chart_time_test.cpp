@@ -37,7 +37,7 @@ TEST(ChartTime, AlignToUnitEndsTheWindowAtTheNextBinStart) {
 TEST(ChartTime, MonthAndYearStepsSnapToTheFirstDay) {
   EXPECT_EQ(Time::StepBack(TBinUnit::Month, 6, At(2026, 7, 1)), At(2026, 1, 1));
   EXPECT_EQ(Time::StepForward(TBinUnit::Month, 1, At(2026, 1, 1)), At(2026, 2, 1));
-  EXPECT_EQ(Time::StepForward(TBinUnit::Month, 1, At(2026, 1, 31)), At(2026, 3, 1));  // as the Part steps
+  EXPECT_EQ(Time::StepForward(TBinUnit::Month, 1, At(2026, 1, 31)), At(2026, 3, 1));  // no 31 February: the first of March
   EXPECT_EQ(Time::StepBack(TBinUnit::Year, 3, At(2026, 1, 1)), At(2023, 1, 1));
   EXPECT_EQ(Time::StepForward(TBinUnit::Year, 2, At(2024, 1, 1, 6)), At(2026, 1, 1, 6));  // time of day kept
   EXPECT_EQ(Time::StepBack(TBinUnit::Week, 6, At(2026, 3, 22)), At(2026, 2, 8));

@@ -1,5 +1,6 @@
 // Files with Windows' share modes and byte-range locks, FindFirstFile with
-// Windows' wildcard rules, and the file calls the Parts use.
+// Windows' wildcard rules, and the other file calls the console programs
+// make.
 #pragma once
 #include <string>
 #include <string_view>

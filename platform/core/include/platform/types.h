@@ -1,6 +1,6 @@
 // Windows value types as the console programs use them. Everything of the
-// operating-system stand-in lives in namespace win; Part code writes
-// `using namespace win;` in its .cpp files where it reads better.
+// operating-system stand-in lives in namespace win; the programs' own code
+// writes `using namespace win;` in its .cpp files where it reads better.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -66,7 +66,7 @@ void BeforeDestructionCheck(Count& count, bool refCounted, const TObject& obj) {
   if (count != 0) InvalidObjectReference(obj);
 }
 
-// Registration with the debug tracker (Part of every base class).
+// Registration with the debug tracker, which every base class does.
 void TrackObject(TObject* obj);
 void UntrackObject(TObject* obj);
 
