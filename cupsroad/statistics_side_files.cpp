@@ -66,14 +66,19 @@ void KeepStatisticsSideFiles(const std::string& root, const std::function<void(c
   const std::string database = root + "/" + kStatisticsFolder + "/" + kStatisticsDatabase;
   for (const char* suffix : platform::kDatabaseSideFileSuffixes) {
     const std::string path = database + suffix;
-    switch (platform::PlaceSideFile(folder.Fd(), kStatisticsDatabase, suffix)) {
+    std::string found;
+    switch (platform::PlaceSideFile(folder.Fd(), kStatisticsDatabase, suffix, found)) {
       case platform::SideFile::Made:
       case platform::SideFile::Present: break;
+      // No apostrophes: the print service's log escapes them.
+      case platform::SideFile::Replaced:
+        warn(path + " was not a file of this installation: " + found +
+             ". It was never used; it has been removed (not followed) and made again as a file of the installation");
+        break;
       case platform::SideFile::Foreign:
-        // No apostrophe: the print service's log escapes it.
-        warn(path + " is not a file of this installation (another user made it, or it is a link): it is not used, "
-             "and every booking waits until an administrator removes it or installs again (sparlo-install --system " +
-             root + ")");
+        warn(path + " is not a file of this installation: " + found +
+             ". It is not used, and every booking waits until an administrator removes it (or its other name) "
+             "or installs again (sparlo-install --system " + root + ")");
         break;
       case platform::SideFile::Failed:
         warn("cannot make " + path + ": " + std::strerror(errno) + "; every booking waits until it is made");

@@ -7,6 +7,7 @@
 #include "desktop_launchers.h"
 #include "install_files.h"
 #include "installed_programs.h"
+#include "platform/database_side_files.h"
 #include "platform/dynlib.h"
 #include "platform/handle.h"
 #include "platform/machine_root.h"
@@ -221,17 +222,18 @@ bool RunDatabaseSetup(const std::string& folder) {
 }
 
 // The usage statistics outlive the product, as printed documents do: the
-// database stays, everything else of the folder goes. Its write-ahead log
-// and shared-memory index stay with it: a program that still has it open
-// uses both, and in the shared folder of the installation for every user
-// they are kept for good (platform/sqlite_open.h).
+// database stays, everything else of the folder goes. Its side files stay
+// with it: a program that still has it open uses its log and shared-memory
+// index, a journal left by a program that ended half-way belongs to it, and
+// in the shared folder of the installation for every user they are kept
+// for good (platform/sqlite_open.h).
 void RemoveDataFolderKeepingStatistics(const std::string& data) {
   std::error_code ignored;
   if (!fs::is_directory(data, ignored)) return;
   bool kept = false;
   for (const auto& entry : fs::directory_iterator(data, ignored)) {
     const std::string name = entry.path().filename().string();
-    if (name == "Sparlo.sdf" || name == "Sparlo.sdf-wal" || name == "Sparlo.sdf-shm") {
+    if (name == "Sparlo.sdf" || platform::DatabaseOfSideFile(name) == "Sparlo.sdf") {
       kept = true;
       continue;
     }

@@ -54,10 +54,13 @@ void PlaceRootsFile(const std::string& path, mode_t mode) {
 // an administrator chose is touched.
 constexpr const char* kMachineFolders[] = {"Windows", "Program Files", "ProgramData", "registry",
                                            "sync",    "msgbox",        "Users",       "Printers"};
-// What stays of them: the usage statistics, and the documents users printed.
-const std::vector<std::string> kKept = {"Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
-                                        "Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf-wal",
-                                        "Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf-shm", "Printers/Sparlo PDF"};
+// What stays of them: the usage statistics (the database with its side
+// files), and the documents users printed.
+const std::vector<std::string> kKept = [] {
+  std::vector<std::string> kept{"Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf", "Printers/Sparlo PDF"};
+  for (const char* suffix : platform::kDatabaseSideFileSuffixes) kept.push_back(kept[0] + suffix);
+  return kept;
+}();
 
 // Calls `each` for every name in the folder `name` in `at`, then removes
 // the folder when that left it empty. Users made things in the shared
@@ -174,11 +177,12 @@ void WriteSystemRecord(const std::string& root) {
   }
 }
 
-// The statistics database's log and shared-memory index, which every user's
-// connection writes as it writes the database: made here as root's (0666,
-// as the database), so that in the shared folder no user owns them and may
-// remove or replace them. A file of root's there stays (it may hold rows not
-// yet in the database); whatever else took a name goes, never followed.
+// The statistics database's side files (its log and shared-memory index,
+// which every user's connection writes as it writes the database, and its
+// journal, which stays empty): made here as root's, so that in the shared
+// folder no user owns them and may remove or replace them or put anything
+// at their names. A file of root's there stays (it may hold rows not yet in
+// the database); whatever else took a name goes, never followed.
 void PlaceStatisticsSideFiles() {
   const std::string folder = StatisticsFolder(), database = "Sparlo.sdf";
   struct stat db {};
@@ -187,17 +191,18 @@ void PlaceStatisticsSideFiles() {
   if (at < 0) Fail("cannot open " + folder);
   for (const char* suffix : platform::kDatabaseSideFileSuffixes) {
     const std::string path = folder + "/" + database + suffix;
-    platform::SideFile placed = platform::PlaceSideFile(at, database, suffix);
+    std::string found;
+    platform::SideFile placed = platform::PlaceSideFile(at, database, suffix, found);
     if (placed == platform::SideFile::Foreign) {
-      std::error_code error;
-      fs::remove_all(path, error);
-      if (error) {
-        ::close(at);
-        throw std::runtime_error("cannot remove " + path + ": " + error.message());
-      }
-      placed = platform::PlaceSideFile(at, database, suffix);
+      // A folder with something in it, or root's own file with a name elsewhere.
+      RemoveAt(at, database + suffix);
+      placed = platform::PlaceSideFile(at, database, suffix, found);
     }
-    if (placed != platform::SideFile::Made && placed != platform::SideFile::Present) {
+    if (placed == platform::SideFile::Foreign) {
+      ::close(at);
+      throw std::runtime_error("cannot remove " + path + " (" + found + ")");
+    }
+    if (placed == platform::SideFile::Failed) {
       const int error = errno;
       ::close(at);
       errno = error;

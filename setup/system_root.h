@@ -11,10 +11,12 @@ namespace setup {
 // root for several users. Throws std::runtime_error with the reason.
 void ShareMachineRoot(const std::string& root);
 
-// Makes the statistics database's log and shared-memory index root's files
-// (0666, as the database), when they are missing or anything else took their
-// names, so that no user owns them in the shared folder; nothing while there
-// is no database. Throws std::runtime_error with the reason.
+// Makes the statistics database's side files root's files (its log and
+// shared-memory index 0666, as the database; its journal, which stays empty,
+// 0644), when they are missing or anything else took their names, so that
+// no user owns them in the shared folder or puts anything at their names;
+// nothing while there is no database. Throws std::runtime_error with the
+// reason.
 void PlaceStatisticsSideFiles();
 
 // Takes the mark of the installation for every user away again, with the

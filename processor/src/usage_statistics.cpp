@@ -7,6 +7,7 @@
 #include "pending_bookings.h"
 #include "platform/dynlib.h"
 #include "platform/errors.h"
+#include "platform/last_error_reason.h"
 #include "platform/print_handover.h"
 #include "platform/registry.h"
 #include "processor/app_config.h"
@@ -52,14 +53,14 @@ int32_t CallSaveUsageStatistics(const CAppConfig& configuration, const char* dat
                                 const char* outputFormat, int32_t pageCount, int32_t savingsPercentage,
                                 int32_t checkDocument, int64_t printTime) {
   // The library answers 0 when the row was not written; why is its last error.
-  DWORD error = ERROR_SUCCESS;
+  std::string why;
   bool called = false;
   auto call = [&](auto save, auto... time) {
     called = true;
     SetLastError(ERROR_SUCCESS);
     const int32_t result = save(databasePath, reserved, password, userName, printerName, outputFormat, pageCount,
                                 savingsPercentage, checkDocument, time...);
-    error = GetLastError();
+    why = GetLastError() != ERROR_SUCCESS ? platform::LastErrorLine() : platform::ErrorLine(ERROR_INVALID_DATA);
     return result;
   };
   const int32_t jobNumber =
@@ -68,8 +69,7 @@ int32_t CallSaveUsageStatistics(const CAppConfig& configuration, const char* dat
                                                           [&](auto save) { return call(save, printTime); })
           : WithStatisticsExport<SaveUsageStatisticsFn>(configuration, "SaveUsageStatistics", call);
   if (called && jobNumber <= 0)
-    LogMessage(2, "The job could not be booked in the statistics database %s: %s\r\n", databasePath,
-               platform::ErrorLine(error != ERROR_SUCCESS ? error : ERROR_INVALID_DATA).c_str());
+    LogMessage(2, "The job could not be booked in the statistics database %s: %s\r\n", databasePath, why.c_str());
   return jobNumber;
 }
 
@@ -117,7 +117,7 @@ BookingText BookingOf(const CAppConfig& configuration, const JobStatistics& job,
 // was written (or was there already: an earlier run wrote it and ended
 // before it could note so). The library answers 0 also when it failed
 // before the insert: its last error tells.
-std::optional<DWORD> PageRowFailure(const CAppConfig& configuration, const std::string& databasePath,
+std::optional<std::string> PageRowFailure(const CAppConfig& configuration, const std::string& databasePath,
                                     const std::string& password, int32_t job, int32_t page,
                                     const PageInkRecord& record) {
   SetLastError(ERROR_SUCCESS);
@@ -125,7 +125,7 @@ std::optional<DWORD> PageRowFailure(const CAppConfig& configuration, const std::
                                               record);
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || (result == 0 && error == ERROR_SUCCESS)) return std::nullopt;
-  return error != ERROR_SUCCESS ? error : ERROR_INVALID_DATA;
+  return error != ERROR_SUCCESS ? platform::LastErrorLine() : platform::ErrorLine(ERROR_INVALID_DATA);
 }
 
 enum class Written {
@@ -158,7 +158,7 @@ Written Write(const CAppConfig& configuration, const BookingText& booking, Pendi
     const int32_t page = static_cast<int32_t>(i + 1);
     if (auto failure = PageRowFailure(configuration, databasePath, password, job, page, booking.records[i])) {
       LogMessage(2, "Page %d of job %d could not be booked in the statistics database %s: %s\r\n", page, job,
-                 databasePath.c_str(), platform::ErrorLine(*failure).c_str());
+                 databasePath.c_str(), failure->c_str());
       if (pending) LogMessage(2, "The booking is kept and written with a later job.\r\n");
       return Written::Refused;
     }

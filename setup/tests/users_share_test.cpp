@@ -80,25 +80,29 @@ TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
   const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
   const auto sideFiles = [&] {
     std::vector<ino_t> inodes;
-    for (const char* suffix : {"-wal", "-shm"}) {
+    for (const auto& [suffix, mode] : {std::pair{"-wal", 0666u}, std::pair{"-shm", 0666u}, std::pair{"-journal", 0644u}}) {
       struct stat st {};
       EXPECT_EQ(::lstat((database + suffix).c_str(), &st), 0) << suffix;
       EXPECT_TRUE(S_ISREG(st.st_mode)) << suffix;
       EXPECT_EQ(st.st_uid, 0u) << suffix;
-      EXPECT_EQ(st.st_mode & 07777, 0666u) << suffix;
+      EXPECT_EQ(st.st_mode & 07777, mode) << suffix;
       inodes.push_back(st.st_ino);
     }
     return inodes;
   };
   const std::vector<ino_t> placed = sideFiles();
   const std::string his = bob.home + "/x";
-  for (const char* suffix : {"-wal", "-shm"})
+  for (const char* suffix : {"-wal", "-shm", "-journal"})
     for (const char* attempt : {"rm -f \"$1\"", "mv \"$1\" \"$1.his\"", "ln -sf \"$2\" \"$1\"", "mkfifo \"$1\"",
                                 ": > \"$2\" && mv -f \"$2\" \"$1\"", "ln -f \"$2\" \"$1\""})
       EXPECT_NE(testing_support::RunAs(bob, {"sh", "-c", attempt, "try", database + suffix, his},
                                        {"PATH=/usr/bin:/bin"}),
                 0)
           << attempt << " " << suffix;
+  // Nor may he write the journal, which stays empty.
+  EXPECT_NE(testing_support::RunAs(bob, {"sh", "-c", "echo garbage >> \"$1\"", "try", database + "-journal"},
+                                   {"PATH=/usr/bin:/bin"}),
+            0);
   EXPECT_EQ(sideFiles(), placed);
   for (const auto* user : {&alice, &bob})
     ASSERT_EQ(Run(*user, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
@@ -109,20 +113,29 @@ TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
   EXPECT_EQ(ReadFile(out), "2\n");
   EXPECT_EQ(sideFiles(), placed);
 
-  // sqlite3 writing takes both away at its end; a link to a file of root's
-  // stands at one name (as another user might have left it before).
+  // sqlite3 writing takes the log and index away at its end (the empty
+  // journal stays); a link to a file of root's stands at one name (as
+  // another user might have left it before).
+  const ino_t journal = placed[2];
   ASSERT_EQ(RunProgram({"/usr/bin/sqlite3", database, "select count(*) from UsageHistory"}, "", out), 0);
   EXPECT_EQ(ReadFile(out), "2\n");
   EXPECT_FALSE(fs::exists(database + "-wal"));
+  EXPECT_EQ(fs::status(database + "-journal").type(), fs::file_type::regular);
+  EXPECT_EQ(fs::file_size(database + "-journal"), 0u);
   const std::string aside = WriteFile(folder + "/aside", "root's");
   fs::create_symlink(aside, database + "-shm");
   ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
       << ReadFile(folder + "/last.out");
   EXPECT_FALSE(fs::exists(database + "-wal"));
   const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find("The job could not be booked in the statistics database " + database + ": " + database +
+                     "-wal is missing, and in a folder every user writes into only root, who owns the database, "
+                     "may make it"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("The booking is kept and written with a later job."), std::string::npos) << log;
   ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", out, true), 0) << ReadFile(out);
-  sideFiles();
+  EXPECT_EQ(sideFiles()[2], journal);
   EXPECT_EQ(ReadFile(aside), "root's");
   ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
       << ReadFile(folder + "/last.out");
@@ -133,14 +146,13 @@ TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
   EXPECT_EQ(sideFiles(), kept);
 }
 
-// Root's plain sqlite3 takes the statistics database's side files away at
-// its end, and no user may make them again. The queue's backend, which the
-// print service runs as root for every job, does: Alice's next job from an
-// application is booked, and with it the job she printed meanwhile with
+// Root's plain sqlite3 takes the statistics database's log and index away
+// at its end, and no user may make them again. The queue's backend, which
+// the print service runs as root for every job, does: Alice's next job from
+// an application is booked, and with it the job she printed meanwhile with
 // `spool print`, whose booking waited. A file Bob puts at one of their names
-// meanwhile is neither used nor taken for the installation's: the print
-// service's log says so, and the bookings wait (his file as he left it)
-// until an administrator installs again, which removes it.
+// meanwhile is never used: the backend removes it before the next job, and
+// the print service's log says so.
 TEST_F(UsersShare, AfterRootsSqlite3TheQueueMakesTheSideFilesAgainAndTheBookingsThatWaitedAreWritten) {
   const auto& alice = users[0];
   const auto& bob = users[1];
@@ -192,12 +204,100 @@ TEST_F(UsersShare, AfterRootsSqlite3TheQueueMakesTheSideFilesAgainAndTheBookings
                                    {"PATH=/usr/bin:/bin"}),
             0);
   fromAnApplication();
-  EXPECT_EQ(waiting(), 1);
-  EXPECT_NE(cups.ErrorLog().find(his + " is not a file of this installation"), std::string::npos) << cups.ErrorLog();
-  uid_t owner = 0;
+  EXPECT_EQ(waiting(), 0);
+  EXPECT_EQ(Booked(), one + one + one + one);
+  EXPECT_NE(cups.ErrorLog().find(his + " was not a file of this installation: it belongs to " +
+                                 bob.name + ", not to root, who owns the database"),
+            std::string::npos)
+      << cups.ErrorLog();
+  uid_t owner = 1;
   unsigned mode = 0;
-  EXPECT_EQ(fs::file_size(Owned(his, owner, mode)), 0u);
-  EXPECT_EQ(owner, bob.uid);
+  Owned(his, owner, mode);
+  EXPECT_EQ(owner, 0u);
+}
+
+// Three users of the installation for every user.
+class ThreeUsersShare : public setup_tests::SystemInstallation {
+ protected:
+  ThreeUsersShare() : SystemInstallation(3) {}
+};
+
+// Root's plain sqlite3 took the statistics database's log and index away,
+// and the journal's name is free too (as an installation made before kept
+// nothing there). Bob gives the database itself the names of the log and
+// index (a hard link needs no more than his right to write it), Carol writes
+// garbage at the journal's name. None of it is ever used: Alice's `spool
+// print` meanwhile is not booked, and her log says which file was refused
+// and why; her next job from an application is booked, with the one that
+// waited, because the queue's backend removes all three and makes them
+// again, saying so in the print service's log. The database keeps every
+// row, and root's sqlite3 reads it.
+TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  const auto& carol = users[2];
+  JoinPrintService();
+  const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
+  const std::string out = folder + "/sqlite.out";
+  const auto rootsSqlite3 = [&](const std::vector<std::string>& options, const std::string& sql) {
+    std::vector<std::string> argv{"/usr/bin/sqlite3"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {database, sql});
+    EXPECT_EQ(RunProgram(argv, "", out), 0) << ReadFile(out);
+    return ReadFile(out);
+  };
+  const auto fromAnApplication = [&](const platform::LinuxAccount& user) {
+    const int id = Lp(user, {"-d", "Tovik_Sparlo", "-t", "memo", document});
+    ASSERT_NE(id, 0) << LpSaid();
+    EXPECT_EQ(Follow(id).end, platform::cups::JobEnd::Completed);
+  };
+  fromAnApplication(bob);
+  fromAnApplication(carol);
+  EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n");
+
+  EXPECT_EQ(rootsSqlite3({}, "select count(*) from UsageHistory"), "2\n");
+  ASSERT_FALSE(fs::exists(database + "-wal"));
+  ASSERT_FALSE(fs::exists(database + "-shm"));
+  ASSERT_TRUE(fs::remove(database + "-journal"));
+  const auto as = [&](const platform::LinuxAccount& user, const std::string& command) {
+    return testing_support::RunAs(user, {"sh", "-c", command, "plant", database}, {"PATH=/usr/bin:/bin"});
+  };
+  ASSERT_EQ(as(bob, "ln \"$1\" \"$1-wal\" && ln \"$1\" \"$1-shm\""), 0);
+  ASSERT_EQ(as(carol, "head -c 4096 /dev/urandom > \"$1-journal\""), 0);
+  const std::string garbage = ReadFile(database + "-journal");
+
+  ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+      << ReadFile(folder + "/last.out");
+  const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find("The job could not be booked in the statistics database " + database + ": " + database +
+                     "-wal is not used: it is the database file itself under another name (a hard link)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("The system cannot find the file specified"), std::string::npos) << log;
+  EXPECT_EQ(ReadFile(database + "-journal"), garbage);
+
+  fromAnApplication(alice);
+  EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n" + alice.name + "|1\n" + alice.name + "|1\n");
+  const std::string said = cups.ErrorLog();
+  for (const auto& [suffix, found] :
+       {std::pair{"-wal", "it is the database file itself under another name (a hard link)"},
+        std::pair{"-shm", "it is the database file itself under another name (a hard link)"},
+        std::pair{"-journal", "it belongs to "}}) {
+    EXPECT_NE(said.find(database + suffix + " was not a file of this installation: " + found), std::string::npos)
+        << suffix << "\n" << said;
+    struct stat db {}, side {};
+    ASSERT_EQ(::lstat(database.c_str(), &db), 0);
+    ASSERT_EQ(::lstat((database + suffix).c_str(), &side), 0);
+    EXPECT_TRUE(S_ISREG(side.st_mode)) << suffix;
+    EXPECT_EQ(side.st_uid, 0u) << suffix;
+    EXPECT_EQ(side.st_nlink, 1u) << suffix;
+    EXPECT_NE(side.st_ino, db.st_ino) << suffix;
+    EXPECT_EQ(db.st_nlink, 1u);
+  }
+  EXPECT_NE(said.find(carol.name + ", not to root, who owns the database"), std::string::npos) << said;
+  EXPECT_EQ(fs::file_size(database + "-journal"), 0u);
+  EXPECT_EQ(rootsSqlite3({"-readonly"}, "pragma integrity_check"), "ok\n");
+  EXPECT_EQ(rootsSqlite3({"-readonly"}, "select count(*) from UsageHistory"), "4\n");
 }
 
 // Beside Alice's hive nobody else makes anything: it is in her profile

@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/last_error_reason.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,6 +10,7 @@ namespace win {
 namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
+thread_local std::string lastReason;  // goes with lastError; empty when it has none
 
 const std::unordered_map<DWORD, const char*>& Texts() {
   static const std::unordered_map<DWORD, const char*> texts = {
@@ -137,7 +139,10 @@ const std::unordered_map<DWORD, const char*>& Texts() {
 }  // namespace
 
 DWORD GetLastError() { return lastError; }
-void SetLastError(DWORD code) { lastError = code; }
+void SetLastError(DWORD code) {
+  lastError = code;
+  lastReason.clear();
+}
 
 DWORD SetLastErrorFromErrno(int err) {
   DWORD code;
@@ -167,7 +172,7 @@ DWORD SetLastErrorFromErrno(int err) {
     case ESRCH: code = ERROR_INVALID_PARAMETER; break;
     default: code = ERROR_GEN_FAILURE; break;
   }
-  lastError = code;
+  SetLastError(code);
   return code;
 }
 
@@ -219,5 +224,12 @@ std::string ErrorLine(win::DWORD code) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text.empty() ? "Error " + std::to_string(code) + "." : text;
 }
+
+void SetLastErrorWithReason(win::DWORD code, std::string reason) {
+  win::SetLastError(code);
+  win::lastReason = std::move(reason);
+}
+
+std::string LastErrorLine() { return win::lastReason.empty() ? ErrorLine(win::lastError) : win::lastReason; }
 
 }  // namespace platform

@@ -42,63 +42,117 @@ class DatabaseSideFiles : public testing_support::MachineRootTest {
   int folder = -1;
 };
 
-// Missing, it is made with the database's owner and mode; the owner's own
-// stays as it is and gets that mode back.
+// Missing, it is made with the database's owner and mode (the journal,
+// which stays empty, without the others' write bits); the owner's own stays
+// as it is and gets that mode back.
 TEST_F(DatabaseSideFiles, AMissingOneIsMadeAsTheDatabasesAndTheOwnersOwnStays) {
   ::umask(077);
-  EXPECT_EQ(platform::PlaceSideFile(folder, "db", "-wal"), SideFile::Made);
-  const struct stat made = Stat(shared + "/db-wal");
-  EXPECT_TRUE(S_ISREG(made.st_mode));
-  EXPECT_EQ(made.st_mode & 07777, 0664u);
-  EXPECT_EQ(made.st_uid, ::geteuid());
-  EXPECT_EQ(made.st_size, 0);
+  std::string found;
+  for (const auto& [suffix, mode] : {std::pair{"-wal", 0664u}, std::pair{"-journal", 0644u}}) {
+    SCOPED_TRACE(suffix);
+    EXPECT_EQ(platform::PlaceSideFile(folder, "db", suffix, found), SideFile::Made);
+    EXPECT_EQ(found, "");
+    const struct stat made = Stat(shared + "/db" + suffix);
+    EXPECT_TRUE(S_ISREG(made.st_mode));
+    EXPECT_EQ(made.st_mode & 07777, mode);
+    EXPECT_EQ(made.st_uid, ::geteuid());
+    EXPECT_EQ(made.st_size, 0);
+  }
 
   WriteFile(shared + "/db-shm", "index");
   ASSERT_EQ(::chmod((shared + "/db-shm").c_str(), 0600), 0);
-  EXPECT_EQ(platform::PlaceSideFile(folder, "db", "-shm"), SideFile::Present);
+  EXPECT_EQ(platform::PlaceSideFile(folder, "db", "-shm", found), SideFile::Present);
   EXPECT_EQ(Stat(shared + "/db-shm").st_mode & 07777, 0664u);
   EXPECT_EQ(ReadFile(shared + "/db-shm"), "index");
-  EXPECT_EQ(platform::PlaceSideFile(folder, "missing", "-wal"), SideFile::Failed);
+  EXPECT_EQ(platform::PlaceSideFile(folder, "missing", "-wal", found), SideFile::Failed);
   ::umask(022);
 }
 
-// Whatever else stands at the name is left as it is, and nothing is opened
-// through it: a link (to a file or to nothing), a FIFO (which would wait for
-// ever), a folder, a second name of the owner's file, another user's file.
-TEST_F(DatabaseSideFiles, AnythingElseAtTheNameIsForeignAndLeftAlone) {
+// Whatever else stands at the name is removed, never followed, and the file
+// made in its place: a link (to a file or to nothing), a FIFO (which would
+// wait for ever), an empty folder, the database itself under another name,
+// another user's file. What may still be in use stays, and so does a folder
+// with something in it: the owner's own log to which someone gave another
+// name may hold rows that are not yet in the database.
+TEST_F(DatabaseSideFiles, WhatAnotherUserLeftIsRemovedNeverFollowedAndTheOwnersFileMade) {
   const std::string target = WriteFile(root / "elsewhere", "kept");
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-  const auto plant = [&](const std::string& name, const std::string& what) {
-    const std::string path = shared + "/" + name;
+  const auto other = platform::LookUpAccount("nobody");
+  struct Case {
+    const char* what;
+    const char* suffix;
+    const char* found;  // what the placing says it found
+    SideFile placed;
+  };
+  const Case cases[] = {
+      {"link", "-wal", "it is a symbolic link", SideFile::Replaced},
+      {"dangling link", "-journal", "it is a symbolic link", SideFile::Replaced},
+      {"fifo", "-shm", "it is not a regular file", SideFile::Replaced},
+      {"empty folder", "-journal", "it is not a regular file", SideFile::Replaced},
+      {"the database", "-wal", "it is the database file itself under another name (a hard link)",
+       SideFile::Replaced},
+      {"the database", "-journal", "it is the database file itself under another name (a hard link)",
+       SideFile::Replaced},
+      {"another user's file", "-journal", "it belongs to nobody, not to ", SideFile::Replaced},
+      {"folder with a file", "-shm", "it is not a regular file", SideFile::Foreign},
+      {"the owner's log by two names", "-wal", "it has another name too (a hard link)", SideFile::Foreign},
+      {"the owner's journal by two names", "-journal", "it has another name too (a hard link)", SideFile::Replaced},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " at " + c.suffix);
+    const std::string what = c.what;
+    if (what == "another user's file" && (::geteuid() != 0 || !other)) continue;  // needs root
+    const std::string database = "db" + std::to_string(++n), path = shared + "/" + database + c.suffix;
+    WriteFile(shared + "/" + database, "rows");
     if (what == "link") fs::create_symlink(target, path);
     if (what == "dangling link") fs::create_symlink(root / "nowhere", path);
     if (what == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
-    if (what == "folder") fs::create_directory(path);
-    if (what == "second name") fs::create_hard_link(target, path);
-  };
-  int n = 0;
-  for (const char* what : {"link", "dangling link", "fifo", "folder", "second name"}) {
-    SCOPED_TRACE(what);
-    const std::string database = "db" + std::to_string(++n);
-    WriteFile(shared + "/" + database, "rows");
-    plant(database + "-wal", what);
-    const struct stat before = Stat(shared + "/" + database + "-wal");
-    EXPECT_EQ(platform::PlaceSideFile(folder, database, "-wal"), SideFile::Foreign);
-    const struct stat after = Stat(shared + "/" + database + "-wal");
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (what == "empty folder") fs::create_directory(path);
+    if (what == "folder with a file") WriteFile(path + "/inside", "kept");
+    if (what == "the database") fs::create_hard_link(shared + "/" + database, path);
+    if (what == "another user's file") {
+      WriteFile(path, "garbage");
+      ASSERT_EQ(::chown(path.c_str(), other->uid, other->gid), 0);
+    }
+    if (what.find("by two names") != std::string::npos) {
+      WriteFile(path, "frames");
+      fs::create_hard_link(path, shared + "/" + database + ".other");
+    }
+    const struct stat before = Stat(path);
+    std::string found;
+    EXPECT_EQ(platform::PlaceSideFile(folder, database, c.suffix, found), c.placed);
+    EXPECT_EQ(found.rfind(c.found, 0), 0u) << found;
+    const struct stat after = Stat(path);
+    if (c.placed == SideFile::Foreign) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      continue;
+    }
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(after.st_nlink, 1u);
+    EXPECT_EQ(after.st_uid, ::geteuid());
+    EXPECT_EQ(after.st_size, 0);
+    EXPECT_EQ(ReadFile(shared + "/" + database), "rows");
   }
   EXPECT_FALSE(fs::exists(root / "nowhere"));
   EXPECT_EQ(ReadFile(target), "kept");
   EXPECT_EQ(Stat(target).st_mode & 07777, 0600u);
-
-  const auto other = platform::LookUpAccount("nobody");
-  if (::geteuid() != 0 || !other) GTEST_SKIP() << "a file of another user needs root";
-  WriteFile(shared + "/db-wal", "hers");
-  ASSERT_EQ(::chown((shared + "/db-wal").c_str(), other->uid, other->gid), 0);
-  EXPECT_EQ(platform::PlaceSideFile(folder, "db", "-wal"), SideFile::Foreign);
-  EXPECT_EQ(Stat(shared + "/db-wal").st_uid, other->uid);
-  EXPECT_EQ(ReadFile(shared + "/db-wal"), "hers");
 }
 
+// The names SQLite gives the files beside a database, and only those.
+TEST(DatabaseSideFileNames, AreTheLogIndexJournalAndSuperJournals) {
+  for (const auto& [path, database] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"/s/Sparlo.sdf-wal", "/s/Sparlo.sdf"},
+           {"/s/Sparlo.sdf-shm", "/s/Sparlo.sdf"},
+           {"/s/Sparlo.sdf-journal", "/s/Sparlo.sdf"},
+           {"/s/Sparlo.sdf-mj0A1B2C93F", "/s/Sparlo.sdf"},
+           {"/s/Sparlo.sdf-mj0A1B2C93", "/s/Sparlo.sdf"},
+           {"/s/Sparlo.sdf-mj0A1B2C9", ""},
+           {"/s/Sparlo.sdf-mjXA1B2C93F", ""},
+           {"/s/Sparlo.sdf", ""},
+           {"-wal", ""},
+       })
+    EXPECT_EQ(platform::DatabaseOfSideFile(path), database) << path;
+}
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "platform/database/errors.h"
 #include "platform/errors.h"
+#include "platform/last_error_reason.h"
+#include "platform/sqlite_open.h"
 
 namespace ado::detail {
 
@@ -35,6 +37,14 @@ win::DWORD WindowsCodeOf(int result) {
 void Fail(sqlite3* db) {
   // A write the disk had no room for is a full disk, however SQLite names it.
   const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+  if ((code & 0xFF) == SQLITE_CANTOPEN) {
+    // A side file of a database in a shared folder that was refused says
+    // which it was and why.
+    if (std::string refused = platform::RefusedSideFile(); !refused.empty()) {
+      platform::SetLastErrorWithReason(win::ERROR_ACCESS_DENIED, refused);
+      throw EDatabaseError(refused);
+    }
+  }
   if ((code & 0xFF) == SQLITE_IOERR && sqlite3_system_errno(db) == ENOSPC)
     win::SetLastError(win::ERROR_DISK_FULL);
   else
