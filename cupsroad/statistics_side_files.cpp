@@ -77,8 +77,8 @@ void KeepStatisticsSideFiles(const std::string& root, const std::function<void(c
         break;
       case platform::SideFile::Foreign:
         warn(path + " is not a file of this installation: " + found +
-             ". It is not used, and every booking waits until an administrator removes it (or its other name) "
-             "or installs again (sparlo-install --system " + root + ")");
+             ". It is not used, and every booking waits until an administrator removes it, or its other name (find "
+             "/ -xdev -samefile " + path + "), or installs again (sparlo-install --system " + root + ")");
         break;
       case platform::SideFile::Failed:
         warn("cannot make " + path + ": " + std::strerror(errno) + "; every booking waits until it is made");
