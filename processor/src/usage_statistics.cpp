@@ -118,8 +118,8 @@ BookingText BookingOf(const CAppConfig& configuration, const JobStatistics& job,
 // before it could note so). The library answers 0 also when it failed
 // before the insert: its last error tells.
 std::optional<std::string> PageRowFailure(const CAppConfig& configuration, const std::string& databasePath,
-                                    const std::string& password, int32_t job, int32_t page,
-                                    const PageInkRecord& record) {
+                                          const std::string& password, int32_t job, int32_t page,
+                                          const PageInkRecord& record) {
   SetLastError(ERROR_SUCCESS);
   const int32_t result = CallSaveUsageDetails(configuration, databasePath.c_str(), "", password.c_str(), job, page,
                                               record);

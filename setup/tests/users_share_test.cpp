@@ -80,7 +80,8 @@ TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
   const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
   const auto sideFiles = [&] {
     std::vector<ino_t> inodes;
-    for (const auto& [suffix, mode] : {std::pair{"-wal", 0666u}, std::pair{"-shm", 0666u}, std::pair{"-journal", 0644u}}) {
+    for (const auto& [suffix, mode] :
+         {std::pair{"-wal", 0666u}, std::pair{"-shm", 0666u}, std::pair{"-journal", 0644u}}) {
       struct stat st {};
       EXPECT_EQ(::lstat((database + suffix).c_str(), &st), 0) << suffix;
       EXPECT_TRUE(S_ISREG(st.st_mode)) << suffix;
