@@ -389,6 +389,10 @@ int main(int argc, char** argv) {
                    options->uninstall ? "remove" : "repair");
       return 1;
     }
+    // Root's profile folder in the installation for every user is made by
+    // root's own use of it, never by the installer's steps.
+    std::optional<setup::RootsProfileLeftAsFound> rootsProfile;
+    if (systemRoot) rootsProfile.emplace();
     // The installation for every user is root's; otherwise one run through
     // sudo is the invoking user's own.
     const std::optional<Account> owner = systemRoot ? std::nullopt : InvokingUser();

@@ -285,6 +285,33 @@ TEST_F(SeveralUsers, TheRemovalEndsEveryUsersRunningPrograms) {
   EXPECT_TRUE(herViewer->WaitForExit().has_value());
 }
 
+// The installer's own steps, which run as root, leave root no profile
+// folder of the installation for every user: neither the installation, nor
+// a repair, nor the removal. One that root's own use made (a setting of
+// root's here) stays, as every user's does.
+TEST_F(SeveralUsers, TheInstallersStepsLeaveRootNoProfileFolder) {
+  const std::string home = std::getenv("HOME"), out = folder + "/install.out";
+  const std::vector<std::string> repair = {BinPath("sparlo-install"), "--system", root},
+                                 removal = {BinPath("sparlo-install"), "--uninstall"};
+  EXPECT_FALSE(fs::exists(home + "/.local"));
+  for (const auto& run : {repair, removal}) {
+    ASSERT_EQ(RunProgram(run, "", out, true), 0) << ReadFile(out);
+    EXPECT_FALSE(fs::exists(home + "/.local")) << run.back();
+  }
+
+  ASSERT_EQ(RunProgram(repair, "", out, true), 0) << ReadFile(out);
+  ASSERT_EQ(RunProgram({BinPath("reg"), "add", "HKCU\\SOFTWARE\\Ulmer\\Sparlo", "/v", "SavingsPercentage", "/t",
+                        "REG_DWORD", "/d", "40", "/f"},
+                       "", out),
+            0);
+  const std::string profile = home + "/" + platform::kProfileInHome;
+  ASSERT_TRUE(fs::exists(profile + "/user.hive"));
+  for (const auto& run : {repair, removal}) {
+    ASSERT_EQ(RunProgram(run, "", out, true), 0) << ReadFile(out);
+    EXPECT_TRUE(fs::exists(profile + "/user.hive")) << run.back();
+  }
+}
+
 // The installation is recorded (and marked) for every user, its machine's
 // registry and program files and the folders of its users are root's to
 // change and every user's to read (the print service account's own folder
