@@ -515,6 +515,29 @@ TEST_F(CupsRoad, ABackendFolderThatIsNotTheSchedulersIsRefused) {
   EXPECT_EQ(ReadFile(cups.BackendFolder() + "/tovik-sparlo.machine-root"), root.Path() + "\n");
 }
 
+// A backend without the record of its machine root beside it hands its jobs
+// to the installation for every user that the system's record names: under
+// a test's print service, every backend has a record of the test's own,
+// which is not there. Such a job fails saying so and never reaches the
+// computer's installation.
+TEST_F(CupsRoad, AJobOfABackendWithoutItsRecordNeverReachesTheComputersInstallation) {
+  const platform::cups::JobOutcome printed = Print(Document("memo.ps", BoxPage(612, 792)));
+  EXPECT_EQ(printed.end, platform::cups::JobEnd::Completed) << printed.message;
+  const auto captured = cups.CapturedJobs(kTarget);
+  ASSERT_EQ(captured.size(), 1u);
+  EXPECT_EQ(captured.begin()->second.environment.count("SPARLO_SYSTEM_RECORD")
+                ? captured.begin()->second.environment.at("SPARLO_SYSTEM_RECORD")
+                : "none",
+            cups.Folder() + "/no-system-record");
+
+  ASSERT_TRUE(fs::remove(cups.BackendFolder() + "/tovik-sparlo.machine-root"));
+  const platform::cups::JobOutcome outcome = Print(Document("memo.ps", BoxPage(612, 792)));
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("Tovik Sparlo is not installed for this queue"), std::string::npos)
+      << outcome.message;
+  EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 1u);
+}
+
 // With its print service stopped, a removal changes nothing and says so, as
 // an installation does; once the print service runs again, it removes.
 TEST_F(CupsRoad, ARemovalWithThePrintServiceStoppedChangesNothingAndSaysSo) {
