@@ -43,6 +43,25 @@ tests_fast=(-DSPARLO_TEST_PCH=ON -DSPARLO_QT_PCH=ON)
 # ignore it) they need about a quarter less CPU.
 build_tunables=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
 
+# What is the machine's own: its installation of the system and its print
+# service (the backends and their records, the scheduler's cache, the
+# queues). Every test keeps to folders and a print service of its own, so
+# the tests leave these as they found them, whatever runs beside them: their
+# names, kinds, sizes, times, modes and owners before the tests and after.
+machine_paths=(/var/cache/cups /usr/lib/cups/backend /etc/tovik-sparlo /etc/cups/printers.conf /etc/cups/ppd)
+machine_state() {
+  local path
+  for path in "${machine_paths[@]}"; do
+    if [ -e "$path" ] || [ -L "$path" ]; then
+      find "$path" -printf '%p %y %s %T@ %m %U:%G\n' 2>/dev/null || true
+    else
+      echo "$path absent"
+    fi
+  done | LC_ALL=C sort
+}
+machine_before=$(mktemp)
+machine_state >"$machine_before"
+
 echo "== build =="
 scripts/configure-build
 GLIBC_TUNABLES=$build_tunables cmake --build build -j"$jobs"
@@ -92,6 +111,16 @@ for result in "$results"/*; do
   esac
 done
 rm -rf "$results"
+
+machine_after=$(mktemp)
+machine_state >"$machine_after"
+if ! cmp -s "$machine_before" "$machine_after"; then
+  echo "== the machine's own installation and print service =="
+  echo "The tests changed what is the machine's own (or its print service did, if it worked meanwhile):"
+  diff "$machine_before" "$machine_after" | sed -n 's/^< /  before: /p; s/^> /  after:  /p'
+  failed=$((failed + 1))
+fi
+rm -f "$machine_before" "$machine_after"
 
 echo
 if compgen -G "build/screenshots/*.png" >/dev/null; then

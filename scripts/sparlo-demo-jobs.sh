@@ -3,7 +3,8 @@
 # system installed into the machine root and joined to the print service,
 # then each document printed with `lp` and followed until the queue has
 # handed it over (the print service then follows it at its printer).
-# SPARLO_DEMO_BIN names the built programs.
+# SPARLO_DEMO_BIN names the built programs, SPARLO_DEMO_DOCUMENTS where the
+# sample documents go (the machine root's demo-documents when unset).
 set -euo pipefail
 bin=$SPARLO_DEMO_BIN
 "$bin/sparlo-install" --cups --backend-folder "$SPARLO_DEMO_BACKENDS" >/dev/null
@@ -20,7 +21,7 @@ settings='HKCU\SOFTWARE\Ulmer\Sparlo'
 
 jobs=()
 if [ $# -eq 0 ]; then
-  documents=$SPARLO_ROOT/demo-documents
+  documents=${SPARLO_DEMO_DOCUMENTS:-$SPARLO_ROOT/demo-documents}
   mkdir -p "$documents"
   "$bin/sparlo-demo-documents" "$documents"
   jobs=("$documents/sample.ps|Sample Document" "$documents/check.ps|Check Document")

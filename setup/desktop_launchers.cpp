@@ -105,12 +105,9 @@ void InstallDesktopLaunchers(const std::string& sourceFolder, const std::string&
 }
 
 void RemoveDesktopLaunchers(const std::string& installFolder) {
-  // The running configuration program of this user ends, as on Windows,
-  // where the uninstaller asks it to; one that cannot start is no matter.
-  try {
-    RunInstalledProgram(installFolder, "Sparlo", {"/uninstall"});
-  } catch (const std::runtime_error&) {
-  }
+  // Every user's running programs of the installation end, the
+  // configuration program as on Windows, where the uninstaller asks it to.
+  EndRunningPrograms(installFolder);
   win::HKEY run = nullptr;
   if (win::RegOpenKeyExA(win::HKEY_LOCAL_MACHINE, kRunKey, 0, win::KEY_SET_VALUE, &run) == win::ERROR_SUCCESS) {
     win::RegDeleteValueA(run, "Sparlo");

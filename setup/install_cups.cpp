@@ -17,6 +17,8 @@
 #include "platform/cups/machine_paper.h"
 #include "platform/cups/ppd.h"
 #include "platform/cups/queues.h"
+#include "platform/cups/scheduler.h"
+#include "running_scheduler.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +80,17 @@ std::string RecordedRoot(const std::string& backendFolder) {
   std::string root = ReadWhole(RecordPath(backendFolder));
   if (!root.empty() && root.back() == '\n') root.pop_back();
   return root;
+}
+
+// Whether two paths name one folder (the same path, or the same folder by
+// another way there).
+bool SameFolder(const std::string& a, const std::string& b) {
+  const auto normal = [](const std::string& path) {
+    fs::path normal = fs::path(path).lexically_normal();
+    return normal.has_filename() || normal == normal.root_path() ? normal : normal.parent_path();
+  };
+  std::error_code error;
+  return normal(a) == normal(b) || fs::equivalent(a, b, error);
 }
 
 }  // namespace
@@ -142,16 +155,35 @@ void BackendFiles::Restore() const {
   }
 }
 
-bool UninstallCups(const std::string& backendFolder, const std::string& cacheFolder, const std::string& machineRoot) {
+SchedulerFolders QueueScheduler(const std::string& backendFolder) {
+  const std::string address = platform::cups::SchedulerAddress();
+  const SchedulerFolders folders = RunningSchedulerFolders(address);
+  if (!SameFolder(folders.Backends(), backendFolder))
+    throw std::runtime_error("the backend folder " + backendFolder + " is not the one of the print service at " +
+                             address + ", whose backends are in " + folders.Backends());
+  return folders;
+}
+
+std::optional<CupsRemoval> PlanCupsRemoval(const std::string& backendFolder,
+                                           const std::optional<std::string>& cacheFolder,
+                                           const std::string& machineRoot) {
   const std::string recorded = RecordedRoot(backendFolder);
-  std::error_code error;
-  if (recorded.empty() || (recorded != machineRoot && !fs::equivalent(recorded, machineRoot, error))) return false;
+  if (recorded.empty() || !SameFolder(recorded, machineRoot)) return std::nullopt;
+  ExistingQueue();  // the print service is reached, or this throws saying so
+  const SchedulerFolders folders = QueueScheduler(backendFolder);
+  if (cacheFolder && !SameFolder(*cacheFolder, folders.cache))
+    throw std::runtime_error(*cacheFolder + " is not the cache folder of the print service at " +
+                             platform::cups::SchedulerAddress() + ", which is " + folders.cache);
+  return CupsRemoval{backendFolder, folders.cache};
+}
+
+void RemoveCups(const CupsRemoval& removal) {
   platform::cups::DeleteQueue(cups_road::kQueueName);
-  fs::remove(BackendPath(backendFolder), error);
-  fs::remove(RecordPath(backendFolder), error);
+  std::error_code error;
+  fs::remove(BackendPath(removal.backendFolder), error);
+  fs::remove(RecordPath(removal.backendFolder), error);
   // Root's folder of small files (no links are followed).
-  fs::remove_all(fs::path(cacheFolder) / cups_road::kAuthenticatedJobsFolder, error);
-  return true;
+  fs::remove_all(fs::path(removal.cacheFolder) / cups_road::kAuthenticatedJobsFolder, error);
 }
 
 }  // namespace setup

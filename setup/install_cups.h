@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cups/queues.h"
+#include "scheduler_config.h"
 
 namespace setup {
 
@@ -45,14 +46,33 @@ class BackendFiles {
   File backend_, record_;
 };
 
-// Removes the queue, the backend and the backend's records of authenticated
-// jobs in the scheduler's cache folder `cacheFolder` when the backend
-// folder's record names `machineRoot`; false (and nothing changed) when it
-// names another root or there is none. Throws, having changed nothing, when
-// the scheduler cannot remove the queue.
-bool UninstallCups(const std::string& backendFolder, const std::string& cacheFolder, const std::string& machineRoot);
+// The folders of the print service's scheduler (the one libcups chooses),
+// whose backends must be in `backendFolder`: the queue and its backend go
+// into one scheduler. Throws std::runtime_error saying why when they are
+// not, or when it is no scheduler of this computer that this process may
+// look at.
+SchedulerFolders QueueScheduler(const std::string& backendFolder);
 
-// Where the system's scheduler keeps its cache (Debian's CacheDir).
-constexpr const char* kSystemCacheFolder = "/var/cache/cups";
+// What an uninstallation removes of the print service's side: the queue,
+// the backend and its record in `backendFolder`, and the backend's records
+// of authenticated jobs in the scheduler's cache folder.
+struct CupsRemoval {
+  std::string backendFolder;
+  std::string cacheFolder;
+};
+
+// What of the print service is the installation's in `machineRoot`, looked
+// at without changing anything: nullopt when the backend folder's record
+// names another machine root or there is none. Else the print service must
+// be reached and its scheduler be the one of `backendFolder` (and of
+// `cacheFolder`, when that is given): the cache folder is the scheduler's
+// own. Throws std::runtime_error saying why not.
+std::optional<CupsRemoval> PlanCupsRemoval(const std::string& backendFolder,
+                                           const std::optional<std::string>& cacheFolder,
+                                           const std::string& machineRoot);
+
+// Removes what the plan names. Throws, having changed nothing, when the
+// scheduler cannot remove the queue.
+void RemoveCups(const CupsRemoval& removal);
 
 }  // namespace setup

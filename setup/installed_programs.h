@@ -22,6 +22,16 @@ enum class ProgramRun { NotInstalled, Ended, Stopped };
 ProgramRun RunInstalledProgram(const std::string& folder, const std::string& name,
                                const std::vector<std::string>& arguments, unsigned long* exitCode = nullptr);
 
+// Ends every user's running programs of the installation in `folder`
+// (ending with "/"), found by their executable there (/proc), before their
+// files go: each user's configuration program as the product's
+// uninstallation ends it (Sparlo /uninstall, run as that user), then what
+// still runs from the folder (the statistics viewer, a job's processor) is
+// asked to end (SIGTERM, the end of a session for the desktop programs) and
+// killed when it still runs after kLongestProgramRun. Another user's
+// programs are ended only by root, who may.
+void EndRunningPrograms(const std::string& folder);
+
 // The update program's query server ("RumboUpdate.Query") registered from
 // the installed folder, as its /regserver writes it, so the configuration
 // program's update check finds it; removed again by /unregserver.

@@ -5,7 +5,11 @@
 // application prints to; --uninstall removes all of it. Installing over an
 // installation repairs or updates it; installations into one machine root
 // run one at a time. --system (as root) installs into ROOT for every user of
-// the computer and records it where every program finds it.
+// the computer and records it where every program finds it. The queue's
+// backend goes into the backend folder of the scheduler libcups reaches
+// (the system's, /usr/lib/cups/backend, unless --backend-folder names that
+// of another); its records in the cache folder are that scheduler's too
+// (--cache-folder, when given, must name it).
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -40,9 +44,9 @@ namespace {
 struct Options {
   bool uninstall = false;
   bool cups = false;
-  std::string backendFolder = setup::kSystemBackendFolder;
-  std::string cacheFolder = setup::kSystemCacheFolder;
-  std::optional<std::string> systemRoot;  // --system ROOT
+  std::optional<std::string> backendFolder;  // the system scheduler's unless the machine root is one of its own
+  std::optional<std::string> cacheFolder;    // checked against the scheduler's own
+  std::optional<std::string> systemRoot;     // --system ROOT
 };
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -349,8 +353,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Whether the caller names a machine root of its own (a test's): then
-  // nothing is written outside it.
+  // nothing is written outside it, and it joins only a print service whose
+  // backend folder it names.
   const bool ownRoot = platform::InMachineRootOfItsOwn();
+  std::optional<std::string> backendFolder = options->backendFolder;
+  if (!backendFolder && !ownRoot) backendFolder = setup::kSystemBackendFolder;
+  if (options->cups && !backendFolder) {
+    std::fprintf(stderr, "sparlo-install: a machine root of its own (SPARLO_ROOT or SPARLO_SYSTEM_RECORD set) joins "
+                         "only a print service of its own: name its backend folder with --backend-folder. Nothing "
+                         "was changed.\n");
+    return 2;
+  }
+  // Whether a removal has begun to remove (before that, a failure changed nothing).
+  bool removing = false;
   try {
     std::optional<std::string> systemRoot = SystemRootInUse();
     if (options->systemRoot) {
@@ -374,6 +389,10 @@ int main(int argc, char** argv) {
                    options->uninstall ? "remove" : "repair");
       return 1;
     }
+    // Root's profile folder in the installation for every user is made by
+    // root's own use of it, never by the installer's steps.
+    std::optional<setup::RootsProfileLeftAsFound> rootsProfile;
+    if (systemRoot) rootsProfile.emplace();
     // The installation for every user is root's; otherwise one run through
     // sudo is the invoking user's own.
     const std::optional<Account> owner = systemRoot ? std::nullopt : InvokingUser();
@@ -390,7 +409,10 @@ int main(int argc, char** argv) {
     std::optional<platform::cups::QueueAccess> queue;
     if (!options->uninstall) {
       if (!BuildIsWhole(source, options->cups)) return 1;
-      if (options->cups) queue = setup::ExistingQueue();
+      if (options->cups) {
+        queue = setup::ExistingQueue();
+        setup::QueueScheduler(*backendFolder);
+      }
     }
     // An owner's machine root is made by the owner's steps, never by root.
     const std::string root =
@@ -402,8 +424,16 @@ int main(int argc, char** argv) {
     const setup::InstallLock lock(
         root, [&] { return OpenInstallLockFileAs(owner, root); }, setup::kLongestInstallWait, SayWaiting);
     if (options->uninstall) {
-      if (setup::UninstallCups(options->backendFolder, options->cacheFolder, root))
+      // What of the print service is this installation's is looked at
+      // before anything is removed: a print service out of reach, or one
+      // that is not the backend folder's, stops the removal here.
+      const std::optional<setup::CupsRemoval> cups =
+          backendFolder ? setup::PlanCupsRemoval(*backendFolder, options->cacheFolder, root) : std::nullopt;
+      if (cups) {
+        setup::RemoveCups(*cups);
         std::printf("The queue %s and its backend removed from the print service\n", cups_road::kQueueName);
+      }
+      removing = true;
       std::printf("%s", RunAs(owner, UninstallFromMachineRoot).c_str());
       if (systemRoot) setup::UnshareMachineRoot(*systemRoot);
       if (systemRoot && setup::RemoveSystemRecord())
@@ -416,7 +446,7 @@ int main(int argc, char** argv) {
     if (systemRoot) setup::PlaceStatisticsSideFiles();
     // Where another installation ran first, the machine root is there now.
     const Undo undo(root, rootWasThere || lock.Waited(), systemRoot.has_value(),
-                    options->cups ? std::optional<std::string>(options->backendFolder) : std::nullopt);
+                    options->cups ? backendFolder : std::nullopt);
     std::string said;
     try {
       said = RunAs(owner, [&] {
@@ -430,9 +460,9 @@ int main(int argc, char** argv) {
                 *systemRoot + "\n";
       }
       if (options->cups) {
-        const std::string kept = setup::InstallCups(source, options->backendFolder, root, queue);
+        const std::string kept = setup::InstallCups(source, *backendFolder, root, queue);
         said += "Applications print through the queue " + std::string(cups_road::kQueueName) + " (\"" +
-                cups_road::kQueueInfo + "\"), its backend is " + options->backendFolder + "/" +
+                cups_road::kQueueInfo + "\"), its backend is " + *backendFolder + "/" +
                 cups_road::kBackendName + "\n";
         if (!kept.empty()) said += "The queue keeps what its administrator set: " + kept + "\n";
         said += "Print with: lp -d " + std::string(cups_road::kQueueName) +
@@ -457,7 +487,13 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "sparlo-install: %s\n", e.what());
-    if (!options->uninstall) std::fprintf(stderr, "sparlo-install: the installation failed; nothing was changed\n");
+    if (!options->uninstall)
+      std::fprintf(stderr, "sparlo-install: the installation failed; nothing was changed\n");
+    else if (!removing)
+      std::fprintf(stderr, "sparlo-install: the removal failed; nothing was changed\n");
+    else
+      std::fprintf(stderr, "sparlo-install: the removal stopped half-way: run sparlo-install --uninstall again to "
+                           "remove the rest\n");
     return 1;
   }
 }

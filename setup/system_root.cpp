@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -220,6 +221,29 @@ void UnshareMachineRoot(const std::string& root) {
   for (const char* name : kMachineFolders) ClearKeeping(folder, "", name);
   ::close(folder);
   ::rmdir(root.c_str());  // only when nothing stayed in it
+}
+
+RootsProfileLeftAsFound::RootsProfileLeftAsFound() {
+  // Where the platform keeps the profile of this process's own account: in
+  // the home folder its HOME names.
+  const char* home = std::getenv("HOME");
+  const auto self = platform::LookUpAccount(::geteuid());
+  const std::string folder = home != nullptr && home[0] == '/' ? home : self ? self->home : "";
+  if (folder.empty()) return;
+  std::error_code error;
+  for (fs::path path = fs::path(folder) / platform::kProfileInHome; path.string().size() > folder.size();
+       path = path.parent_path()) {
+    if (fs::exists(fs::symlink_status(path, error))) break;
+    missing_.push_back(path.string());
+  }
+}
+
+RootsProfileLeftAsFound::~RootsProfileLeftAsFound() {
+  if (missing_.empty()) return;
+  // Root's own folder: nobody else writes into it.
+  std::error_code error;
+  fs::remove_all(missing_.front(), error);
+  for (const std::string& above : missing_) ::rmdir(above.c_str());  // only when nothing else is in it
 }
 
 bool RemoveSystemRecord() {

@@ -4,6 +4,7 @@
 // folders their own; the folders every user writes into shared and sticky).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace setup {
 
@@ -24,6 +25,22 @@ void PlaceStatisticsSideFiles();
 // account's profile, the named objects, the empty folders. The usage
 // statistics and the printed documents stay in the machine root.
 void UnshareMachineRoot(const std::string& root);
+
+// Root's profile folder in the installation for every user
+// (platform/user_profile.h), which root's own use of the installation makes:
+// the installer's steps run as root and would make it too. One that was not
+// there when the object was made goes when it goes, with the folders above
+// it that were made for it.
+class RootsProfileLeftAsFound {
+ public:
+  RootsProfileLeftAsFound();
+  ~RootsProfileLeftAsFound();
+  RootsProfileLeftAsFound(const RootsProfileLeftAsFound&) = delete;
+  RootsProfileLeftAsFound& operator=(const RootsProfileLeftAsFound&) = delete;
+
+ private:
+  std::vector<std::string> missing_;  // the profile folder and those above it that were missing, deepest first
+};
 
 // Records `root` as the machine root of every user (platform::SystemRootRecordPath).
 void WriteSystemRecord(const std::string& root);

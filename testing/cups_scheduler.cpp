@@ -102,7 +102,11 @@ std::string CupsFilesConf(const std::string& dir) {
   std::string conf = "ServerRoot " + dir + "/etc\n" + "RequestRoot " + dir + "/spool\n" + "TempDir " + dir +
                      "/tmp\n" + "CacheDir " + dir + "/cache\n" + "StateDir " + dir + "/state\n" + "ServerBin " + dir +
                      "/bin\n" + "AccessLog " + dir + "/log/access_log\n" + "ErrorLog " + dir + "/log/error_log\n" +
-                     "PageLog " + dir + "/log/page_log\n" + "Printcap " + dir + "/etc/printcap\n" + "FileDevice Yes\n";
+                     "PageLog " + dir + "/log/page_log\n" + "Printcap " + dir + "/etc/printcap\n" + "FileDevice Yes\n" +
+                     // A backend of ours without a record of its machine root beside
+                     // it looks for the computer's installation for every user:
+                     // here, for one of this folder's, which there never is.
+                     "SetEnv SPARLO_SYSTEM_RECORD " + dir + "/no-system-record\n";
   if (::geteuid() == 0) return conf + "SystemGroup root\n";
   // A plain user's scheduler runs everything as that user.
   const std::string group = GroupName(::getegid());

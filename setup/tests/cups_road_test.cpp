@@ -426,10 +426,17 @@ TEST_F(CupsRoadOfAUser, AJobRunsAsItsUserAndOneInAnotherUsersNameIsRefused) {
   EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 1u);
 }
 
+// What sparlo-install says last.
+std::string LastLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.find_last_of('\n') + 1);
+}
+
 // sparlo-install --cups put the backend (run by the scheduler as root, or as
 // the scheduler's user) and the record of its machine root beside it, and
-// the queue; --uninstall takes them away again, but never what another
-// installation put there.
+// the queue; --uninstall takes them away again, with the backend's records
+// in the scheduler's own cache folder, but never what another installation
+// put there nor records in a cache folder not the scheduler's.
 TEST_F(CupsRoad, InstallAddsTheQueueAndItsBackendAndUninstallRemovesThem) {
   const std::string backend = cups.BackendFolder() + "/tovik-sparlo", record = backend + ".machine-root";
   struct stat st {};
@@ -451,24 +458,107 @@ TEST_F(CupsRoad, InstallAddsTheQueueAndItsBackendAndUninstallRemovesThem) {
   WriteFile(records + "/1", "a job's record");
   const std::string out = root / "uninstall.out";
   WriteFile(record, "/another/root\n");
-  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder()}, "", out, true), 0)
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder(),
+                        "--cache-folder", cache},
+                       "", out, true),
+            0)
       << ReadFile(out);
   EXPECT_TRUE(fs::exists(backend));
   EXPECT_NE(queue().find("device for Tovik_Sparlo"), std::string::npos);
 
   EXPECT_TRUE(fs::exists(records));
 
+  // A cache folder that is not the scheduler's (the test's own here, as the
+  // computer's would be) is refused before anything is removed.
   WriteFile(record, root.Path() + "\n");
+  const std::string elsewhere = root / "another-cache", theirs = elsewhere + "/tovik-sparlo-authenticated-jobs/1";
+  WriteFile(theirs, "another scheduler's record");
   ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder(),
-                        "--cache-folder", cache},
+                        "--cache-folder", elsewhere},
                        "", out, true),
+            1)
+      << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find(elsewhere + " is not the cache folder of the print service at "), std::string::npos)
+      << ReadFile(out);
+  EXPECT_EQ(LastLine(ReadFile(out)), "sparlo-install: the removal failed; nothing was changed");
+  for (const std::string& kept : {theirs, records, backend, record}) ASSERT_TRUE(fs::exists(kept)) << kept;
+  ASSERT_NE(queue().find("device for Tovik_Sparlo"), std::string::npos);
+
+  // Without one, the scheduler's own.
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder()}, "", out,
+                       true),
             0)
       << ReadFile(out);
   EXPECT_FALSE(fs::exists(records));
+  EXPECT_TRUE(fs::exists(theirs));
   EXPECT_FALSE(fs::exists(backend));
   EXPECT_FALSE(fs::exists(record));
   EXPECT_EQ(queue().find("device for Tovik_Sparlo"), std::string::npos) << queue();
   EXPECT_FALSE(fs::exists(root / "Program Files/Tovik Sparlo"));
+}
+
+// The queue and its backend go into one print service: an installation
+// into a backend folder that is not the scheduler's (another folder of the
+// test's here, as the computer's would be) is refused before anything is
+// changed, and the installation joined to the scheduler stays as it was.
+TEST_F(CupsRoad, ABackendFolderThatIsNotTheSchedulersIsRefused) {
+  const std::string other = root / "other-backends", out = root / "install-elsewhere.out";
+  fs::create_directories(other);
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--cups", "--backend-folder", other}, "", out, true), 1)
+      << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find("the backend folder " + other + " is not the one of the print service at " +
+                               cups.Server() + ", whose backends are in " + cups.BackendFolder()),
+            std::string::npos)
+      << ReadFile(out);
+  EXPECT_EQ(LastLine(ReadFile(out)), "sparlo-install: the installation failed; nothing was changed");
+  EXPECT_TRUE(fs::is_empty(other));
+  EXPECT_EQ(ReadFile(cups.BackendFolder() + "/tovik-sparlo.machine-root"), root.Path() + "\n");
+}
+
+// A backend without the record of its machine root beside it hands its jobs
+// to the installation for every user that the system's record names: under
+// a test's print service, every backend has a record of the test's own,
+// which is not there. Such a job fails saying so and never reaches the
+// computer's installation.
+TEST_F(CupsRoad, AJobOfABackendWithoutItsRecordNeverReachesTheComputersInstallation) {
+  const platform::cups::JobOutcome printed = Print(Document("memo.ps", BoxPage(612, 792)));
+  EXPECT_EQ(printed.end, platform::cups::JobEnd::Completed) << printed.message;
+  const auto captured = cups.CapturedJobs(kTarget);
+  ASSERT_EQ(captured.size(), 1u);
+  EXPECT_EQ(captured.begin()->second.environment.count("SPARLO_SYSTEM_RECORD")
+                ? captured.begin()->second.environment.at("SPARLO_SYSTEM_RECORD")
+                : "none",
+            cups.Folder() + "/no-system-record");
+
+  ASSERT_TRUE(fs::remove(cups.BackendFolder() + "/tovik-sparlo.machine-root"));
+  const platform::cups::JobOutcome outcome = Print(Document("memo.ps", BoxPage(612, 792)));
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("Tovik Sparlo is not installed for this queue"), std::string::npos)
+      << outcome.message;
+  EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 1u);
+}
+
+// With its print service stopped, a removal changes nothing and says so, as
+// an installation does; once the print service runs again, it removes.
+TEST_F(CupsRoad, ARemovalWithThePrintServiceStoppedChangesNothingAndSaysSo) {
+  const std::string backend = cups.BackendFolder() + "/tovik-sparlo", record = backend + ".machine-root";
+  const std::string records = WriteFile(cups.Folder() + "/cache/tovik-sparlo-authenticated-jobs/1", "a job's record");
+  const std::string out = root / "uninstall.out";
+  const std::vector<std::string> removal = {BinPath("sparlo-install"), "--uninstall", "--backend-folder",
+                                            cups.BackendFolder(), "--cache-folder", cups.Folder() + "/cache"};
+  cups.Shutdown();
+  EXPECT_EQ(RunProgram(removal, "", out, true), 1) << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find("cannot be reached"), std::string::npos) << ReadFile(out);
+  EXPECT_EQ(LastLine(ReadFile(out)), "sparlo-install: the removal failed; nothing was changed");
+  for (const std::string& kept : {backend, record, records, root / "Program Files/Tovik Sparlo/PelnorRun"})
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+  cups.StartAgain();
+  EXPECT_TRUE(platform::cups::QueueAccessOf("Tovik_Sparlo").has_value());
+
+  EXPECT_EQ(RunProgram(removal, "", out, true), 0) << ReadFile(out);
+  for (const std::string& gone : {backend, record, records, root / "Program Files/Tovik Sparlo"})
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  EXPECT_FALSE(platform::cups::QueueAccessOf("Tovik_Sparlo").has_value());
 }
 
 // An uninstallation started while another installation runs (here the test

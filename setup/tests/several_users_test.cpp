@@ -4,9 +4,12 @@
 // other's, neither controls the other's jobs, an administrator does, and the
 // statistics viewer shows each their own rows.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "system_installation.h"
+#include "testing/running_program.h"
 
 namespace fs = std::filesystem;
 using testing_support::BinPath;
@@ -26,6 +30,34 @@ namespace {
 
 class SeveralUsers : public setup_tests::SystemInstallation {
  protected:
+  std::string Programs() const { return root + "/Program Files/Tovik Sparlo/"; }
+
+  // A program of the installation that `user` runs in a session of theirs.
+  std::unique_ptr<testing_support::RunningProgram> Start(const platform::LinuxAccount& user, const std::string& program,
+                                                         const std::string& argument) {
+    std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=" + std::to_string(user.uid),
+                                  "--regid=" + std::to_string(user.gid), "--init-groups", "/usr/bin/env", "-i"};
+    for (const std::string& variable : SessionEnvironment(user)) argv.push_back(variable);
+    argv.push_back(Programs() + program);
+    argv.push_back(argument);
+    return std::make_unique<testing_support::RunningProgram>(argv, folder + "/" + program + "-" + user.name + ".out");
+  }
+  // The program a process runs ("… (deleted)" once its file was replaced).
+  static std::string ProgramOf(int pid) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+  }
+  // Whether a process of a desktop program has its window up: it listens for
+  // the messages of its user's other programs.
+  static bool HasItsWindow(int pid) {
+    std::ifstream sockets("/proc/net/unix");
+    const std::string own = "/" + std::to_string(pid);
+    for (std::string line; std::getline(sockets, line);)
+      if (line.find("tovik-sparlo-window/") != std::string::npos && line.ends_with(own)) return true;
+    return false;
+  }
+
   // The job lines of the last spool jobs (a notice that the print service
   // cannot be reached, on standard error, is no job).
   std::string ListedJobs() {
@@ -227,6 +259,57 @@ TEST_F(SeveralUsers, ADocumentThatTakesEverMoreMemoryIsStoppedAndAnotherUsersJob
   EXPECT_EQ(Follow(memo).end, platform::cups::JobEnd::Completed);
   EXPECT_EQ(Arrived(), std::vector<std::string>{bob.name + ": Memo"});
   EXPECT_EQ(Booked(), bob.name + "|1\n");
+}
+
+// Root's removal of the installation ends every user's programs of it that
+// run, whose files it removes: Bob's configuration program in his session,
+// asked to end as the product's own uninstallation asks it, and Alice's
+// statistics viewer. A repair before it replaced the files they run.
+TEST_F(SeveralUsers, TheRemovalEndsEveryUsersRunningPrograms) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  const std::string programs = Programs();
+  const auto hisTray = Start(bob, "Sparlo", "/hide");
+  const auto herViewer = Start(alice, "PelnorStat", "");
+  ASSERT_TRUE(hisTray->WaitUntil([&] { return HasItsWindow(hisTray->Pid()); }))
+      << ReadFile(folder + "/Sparlo-" + bob.name + ".out");
+  ASSERT_TRUE(herViewer->WaitUntil([&] { return ProgramOf(herViewer->Pid()) == programs + "PelnorStat"; }))
+      << ReadFile(folder + "/PelnorStat-" + alice.name + ".out");
+
+  const std::string out = folder + "/install.out";
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", out, true), 0) << ReadFile(out);
+  EXPECT_EQ(ProgramOf(hisTray->Pid()), programs + "Sparlo (deleted)");
+  ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall"}, "", out, true), 0) << ReadFile(out);
+  EXPECT_FALSE(fs::exists(programs));
+  EXPECT_EQ(hisTray->WaitForExit(), 0) << ReadFile(folder + "/Sparlo-" + bob.name + ".out");
+  EXPECT_TRUE(herViewer->WaitForExit().has_value());
+}
+
+// The installer's own steps, which run as root, leave root no profile
+// folder of the installation for every user: neither the installation, nor
+// a repair, nor the removal. One that root's own use made (a setting of
+// root's here) stays, as every user's does.
+TEST_F(SeveralUsers, TheInstallersStepsLeaveRootNoProfileFolder) {
+  const std::string home = std::getenv("HOME"), out = folder + "/install.out";
+  const std::vector<std::string> repair = {BinPath("sparlo-install"), "--system", root},
+                                 removal = {BinPath("sparlo-install"), "--uninstall"};
+  EXPECT_FALSE(fs::exists(home + "/.local"));
+  for (const auto& run : {repair, removal}) {
+    ASSERT_EQ(RunProgram(run, "", out, true), 0) << ReadFile(out);
+    EXPECT_FALSE(fs::exists(home + "/.local")) << run.back();
+  }
+
+  ASSERT_EQ(RunProgram(repair, "", out, true), 0) << ReadFile(out);
+  ASSERT_EQ(RunProgram({BinPath("reg"), "add", "HKCU\\SOFTWARE\\Ulmer\\Sparlo", "/v", "SavingsPercentage", "/t",
+                        "REG_DWORD", "/d", "40", "/f"},
+                       "", out),
+            0);
+  const std::string profile = home + "/" + platform::kProfileInHome;
+  ASSERT_TRUE(fs::exists(profile + "/user.hive"));
+  for (const auto& run : {repair, removal}) {
+    ASSERT_EQ(RunProgram(run, "", out, true), 0) << ReadFile(out);
+    EXPECT_TRUE(fs::exists(profile + "/user.hive")) << run.back();
+  }
 }
 
 // The installation is recorded (and marked) for every user, its machine's

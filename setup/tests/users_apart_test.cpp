@@ -772,8 +772,9 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
 
   const std::string out = folder + "/root.out";
   EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0) << ReadFile(out);
-  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder()}, "", out,
-                       true),
+  EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder(),
+                        "--cache-folder", cups.Folder() + "/cache"},
+                       "", out, true),
             0)
       << ReadFile(out);
   watchdog.Stop();

@@ -24,7 +24,7 @@ namespace {
 
 const char* const kReported[] = {"DEVICE_URI", "PRINTER",      "PRINTER_INFO", "PRINTER_LOCATION", "PPD",
                                  "CONTENT_TYPE", "FINAL_CONTENT_TYPE", "CUPS_SERVER", "IPP_PORT", "USER",
-                                 "CUPS_FILETYPE"};
+                                 "CUPS_FILETYPE", "SPARLO_SYSTEM_RECORD"};
 
 bool WriteWhole(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/cups/cups_error.h"
+#include "platform/cups/scheduler.h"
 
 namespace platform::cups {
 
@@ -48,9 +49,6 @@ class RequestingUser {
  private:
   std::string previous_;
 };
-
-// "host:port" or the socket path of the scheduler libcups chooses.
-std::string SchedulerAddress();
 
 // The scheduler's URI of a queue or a job ("ipp://localhost/printers/NAME").
 std::string QueueUri(const std::string& name);

@@ -1,0 +1,1 @@
+set(FUZZ_LIBS sparlo_scheduler_config)
