@@ -11,6 +11,7 @@
 #include "platform/print_handover.h"
 #include "platform/printable_text.h"
 #include "platform/gdi_dc.h"
+#include "platform/gdi_device.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/spooler.h"
@@ -212,7 +213,15 @@ void EndDocument(RunState& run) {
   } catch (...) {
     LogMessage(2, "EndDoc() caused an exception!\r\n");
   }
-  if (ended > 0) return;
+  if (ended > 0) {
+    // A printer that writes files (a PDF folder printer shared by every
+    // user, say): the log says which file is this job's.
+    const std::string place = platform::PrintedDocumentPlace(run.targetPrinter->GetDC());
+    if (!place.empty())
+      WriteLog("The target printer %s wrote the document to %s.\r\n", run.configuration->TargetPrinterName.c_str(),
+               place.c_str());
+    return;
+  }
   run.pagesPrinted = 0;  // nothing reached the printer
   TargetDocumentStopped(run, GetLastError());
 }

@@ -135,7 +135,8 @@ bool IsMonitorPortName(std::string_view name);
 
 // The built-in monitor of folder ports: a port whose name is a folder path
 // ending in "/" writes each document into that folder as
-// "<job id>-<document>.<pdf|ps|prn>".
+// "<job id>-<document>.<pdf|ps|prn>", and into a folder other users may write
+// into as "<job id>-<document>-<eight hex digits nobody can foretell>.<...>".
 constexpr const char* kLocalPortMonitor = "Local Port";
 // The driver of target printers, describing a device as gdi_device.h does.
 constexpr const char* kGenericPdfDriver = "Sparlo Generic PDF";
