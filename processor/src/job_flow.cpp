@@ -154,6 +154,14 @@ bool OpenPrinters(RunState& run) {
     return false;
   }
   if (run.targetPrinter->GetDC() == nullptr) {
+    // The print service's queue that feeds this very printer: a job printed
+    // there would come back here.
+    if (platform::FeedsVirtualPrinter(config.TargetPrinterName)) {
+      WriteLog("The target printer %s is the queue of the virtual printer %s, which cannot print to itself!\r\n",
+               config.TargetPrinterName.c_str(), config.PrinterName.c_str());
+      ShowMessage(MSG_PRINTER_NOT_SUPPORTED, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
+      return false;
+    }
     WriteLog("Could not open the target printer %s!\r\n", config.TargetPrinterName.c_str());
     ShowMessage(MSG_CANNOT_OPEN_TARGET_PRINTER, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
     return false;

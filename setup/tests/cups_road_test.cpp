@@ -243,14 +243,23 @@ TEST_F(CupsRoad, AFailedJobEndsAbortedWithItsReasonAndBooksNothing) {
     std::string file;
     std::function<void()> arrange;
     platform::cups::JobEnd end;
+    std::string reason;  // empty: any
   };
   // A document the target refuses was handed over: the job ended there,
-  // and the target's job fails.
+  // and the target's job fails. The queue itself, chosen as the target (by
+  // its name, as `lpstat -e` lists it), would take its own job again.
   const Case cases[] = {
       {"a PostScript error", Document("broken.ps", "%!PS\n0 setgray 100 100 moveto nosuchoperator showpage\n"), [] {},
-       platform::cups::JobEnd::Aborted},
+       platform::cups::JobEnd::Aborted, ""},
       {"the target refuses", page, [this] { cups.FailCaptures(kTarget, 1, "out of paper"); },
-       platform::cups::JobEnd::Completed},
+       platform::cups::JobEnd::Completed, ""},
+      {"the queue as its own target", page,
+       [this] {
+         testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "TargetPrinterName", "Tovik_Sparlo");
+         if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+       },
+       platform::cups::JobEnd::Aborted,
+       "The target printer Tovik_Sparlo is the queue of the virtual printer Tovik Sparlo, which cannot print to itself!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,6 +268,9 @@ TEST_F(CupsRoad, AFailedJobEndsAbortedWithItsReasonAndBooksNothing) {
     EXPECT_EQ(outcome.end, c.end) << outcome.message;
     if (c.end == platform::cups::JobEnd::Aborted) {
       EXPECT_FALSE(outcome.message.empty());
+    }
+    if (!c.reason.empty()) {
+      EXPECT_EQ(outcome.message, c.reason);
     }
   }
   EXPECT_TRUE(cups.CapturedJobs(kTarget).empty());

@@ -161,6 +161,11 @@ void WriteDriverDevice(const std::string& driverName, const DeviceDescription& d
 // ERROR_INVALID_PRINTER_STATE when another living process prints it.
 win::BOOL PrintQueuedJob(win::DWORD id);
 
+// Whether `printerName` is the system print service's queue that feeds
+// this machine's virtual printer (its device is the virtual printer's own
+// backend): no printer to print on, and none of the printer list.
+bool FeedsVirtualPrinter(const std::string& printerName);
+
 // The spool folder of this process's jobs: <root>/Windows/System32/spool/PRINTERS,
 // or in the installation for every user "spool" in the user's profile folder
 // (platform/user_profile.h).
