@@ -204,6 +204,25 @@ bool JobCancelled(RunState& run) {
   return cancelled;
 }
 
+// What the job's queue says of the job beside its state (its status text):
+// `text`, or nothing more when empty. Whoever shows the queue (a print
+// service's job that the virtual printer prints for) passes it on.
+void SayJobStatus(const RunState& run, const std::string& text) {
+  if (!run.jobInSpooler) return;
+  std::string name = run.configuration->PrinterName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return;
+  DWORD needed = 0;
+  GetJobA(printer, run.jobInfo->JobID, 1, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed > 0 && GetJobA(printer, run.jobInfo->JobID, 1, buffer.data(), needed, &needed)) {
+    std::string status = text;
+    reinterpret_cast<JOB_INFO_1A*>(buffer.data())->pStatus = status.data();
+    SetJobA(printer, run.jobInfo->JobID, 1, buffer.data(), 0);
+  }
+  ClosePrinter(printer);
+}
+
 // The job's document on the target printer: dropped when the job failed or
 // was cancelled, so that nothing of it is printed; otherwise ended, which
 // hands it to the target printer. A document the printer refused fails the
@@ -306,7 +325,11 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   if (!dialog) applyOutputFormat();
   config.SetPrintJobCancellation(0);
   if (GetLogThreshold() == 0) config.Dump();
-  if (config.ShowSettingsDialog()) {
+  // The job waits meanwhile: its queue says for what.
+  if (dialog) SayJobStatus(run, "waiting for the user's answer in the dialog");
+  const bool dialogShown = config.ShowSettingsDialog() != 0;
+  if (dialog) SayJobStatus(run, "");
+  if (dialogShown) {
     config.ReadSettings();
     if (config.PrintJobCancellation != 0) {
       WriteLog("The print job was canceled by user.\r\n");
