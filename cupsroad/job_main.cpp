@@ -37,6 +37,7 @@
 #include "cancel_on_signal.h"
 #include "cups_job_settings.h"
 #include "cups_road.h"
+#include "job_message_watch.h"
 #include "platform/errors.h"
 #include "platform/cups/job_options.h"
 #include "platform/cups/jobs.h"
@@ -457,15 +458,21 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
   request.paperSize = settings.paperSize;
   request.defaultPaper = settings.defaultPaper;
   request.orientation = settings.orientation;
-  Say("rendering the document");
+  constexpr const char* kRendering = "rendering the document";
+  Say(kRendering);
+  // What the virtual printer's queue says of the job meanwhile (the per-job
+  // dialog waits for the user's answer, say), the scheduler says too.
+  JobMessageWatch messages(Say, kRendering);
   DWORD spoolerJob = 0;
   const spool::DocumentOutcome outcome = spool::PrintDocument(
       request, in, a.file.empty() ? "the document" : a.file,
       [&](DWORD job) {
         spoolerJob = job;
         cancel.Started(job);
+        messages.Follow(job);
       },
       [&] { share.Spooled(spoolerJob); });
+  messages.Stop();
   share.Rendered();
   if (in != stdin) std::fclose(in);
   if (outcome.result == spool::DocumentResult::Failed) RemoveJob(outcome.job);

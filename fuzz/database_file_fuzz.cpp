@@ -1,7 +1,5 @@
 // Database files from arbitrary bytes: opening refuses what is not ours (or
 // not whole) with EDatabaseError, and whatever opens can be listed and read.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +10,10 @@
 #include "platform/database/connection.h"
 #include "platform/database/errors.h"
 #include "platform/database/table.h"
+#include "scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/database_file_fuzz_" + std::to_string(getpid()) + ".sdf";
+  static const std::string path = fuzz_scratch::Folder() + "/input.sdf";
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((path + suffix).c_str());
   {
     std::ofstream out(path, std::ios::binary);

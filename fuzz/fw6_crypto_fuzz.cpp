@@ -1,25 +1,22 @@
 // The framework-6 cipher front on any bytes: the enciphered text file for
 // each extension, deciphering with both ciphers and Base64 decoding raise
 // only the framework's exceptions.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "framework6/rtl/base64_coding.h"
 #include "framework6/rtl/cryptography.h"
 #include "framework6/rtl/string_list.h"
+#include "scratch_folder.h"
 
 using namespace fw6;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool initialized = (InitCrypto(), true);
   (void)initialized;
-  static const std::string base =
-      (std::filesystem::temp_directory_path() / ("fw6_crypto_fuzz_" + std::to_string(getpid()))).string();
+  static const std::string base = fuzz_scratch::Folder() + "/input";
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   TOwned<CStringList> lines(New<CStringList>());
   for (const char* extension : {".ssf", ".sef", ".sse", ".tx_", ".dat"}) {
@@ -29,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CCryptography::LoadEncryptedTextFile(file, *lines);
     } catch (const Exception&) {
     }
-    std::filesystem::remove(file);
   }
   for (bool simple : {true, false}) {
     std::string text = bytes;

@@ -1,24 +1,21 @@
 // The framework-6 settings store over any ini text: typed reads, string
 // lists and objects never fail except with the store's own errors, and a
 // list's count never exceeds the keys the section holds.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "framework6/rtl/exceptions.h"
 #include "framework6/rtl/properties.h"
 #include "framework6/rtl/version.h"
+#include "scratch_folder.h"
 
 using namespace fw6;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string file =
-      (std::filesystem::temp_directory_path() / ("fw6_ini_fuzz_" + std::to_string(getpid()) + ".ini")).string();
+  static const std::string file = fuzz_scratch::Folder() + "/input.ini";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

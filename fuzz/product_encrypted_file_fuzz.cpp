@@ -2,8 +2,6 @@
 // way the desktop programs read it: from a file, through the two-call
 // decryption and into a string list. Whatever is read must agree between the
 // calls; nothing may raise out of them.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,22 +12,10 @@
 
 #include "delphi/platform_strings.h"
 #include "framework7/product/tarvo_utils.h"
-
-namespace {
-
-std::string& InputFile() {
-  static std::string name = [] {
-    char folder[] = "/tmp/product-encrypted-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    return std::string(folder) + "/input.ssf";
-  }();
-  return name;
-}
-
-}  // namespace
+#include "scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& name = InputFile();
+  static const std::string name = fuzz_scratch::Folder() + "/input.ssf";
   if (FILE* file = std::fopen(name.c_str(), "wb")) {
     if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);

@@ -11,6 +11,7 @@
 #include "platform/print_handover.h"
 #include "platform/printable_text.h"
 #include "platform/gdi_dc.h"
+#include "platform/gdi_device.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/spooler.h"
@@ -153,6 +154,14 @@ bool OpenPrinters(RunState& run) {
     return false;
   }
   if (run.targetPrinter->GetDC() == nullptr) {
+    // The print service's queue that feeds this very printer: a job printed
+    // there would come back here.
+    if (platform::FeedsVirtualPrinter(config.TargetPrinterName)) {
+      WriteLog("The target printer %s is the queue of the virtual printer %s, which cannot print to itself!\r\n",
+               config.TargetPrinterName.c_str(), config.PrinterName.c_str());
+      ShowMessage(MSG_PRINTER_NOT_SUPPORTED, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
+      return false;
+    }
     WriteLog("Could not open the target printer %s!\r\n", config.TargetPrinterName.c_str());
     ShowMessage(MSG_CANNOT_OPEN_TARGET_PRINTER, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
     return false;
@@ -195,6 +204,25 @@ bool JobCancelled(RunState& run) {
   return cancelled;
 }
 
+// What the job's queue says of the job beside its state (its status text):
+// `text`, or nothing more when empty. Whoever shows the queue (a print
+// service's job that the virtual printer prints for) passes it on.
+void SayJobStatus(const RunState& run, const std::string& text) {
+  if (!run.jobInSpooler) return;
+  std::string name = run.configuration->PrinterName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return;
+  DWORD needed = 0;
+  GetJobA(printer, run.jobInfo->JobID, 1, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed > 0 && GetJobA(printer, run.jobInfo->JobID, 1, buffer.data(), needed, &needed)) {
+    std::string status = text;
+    reinterpret_cast<JOB_INFO_1A*>(buffer.data())->pStatus = status.data();
+    SetJobA(printer, run.jobInfo->JobID, 1, buffer.data(), 0);
+  }
+  ClosePrinter(printer);
+}
+
 // The job's document on the target printer: dropped when the job failed or
 // was cancelled, so that nothing of it is printed; otherwise ended, which
 // hands it to the target printer. A document the printer refused fails the
@@ -212,7 +240,15 @@ void EndDocument(RunState& run) {
   } catch (...) {
     LogMessage(2, "EndDoc() caused an exception!\r\n");
   }
-  if (ended > 0) return;
+  if (ended > 0) {
+    // A printer that writes files (a PDF folder printer shared by every
+    // user, say): the log says which file is this job's.
+    const std::string place = platform::PrintedDocumentPlace(run.targetPrinter->GetDC());
+    if (!place.empty())
+      WriteLog("The target printer %s wrote the document to %s.\r\n", run.configuration->TargetPrinterName.c_str(),
+               place.c_str());
+    return;
+  }
   run.pagesPrinted = 0;  // nothing reached the printer
   TargetDocumentStopped(run, GetLastError());
 }
@@ -289,7 +325,11 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
   if (!dialog) applyOutputFormat();
   config.SetPrintJobCancellation(0);
   if (GetLogThreshold() == 0) config.Dump();
-  if (config.ShowSettingsDialog()) {
+  // The job waits meanwhile: its queue says for what.
+  if (dialog) SayJobStatus(run, "waiting for the user's answer in the dialog");
+  const bool dialogShown = config.ShowSettingsDialog() != 0;
+  if (dialog) SayJobStatus(run, "");
+  if (dialogShown) {
     config.ReadSettings();
     if (config.PrintJobCancellation != 0) {
       WriteLog("The print job was canceled by user.\r\n");

@@ -1,7 +1,9 @@
 #include "pending_bookings.h"
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
+#include <random>
 
 #include "platform/errors.h"
 #include "platform/file.h"
@@ -30,11 +32,16 @@ bool WriteAll(HANDLE file, const std::string& text) {
   return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
 }
 
-// A name of its own for a booking that no print service's job names.
+// A name of its own for a booking that no print service's job names: the
+// statistics database, which every user's jobs write into, knows its
+// bookings by name, so no other booking may ever have it.
 std::string OwnName() {
   static std::atomic<unsigned> counter{0};
+  static std::random_device random;
+  char unique[20];
+  std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
   return kOwnNamePrefix + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-         std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter.fetch_add(1));
+         std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter.fetch_add(1)) + "-" + unique;
 }
 
 }  // namespace
@@ -103,8 +110,8 @@ bool PendingBooking::MarkWrote(std::size_t records) { return text_.wrote = recor
 bool PendingBooking::MarkBooked() {
   text_.booked = true;
   // A booking of its own goes once booked: should its file outlive a
-  // crash, the job line on the disk already keeps the job from being booked
-  // twice, so the line need not wait for the disk.
+  // crash, the statistics database, which notes its key with its row, keeps
+  // it from being booked twice, so the line need not wait for the disk.
   if (NamedByItself()) return Record(BookedLine(), false);
   // What stays of a print service job's booking says only that it is booked.
   BookingText booked = text_;

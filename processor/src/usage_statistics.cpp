@@ -20,8 +20,8 @@ namespace {
 
 using SaveUsageStatisticsFn = int32_t (*)(const char*, const char*, const char*, const char*, const char*,
                                           const char*, int32_t, int32_t, int32_t);
-using SaveUsageStatisticsAtFn = int32_t (*)(const char*, const char*, const char*, const char*, const char*,
-                                            const char*, int32_t, int32_t, int32_t, int64_t);
+using SaveUsageStatisticsOnceFn = int32_t (*)(const char*, const char*, const char*, const char*, const char*,
+                                              const char*, int32_t, int32_t, int32_t, int64_t, const char*);
 using SaveUsageDetailsFn = int32_t (*)(const char*, const char*, const char*, int32_t, int32_t, int32_t, int32_t,
                                        int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 
@@ -51,22 +51,23 @@ int32_t WithStatisticsExport(const CAppConfig& configuration, const char* export
 int32_t CallSaveUsageStatistics(const CAppConfig& configuration, const char* databasePath, const char* reserved,
                                 const char* password, const char* userName, const char* printerName,
                                 const char* outputFormat, int32_t pageCount, int32_t savingsPercentage,
-                                int32_t checkDocument, int64_t printTime) {
+                                int32_t checkDocument, const std::string& bookingKey, int64_t printTime) {
   // The library answers 0 when the row was not written; why is its last error.
   std::string why;
   bool called = false;
-  auto call = [&](auto save, auto... time) {
+  auto call = [&](auto save, auto... booking) {
     called = true;
     SetLastError(ERROR_SUCCESS);
     const int32_t result = save(databasePath, reserved, password, userName, printerName, outputFormat, pageCount,
-                                savingsPercentage, checkDocument, time...);
+                                savingsPercentage, checkDocument, booking...);
     why = GetLastError() != ERROR_SUCCESS ? platform::LastErrorLine() : platform::ErrorLine(ERROR_INVALID_DATA);
     return result;
   };
   const int32_t jobNumber =
-      printTime != 0
-          ? WithStatisticsExport<SaveUsageStatisticsAtFn>(configuration, "SaveUsageStatisticsAt",
-                                                          [&](auto save) { return call(save, printTime); })
+      !bookingKey.empty()
+          ? WithStatisticsExport<SaveUsageStatisticsOnceFn>(
+                configuration, "SaveUsageStatisticsOnce",
+                [&](auto save) { return call(save, printTime, bookingKey.c_str()); })
           : WithStatisticsExport<SaveUsageStatisticsFn>(configuration, "SaveUsageStatistics", call);
   if (called && jobNumber <= 0)
     LogMessage(2, "The job could not be booked in the statistics database %s: %s\r\n", databasePath, why.c_str());
@@ -143,9 +144,11 @@ Written Write(const CAppConfig& configuration, const BookingText& booking, Pendi
   const std::string password = DatabasePassword(configuration);
   int32_t job = booking.job;
   if (job == 0) {
+    // The database itself knows whether a kept booking is in it already:
+    // this run's file may not have learnt it (a run ended in between).
     job = CallSaveUsageStatistics(configuration, databasePath.c_str(), "", password.c_str(), booking.user.c_str(),
                                   booking.printer.c_str(), booking.format.c_str(), booking.pages, booking.savings,
-                                  booking.check, late ? booking.time : 0);
+                                  booking.check, pending ? pending->Key() : "", late ? booking.time : 0);
     if (job <= 0) {
       if (pending) LogMessage(2, "The booking is kept and written with a later job.\r\n");
       return Written::Refused;

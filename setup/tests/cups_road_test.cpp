@@ -243,14 +243,23 @@ TEST_F(CupsRoad, AFailedJobEndsAbortedWithItsReasonAndBooksNothing) {
     std::string file;
     std::function<void()> arrange;
     platform::cups::JobEnd end;
+    std::string reason;  // empty: any
   };
   // A document the target refuses was handed over: the job ended there,
-  // and the target's job fails.
+  // and the target's job fails. The queue itself, chosen as the target (by
+  // its name, as `lpstat -e` lists it), would take its own job again.
   const Case cases[] = {
       {"a PostScript error", Document("broken.ps", "%!PS\n0 setgray 100 100 moveto nosuchoperator showpage\n"), [] {},
-       platform::cups::JobEnd::Aborted},
+       platform::cups::JobEnd::Aborted, ""},
       {"the target refuses", page, [this] { cups.FailCaptures(kTarget, 1, "out of paper"); },
-       platform::cups::JobEnd::Completed},
+       platform::cups::JobEnd::Completed, ""},
+      {"the queue as its own target", page,
+       [this] {
+         testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "TargetPrinterName", "Tovik_Sparlo");
+         if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+       },
+       platform::cups::JobEnd::Aborted,
+       "The target printer Tovik_Sparlo is the queue of the virtual printer Tovik Sparlo, which cannot print to itself!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,6 +268,9 @@ TEST_F(CupsRoad, AFailedJobEndsAbortedWithItsReasonAndBooksNothing) {
     EXPECT_EQ(outcome.end, c.end) << outcome.message;
     if (c.end == platform::cups::JobEnd::Aborted) {
       EXPECT_FALSE(outcome.message.empty());
+    }
+    if (!c.reason.empty()) {
+      EXPECT_EQ(outcome.message, c.reason);
     }
   }
   EXPECT_TRUE(cups.CapturedJobs(kTarget).empty());
@@ -344,6 +356,62 @@ TEST_F(CupsRoadOfAUser, ThePerJobDialogOpensOnTheDesktopOfTheSession) {
   EXPECT_EQ(ReadFile(root / "dialogs"),
             "/dialog DISPLAY=:77 XAUTHORITY=/run/x/auth\n/dialog DISPLAY=none XAUTHORITY=none\n");
   EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 2u);
+}
+
+// While the per-job dialog waits for the user's answer, the job's message
+// in CUPS (what `lpstat -l` shows) says so; once it is answered, that the
+// document renders. The dialog (a stand-in) and Ghostscript (a wrapper)
+// each wait for the test, which reads the message meanwhile.
+TEST_F(CupsRoadOfAUser, WhileTheDialogWaitsForTheUserTheJobsMessageSaysSo) {
+  std::map<std::string, int> fifos;
+  for (const char* name : {"dialog-up", "answered", "gs-up", "gs-go"}) {
+    const std::string path = root / name;
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    fifos[name] = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // neither side's open waits
+    ASSERT_GE(fifos[name], 0);
+  }
+  const auto executable = fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
+                          fs::perms::others_read;
+  const std::string program = WriteFile(root / "Program Files/Tovik Sparlo/Sparlo",
+                                        "#!/bin/sh\necho up > '" + (root / "dialog-up") + "'\nread answer < '" +
+                                            (root / "answered") + "'\n");
+  fs::permissions(program, executable);
+  const std::string gs = WriteFile(root / "gs", "#!/bin/sh\necho up > '" + (root / "gs-up") + "'\nread go < '" +
+                                                    (root / "gs-go") + "'\nexec /usr/bin/gs \"$@\"\n");
+  fs::permissions(gs, executable);
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
+  Set("ShowDialog", 1);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  // Each wait is bounded by two minutes, a safety net only.
+  const auto waitFor = [&](const char* fifo) {
+    pollfd up{fifos[fifo], POLLIN, 0};
+    char line[16];
+    return ::poll(&up, 1, 120000) == 1 && ::read(fifos[fifo], line, sizeof line) > 0;
+  };
+  const auto go = [&](const char* fifo) { return ::write(fifos[fifo], "go\n", 3) == 3; };
+  // The scheduler learns what the job says a moment after it says it.
+  const auto messageBecomes = [](int id, const std::string& expected) {
+    std::string message;
+    for (int looks = 0; looks < 1200 && message != expected; ++looks) {
+      message = platform::cups::LookAtJob(id).message;
+      if (message != expected) ::poll(nullptr, 0, 100);
+    }
+    return message;
+  };
+
+  const int id = Lp(Document("page.ps", BoxPage(612, 792)), {"-t", "Asks first"});
+  ASSERT_TRUE(waitFor("dialog-up"));
+  EXPECT_EQ(messageBecomes(id, "waiting for the user's answer in the dialog"),
+            "waiting for the user's answer in the dialog");
+  ASSERT_TRUE(go("answered"));
+  ASSERT_TRUE(waitFor("gs-up"));
+  EXPECT_EQ(messageBecomes(id, "rendering the document"), "rendering the document");
+  ASSERT_TRUE(go("gs-go"));
+  EXPECT_EQ(platform::cups::FollowJob(id).end, platform::cups::JobEnd::Completed);
+  setup_tests::WaitForTheJobsProcesses(cups.Pid());
+  EXPECT_EQ(cups.CapturedJobs(kTarget).size(), 1u);
+  for (const auto& [name, fd] : fifos) ::close(fd);
 }
 
 // PDF and image output through the queue as through `spool print`: written

@@ -4,12 +4,14 @@
 // the machine.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,6 +375,34 @@ TEST_F(JobOutcomeTest, ATargetFolderThatCannotBeWrittenFailsTheJobAndLosesNothin
   EXPECT_EQ(restarted.status, 0) << restarted.output;
   EXPECT_EQ(Printed().size(), 1u);
   ExpectNothingLeftBehind();
+}
+
+// The PDF printer's folder is every user's (sticky, as the installation for
+// every user makes it): files another user put there first, under the
+// names the job's document could be given, take nothing from it. Its name
+// has a part nobody can foretell, and the user's log names its file.
+TEST_F(JobOutcomeTest, ADocumentInTheSharedPdfFolderGetsANameNobodyTookFirstAndTheLogNamesIt) {
+  const fs::path folder = root / "Printers/Sparlo PDF";
+  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+  std::vector<fs::path> planted;
+  for (int job = 1; job <= 3; ++job)
+    for (const std::string suffix : {"", " (2)", " (3)"}) {
+      planted.push_back(testing_support::WriteFile(folder / (std::to_string(job) + "-doc" + suffix + ".pdf"), "%PDF-"));
+      ASSERT_EQ(::chown(planted.back().c_str(), 65534, 65534), 0);
+    }
+  const Outcome o = Print(kPage);
+  ASSERT_EQ(o.status, 0) << o.output;
+  std::vector<fs::path> documents;
+  for (const fs::path& file : Printed())
+    if (std::find(planted.begin(), planted.end(), file) == planted.end()) documents.push_back(file);
+  ASSERT_EQ(documents.size(), 1u);
+  const std::string name = documents[0].filename();
+  EXPECT_TRUE(std::regex_match(name, std::regex("[0-9]+-doc-[0-9a-f]{8}\\.pdf"))) << name;
+  EXPECT_EQ(testing_support::ReadFile(documents[0]).rfind("%PDF-1.", 0), 0u);
+  const std::string log = testing_support::ReadFile(root / "Users/tester/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find(" The target printer Sparlo PDF wrote the document to " + documents[0].string() + ".\r\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -125,6 +125,11 @@ TEST_F(SeveralUsers, EachPrintsPrivatelyAndControlsOnlyTheirOwnJobs) {
       Owned(pdf, owner, mode);
       EXPECT_EQ(mode, 0600u);
       EXPECT_EQ(Reads(*user, pdf), owner == user->uid);
+      // Each user's log names the file of their document, nobody else's.
+      const std::string log = ReadFile(Profile(*user) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+      EXPECT_EQ(log.find("The target printer Sparlo PDF wrote the document to " + pdf + ".") != std::string::npos,
+                owner == user->uid)
+          << log;
     }
   }
 

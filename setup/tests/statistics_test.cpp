@@ -112,6 +112,38 @@ TEST_F(StatisticsTest, JobsPrintedAtOnceAreAllRecorded) {
   EXPECT_EQ(Rows(dataFile, "select count(*) from UsageDetails where PageNo = 1"), "3\n");
 }
 
+// A job's booking is written into the database and then marked as written
+// in its file: a run that ended in between (a crash, a kill) leaves the
+// file as it was kept. The database itself knows the booking (its key is
+// written with its row): the next job does not book it a second time.
+TEST_F(StatisticsTest, ABookingWrittenBeforeItsRunEndedIsNotBookedAgain) {
+  testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettings, "AdvUsageStat", 1);
+  const std::string document = WriteDocument(root / "doc.ps", 2);
+  const fs::path library = installFolder + "libPelnorLib.so", away = root / "libPelnorLib.so";
+  char appData[win::MAX_PATH] = "";
+  ASSERT_EQ(win::SHGetFolderPathA(nullptr, win::CSIDL_APPDATA, nullptr, win::SHGFP_TYPE_CURRENT, appData), win::S_OK);
+  const fs::path bookings = fs::path(appData) / "Ulmer/Sparlo/Bookings";
+  // A booking as it is kept before it is written: the first job's, which
+  // waits while the statistics library is missing.
+  fs::rename(library, away);
+  ASSERT_EQ(Print(document), 0);
+  fs::rename(away, library);
+  std::vector<fs::path> kept(fs::directory_iterator(bookings), {});
+  ASSERT_EQ(kept.size(), 1u);
+  const std::string asKept = testing_support::ReadFile(kept[0]);
+
+  ASSERT_EQ(Print(document), 0);  // its own row, then the one that waited
+  EXPECT_FALSE(fs::exists(kept[0]));
+  EXPECT_EQ(Rows(dataFile, "select count(*) from UsageHistory"), "2\n");
+  // The second job's run ended just after it wrote the booking.
+  testing_support::WriteFile(kept[0], asKept);
+  ASSERT_EQ(Print(document), 0);
+  EXPECT_FALSE(fs::exists(kept[0]));
+  EXPECT_EQ(Rows(dataFile, "select JobID, NumOfPages from UsageHistory order by JobID"), "1|2\n2|2\n3|2\n");
+  EXPECT_EQ(Rows(dataFile, "select JobID, count(*) from UsageDetails group by JobID order by JobID"),
+            "1|2\n2|2\n3|2\n");
+}
+
 // A PDF or image job, where no page passes through the processor, is booked
 // with the pages the spooler counts for it (those its document announces), not
 // with the files Ghostscript wrote; a job with no count is written and not booked.

@@ -38,22 +38,28 @@ PELNOR_EXPORT std::int32_t SaveUsageStatistics(const char* dataSource, const cha
   try {
     return SaveJob(dataSource, password,
                    {Text(userName), Text(printerName), Text(printOutFormat), numOfPages, sparSetting, isCheckDocument,
-                    ""});
+                    "", ""});
   } catch (...) {
     return 0;
   }
 }
 
-// The same for a job booked late: its row carries the time it printed.
-PELNOR_EXPORT std::int32_t SaveUsageStatisticsAt(const char* dataSource, const char* /*reserved*/,
-                                                 const char* password, const char* userName, const char* printerName,
-                                                 const char* printOutFormat, std::int32_t numOfPages,
-                                                 std::int32_t sparSetting, std::int32_t isCheckDocument,
-                                                 std::int64_t printTime) {
+// The same for a booking kept until it is written: `bookingKey` names it,
+// and the database notes it with the row, so that a booking written before
+// is not written again (the answer is the number its row got then). A job
+// booked late carries `printTime`, when it printed (seconds since 1970; 0:
+// now).
+PELNOR_EXPORT std::int32_t SaveUsageStatisticsOnce(const char* dataSource, const char* /*reserved*/,
+                                                   const char* password, const char* userName,
+                                                   const char* printerName, const char* printOutFormat,
+                                                   std::int32_t numOfPages, std::int32_t sparSetting,
+                                                   std::int32_t isCheckDocument, std::int64_t printTime,
+                                                   const char* bookingKey) {
   try {
+    if (Text(bookingKey).empty()) return 0;
     return SaveJob(dataSource, password,
                    {Text(userName), Text(printerName), Text(printOutFormat), numOfPages, sparSetting, isCheckDocument,
-                    LocalTimeText(printTime)});
+                    printTime != 0 ? LocalTimeText(printTime) : "", Text(bookingKey)});
   } catch (...) {
     return 0;
   }

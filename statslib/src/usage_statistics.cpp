@@ -74,21 +74,48 @@ std::int32_t WriteJob(CTarvoDBClient& client, const UsageJob& job) {
   return client.Execute() == 0 ? jobId : 0;
 }
 
+// The bookings written, by their keys, each with its job's number: a table
+// of the library's own beside the statistics, made on first use, so that
+// the database itself knows which bookings it holds, written in the same
+// transaction as their rows. A run that ended between writing a booking's
+// row and noting so in the booking's file finds it here.
+constexpr const char* kBookingsTable =
+    "Create table if not exists Bookings (BookingKey text not null primary key, JobID integer not null)";
+
+// The number of the job the booking's row got, or 0 when it is not in the database.
+std::int32_t BookedJob(CTarvoDBClient& client, const std::string& key) {
+  client.PrepareCommand(kBookingsTable);
+  client.Execute();
+  client.OpenQuery("Select JobID from Bookings where BookingKey = :BookingKey", {{"BookingKey", key}});
+  return client.Query().Eof() ? 0 : static_cast<std::int32_t>(client.Query().FieldByName("JobID").AsInteger());
+}
+
+bool NoteBooking(CTarvoDBClient& client, const std::string& key, std::int32_t jobId) {
+  client.PrepareCommand("Insert into Bookings (BookingKey, JobID) values (:BookingKey, :JobID)");
+  client.SetParam("BookingKey", key);
+  client.SetParam("JobID", jobId);
+  return client.Execute() == 0;
+}
+
 }  // namespace
 
 std::int32_t SaveUsageStatistics(const std::string& connectionString, const UsageJob& job) {
   TOwnedClient client = ConnectedClient(connectionString);
   client->StartTransaction();
-  std::int32_t jobId = 0;
+  std::int32_t jobId = 0, booked = 0;
   try {
-    jobId = WriteJob(*client, job);
+    if (!job.BookingKey.empty()) booked = BookedJob(*client, job.BookingKey);
+    if (booked == 0) {
+      jobId = WriteJob(*client, job);
+      if (jobId != 0 && !job.BookingKey.empty() && !NoteBooking(*client, job.BookingKey, jobId)) jobId = 0;
+    }
   } catch (...) {
     client->RollbackTransaction();
     throw;
   }
   if (jobId == 0) {
     client->RollbackTransaction();
-    return 0;
+    return booked;
   }
   client->CommitTransaction();
   client->Disconnect();

@@ -21,11 +21,16 @@ struct UsageJob {
   // When the job printed, as the database writes its own time (local
   // "YYYY-MM-DD HH:MM:SS"); empty: now, the database's default.
   std::string PrintTime;
+  // The name of a booking kept until it is written: the database notes it
+  // with the row, so that it is never written twice; empty: none.
+  std::string BookingKey;
 };
 
 // The new job number, or 0 when nothing was written. The whole job (its
-// number, the look-ups and the row) is one transaction: two processes never
-// get the same number, and a failure leaves no row behind.
+// number, the look-ups, the row and its booking's key) is one transaction:
+// two processes never get the same number, and a failure leaves no row
+// behind. A booking whose key the database holds already is not written
+// again: the answer is the number its row got then.
 std::int32_t SaveUsageStatistics(const std::string& connectionString, const UsageJob& job);
 
 // The page's eight ink figures in argument order.

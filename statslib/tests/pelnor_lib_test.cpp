@@ -95,23 +95,33 @@ TEST_F(PelnorLibTest, JobsAreNumberedAndNamesFoundOrAdded) {
   EXPECT_EQ(Rows("select count(*) from UsageHistory where PrintTime is null"), "0\n");
 }
 
-// A job booked late carries the (local) time it printed; its number is
-// still the next one. A time no calendar holds writes nothing.
-TEST_F(PelnorLibTest, AJobBookedLateCarriesTheTimeItPrinted) {
-  auto saveAt =
-      reinterpret_cast<SaveUsageStatisticsAtProc>(win::GetProcAddress(library, "SaveUsageStatisticsAt"));
-  ASSERT_NE(saveAt, nullptr);
+// A booking kept until it is written is written once: its key goes into
+// the database with its row, in one transaction, so that writing it again
+// (its run ended before it could note that it was written) gives the same
+// job number and no second row. A booking written late carries the (local)
+// time its job printed; its number is still the next one. A time no
+// calendar holds writes nothing.
+TEST_F(PelnorLibTest, ABookingIsWrittenOnceWithTheTimeItsJobPrinted) {
+  auto saveOnce =
+      reinterpret_cast<SaveUsageStatisticsOnceProc>(win::GetProcAddress(library, "SaveUsageStatisticsOnce"));
+  ASSERT_NE(saveOnce, nullptr);
   std::tm printed{};
   printed.tm_year = 101, printed.tm_mon = 1, printed.tm_mday = 3, printed.tm_hour = 4, printed.tm_min = 5;
   printed.tm_sec = 6, printed.tm_isdst = -1;
   const std::int64_t time = std::mktime(&printed);
   ASSERT_EQ(Job("alice", "Laser 1", ""), 1);
-  EXPECT_EQ(saveAt(database.c_str(), "", kPassword, "bob", "Laser 1", "", 2, 25, 1, time), 2);
-  EXPECT_EQ(saveAt(database.c_str(), "", kPassword, "bob", "Laser 1", "", 2, 25, 1, INT64_MAX), 0);
+  EXPECT_EQ(saveOnce(database.c_str(), "", kPassword, "bob", "Laser 1", "", 2, 25, 1, time, "job-1"), 2);
+  EXPECT_EQ(saveOnce(database.c_str(), "", kPassword, "bob", "Laser 1", "", 2, 25, 1, time, "job-1"), 2);
+  EXPECT_EQ(saveOnce(database.c_str(), "", kPassword, "carol", "Laser 1", "", 4, 50, 0, 0, "7-urn:uuid:1"), 3);
+  EXPECT_EQ(saveOnce(database.c_str(), "", kPassword, "bob", "Laser 1", "", 2, 25, 1, INT64_MAX, "job-2"), 0);
+  EXPECT_EQ(saveOnce(database.c_str(), "", kPassword, "bob", "Laser 1", "", 2, 25, 1, time, ""), 0);
+  ASSERT_EQ(Job("alice", "Laser 1", ""), 4);
+  EXPECT_EQ(saveOnce(database.c_str(), "", kPassword, "carol", "Laser 1", "", 4, 50, 0, 0, "7-urn:uuid:1"), 3);
   EXPECT_EQ(Rows("select JobID, UserID, NumOfPages, SparSetting, IsCheckDocument, typeof(PrintTime), "
                  "strftime('%Y', PrintTime) > '2002' from UsageHistory order by JobID"),
-            "1|1|3|50|0|text|1\n2|2|2|25|1|text|0\n");
+            "1|1|3|50|0|text|1\n2|2|2|25|1|text|0\n3|3|4|50|0|text|1\n4|1|3|50|0|text|1\n");
   EXPECT_EQ(Rows("select PrintTime from UsageHistory where JobID = 2"), "2001-02-03 04:05:06\n");
+  EXPECT_EQ(Rows("select BookingKey, JobID from Bookings order by JobID"), "job-1|2\n7-urn:uuid:1|3\n");
 }
 
 TEST_F(PelnorLibTest, EachPageGetsOneRow) {
@@ -245,7 +255,7 @@ TEST_F(PelnorLibTest, AFileThatWasReadOnlyForAWhileRecordsAgainOnceWritable) {
 
 TEST_F(PelnorLibTest, TheLibraryExportsOnlyItsFunctions) {
   EXPECT_EQ(testing_support::ExportedSymbols(testing_support::BinPath("libPelnorLib.so")),
-            (std::set<std::string>{"GetVersion", "SaveUsageDetails", "SaveUsageStatistics", "SaveUsageStatisticsAt"}));
+            (std::set<std::string>{"GetVersion", "SaveUsageDetails", "SaveUsageStatistics", "SaveUsageStatisticsOnce"}));
 }
 
 TEST_F(PelnorLibTest, GetVersionFollowsTheTwoCallRule) {

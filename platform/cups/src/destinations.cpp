@@ -41,8 +41,8 @@ std::optional<Destination> DestinationOf(const cups_dest_t& dest) {
   // lpoptions alone name nothing the scheduler has.
   if (dest.instance != nullptr || Option(dest, "printer-uri-supported").empty()) return std::nullopt;
   const std::string device = Option(dest, "device-uri");
-  if (IsVirtualPrinterDevice(device)) return std::nullopt;
   Destination d;
+  d.feedsVirtualPrinter = IsVirtualPrinterDevice(device);
   d.name = dest.name;
   d.info = Option(dest, "printer-info");
   d.location = Option(dest, "printer-location");
@@ -57,7 +57,8 @@ std::optional<Destination> DestinationOf(const cups_dest_t& dest) {
 NamedDestination::NamedDestination(const Connection& connection, const std::string& name)
     : connection_(connection) {
   dest_ = cupsGetNamedDest(connection, name.c_str(), nullptr);
-  if (dest_ == nullptr || !DestinationOf(*dest_)) {
+  const std::optional<Destination> destination = dest_ != nullptr ? DestinationOf(*dest_) : std::nullopt;
+  if (!destination || destination->feedsVirtualPrinter) {
     if (dest_ != nullptr) cupsFreeDests(1, dest_);
     dest_ = nullptr;
     throw CupsError(ERROR_INVALID_PRINTER_NAME, "the print service has no printer " + name);
@@ -83,7 +84,7 @@ std::vector<Destination> ListDestinations() {
   const int count = cupsGetDests2(connection, &dests);
   std::vector<Destination> out;
   for (int i = 0; i < count; ++i)
-    if (auto d = DestinationOf(dests[i])) out.push_back(*d);
+    if (auto d = DestinationOf(dests[i]); d && !d->feedsVirtualPrinter) out.push_back(*d);
   cupsFreeDests(count, dests);
   return out;
 }

@@ -25,6 +25,9 @@ class PrintTarget {
   virtual bool End(int pages) = 0;
   // The document is dropped: nothing of it reaches the destination.
   virtual void Abort() = 0;
+  // After End: the file the document became, where the destination says
+  // so (a file, a printer that writes files); empty otherwise.
+  virtual std::string Place() const { return {}; }
 };
 
 // Writes all of `data` to a file descriptor; false with the last error set.

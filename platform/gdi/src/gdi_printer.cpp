@@ -43,6 +43,8 @@ struct PrinterDc : DeviceContext {
   // Why the document's bytes stopped reaching the target, taken when they
   // did: the last error is another call's by the time the document ends.
   DWORD writeError = ERROR_SUCCESS;
+  // The file the last document became, where its target says so.
+  std::string place;
 
   void ApplyDevMode(const DEVMODEA* requested) {
     devMode = device.devMode;
@@ -289,6 +291,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
   }
   platform::printing::PrintTarget* target = p->target.get();
   p->writeError = ERROR_SUCCESS;
+  p->place.clear();
   p->document = std::make_unique<platform::pdf::DocumentWriter>(
       [p, target](const void* data, std::size_t size) {
         if (target->Write(data, size)) return true;
@@ -362,7 +365,9 @@ int EndDoc(HDC dc) {
     SetLastError(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
     return SP_ERROR;
   }
-  return target->End(pages) ? 1 : SP_ERROR;
+  if (!target->End(pages)) return SP_ERROR;
+  p->place = target->Place();
+  return 1;
 }
 
 int AbortDoc(HDC dc) {
@@ -393,6 +398,11 @@ win::DWORD PrintDocumentError(win::HDC dc) {
   if (p == nullptr) return win::ERROR_INVALID_HANDLE;
   if (p->document == nullptr || p->Written()) return win::ERROR_SUCCESS;
   return p->writeError != win::ERROR_SUCCESS ? p->writeError : win::ERROR_WRITE_FAULT;
+}
+
+std::string PrintedDocumentPlace(win::HDC dc) {
+  const win::PrinterDc* p = win::PrinterFrom(dc);
+  return p != nullptr ? p->place : std::string();
 }
 
 }  // namespace platform

@@ -70,6 +70,8 @@ class FileTargetImpl : public PrintTarget {
     ::unlink(partial_.c_str());
   }
 
+  std::string Place() const override { return path_; }
+
  private:
   std::string path_;
   std::string partial_;

@@ -22,6 +22,7 @@
 #include "platform/process_memory_limit.h"
 #include "platform/sync.h"
 #include "platform/system.h"
+#include "../src/process_memory_look.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/sanitizers.h"
 
@@ -611,6 +612,34 @@ TEST_F(Process, AMemoryLimitKillsEachProcessOfItsThreadThatTakesMore) {
   }
   EXPECT_EQ(reached, 1);
   for (Eater* lives : {&before, &small, &otherThread}) EXPECT_EQ(lives->End(), "exit code 0");
+}
+
+// An id read from a thread's list of children names that child only until
+// it ends; by the time the limit looks, the id may be another process's.
+// Here the list read a moment ago names a process of another thread (as
+// one that took a freed id would be): neither measured nor killed. The
+// thread's own child, over the limit, is.
+TEST_F(Process, AMemoryLookKillsOnlyProcessesTheThreadStillListsAsItsChildren) {
+  const std::string child = BinPath("process_test_child");
+  Eater own, othersChild;
+  std::promise<void> looked;
+  std::thread other([&, done = looked.get_future()] {
+    othersChild.Start({child, "eat", "48"});
+    done.wait();  // a child of a thread that ended would pass to this one
+  });
+  EXPECT_EQ(othersChild.FirstWords(), "ate\n");
+  own.Start({child, "eat", "48"});
+  EXPECT_EQ(own.FirstWords(), "ate\n");
+  const std::string starter = "/proc/self/task/" + std::to_string(::gettid()) + "/children";
+  int over = 0;
+  platform::memory_look::LookAtProcesses(
+      starter, {static_cast<pid_t>(othersChild.info.dwProcessId), static_cast<pid_t>(own.info.dwProcessId)}, {},
+      32 << 20, [&] { ++over; });
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(own.Ended(), "ended by signal 9");
+  looked.set_value();
+  other.join();
+  EXPECT_EQ(othersChild.End(), "exit code 0");
 }
 
 DWORD ThreadBody(LPVOID parameter) {

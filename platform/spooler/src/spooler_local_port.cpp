@@ -1,7 +1,9 @@
 // The built-in monitor of folder ports: each document becomes a file in the
 // port's folder, written beside its final name and moved there at the end of
 // the document, so that a reader never sees half a file. A document whose
-// writing failed leaves nothing, and no document replaces a file.
+// writing failed leaves nothing, and no document replaces a file. In a
+// folder that every user prints into, no other user can foretell a
+// document's name, so nobody can put a file of theirs there first.
 #include <fcntl.h>
 #include <stdio.h>
 #include <strings.h>
@@ -38,7 +40,13 @@ struct FolderPort : KernelObject {
   std::string head;  // the first bytes, to tell the format
   DWORD failure = ERROR_SUCCESS;  // a write that failed spoils the document
   bool linked = false;  // the document is a job's spool file, taken whole
+  bool shared = false;  // the folder is one that other users may write into
 };
+
+// The document this thread placed last, by its job: the spooler's port
+// thread of a job is the thread that ends its document.
+thread_local DWORD placedJob = 0;
+thread_local std::string placedPath;
 
 // Names tried for a document's file while it is written.
 constexpr int kMostPartialNames = 16;
@@ -50,8 +58,17 @@ FolderPort* PortFrom(HANDLE port) {
 
 std::string PortsKey() { return MonitorKey(kLocalPortMonitor) + "\\Ports"; }
 
+// Sixteen hex digits nobody can foretell.
+std::string Unforeseeable() {
+  static std::random_device random;
+  char digits[20];
+  std::snprintf(digits, sizeof digits, "%08x%08x", random(), random());
+  return digits;
+}
+
 // "<job>-<document><extension>"; from the second try on " (n)" comes before
-// the extension.
+// the extension. In a folder other users may write into, "-" and eight hex
+// digits nobody can foretell come there every time.
 std::string FileName(const FolderPort& p, int attempt) {
   std::string name;
   for (unsigned char c : p.document) name += (c < 0x20 || c == '/' || c == '\\' || c == 0x7F) ? '_' : char(c);
@@ -60,7 +77,10 @@ std::string FileName(const FolderPort& p, int attempt) {
   const char* extension = p.head.rfind("%PDF", 0) == 0 ? ".pdf" : p.head.rfind("%!", 0) == 0 ? ".ps" : ".prn";
   const std::size_t n = std::strlen(extension);
   if (name.size() >= n && strcasecmp(name.c_str() + name.size() - n, extension) == 0) name.resize(name.size() - n);
-  if (attempt > 1) name += " (" + std::to_string(attempt) + ")";
+  if (p.shared)
+    name += "-" + Unforeseeable().substr(0, 8);
+  else if (attempt > 1)
+    name += " (" + std::to_string(attempt) + ")";
   return std::to_string(p.jobId) + "-" + name + extension;
 }
 
@@ -72,18 +92,19 @@ bool FolderStillThere(const FolderPort& p) {
          now.st_ino == then.st_ino;
 }
 
-// Moves the finished document to its name without ever replacing a file
-// (another machine's job of the same number, say); errno on failure.
-int PlaceDocument(const FolderPort& p) {
+// Moves the finished document to its name (`placed`) without ever
+// replacing a file (another machine's job of the same number, say); errno
+// on failure.
+int PlaceDocument(const FolderPort& p, std::string& placed) {
   constexpr int kMostNames = 1000;
   if (!FolderStillThere(p)) return ENOENT;
   for (int attempt = 1; attempt <= kMostNames; ++attempt) {
-    const std::string target = FileName(p, attempt);
-    if (::renameat2(p.folderFd, p.partial.c_str(), p.folderFd, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    placed = FileName(p, attempt);
+    if (::renameat2(p.folderFd, p.partial.c_str(), p.folderFd, placed.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // A file system without that rename: a new link fails on an existing name too.
-    if (::linkat(p.folderFd, p.partial.c_str(), p.folderFd, target.c_str(), 0) == 0)
+    if (::linkat(p.folderFd, p.partial.c_str(), p.folderFd, placed.c_str(), 0) == 0)
       return ::unlinkat(p.folderFd, p.partial.c_str(), 0), 0;
     if (errno != EEXIST) return errno;
   }
@@ -133,10 +154,7 @@ BOOL OpenFolderPort(LPSTR name, HANDLE* port) {
 // A name in the port's folder for the document while it is written: one
 // nobody can foretell, so that no file another user made first takes it.
 std::string PartialName(DWORD jobId) {
-  static std::random_device random;
-  char unique[20];
-  std::snprintf(unique, sizeof unique, "%08x%08x", random(), random());
-  return "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + "-" + unique + ".part";
+  return "." + std::to_string(jobId) + "-" + std::to_string(getpid()) + "-" + Unforeseeable() + ".part";
 }
 
 BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo) {
@@ -156,6 +174,8 @@ BOOL StartFolderDoc(HANDLE port, LPSTR, DWORD jobId, DWORD level, LPBYTE docInfo
   // The document is its user's alone, also in a folder that every user
   // prints into.
   p->folderFd = ::open(p->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat folder {};
+  p->shared = p->folderFd >= 0 && ::fstat(p->folderFd, &folder) == 0 && (folder.st_mode & S_IWOTH) != 0;
   for (int attempt = 0; p->folderFd >= 0 && p->fd < 0 && attempt < kMostPartialNames; ++attempt) {
     p->partial = PartialName(jobId);
     p->fd = ::openat(p->folderFd, p->partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -204,7 +224,8 @@ BOOL EndFolderDoc(HANDLE port) {
   int error = ::fsync(p->fd) == 0 ? 0 : errno;
   if (::close(p->fd) != 0 && error == 0) error = errno;
   p->fd = -1;
-  if (error == 0 && p->failure == ERROR_SUCCESS) error = PlaceDocument(*p);
+  std::string placed;
+  if (error == 0 && p->failure == ERROR_SUCCESS) error = PlaceDocument(*p, placed);
   if (error != 0 || p->failure != ERROR_SUCCESS) {
     DropDocument(*p);  // a spoiled document leaves nothing behind
     if (p->failure != ERROR_SUCCESS)
@@ -217,6 +238,8 @@ BOOL EndFolderDoc(HANDLE port) {
   }
   ::close(p->folderFd);
   p->folderFd = -1;
+  placedJob = p->jobId;
+  placedPath = p->folder + placed;
   return TRUE;
 }
 
@@ -285,6 +308,12 @@ bool LinkFolderDocument(HANDLE port, const std::string& dataPath) {
   p->head.assign(head, static_cast<std::size_t>(headBytes));
   p->linked = true;
   return true;
+}
+
+std::string TakePlacedDocument(DWORD jobId) {
+  if (jobId == 0 || jobId != placedJob) return {};
+  placedJob = 0;
+  return std::move(placedPath);
 }
 
 MONITOR LocalPortTable() {

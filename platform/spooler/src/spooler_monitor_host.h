@@ -61,5 +61,8 @@ win::MONITOR LocalPortTable();
 // link to it (another file system, say): the data then goes through
 // WritePort.
 bool LinkFolderDocument(win::HANDLE port, const std::string& dataPath);
+// The file that the document of job `jobId` became in a folder port's
+// folder, when this thread ended that document last; empty otherwise. Once.
+std::string TakePlacedDocument(win::DWORD jobId);
 
 }  // namespace platform::spooler

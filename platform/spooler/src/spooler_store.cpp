@@ -86,7 +86,8 @@ std::optional<PrinterRecord> LoadRegistryPrinter(const std::string& name) {
 std::optional<PrinterRecord> LoadPrinter(const std::string& name) {
   if (!IsPrinterName(name)) return std::nullopt;
   if (auto printer = LoadRegistryPrinter(name)) return printer;
-  if (auto printer = print_service::Printer(name)) return RecordOf(*printer);
+  // The queue that feeds the virtual printer prints nothing of its own.
+  if (auto printer = print_service::Printer(name); printer && !printer->feedsVirtualPrinter) return RecordOf(*printer);
   return std::nullopt;
 }
 
@@ -252,3 +253,15 @@ std::optional<MonitorRecord> FindMonitor(const std::string& name) {
 }
 
 }  // namespace platform::spooler
+
+namespace platform {
+
+bool FeedsVirtualPrinter(const std::string& printerName) {
+  return spooler::Guard<bool>(false, [&] {
+    if (!IsPrinterName(printerName) || spooler::LoadRegistryPrinter(printerName)) return false;
+    const auto printer = print_service::Printer(printerName);
+    return printer.has_value() && printer->feedsVirtualPrinter;
+  });
+}
+
+}  // namespace platform

@@ -7,6 +7,7 @@
 #include "print_target.h"
 #include "spooler_device.h"
 #include "spooler_error.h"
+#include "spooler_monitor_host.h"
 #include "spooler_registry.h"
 #include "spooler_store.h"
 
@@ -51,6 +52,8 @@ class SpoolerTarget : public PrintTarget {
     }
     const BOOL printed = EndDocPrinter(handle_);
     const DWORD error = GetLastError();
+    // The job ran on its port in this thread: a folder port says where it went.
+    place_ = printed ? spooler::TakePlacedDocument(job_) : std::string();
     // A job that failed on its port would wait in the queue: it goes, as
     // the document was not printed.
     if (!printed) SetJobA(handle_, job_, 0, nullptr, JOB_CONTROL_DELETE);
@@ -65,6 +68,8 @@ class SpoolerTarget : public PrintTarget {
     Close();
   }
 
+  std::string Place() const override { return place_; }
+
  private:
   void Close() {
     ClosePrinter(handle_);
@@ -74,6 +79,7 @@ class SpoolerTarget : public PrintTarget {
   std::string printer_;
   HANDLE handle_ = nullptr;
   DWORD job_ = 0;
+  std::string place_;
 };
 
 }  // namespace

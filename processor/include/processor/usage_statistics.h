@@ -14,12 +14,14 @@
 class CAppConfig;
 
 // The new job number, or 0 (also when the library or export is missing).
-// A job booked late gives when it printed (seconds since 1970) for its row's
-// time; 0 books it now.
+// A booking kept until it is written gives its key: the database notes it
+// with the row, and a booking it holds already is not written again (the
+// answer is its job number then). One booked late also gives when its job
+// printed (seconds since 1970) for its row's time; 0 books it now.
 int32_t CallSaveUsageStatistics(const CAppConfig& configuration, const char* databasePath, const char* reserved,
                                 const char* password, const char* userName, const char* printerName,
                                 const char* outputFormat, int32_t pageCount, int32_t savingsPercentage,
-                                int32_t checkDocument, int64_t printTime = 0);
+                                int32_t checkDocument, const std::string& bookingKey = "", int64_t printTime = 0);
 int32_t CallSaveUsageDetails(const CAppConfig& configuration, const char* databasePath, const char* reserved,
                              const char* password, int32_t jobNumber, int32_t pageNumber, const PageInkRecord& record);
 

@@ -10,13 +10,16 @@ using SaveUsageStatisticsProc = std::int32_t (*)(const char* dataSource, const c
                                                  const char* userName, const char* printerName,
                                                  const char* printOutFormat, std::int32_t numOfPages,
                                                  std::int32_t sparSetting, std::int32_t isCheckDocument);
-// SaveUsageStatistics for a job booked late: printTime is when it printed,
-// in seconds since 1970.
-using SaveUsageStatisticsAtProc = std::int32_t (*)(const char* dataSource, const char* reserved,
-                                                   const char* password, const char* userName,
-                                                   const char* printerName, const char* printOutFormat,
-                                                   std::int32_t numOfPages, std::int32_t sparSetting,
-                                                   std::int32_t isCheckDocument, std::int64_t printTime);
+// SaveUsageStatistics for a booking kept until it is written, named by
+// bookingKey: one the database holds already is not written again, and its
+// job number is the answer. printTime is when the job printed, in seconds
+// since 1970 (0: now).
+using SaveUsageStatisticsOnceProc = std::int32_t (*)(const char* dataSource, const char* reserved,
+                                                     const char* password, const char* userName,
+                                                     const char* printerName, const char* printOutFormat,
+                                                     std::int32_t numOfPages, std::int32_t sparSetting,
+                                                     std::int32_t isCheckDocument, std::int64_t printTime,
+                                                     const char* bookingKey);
 using SaveUsageDetailsProc = std::int32_t (*)(const char* dataSource, const char* reserved, const char* password,
                                               std::int32_t jobId, std::int32_t pageNo, std::int32_t originalCyan,
                                               std::int32_t actualCyan, std::int32_t originalMagenta,

@@ -109,4 +109,9 @@ win::HDC CreatePrinterDC(const DeviceDescription& device, const win::DEVMODEA* d
 // with the same error.
 win::DWORD PrintDocumentError(win::HDC dc);
 
+// The file that a printer DC's last document became, after EndDoc, where
+// its printer writes documents into files (a folder printer, a DC on a PDF
+// file); empty otherwise.
+std::string PrintedDocumentPlace(win::HDC dc);
+
 }  // namespace platform

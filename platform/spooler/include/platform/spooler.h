@@ -135,7 +135,8 @@ bool IsMonitorPortName(std::string_view name);
 
 // The built-in monitor of folder ports: a port whose name is a folder path
 // ending in "/" writes each document into that folder as
-// "<job id>-<document>.<pdf|ps|prn>".
+// "<job id>-<document>.<pdf|ps|prn>", and into a folder other users may write
+// into as "<job id>-<document>-<eight hex digits nobody can foretell>.<...>".
 constexpr const char* kLocalPortMonitor = "Local Port";
 // The driver of target printers, describing a device as gdi_device.h does.
 constexpr const char* kGenericPdfDriver = "Sparlo Generic PDF";
@@ -159,6 +160,11 @@ void WriteDriverDevice(const std::string& driverName, const DeviceDescription& d
 // queued with JOB_STATUS_ERROR and the reason as its status text (pStatus).
 // ERROR_INVALID_PRINTER_STATE when another living process prints it.
 win::BOOL PrintQueuedJob(win::DWORD id);
+
+// Whether `printerName` is the system print service's queue that feeds
+// this machine's virtual printer (its device is the virtual printer's own
+// backend): no printer to print on, and none of the printer list.
+bool FeedsVirtualPrinter(const std::string& printerName);
 
 // The spool folder of this process's jobs: <root>/Windows/System32/spool/PRINTERS,
 // or in the installation for every user "spool" in the user's profile folder

@@ -22,6 +22,9 @@ struct Destination {
   bool isDefault = false;
   bool acceptingJobs = true;
   bool stopped = false;
+  // Its device is the virtual printer's own backend: the queue that feeds
+  // the virtual printer, no printer to print on.
+  bool feedsVirtualPrinter = false;
 };
 
 // Every destination of the scheduler that libcups chooses (CUPS_SERVER, the
@@ -29,8 +32,9 @@ struct Destination {
 // printer's queue. Throws CupsError when the scheduler cannot be reached.
 std::vector<Destination> ListDestinations();
 
-// The destination of a name (case-insensitive), or nullopt. Throws CupsError
-// when the scheduler cannot be reached.
+// The destination of a name (case-insensitive), the virtual printer's queue
+// too (marked), or nullopt. Throws CupsError when the scheduler cannot be
+// reached.
 std::optional<Destination> FindDestination(const std::string& name);
 
 // The device a destination describes: its papers (each with its printable
