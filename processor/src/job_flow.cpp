@@ -154,6 +154,9 @@ bool OpenPrinters(RunState& run) {
   }
   if (run.targetPrinter->GetDC() == nullptr) {
     WriteLog("Could not open the target printer %s!\r\n", config.TargetPrinterName.c_str());
+    // A print service out of reach is why, not the printer.
+    if (run.targetPrinter->GetDCError() == ERROR_NOT_READY)
+      run.Fail(TargetDocumentFailure(config.TargetPrinterName, ERROR_NOT_READY));
     ShowMessage(MSG_CANNOT_OPEN_TARGET_PRINTER, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
     return false;
   }

@@ -437,6 +437,57 @@ TEST_F(UsersApart, AUsersBacklogHoldsUpNobodyElseAndPrintsInItsOrder) {
   EXPECT_EQ(Booked(), booked);
 }
 
+// Alice's document renders long, and lets the queue go to Bob's page; the
+// print service goes away, and her first page comes while it is away (a
+// Ghostscript of hers waits for the test before it renders). Every call
+// her rendering makes to the print service waits for it: once it is back,
+// her document prints once, as hers, and is booked once under her name;
+// nothing of it runs as the print service account.
+TEST_F(UsersApart, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsItsUser) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+  const std::string gate = folder + "/gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0666), 0);
+  ::chmod(gate.c_str(), 0666);
+  const int opener = ::open(gate.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(opener, 0);
+  const std::string gs = WriteFile(folder + "/gs-wrapper/gs", "#!/bin/sh\n[ \"$(id -u)\" = " +
+                                                                  std::to_string(alice.uid) + " ] && read line < '" +
+                                                                  gate + "'\nexec /usr/bin/gs \"$@\"\n");
+  for (const std::string& path : {fs::path(gs).parent_path().string(), gs})
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
+
+  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Long", document});
+  ASSERT_NE(hers, 0) << LpSaid();
+  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+  ASSERT_NE(his, 0) << LpSaid();
+  EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
+  ASSERT_EQ(platform::cups::LookAtJob(hers).stage, platform::cups::JobStage::Held);  // rendering apart
+  cups.Shutdown();
+  const std::string pass = "go\ngo\ngo\n";  // her first rendering, and any other
+  ASSERT_EQ(::write(opener, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
+  EXPECT_TRUE(cups.TurnAwayUntilCalledBy("PelnorRun"));
+  cups.StartAgain();
+
+  const platform::cups::JobOutcome outcome = Ended(hers);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo", alice.name + ": Long"}));
+  const std::string both = bob.name + "|1\n" + alice.name + "|1\n";
+  std::string booked = Booked();
+  for (int i = 0; i < 6000 && booked != both; ++i, ::usleep(20000)) booked = Booked();  // her follower books it
+  EXPECT_EQ(booked, both);
+  const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, printed"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);
+  ::close(opener);
+}
+
 // Alice's runs of the processor never overlap, whichever road her jobs
 // take: `spool print` beside a job of hers from an application, and root's
 // `spool print -u alice` beside her own `spool print`. Her runs share the
@@ -943,3 +994,4 @@ TEST_F(APerUserInstallation, IsReadableByItsUserAlone) {
 }
 
 }  // namespace
+
