@@ -314,29 +314,6 @@ void CupsScheduler::StartAgain() {
   if (pid_ <= 0) Launch();
 }
 
-bool CupsScheduler::TurnAwayUntilCalledBy(const std::string& program) const {
-  if (pid_ > 0) return false;
-  const int standIn = ListeningLocalSocket(Socket());
-  bool called = false;
-  for (pollfd wait{standIn, POLLIN, 0}; !called && ::poll(&wait, 1, 120000) == 1;) {
-    const int caller = ::accept4(standIn, nullptr, nullptr, SOCK_CLOEXEC);
-    if (caller < 0) continue;
-    ucred who{};
-    socklen_t size = sizeof who;
-    std::error_code error;
-    if (::getsockopt(caller, SOL_SOCKET, SO_PEERCRED, &who, &size) == 0) {
-      const auto exe = fs::read_symlink("/proc/" + std::to_string(who.pid) + "/exe", error).filename();
-      fprintf(stderr, "CALLER %s %d\n", exe.c_str(), (int)who.pid);
-      if (getenv("SCRATCH_COUNT") && exe == program) { static int n = 0; called = ++n >= atoi(getenv("SCRATCH_COUNT")); } else
-      called = exe == program;
-    }
-    ::close(caller);
-  }
-  ::close(standIn);
-  ::unlink(Socket().c_str());
-  return called;
-}
-
 void CupsScheduler::Crash(bool devices) {
   std::vector<pid_t> children;
   for (const auto& entry : fs::directory_iterator("/proc")) {

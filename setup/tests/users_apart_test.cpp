@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,6 +176,16 @@ class UsersApart : public setup_tests::SystemInstallation {
     struct stat st {};
     const std::string log = Profile(user) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log";
     return ::stat(log.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  }
+
+  // Whether a thread of a process sleeps (a wait between two calls).
+  static bool SleepsBetweenCalls(pid_t pid) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+      const long call = std::atol(ReadFile(task.path() / "syscall").c_str());
+      if (call == SYS_clock_nanosleep || call == SYS_nanosleep) return true;
+    }
+    return false;
   }
 
   // What `user` owns in the machine root and in their home folder.
@@ -470,7 +481,18 @@ TEST_F(UsersApart, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsI
   cups.Shutdown();
   const std::string pass = "go\ngo\ngo\n";  // her first rendering, and any other
   ASSERT_EQ(::write(opener, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
-  EXPECT_TRUE(cups.TurnAwayUntilCalledBy("PelnorRun"));
+  // Her first page reached the print service's printer, which is away: the
+  // processor waits for it (it sleeps between its calls), or fails.
+  const std::string log = Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log";
+  bool met = false;
+  for (int i = 0; i < 12000 && !met; ++i, ::usleep(10000)) {
+    met = ReadFile(log).find("refused the document") != std::string::npos;
+    std::error_code gone;
+    for (const pid_t pid : testing_support::JobProgramsOf(cups.Socket()))
+      met = met || (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() == "PelnorRun" &&
+                    SleepsBetweenCalls(pid));
+  }
+  EXPECT_TRUE(met);
   cups.StartAgain();
 
   const platform::cups::JobOutcome outcome = Ended(hers);
@@ -480,10 +502,9 @@ TEST_F(UsersApart, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsI
   std::string booked = Booked();
   for (int i = 0; i < 6000 && booked != both; ++i, ::usleep(20000)) booked = Booked();  // her follower books it
   EXPECT_EQ(booked, both);
-  const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
-  EXPECT_NE(log.find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, printed"),
+  EXPECT_NE(ReadFile(log).find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, printed"),
             std::string::npos)
-      << log;
+      << ReadFile(log);
   EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);
   ::close(opener);
 }
@@ -616,6 +637,32 @@ TEST_F(UsersApart, RootsJobsAndEveryJobUnderRunAsUserZeroRunAsThePrintServiceAcc
   EXPECT_TRUE(fs::exists(root + "/Users/lp/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
   for (const std::string& path : OwnedBy(alice)) EXPECT_EQ(path.rfind(root, 0), std::string::npos) << path;
   EXPECT_FALSE(fs::exists(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
+}
+
+// A run of Alice's job that the backend could not make hers (it starts the
+// job program as the print service account, as for root's jobs) prints
+// nothing as that account: the job fails, saying why.
+TEST_F(UsersApart, ARunOfAUsersJobNeverPrintsAsThePrintServiceAccount) {
+  const auto& alice = users[0];
+  JoinPrintService();
+  const std::string out = folder + "/job.out";
+  const auto service = platform::LookUpAccount(platform::kPrintServiceAccount);
+  ASSERT_TRUE(service);
+  const std::string program = root + "/Program Files/Tovik Sparlo/tovik-sparlo-job";
+  const int code = testing_support::RunAs(
+      *service, {"/bin/sh", "-c", "exec \"$0\" \"$@\" < '" + document + "'", program, "--as=service", "7", alice.name,
+                 "Memo", "1", "job-uuid=urn:uuid:6b0e3a8a-0a56-3a4e-5f33-0f4bd0f6a1c7"},
+      {"PATH=/usr/bin:/bin", "SPARLO_ROOT=" + root, "SPARLO_USER=" + alice.name, "HOME=/",
+       "CUPS_SERVER=" + cups.Socket()},
+      out);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(ReadFile(out).find("ERROR: Tovik Sparlo runs each job as its user, and this run of the job of " +
+                               alice.name + " could not"),
+            std::string::npos)
+      << ReadFile(out);
+  EXPECT_TRUE(cups.CapturedJobs("Capture").empty());
+  EXPECT_EQ(Booked(), "");
+  EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);  // nothing rendered as the account
 }
 
 // Nobody takes a user's name before the user has an account: another user

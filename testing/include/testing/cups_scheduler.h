@@ -72,12 +72,6 @@ class CupsScheduler {
   // it is started again.
   void Shutdown();
   void StartAgain();
-  // While it is stopped: stands in at its local socket, where the jobs'
-  // programs call it, and turns every caller away (the connection closed at
-  // once, as by a scheduler that went down while it answered) until a
-  // process that runs `program` has called; false when none did within two
-  // minutes (a safety net).
-  bool TurnAwayUntilCalledBy(const std::string& program) const;
 
   // Kills the scheduler (SIGKILL), as a power cut would, and starts it again
   // on its folder: its job files are as they were when it started (it
