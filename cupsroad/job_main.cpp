@@ -40,6 +40,7 @@
 #include "platform/linux_account.h"
 #include "platform/cups/job_options.h"
 #include "platform/cups/jobs.h"
+#include "platform/cups/out_of_reach.h"
 #include "platform/machine_root.h"
 #include "platform/print_handover.h"
 #include "platform/printable_text.h"
@@ -304,7 +305,6 @@ ps::HandOverStatus HandOverOf(const std::string& incoming) {
 // a time for a user; it ends when nothing is left to follow.
 int FollowHandOvers() {
   const auto longest = std::chrono::seconds(2);
-  constexpr auto kLongestUnreachable = std::chrono::minutes(5);
   auto lastReached = std::chrono::steady_clock::now();
   std::chrono::milliseconds wait(50);
   std::set<std::string> forgotten;  // looked at once: the print service no longer knows them
@@ -349,7 +349,7 @@ int FollowHandOvers() {
     // user's next job, whose follower asks again.
     const auto now = std::chrono::steady_clock::now();
     if (reached) lastReached = now;
-    if (now - lastReached > kLongestUnreachable) return 0;
+    if (now - lastReached > platform::cups::LongestOutOfReach()) return 0;
     if (ended) {
       if (!configuration) {
         configuration = std::make_unique<CAppConfig>();

@@ -448,65 +448,123 @@ TEST_F(UsersApart, AUsersBacklogHoldsUpNobodyElseAndPrintsInItsOrder) {
   EXPECT_EQ(Booked(), booked);
 }
 
-// Alice's document renders long, and lets the queue go to Bob's page; the
-// print service goes away, and her first page comes while it is away (a
-// Ghostscript of hers waits for the test before it renders). Every call
-// her rendering makes to the print service waits for it: once it is back,
-// her document prints once, as hers, and is booked once under her name;
-// nothing of it runs as the print service account.
-TEST_F(UsersApart, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsItsUser) {
+// Alice's document renders long, and lets the queue go to Bob's page; then
+// the print service goes away, and her first page comes while it is away
+// (a Ghostscript of hers waits for the test before it renders).
+class AnOutage : public UsersApart {
+ protected:
+  void SetUp() override {
+    UsersApart::SetUp();
+    if (IsSkipped()) return;
+    JoinPrintService();
+    testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+    const std::string gate = folder + "/gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0666), 0);
+    ::chmod(gate.c_str(), 0666);
+    opener = ::open(gate.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(opener, 0);
+    const std::string gs = WriteFile(folder + "/gs-wrapper/gs", "#!/bin/sh\n[ \"$(id -u)\" = " +
+                                                                    std::to_string(users[0].uid) + " ] && read line < '" +
+                                                                    gate + "'\nexec /usr/bin/gs \"$@\"\n");
+    for (const std::string& path : {fs::path(gs).parent_path().string(), gs})
+      fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
+  }
+  void TearDown() override {
+    if (opener >= 0) ::close(opener);
+    UsersApart::TearDown();
+  }
+
+  // Her job, rendering apart with the print service away, and its first
+  // page come: its processor waits for the print service (it sleeps
+  // between its calls), or fails.
+  int RenderingApartMeetsTheOutage() {
+    const int hers = Lp(users[0], {"-d", "Tovik_Sparlo", "-t", "Long", document});
+    EXPECT_NE(hers, 0) << LpSaid();
+    const int his = Lp(users[1], {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+    EXPECT_NE(his, 0) << LpSaid();
+    EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
+    EXPECT_EQ(platform::cups::LookAtJob(hers).stage, platform::cups::JobStage::Held);  // rendering apart
+    // His follower has booked his (hers renders on at the gate).
+    const std::string bobs = users[1].name + "|1\n";
+    std::string booked;
+    for (int i = 0; i < 6000 && (booked = setup_tests::Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
+                                                             "select u.UserName, h.NumOfPages from UsageHistory h "
+                                                             "join Users u on u.UserID = h.UserID")) != bobs;
+         ++i)
+      ::usleep(20000);
+    EXPECT_EQ(booked, bobs);
+    cups.Shutdown();
+    const std::string pass = "go\ngo\ngo\n";  // her first rendering, and any other
+    EXPECT_EQ(::write(opener, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
+    bool met = false;
+    for (int i = 0; i < 12000 && !met; ++i, ::usleep(10000)) {
+      met = Log().find("refused the document") != std::string::npos;
+      std::error_code gone;
+      for (const pid_t pid : testing_support::JobProgramsOf(cups.Socket()))
+        met = met || (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() == "PelnorRun" &&
+                      SleepsBetweenCalls(pid));
+    }
+    EXPECT_TRUE(met);
+    return hers;
+  }
+  std::string Log() const { return ReadFile(Profile(users[0]) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"); }
+  // The jobs booked once the followers are done.
+  std::string BookedWhenDone(const std::string& expected) {
+    std::string booked = Booked();
+    for (int i = 0; i < 6000 && booked != expected; ++i, ::usleep(20000)) booked = Booked();
+    return booked;
+  }
+
+  int opener = -1;
+};
+
+// Every call her rendering makes to the print service waits for it: once
+// it is back, her document prints once, as hers, and is booked once under
+// her name; nothing of it runs as the print service account.
+TEST_F(AnOutage, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsItsUser) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  JoinPrintService();
-  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
-  const std::string gate = folder + "/gate";
-  ASSERT_EQ(::mkfifo(gate.c_str(), 0666), 0);
-  ::chmod(gate.c_str(), 0666);
-  const int opener = ::open(gate.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(opener, 0);
-  const std::string gs = WriteFile(folder + "/gs-wrapper/gs", "#!/bin/sh\n[ \"$(id -u)\" = " +
-                                                                  std::to_string(alice.uid) + " ] && read line < '" +
-                                                                  gate + "'\nexec /usr/bin/gs \"$@\"\n");
-  for (const std::string& path : {fs::path(gs).parent_path().string(), gs})
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-  testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
-
-  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Long", document});
-  ASSERT_NE(hers, 0) << LpSaid();
-  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
-  ASSERT_NE(his, 0) << LpSaid();
-  EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
-  ASSERT_EQ(platform::cups::LookAtJob(hers).stage, platform::cups::JobStage::Held);  // rendering apart
-  cups.Shutdown();
-  const std::string pass = "go\ngo\ngo\n";  // her first rendering, and any other
-  ASSERT_EQ(::write(opener, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
-  // Her first page reached the print service's printer, which is away: the
-  // processor waits for it (it sleeps between its calls), or fails.
-  const std::string log = Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log";
-  bool met = false;
-  for (int i = 0; i < 12000 && !met; ++i, ::usleep(10000)) {
-    met = ReadFile(log).find("refused the document") != std::string::npos;
-    std::error_code gone;
-    for (const pid_t pid : testing_support::JobProgramsOf(cups.Socket()))
-      met = met || (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() == "PelnorRun" &&
-                    SleepsBetweenCalls(pid));
-  }
-  EXPECT_TRUE(met);
+  const int hers = RenderingApartMeetsTheOutage();
   cups.StartAgain();
 
   const platform::cups::JobOutcome outcome = Ended(hers);
   EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
   EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo", alice.name + ": Long"}));
-  const std::string both = bob.name + "|1\n" + alice.name + "|1\n";
-  std::string booked = Booked();
-  for (int i = 0; i < 6000 && booked != both; ++i, ::usleep(20000)) booked = Booked();  // her follower books it
-  EXPECT_EQ(booked, both);
-  EXPECT_NE(ReadFile(log).find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, printed"),
+  EXPECT_EQ(BookedWhenDone(bob.name + "|1\n" + alice.name + "|1\n"), bob.name + "|1\n" + alice.name + "|1\n");
+  EXPECT_NE(Log().find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, printed"),
             std::string::npos)
-      << ReadFile(log);
+      << Log();
   EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);
-  ::close(opener);
+}
+
+// The print service stays away longer than a call waits for it (here three
+// seconds): her job fails, saying why; her rendering, over, waits for the
+// print service to let her job go on, which then ends aborted with the
+// reason, never completed. Nothing of it prints or is booked.
+TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnceThePrintServiceIsBack) {
+  const auto& bob = users[1];
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 3);
+  const int hers = RenderingApartMeetsTheOutage();
+  const std::string waits = "Job " + std::to_string(hers) +
+                            " of the print service: the print service cannot be reached: the job goes on in the "
+                            "queue once it is back";
+  for (int i = 0; i < 6000 && Log().find(waits) == std::string::npos; ++i) ::usleep(20000);
+  EXPECT_NE(Log().find(waits), std::string::npos) << Log();
+  cups.StartAgain();
+
+  const std::string reason =
+      "The document could not be handed over to the target printer Capture: the print service could not be reached.";
+  const platform::cups::JobOutcome outcome = Ended(hers);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo"}));
+  EXPECT_EQ(Booked(), bob.name + "|1\n");
+  EXPECT_NE(Log().find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, failed: " +
+                       reason),
+            std::string::npos)
+      << Log();
 }
 
 // Alice's runs of the processor never overlap, whichever road her jobs

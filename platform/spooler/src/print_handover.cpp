@@ -503,7 +503,7 @@ bool HandOverDocument(const std::string& key, const cups::JobSettings& settings,
   // restart) costs the job nothing: once it is back, what reached it is
   // withdrawn and the document goes again, for as long as a call of the
   // print service waits for it.
-  const Clock::time_point giveUp = Clock::now() + cups::kLongestOutOfReach;
+  const Clock::time_point giveUp = Clock::now() + cups::LongestOutOfReach();
   for (;;) {
     bool cancelled = false;
     int job = 0;
