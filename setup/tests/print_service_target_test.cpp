@@ -106,8 +106,8 @@ TEST_F(PrintServiceTargetTest, AJobWhileThePrintServiceIsAwaySaysItCouldNotBeRea
   cups.Shutdown();
   std::string output;
   EXPECT_EQ(Print(&output), 1) << output;
-  EXPECT_NE(output.find("failed: The document could not be handed over to the target printer Office_Laser: the print "
-                        "service could not be reached."),
+  EXPECT_NE(output.find("failed: The target printer Office_Laser cannot be opened: the print service could not be "
+                        "reached."),
             std::string::npos)
       << output;
   EXPECT_EQ(Rows(dataFile, "select count(*) from UsageHistory"), "0\n");
