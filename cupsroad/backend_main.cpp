@@ -214,12 +214,19 @@ int StartAndWait(const Account* account, const char* as, bool settle, const std:
   // The job program's word that it lets the queue go comes as SIGIO, as
   // does its channel's end: one left pending is dropped, not fatal.
   ::signal(SIGIO, SIG_IGN);
+  // A job program that cannot be started leaves this backend as it was.
+  const auto notStarted = [&](int error, const int* opened) {
+    if (opened != nullptr)
+      for (int i : {0, 1}) ::close(opened[i]);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return Fail(std::string("cannot start the job program: ") + std::strerror(error));
+  };
   int channel[2];
-  if (::pipe2(channel, O_CLOEXEC) != 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
+  if (::pipe2(channel, O_CLOEXEC) != 0) return notStarted(errno, nullptr);
   std::fflush(stderr);
   const pid_t parent = ::getpid();
   const pid_t child = ::fork();
-  if (child < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
+  if (child < 0) return notStarted(errno, channel);
   if (child == 0) {
     const int word = ::fcntl(channel[1], F_DUPFD, 10);  // kept across exec
     if (word < 0) _exit(kBackendFailed);

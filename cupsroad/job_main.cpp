@@ -17,7 +17,6 @@
 // there (and withdraws one that is not whole), and --settle (the
 // backend's, when a run of this program was killed) does only that.
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -39,8 +38,10 @@
 #include "cups_road.h"
 #include "job_message_watch.h"
 #include "platform/errors.h"
+#include "platform/linux_account.h"
 #include "platform/cups/job_options.h"
 #include "platform/cups/jobs.h"
+#include "platform/cups/out_of_reach.h"
 #include "platform/machine_root.h"
 #include "platform/print_handover.h"
 #include "platform/printable_text.h"
@@ -105,12 +106,6 @@ bool Parse(int argc, char** argv, Arguments& a, std::string& why) {
   a.options = argv[6];
   if (argc == 8) a.file = argv[7];
   return true;
-}
-
-bool HasLocalAccount(const std::string& user) {
-  std::vector<char> buffer(16384);
-  passwd entry{}, *found = nullptr;
-  return ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
 }
 
 // The key of a port among its monitor's keys, as the port monitor reads
@@ -311,7 +306,6 @@ ps::HandOverStatus HandOverOf(const std::string& incoming) {
 // a time for a user; it ends when nothing is left to follow.
 int FollowHandOvers() {
   const auto longest = std::chrono::seconds(2);
-  constexpr auto kLongestUnreachable = std::chrono::minutes(5);
   auto lastReached = std::chrono::steady_clock::now();
   std::chrono::milliseconds wait(50);
   std::set<std::string> forgotten;  // looked at once: the print service no longer knows them
@@ -356,7 +350,7 @@ int FollowHandOvers() {
     // user's next job, whose follower asks again.
     const auto now = std::chrono::steady_clock::now();
     if (reached) lastReached = now;
-    if (now - lastReached > kLongestUnreachable) return 0;
+    if (now - lastReached > platform::cups::LongestOutOfReach()) return 0;
     if (ended) {
       if (!configuration) {
         configuration = std::make_unique<CAppConfig>();
@@ -403,8 +397,16 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
     return Fail("the print service did not authenticate " + a.user +
                 ", the user this job names, and Tovik Sparlo runs a job as its user only when the print service "
                 "has checked who sent it (the queue's operation policy \"" + kQueuePolicy + "\" has it check)");
-  if (a.as == kAsService && runAsUser != 0 && !HasLocalAccount(a.user))
-    return Fail("the user " + a.user + " has no account on this computer, and Tovik Sparlo runs each job as its user");
+  // Under RunAsUser 1 the print service account prints only root's jobs
+  // (nothing runs as root): any other job is its user's, or is not printed.
+  if (a.as == kAsService && runAsUser != 0) {
+    const auto account = platform::LookUpAccount(a.user.c_str());
+    if (!account)
+      return Fail("the user " + a.user + " has no account on this computer, and Tovik Sparlo runs each job as its user");
+    if (account->uid != 0)
+      return Fail("Tovik Sparlo runs each job as its user, and this run of the job of " + a.user +
+                  " could not: it is not printed as the print service's account");
+  }
   // The job's settings, logs and output have their place in this account's
   // profile folder where users have one: say plainly why not, if not.
   if (const std::string problem = ProfileProblem(); !problem.empty()) return Fail(problem);

@@ -13,9 +13,9 @@
 // cancel of it there cancels the rendering, and so does a scheduler that no
 // longer knows it. When done, it leaves how the job ended for the job's
 // next run and lets the job go on, which the queue then runs again at once
-// to end it so; a scheduler out of reach meanwhile is asked again for a
-// while, and a job still not let go is let go by the user's next job. The
-// machine's job-time limit still bounds the rendering.
+// to end it so; a scheduler out of reach meanwhile is waited for (a job
+// not let go meanwhile is let go by the user's next job). The machine's
+// job-time limit still bounds the rendering.
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -61,7 +61,7 @@ class QueueShare {
   std::optional<bool> MayLetGo(bool pastHold);
   void LetGoOfTheQueue();
   void FollowTheJob(std::unique_lock<std::mutex>& lock);
-  std::string LetTheJobGoOn();
+  std::string LetTheJobGoOn(bool endKept);
 
   StatusRelay& relay_;
   CancelOnSignal& cancel_;

@@ -163,6 +163,10 @@ bool OpenPrinters(RunState& run) {
       return false;
     }
     WriteLog("Could not open the target printer %s!\r\n", config.TargetPrinterName.c_str());
+    // A print service out of reach is why, not the printer.
+    if (run.targetPrinter->GetDCError() == ERROR_NOT_READY)
+      run.Fail("The target printer " + config.TargetPrinterName +
+               " cannot be opened: the print service could not be reached.");
     ShowMessage(MSG_CANNOT_OPEN_TARGET_PRINTER, MB_OK | MB_ICONERROR, config.TargetPrinterName.c_str());
     return false;
   }

@@ -203,8 +203,10 @@ TEST_F(PelnorRunTest, AJobThatCannotBePrintedStopsGhostscriptAndLeavesNothing) {
     const char* logged;  // the run's last words
   } cases[] = {
       {"printed", "Tovik Sparlo", "Office", 0, 0, nullptr},
+      // A name the registry does not have is the print service's to know,
+      // and there is none here.
       {"no target printer", "Tovik Sparlo", "No Such Printer", 0, 255,
-       "Could not open the target printer No Such Printer!"},
+       "The target printer No Such Printer cannot be opened: the print service could not be reached."},
       {"no virtual printer", "No Such Printer", "Office", 0, 255, "Could not open the virtual printer No Such Printer!"},
       {"target on the virtual printer's port", "Tovik Sparlo", "On Sparlo's Port", 0, 255,
        "The target printer On Sparlo's Port prints on the port"},

@@ -48,8 +48,11 @@ TEST_F(JobOutcomeTest, EveryFailureExitsWithItsReasonAndTheJobWaitsInErrorUntilR
       {"text file", "hello, world\n", nothing, nothing, "PostScript error /undefined in hello, on page 1.", {}},
       {"picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), nothing, nothing,
        "PostScript error /syntaxerror in (binary token, type=137) on page 1.", {}},
+      // A name the registry does not have is the print service's to know,
+      // and there is none here.
       {"unknown target printer", kPage, [&] { SetSetting("TargetPrinterName", "Nowhere"); },
-       [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); }, "Could not open the target printer Nowhere!", {}},
+       [&] { SetSetting("TargetPrinterName", "Sparlo PDF"); },
+       "The target printer Nowhere cannot be opened: the print service could not be reached.", {}},
       {"unknown virtual printer", kPage, [&] { SetSetting("PrinterName", "Nowhere"); },
        [&] { SetSetting("PrinterName", "Tovik Sparlo"); }, "Could not open the virtual printer Nowhere!", {}},
       {"the virtual printer as its own target", kPage, [&] { SetSetting("TargetPrinterName", "Tovik Sparlo"); },

@@ -99,6 +99,20 @@ TEST_F(PrintServiceTargetTest, AJobReachesThePrintServicesPrinterThinnedAndIsBoo
             "Office_Laser|50|1\n");
 }
 
+// The print service away when a job starts from a terminal: the job fails
+// at once, saying that the print service could not be reached (not that
+// the printer could not be opened); nothing is booked.
+TEST_F(PrintServiceTargetTest, AJobWhileThePrintServiceIsAwaySaysItCouldNotBeReached) {
+  cups.Shutdown();
+  std::string output;
+  EXPECT_EQ(Print(&output), 1) << output;
+  EXPECT_NE(output.find("failed: The target printer Office_Laser cannot be opened: the print service could not be "
+                        "reached."),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(Rows(dataFile, "select count(*) from UsageHistory"), "0\n");
+}
+
 TEST_F(PrintServiceTargetTest, AJobThePrintServiceDoesNotPrintFailsAndBooksNothing) {
   cups.FailCaptures("Office_Laser", 1, "paper jam");
   std::string output;
@@ -156,3 +170,4 @@ TEST_F(PrintServiceTargetTest, AJobDeletedAtThePrinterOrAPrinterThatRejectsJobsI
 }
 
 }  // namespace
+

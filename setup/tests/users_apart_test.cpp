@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,6 +176,16 @@ class UsersApart : public setup_tests::SystemInstallation {
     struct stat st {};
     const std::string log = Profile(user) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log";
     return ::stat(log.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  }
+
+  // Whether a thread of a process sleeps (a wait between two calls).
+  static bool SleepsBetweenCalls(pid_t pid) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+      const long call = std::atol(ReadFile(task.path() / "syscall").c_str());
+      if (call == SYS_clock_nanosleep || call == SYS_nanosleep) return true;
+    }
+    return false;
   }
 
   // What `user` owns in the machine root and in their home folder.
@@ -437,6 +448,125 @@ TEST_F(UsersApart, AUsersBacklogHoldsUpNobodyElseAndPrintsInItsOrder) {
   EXPECT_EQ(Booked(), booked);
 }
 
+// Alice's document renders long, and lets the queue go to Bob's page; then
+// the print service goes away, and her first page comes while it is away
+// (a Ghostscript of hers waits for the test before it renders).
+class AnOutage : public UsersApart {
+ protected:
+  void SetUp() override {
+    UsersApart::SetUp();
+    if (IsSkipped()) return;
+    JoinPrintService();
+    testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+    const std::string gate = folder + "/gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0666), 0);
+    ::chmod(gate.c_str(), 0666);
+    opener = ::open(gate.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(opener, 0);
+    const std::string gs = WriteFile(folder + "/gs-wrapper/gs", "#!/bin/sh\n[ \"$(id -u)\" = " +
+                                                                    std::to_string(users[0].uid) + " ] && read line < '" +
+                                                                    gate + "'\nexec /usr/bin/gs \"$@\"\n");
+    for (const std::string& path : {fs::path(gs).parent_path().string(), gs})
+      fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
+  }
+  void TearDown() override {
+    if (opener >= 0) ::close(opener);
+    UsersApart::TearDown();
+  }
+
+  // Her job, rendering apart with the print service away, and its first
+  // page come: its processor waits for the print service (it sleeps
+  // between its calls), or fails.
+  int RenderingApartMeetsTheOutage() {
+    const int hers = Lp(users[0], {"-d", "Tovik_Sparlo", "-t", "Long", document});
+    EXPECT_NE(hers, 0) << LpSaid();
+    const int his = Lp(users[1], {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+    EXPECT_NE(his, 0) << LpSaid();
+    EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
+    EXPECT_EQ(platform::cups::LookAtJob(hers).stage, platform::cups::JobStage::Held);  // rendering apart
+    // His follower has booked his (hers renders on at the gate).
+    const std::string bobs = users[1].name + "|1\n";
+    std::string booked;
+    for (int i = 0; i < 6000 && (booked = setup_tests::Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
+                                                             "select u.UserName, h.NumOfPages from UsageHistory h "
+                                                             "join Users u on u.UserID = h.UserID")) != bobs;
+         ++i)
+      ::usleep(20000);
+    EXPECT_EQ(booked, bobs);
+    cups.Shutdown();
+    const std::string pass = "go\ngo\ngo\n";  // her first rendering, and any other
+    EXPECT_EQ(::write(opener, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
+    bool met = false;
+    for (int i = 0; i < 12000 && !met; ++i, ::usleep(10000)) {
+      met = Log().find("refused the document") != std::string::npos;
+      std::error_code gone;
+      for (const pid_t pid : testing_support::JobProgramsOf(cups.Socket()))
+        met = met || (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() == "PelnorRun" &&
+                      SleepsBetweenCalls(pid));
+    }
+    EXPECT_TRUE(met);
+    return hers;
+  }
+  std::string Log() const { return ReadFile(Profile(users[0]) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"); }
+  // The jobs booked once the followers are done.
+  std::string BookedWhenDone(const std::string& expected) {
+    std::string booked = Booked();
+    for (int i = 0; i < 6000 && booked != expected; ++i, ::usleep(20000)) booked = Booked();
+    return booked;
+  }
+
+  int opener = -1;
+};
+
+// Every call her rendering makes to the print service waits for it: once
+// it is back, her document prints once, as hers, and is booked once under
+// her name; nothing of it runs as the print service account.
+TEST_F(AnOutage, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsItsUser) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  const int hers = RenderingApartMeetsTheOutage();
+  cups.StartAgain();
+
+  const platform::cups::JobOutcome outcome = Ended(hers);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Completed) << outcome.message;
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo", alice.name + ": Long"}));
+  EXPECT_EQ(BookedWhenDone(bob.name + "|1\n" + alice.name + "|1\n"), bob.name + "|1\n" + alice.name + "|1\n");
+  EXPECT_NE(Log().find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, printed"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);
+}
+
+// The print service stays away longer than a call waits for it (here three
+// seconds): her job fails, saying why; her rendering, over, waits for the
+// print service to let her job go on, which then ends aborted with the
+// reason, never completed. Nothing of it prints or is booked.
+TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnceThePrintServiceIsBack) {
+  const auto& bob = users[1];
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 3);
+  const int hers = RenderingApartMeetsTheOutage();
+  const std::string waits = "Job " + std::to_string(hers) +
+                            " of the print service: the print service cannot be reached: the job goes on in the "
+                            "queue once it is back";
+  for (int i = 0; i < 6000 && Log().find(waits) == std::string::npos; ++i) ::usleep(20000);
+  EXPECT_NE(Log().find(waits), std::string::npos) << Log();
+  cups.StartAgain();
+
+  const std::string reason =
+      "The document could not be handed over to the target printer Capture: the print service could not be reached.";
+  const platform::cups::JobOutcome outcome = Ended(hers);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo"}));
+  EXPECT_EQ(Booked(), bob.name + "|1\n");
+  EXPECT_NE(Log().find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, failed: " +
+                       reason),
+            std::string::npos)
+      << Log();
+}
+
 // Alice's runs of the processor never overlap, whichever road her jobs
 // take: `spool print` beside a job of hers from an application, and root's
 // `spool print -u alice` beside her own `spool print`. Her runs share the
@@ -565,6 +695,32 @@ TEST_F(UsersApart, RootsJobsAndEveryJobUnderRunAsUserZeroRunAsThePrintServiceAcc
   EXPECT_TRUE(fs::exists(root + "/Users/lp/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
   for (const std::string& path : OwnedBy(alice)) EXPECT_EQ(path.rfind(root, 0), std::string::npos) << path;
   EXPECT_FALSE(fs::exists(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
+}
+
+// A run of Alice's job that the backend could not make hers (it starts the
+// job program as the print service account, as for root's jobs) prints
+// nothing as that account: the job fails, saying why.
+TEST_F(UsersApart, ARunOfAUsersJobNeverPrintsAsThePrintServiceAccount) {
+  const auto& alice = users[0];
+  JoinPrintService();
+  const std::string out = folder + "/job.out";
+  const auto service = platform::LookUpAccount(platform::kPrintServiceAccount);
+  ASSERT_TRUE(service);
+  const std::string program = root + "/Program Files/Tovik Sparlo/tovik-sparlo-job";
+  const int code = testing_support::RunAs(
+      *service, {"/bin/sh", "-c", "exec \"$0\" \"$@\" < '" + document + "'", program, "--as=service", "7", alice.name,
+                 "Memo", "1", "job-uuid=urn:uuid:6b0e3a8a-0a56-3a4e-5f33-0f4bd0f6a1c7"},
+      {"PATH=/usr/bin:/bin", "SPARLO_ROOT=" + root, "SPARLO_USER=" + alice.name, "HOME=/",
+       "CUPS_SERVER=" + cups.Socket()},
+      out);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(ReadFile(out).find("ERROR: Tovik Sparlo runs each job as its user, and this run of the job of " +
+                               alice.name + " could not"),
+            std::string::npos)
+      << ReadFile(out);
+  EXPECT_TRUE(cups.CapturedJobs("Capture").empty());
+  EXPECT_EQ(Booked(), "");
+  EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);  // nothing rendered as the account
 }
 
 // Nobody takes a user's name before the user has an account: another user
@@ -944,3 +1100,4 @@ TEST_F(APerUserInstallation, IsReadableByItsUserAlone) {
 }
 
 }  // namespace
+

@@ -28,6 +28,28 @@ std::string WithoutUserInfo(const std::string& uri) {
   return uri.substr(0, start) + uri.substr(at + 1);
 }
 
+// Whether the last request of this thread failed (not merely found nothing).
+bool LastRequestFailed() {
+  const ipp_status_t status = cupsLastError();
+  return status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND;
+}
+
+// The scheduler's failure to answer: a connection it broke (a restart) is
+// one out of reach.
+CupsError Unanswered(const std::string& what) {
+  const ipp_status_t status = cupsLastError();
+  return CupsError(status == IPP_STATUS_ERROR_INTERNAL ? ERROR_NOT_READY : ErrorOfStatus(status),
+                   "the print service at " + SchedulerAddress() + " did not " + what + ": " + LastIppError());
+}
+
+// cupsGetNamedDest answers null both when the scheduler has no such
+// destination and when it did not answer: only the first is none.
+cups_dest_t* NamedDest(const Connection& connection, const std::string& name) {
+  cups_dest_t* dest = cupsGetNamedDest(connection, name.c_str(), nullptr);
+  if (dest == nullptr && LastRequestFailed()) throw Unanswered("say whether it has the printer " + name);
+  return dest;
+}
+
 bool IsVirtualPrinterDevice(const std::string& uri) {
   const std::size_t colon = uri.find(':');
   return colon != std::string::npos && uri.compare(0, colon, kVirtualPrinterScheme) == 0 &&
@@ -56,7 +78,7 @@ std::optional<Destination> DestinationOf(const cups_dest_t& dest) {
 
 NamedDestination::NamedDestination(const Connection& connection, const std::string& name)
     : connection_(connection) {
-  dest_ = cupsGetNamedDest(connection, name.c_str(), nullptr);
+  dest_ = NamedDest(connection, name);
   const std::optional<Destination> destination = dest_ != nullptr ? DestinationOf(*dest_) : std::nullopt;
   if (!destination || destination->feedsVirtualPrinter) {
     if (dest_ != nullptr) cupsFreeDests(1, dest_);
@@ -82,6 +104,7 @@ std::vector<Destination> ListDestinations() {
   Connection connection;
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(connection, &dests);
+  if (count == 0 && LastRequestFailed()) throw Unanswered("list its printers");
   std::vector<Destination> out;
   for (int i = 0; i < count; ++i)
     if (auto d = DestinationOf(dests[i]); d && !d->feedsVirtualPrinter) out.push_back(*d);
@@ -91,7 +114,7 @@ std::vector<Destination> ListDestinations() {
 
 std::optional<Destination> FindDestination(const std::string& name) {
   Connection connection;
-  cups_dest_t* dest = cupsGetNamedDest(connection, name.c_str(), nullptr);
+  cups_dest_t* dest = NamedDest(connection, name);
   if (dest == nullptr) return std::nullopt;
   std::optional<Destination> d = DestinationOf(*dest);
   cupsFreeDests(1, dest);

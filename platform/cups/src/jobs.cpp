@@ -288,6 +288,14 @@ void CancelJob(int id, const std::string& user) {
   connection.Request(JobRequest(IPP_OP_CANCEL_JOB, id, user), "/jobs/", "cannot cancel job " + std::to_string(id));
 }
 
+void SayOfJob(int id, const std::string& user, const std::string& message) {
+  Connection connection;
+  ipp_t* request = JobRequest(IPP_OP_SET_JOB_ATTRIBUTES, id, user);
+  ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, "job-printer-state-message", nullptr,
+               PrintableText(message, kMostMessageBytes).c_str());
+  connection.Request(request, "/jobs/", "cannot change the word on job " + std::to_string(id));
+}
+
 std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
   Connection connection;
   ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer);

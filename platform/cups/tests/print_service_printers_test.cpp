@@ -190,8 +190,9 @@ TEST_F(PrintServicePrinters, TheDefaultIsTheUsersChoiceElseThePrintServices) {
   EXPECT_EQ(defaultPrinter(), "Capture");
 }
 
-// Without a scheduler the folder printers remain, and the spool tool says
-// once why the print service's are missing.
+// Without a scheduler the folder printers remain, a printer the registry
+// does not have is one the print service cannot be asked about, and the
+// spool tool says once why the print service's are missing.
 TEST_F(PrintServicePrinters, AnUnreachableSchedulerLeavesTheFolderPrinters) {
   const auto printers = ListPrinters();
   ASSERT_EQ(printers.size(), 1u);
@@ -199,7 +200,7 @@ TEST_F(PrintServicePrinters, AnUnreachableSchedulerLeavesTheFolderPrinters) {
   std::string name = "Nowhere";
   HANDLE printer = nullptr;
   EXPECT_FALSE(OpenPrinterA(name.data(), &printer, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
 
   const std::string output = root / "printers.txt";
   EXPECT_EQ(testing_support::RunProgram({testing_support::BinPath("spool"), "printers"}, "", output, true), 0);

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,7 @@
 
 #include "handover_record.h"
 #include "platform/cups/bridge.h"
+#include "platform/cups/out_of_reach.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/regular_file.h"
@@ -398,6 +400,38 @@ HandOverStatus Release(Records& records, const HandOverRecord& r) {
   return Keep(records, r.job, [](HandOverRecord& kept) { kept.stage = HandOverStage::Released; });
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Takes `step` again while its status says that the print service cannot be
+// asked now (until `giveUp`); its last status.
+template <class Step>
+HandOverStatus WhileUnknown(Step&& step, Clock::time_point giveUp) {
+  HandOverStatus status;
+  try {
+    cups::WhileOutOfReach(
+        [&] {
+          status = step();
+          if (status.state == HandOver::Unknown && !status.forgotten) throw cups::CupsError(ERROR_NOT_READY, status.reason);
+        },
+        giveUp - Clock::now());
+  } catch (const cups::CupsError&) {
+  }
+  return status;
+}
+
+// What of an attempt at the hand-over reached the print service before it
+// went away (a job made there, its document not whole) is withdrawn once it
+// is back; false when it did not come back before `giveUp`.
+bool WithdrawUnfinished(Records& records, Clock::time_point giveUp) {
+  const std::optional<HandOverRecord> r = records.Read();
+  if (!r || r->job == 0 || r->stage != HandOverStage::Created) return true;
+  const HandOverStatus status = WhileUnknown([&] { return Look(records, *r); }, giveUp);
+  if (status.state == HandOver::Unknown && !status.forgotten) return false;
+  std::string why;
+  if (status.state == HandOver::Held) Bridge().cancel(CurrentUser(), r->job, why);
+  return true;
+}
+
 template <class Work>
 HandOverStatus Guarded(const std::string& key, Work&& work) {
   if (!IsKey(key)) return {};
@@ -406,6 +440,46 @@ HandOverStatus Guarded(const std::string& key, Work&& work) {
   } catch (const std::exception& e) {
     return Unknown({}, e.what());
   }
+}
+
+// One attempt at the hand-over: the job made held at the target and named
+// in the record, its document sent whole and recorded so. False with the
+// last error, `cancelled` when a cancel came, and why in `why`.
+bool SubmitHeld(Records& records, const cups::JobSettings& settings, int fd, bool& cancelled, int& job,
+                std::string& why) {
+  records.Update([&](HandOverRecord& r) {
+    cancelled = r.cancelled;
+    r = HandOverRecord{settings.printer, 0, HandOverStage::Created, cancelled, {}, {}, std::time(nullptr)};
+    return !cancelled;
+  });
+  if (cancelled) {
+    why = "the job was cancelled";
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return false;
+  }
+  const cups::Bridge& bridge = Bridge();
+  const auto named = [&](const cups::JobIdentity& made) {
+    try {
+      records.Update([&](HandOverRecord& r) {
+        cancelled = r.cancelled;
+        r.job = made.id;
+        r.uuid = made.uuid;
+        r.created = made.created;
+        return true;
+      });
+    } catch (const std::exception& e) {
+      why = e.what();
+      return false;  // never sent: it would print unrecorded
+    }
+    return !cancelled;
+  };
+  if (!bridge.submit(settings, fd, true, named, job, why)) return false;
+  records.Update([&](HandOverRecord& r) {
+    if (r.job != job || r.stage != HandOverStage::Created) return false;
+    r.stage = HandOverStage::HandedOver;
+    return true;
+  });
+  return true;
 }
 
 // The job is made at the target held and named in the record before its
@@ -425,33 +499,21 @@ bool HandOverDocument(const std::string& key, const cups::JobSettings& settings,
     if (status.state != HandOver::None && status.state != HandOver::NotPrinted) return settled(status);
     if (before->cancelled) spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
-  bool cancelled = false;
-  records.Update([&](HandOverRecord& r) {
-    cancelled = r.cancelled;
-    r = HandOverRecord{settings.printer, 0, HandOverStage::Created, cancelled, {}, {}, std::time(nullptr)};
-    return !cancelled;
-  });
-  if (cancelled) spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
-  int job = 0;
-  std::string why;
-  const cups::Bridge& bridge = Bridge();
-  const auto named = [&](const cups::JobIdentity& made) {
-    try {
-      records.Update([&](HandOverRecord& r) {
-        cancelled = r.cancelled;
-        r.job = made.id;
-        r.uuid = made.uuid;
-        r.created = made.created;
-        return true;
-      });
-    } catch (const std::exception& e) {
-      why = e.what();
-      return false;  // never sent: it would print unrecorded
-    }
-    return !cancelled;
-  };
-  if (!bridge.submit(settings, fd, true, named, job, why)) {
+  // A print service that goes away while the document goes there (a
+  // restart) costs the job nothing: once it is back, what reached it is
+  // withdrawn and the document goes again, for as long as a call of the
+  // print service waits for it.
+  const Clock::time_point giveUp = Clock::now() + cups::LongestOutOfReach();
+  for (;;) {
+    bool cancelled = false;
+    int job = 0;
+    std::string why;
+    if (SubmitHeld(records, settings, fd, cancelled, job, why))
+      return settled(WhileUnknown([&] { return Release(records, *records.Read()); }, giveUp));
     const DWORD error = cancelled ? ERROR_PRINT_CANCELLED : GetLastError();
+    if (!cancelled && (error == ERROR_NOT_READY || error == ERROR_GEN_FAILURE) && Clock::now() < giveUp &&
+        WithdrawUnfinished(records, giveUp))
+      continue;
     // Withdrawn by the print service's module: nothing of it is there.
     records.Update([&](HandOverRecord& r) {
       if (r.stage != HandOverStage::Created) return false;
@@ -461,12 +523,6 @@ bool HandOverDocument(const std::string& key, const cups::JobSettings& settings,
     });
     spooler::Fail(error, why);
   }
-  const HandOverRecord whole = records.Update([&](HandOverRecord& r) {
-    if (r.job != job || r.stage != HandOverStage::Created) return false;
-    r.stage = HandOverStage::HandedOver;
-    return true;
-  });
-  return settled(Release(records, whole));
 }
 
 }  // namespace

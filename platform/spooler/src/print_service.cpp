@@ -6,6 +6,7 @@
 
 #include "companion_library.h"
 #include "platform/cups/bridge.h"
+#include "platform/cups/out_of_reach.h"
 #include "platform/errors.h"
 #include "platform/print_handover.h"
 #include "spooler_error.h"
@@ -21,6 +22,16 @@ namespace {
 void ReportUnreachable(const std::string& why) {
   static std::atomic<bool> said{false};
   if (!said.exchange(true)) std::fprintf(stderr, "the print service's printers are unavailable: %s\n", why.c_str());
+}
+
+// A print service out of reach is asked again for a while (a restart
+// costs nothing) where nobody waits for the answer: in a process that
+// prints for one of its jobs, which the print service runs again anyway.
+// Elsewhere a person waits, and learns it at once.
+template <class Call>
+bool AskPrintService(Call&& call) {
+  if (IncomingJob().empty()) return call();
+  return cups::WhileOutOfReachSaid(call);
 }
 
 }  // namespace
@@ -40,7 +51,7 @@ std::vector<Destination> Printers() {
   const cups::Bridge* bridge = LoadedBridge();
   std::vector<Destination> printers;
   std::string why;
-  if (bridge != nullptr && !bridge->list(printers, why)) {
+  if (bridge != nullptr && !AskPrintService([&] { return bridge->list(printers, why); })) {
     ReportUnreachable(why);
     printers.clear();
   }
@@ -51,8 +62,9 @@ std::optional<Destination> Printer(const std::string& name) {
   const cups::Bridge* bridge = LoadedBridge();
   std::optional<Destination> printer;
   std::string why;
-  if (bridge != nullptr && !bridge->find(name, printer, why)) {
+  if (bridge != nullptr && !AskPrintService([&] { return bridge->find(name, printer, why); })) {
     ReportUnreachable(why);
+    if (GetLastError() == ERROR_NOT_READY) spooler::Fail(ERROR_NOT_READY, why);
     return std::nullopt;
   }
   return printer;
@@ -63,7 +75,8 @@ DeviceDescription Device(const std::string& name) {
   if (bridge == nullptr) spooler::Fail(ERROR_MOD_NOT_FOUND, "the print service's module cannot be loaded");
   DeviceDescription device;
   std::string why;
-  if (!bridge->device(name, device, why)) spooler::Fail(GetLastError(), why);
+  // The printer was there a moment ago: it is waited for everywhere.
+  if (!cups::WhileOutOfReachSaid([&] { return bridge->device(name, device, why); })) spooler::Fail(GetLastError(), why);
   return device;
 }
 

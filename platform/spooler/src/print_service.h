@@ -1,7 +1,7 @@
 // The system's print service (CUPS) as the spooler sees it: its printers
 // beside the registry's, their devices, and documents printed on them. The
 // print service's module is loaded on the first call; when it cannot be
-// loaded or its scheduler cannot be reached, the print service has no
+// loaded or its scheduler cannot be reached, the print service lists no
 // printers, and the process says so once on standard error.
 #pragma once
 #include <optional>
@@ -18,10 +18,13 @@ using cups::Destination;
 
 // Every printer of the print service (none when it cannot be reached).
 std::vector<Destination> Printers();
-// The printer of a name (case-insensitive); nullopt when there is none or
-// the print service cannot be reached.
+// The printer of a name (case-insensitive); nullopt when there is none.
+// Throws SpoolerError(ERROR_NOT_READY) when the print service cannot be
+// reached; a process that prints for one of its jobs asks it again for a
+// while first, as it does for the list.
 std::optional<Destination> Printer(const std::string& name);
-// Its device; throws SpoolerError when it cannot be learnt.
+// Its device, waited for while the print service is out of reach for a
+// while; throws SpoolerError when it cannot be learnt.
 DeviceDescription Device(const std::string& name);
 // Prints the PDF document in `fd` and follows the job to its end; false with
 // the last error set (ERROR_PRINT_CANCELLED for a cancelled job) and the

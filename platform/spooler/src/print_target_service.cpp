@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/cups/out_of_reach.h"
 #include "platform/errors.h"
 #include "platform/machine_root.h"
 #include "platform/system.h"
@@ -57,21 +56,20 @@ class PrintServiceTargetImpl : public PrintTarget {
 
   bool End(int) override {
     cups::JobSettings settings;
-    // The document is made: a print service out of reach is asked again.
-    const bool ready = cups::WhileOutOfReachSaid([&] {
-      return spooler::Guard<bool>(false, [&] {
-        // The page the DC drew on: its paper (portrait), turn and resolution.
-        const PageGeometry page = ComputePageGeometry(print_service::Device(printer_), devMode_);
-        settings.printer = printer_;
-        settings.title = title_;
-        settings.user = CurrentUser();
-        settings.paperWidth = page.landscape ? page.paperLength : page.paperWidth;
-        settings.paperLength = page.landscape ? page.paperWidth : page.paperLength;
-        settings.landscape = page.landscape;
-        settings.copies = devMode_.dmCopies > 0 ? devMode_.dmCopies : 1;
-        settings.dpi = page.dpiX;
-        return true;
-      });
+    // The document is made: its printer's device is waited for while the
+    // print service is out of reach.
+    const bool ready = spooler::Guard<bool>(false, [&] {
+      // The page the DC drew on: its paper (portrait), turn and resolution.
+      const PageGeometry page = ComputePageGeometry(print_service::Device(printer_), devMode_);
+      settings.printer = printer_;
+      settings.title = title_;
+      settings.user = CurrentUser();
+      settings.paperWidth = page.landscape ? page.paperLength : page.paperWidth;
+      settings.paperLength = page.landscape ? page.paperWidth : page.paperLength;
+      settings.landscape = page.landscape;
+      settings.copies = devMode_.dmCopies > 0 ? devMode_.dmCopies : 1;
+      settings.dpi = page.dpiX;
+      return true;
     });
     const bool printed = ready && print_service::PrintPdf(settings, fd_);
     const win::DWORD error = win::GetLastError();

@@ -81,14 +81,25 @@ std::optional<PrinterRecord> LoadRegistryPrinter(const std::string& name) {
   return p;
 }
 
-}  // namespace
-
-std::optional<PrinterRecord> LoadPrinter(const std::string& name) {
+// The printer of a name; throws SpoolerError(ERROR_NOT_READY) when only the
+// print service could say, and cannot be reached.
+std::optional<PrinterRecord> FindPrinter(const std::string& name) {
   if (!IsPrinterName(name)) return std::nullopt;
   if (auto printer = LoadRegistryPrinter(name)) return printer;
   // The queue that feeds the virtual printer prints nothing of its own.
   if (auto printer = print_service::Printer(name); printer && !printer->feedsVirtualPrinter) return RecordOf(*printer);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PrinterRecord> LoadPrinter(const std::string& name) {
+  try {
+    return FindPrinter(name);
+  } catch (const SpoolerError& e) {
+    if (e.code() != ERROR_NOT_READY) throw;
+    return std::nullopt;
+  }
 }
 
 PrintServiceListing ListPrintService() {
@@ -101,7 +112,7 @@ PrintServiceListing ListPrintService() {
 }
 
 PrinterRecord RequirePrinter(const std::string& name) {
-  auto printer = LoadPrinter(name);
+  auto printer = FindPrinter(name);
   if (!printer) Fail(ERROR_INVALID_PRINTER_NAME);
   return *printer;
 }

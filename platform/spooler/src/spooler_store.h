@@ -49,9 +49,13 @@ struct PrinterRecord {
   bool printService = false;
 };
 
-// The registry's printer of a name, else the print service's (case-insensitive).
+// The registry's printer of a name, else the print service's
+// (case-insensitive); none when only the print service could say and it
+// cannot be reached.
 std::optional<PrinterRecord> LoadPrinter(const std::string& name);
-PrinterRecord RequirePrinter(const std::string& name);  // ERROR_INVALID_PRINTER_NAME
+// ERROR_INVALID_PRINTER_NAME, or ERROR_NOT_READY when only the print service
+// could say and cannot be reached.
+PrinterRecord RequirePrinter(const std::string& name);
 // The registry's printers only: the print service's are changed there
 // (ERROR_ACCESS_DENIED).
 void RequireRegistryPrinter(const PrinterRecord& printer);

@@ -94,8 +94,11 @@ bool LookUpPrinter(const std::string& printerName, PrinterSetup& setup) {
 }
 
 std::unique_ptr<PrintTarget> PrinterTarget(const std::string& printerName) {
+  // A print service out of reach cannot say whether the printer is its own:
+  // no target, and the last error says why.
   const auto printer = spooler::Guard<std::optional<spooler::PrinterRecord>>(
-      std::nullopt, [&] { return spooler::LoadPrinter(printerName); });
+      std::nullopt, [&] { return std::optional(spooler::RequirePrinter(printerName)); });
+  if (!printer && GetLastError() == ERROR_NOT_READY) return nullptr;
   if (printer && printer->printService) return PrintServiceTarget(printer->name);
   return std::make_unique<SpoolerTarget>(printerName);
 }

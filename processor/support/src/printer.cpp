@@ -86,6 +86,7 @@ void CDeviceMetrics::Dump(const char* caption) const {
 CPrinter::CPrinter(const char* name) {
   std::snprintf(m_name, sizeof m_name, "%s", name ? name : "");
   m_dc = CreateDC(nullptr);
+  if (m_dc == nullptr) m_dcError = GetLastError();
   m_metrics = new CDeviceMetrics(m_dc);
 }
 

@@ -50,12 +50,15 @@ class CPrinter {
 
   const char* GetName() const { return m_name; }
   win::HDC GetDC() const { return m_dc; }
+  // Why the device context could not be made (0 when it was).
+  win::DWORD GetDCError() const { return m_dcError; }
   const CDeviceMetrics& GetMetrics() const { return *m_metrics; }
 
  private:
   char m_name[260] = "";
   char m_portName[260] = "";
   win::HDC m_dc = nullptr;
+  win::DWORD m_dcError = 0;
   win::DEVMODEA* m_devMode = nullptr;
   CDeviceMetrics* m_metrics = nullptr;
 };

@@ -78,6 +78,11 @@ bool MayChangeJob(int id, const std::string& user);
 // Throws CupsError.
 void CancelJob(int id, const std::string& user = {});
 
+// Gives a job that has not ended (no backend runs for it: a held job) the
+// word on it that `lpstat` shows, as its backend's last message would,
+// asked by `user`. Throws CupsError.
+void SayOfJob(int id, const std::string& user, const std::string& message);
+
 // The jobs of the requesting user at a printer that have not ended.
 std::vector<JobIdentity> OpenJobsAt(const std::string& printer);
 

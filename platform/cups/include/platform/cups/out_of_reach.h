@@ -10,10 +10,17 @@
 
 #include "platform/cups/cups_error.h"
 #include "platform/errors.h"
+#include "platform/platform_settings.h"
 
 namespace platform::cups {
 
-inline constexpr std::chrono::minutes kLongestOutOfReach{5};
+// How long a call waits for the print service:
+// HKLM\SOFTWARE\Tovik\Platform "PrintServiceWaitTime" (REG_DWORD, seconds;
+// five minutes when not set), read once a process.
+inline std::chrono::steady_clock::duration LongestOutOfReach() {
+  static const std::chrono::seconds longest(PlatformNumber("PrintServiceWaitTime").value_or(300));
+  return longest;
+}
 
 // Whether an error says that the print service cannot be reached now (it
 // did not answer, or broke the connection), not that it refused.
@@ -25,7 +32,7 @@ inline bool OutOfReach(const CupsError& error) {
 // is out of reach, asking again less often each time (from 50 ms up to 2 s),
 // for at most `longest`; then that error is thrown.
 template <class Call>
-auto WhileOutOfReach(Call&& call, std::chrono::steady_clock::duration longest = kLongestOutOfReach) {
+auto WhileOutOfReach(Call&& call, std::chrono::steady_clock::duration longest = LongestOutOfReach()) {
   const auto giveUp = std::chrono::steady_clock::now() + longest;
   std::chrono::milliseconds wait(50);
   for (;;) {
@@ -43,7 +50,7 @@ auto WhileOutOfReach(Call&& call, std::chrono::steady_clock::duration longest = 
 // error, as the print service's module answers (bridge.h): asked again
 // while that error is ERROR_NOT_READY.
 template <class Call>
-bool WhileOutOfReachSaid(Call&& call, std::chrono::steady_clock::duration longest = kLongestOutOfReach) {
+bool WhileOutOfReachSaid(Call&& call, std::chrono::steady_clock::duration longest = LongestOutOfReach()) {
   try {
     return WhileOutOfReach(
         [&] {
