@@ -612,17 +612,26 @@ TEST_F(OneJob, ALoopingDocumentEndsAtTheJobTimeLimitAndSaysSo) {
 // behind prints, and the loop is still ended at the job-time limit, which
 // its job says when it ends.
 TEST_F(OneJob, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
-  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 5);
+  // The loop lets the queue go about when it starts on its port: the limit
+  // leaves that ample time on a busy machine.
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 10);
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
   if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
   const int loop = Lp(Document("loop.ps", "%!PS\n{1 pop} loop\n"), {"-t", "Loop"});
   const int behind = Lp(document, {"-t", "Behind"});
+  // The loop's limit was set as it started on its port, before its
+  // processor: the job behind, which has the port only after the loop,
+  // renders without one (a few seconds under the sanitizers, more on a busy
+  // machine, which no short limit would allow).
+  for (int i = 0; i < 120000 && ProcessRunning("PelnorRun") <= 1; ++i) ::usleep(1000);
+  ASSERT_GT(ProcessRunning("PelnorRun"), 1);
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 0);
   cups.HeldJob(kTarget);
   cups.Release(kTarget);
   EXPECT_EQ(Ended(behind).end, JobEnd::Completed);
   const platform::cups::JobOutcome outcome = Ended(loop);
   EXPECT_EQ(outcome.end, JobEnd::Aborted);
-  EXPECT_NE(outcome.message.find("job-time limit of 5 seconds"), std::string::npos) << outcome.message;
+  EXPECT_NE(outcome.message.find("job-time limit of 10 seconds"), std::string::npos) << outcome.message;
   EXPECT_NE(UserLog().find("rendered apart from the queue, failed"), std::string::npos) << UserLog();
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), kPages);
