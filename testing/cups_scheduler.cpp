@@ -30,6 +30,7 @@
 #include "platform/cups/ppd.h"
 #include "platform/cups/queues.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 
 extern char** environ;
 
@@ -42,7 +43,6 @@ namespace {
 // The system's folders the scheduler's filters, drivers and helpers come from.
 constexpr const char* kSystemServerBin = "/usr/lib/cups";
 constexpr int kStopSeconds = 30;
-constexpr int kHoldMilliseconds = 120000;
 
 std::string UserName(uid_t uid) {
   if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
@@ -167,6 +167,16 @@ int ListeningLocalSocket(const std::string& path) {
 }
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// The lines of the scheduler's log about its jobs, without the debug lines
+// it writes as a job fails: how the jobs went, for a test that waited in vain.
+std::string JobLines(const std::string& log) {
+  std::istringstream lines(log);
+  std::string jobs;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("D ", 0) != 0 && line.find(" [Job ") != std::string::npos) jobs += line + "\n";
+  return jobs;
+}
 
 // Waits for a child to end, at most `seconds`; false when it has not.
 bool Reaped(pid_t pid, int seconds) {
@@ -490,9 +500,11 @@ int CupsScheduler::HeldJob(const std::string& queue) const {
   std::string text;
   for (;;) {
     pollfd wait{fd, POLLIN, 0};
-    if (::poll(&wait, 1, kHoldMilliseconds) != 1) {
+    if (::poll(&wait, 1, kPatienceMilliseconds) != 1) {
       ::close(fd);
-      throw std::runtime_error("no job of " + queue + " reached its device within two minutes");
+      throw std::runtime_error("no job of " + queue + " reached its device within " +
+                               std::to_string(kPatience.count() / 60000) +
+                               " minutes; the print service's log of its jobs:\n" + JobLines(ErrorLog()));
     }
     char buffer[64];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

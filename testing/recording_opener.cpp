@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 
 namespace testing_support {
 
@@ -30,7 +31,7 @@ RecordingOpener::RecordingOpener(const std::string& folder, const std::string& v
 RecordingOpener::~RecordingOpener() { unsetenv("SPARLO_OPENER"); }
 
 std::string RecordingOpener::Opened() const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   for (bool released = false; std::chrono::steady_clock::now() < deadline;) {
     const std::string record = ReadFile(record_);
     const std::size_t end = record.find('\n', read_);

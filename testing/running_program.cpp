@@ -61,11 +61,10 @@ bool RunningProgram::Reap(int milliseconds) {
 // What the test waits for (a file, a window) is looked at between waits of
 // 10 ms for the program's end.
 bool RunningProgram::WaitUntil(const std::function<bool()>& ready) {
-  for (int i = 0; i < 12000; ++i) {
-    if (ready()) return true;
-    if (Reap(10)) return false;
-  }
-  return false;
+  bool ended = false;
+  const bool met =
+      testing_support::WaitUntil([&] { return ready() || (ended = Reap(10)); }, std::chrono::milliseconds(0));
+  return met && !ended;
 }
 
 std::optional<int> RunningProgram::WaitForExit(int seconds) {

@@ -19,6 +19,7 @@
 #include "settings_store.h"
 #include "start_mode.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
 #include "testing/running_program.h"
@@ -62,14 +63,14 @@ class SparloProgram : public testing_support::MachineRootTest {
       win::CloseHandle(process);
     }
   };
-  // Waits while the program runs until `ready` holds (at most two minutes, a
-  // safety net for a loaded machine only).
+  // Waits while the program runs until `ready` holds (within the patience,
+  // a safety net only).
   bool WaitFor(win::HANDLE process, const std::function<bool()>& ready) {
-    for (int i = 0; i < 12000; ++i) {
-      if (ready()) return true;
-      if (win::WaitForSingleObject(process, 10) == win::WAIT_OBJECT_0) return false;
-    }
-    return false;
+    bool ended = false;
+    const bool met = testing_support::WaitUntil(
+        [&] { return ready() || (ended = win::WaitForSingleObject(process, 10) == win::WAIT_OBJECT_0); },
+        std::chrono::milliseconds(0));
+    return met && !ended;
   }
   bool WaitForMainWindow(win::HANDLE process) {
     return WaitFor(process, [] { return win::FindWindowA(sparlo_config::kMainFormClass, nullptr) != nullptr; });
@@ -133,7 +134,7 @@ TEST_F(SparloProgram, SigtermUnderTheJobDialogCancelsTheJob) {
   // Showing the window stores 0.
   ASSERT_TRUE(WaitFor(dialog.process, [this] { return Stored("PrintJobCancellation") == 0; }));
   ::kill(pid_t(process.dwProcessId), SIGTERM);
-  EXPECT_EQ(win::WaitForSingleObject(dialog.process, 120000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(win::WaitForSingleObject(dialog.process, testing_support::kPatienceMilliseconds), win::WAIT_OBJECT_0);
   EXPECT_EQ(Stored("PrintJobCancellation"), 1);
 }
 
@@ -191,7 +192,7 @@ TEST_F(SparloProgram, ALaterStartSignalsTheResidentInstanceAndOnlyAdministrators
   WriteFile(root / "msgbox/answers", "IDOK\n");
   EXPECT_EQ(Run("/dialog"), 0);  // beside the resident one
   EXPECT_EQ(Run("/uninstall"), 0);
-  EXPECT_EQ(win::WaitForSingleObject(first.process, 120000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(win::WaitForSingleObject(first.process, testing_support::kPatienceMilliseconds), win::WAIT_OBJECT_0);
   EXPECT_EQ(UserLog().find("FindWindow"), std::string::npos);
 
   testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "Administrators",
@@ -200,7 +201,7 @@ TEST_F(SparloProgram, ALaterStartSignalsTheResidentInstanceAndOnlyAdministrators
   ASSERT_TRUE(WaitForMainWindow(second.process));
   EXPECT_EQ(RunValue(), "\"" + BinPath("Sparlo") + "\" /hide");
   EXPECT_EQ(Run("/uninstall"), 0);
-  EXPECT_EQ(win::WaitForSingleObject(second.process, 120000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(win::WaitForSingleObject(second.process, testing_support::kPatienceMilliseconds), win::WAIT_OBJECT_0);
 }
 
 // A FIFO that took the branding file's name in the shared data folder (every
@@ -216,7 +217,7 @@ TEST_F(SparloProgram, AFifoInPlaceOfTheBrandingFileNeitherHoldsUpNorTakesTheShip
   Started resident{Start("/hide")};
   ASSERT_TRUE(WaitForMainWindow(resident.process));
   EXPECT_EQ(Run("/uninstall"), 0);
-  EXPECT_EQ(win::WaitForSingleObject(resident.process, 120000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(win::WaitForSingleObject(resident.process, testing_support::kPatienceMilliseconds), win::WAIT_OBJECT_0);
   EXPECT_NE(UserLog().find("Sparlo.ssf\". Not a regular file"), std::string::npos) << UserLog();
 }
 
@@ -239,7 +240,7 @@ TEST_F(SparloProgram, TheResidentInstanceKeepsItsDisplayInTheVolatileEnvironment
   EXPECT_EQ(Run("/dialog"), 0);
   EXPECT_EQ(kept("DISPLAY"), ":42");
   EXPECT_EQ(Run("/uninstall"), 0);
-  EXPECT_EQ(win::WaitForSingleObject(resident.process, 120000), win::WAIT_OBJECT_0);
+  EXPECT_EQ(win::WaitForSingleObject(resident.process, testing_support::kPatienceMilliseconds), win::WAIT_OBJECT_0);
   EXPECT_EQ(kept("DISPLAY"), "(none)");
   EXPECT_EQ(kept("XDG_RUNTIME_DIR"), "(none)");
   if (display) setenv("DISPLAY", savedDisplay.c_str(), 1); else unsetenv("DISPLAY");

@@ -17,6 +17,7 @@
 #include "authenticated_jobs.h"
 #include "cups_road.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 #include "testing/raster.h"
 #include "testing/running_program.h"
 
@@ -480,7 +481,8 @@ TEST_F(CupsBackend, AJobProgramThatLetsTheQueueGoGoesOnAloneWithTheJobHeld) {
   EXPECT_EQ(result.status, cups_road::kBackendHold) << result.output;
   EXPECT_FALSE(fs::exists(folder + "/run/rendered"));
   WriteFile(fifo, "go on\n");  // the job program still reads it
-  for (int i = 0; i < 120000 && ReadFile(folder + "/run/rendered") != "rendered\n"; ++i) ::usleep(1000);
+  testing_support::WaitUntil([&] { return ReadFile(folder + "/run/rendered") == "rendered\n"; },
+                             std::chrono::milliseconds(1));
   EXPECT_EQ(ReadFile(folder + "/run/rendered"), "rendered\n");
 }
 

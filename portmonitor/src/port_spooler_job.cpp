@@ -40,17 +40,13 @@ std::vector<BYTE> TwoCall(Query&& query) {
   return buffer;
 }
 
-std::vector<BYTE> QueryJob(HANDLE printer, DWORD jobId, DWORD level) {
-  return TwoCall([&](LPBYTE b, DWORD s, LPDWORD n) { return GetJobA(printer, jobId, level, b, s, n); });
-}
-
 }  // namespace
 
 SpoolerJobFacts ReadSpoolerJobFacts(const std::string& printerName, DWORD jobId) {
   SpoolerJobFacts facts;
   OpenedPrinter printer(printerName);
   if (printer.get() == nullptr) return facts;
-  const auto buffer = QueryJob(printer.get(), jobId, 2);
+  const auto buffer = platform::JobRecordOf(printer.get(), jobId, 2);
   if (buffer.empty()) return facts;
   const auto& job = *reinterpret_cast<const JOB_INFO_2A*>(buffer.data());
   facts.machineName = std::string(job.pMachineName ? job.pMachineName : "").substr(0, 255);
@@ -85,28 +81,22 @@ void FailJob(HeskPortRecord& record, const std::string& reason) {
   record.jobFailed = true;
   OpenedPrinter printer(record.printerName);
   if (printer.get() == nullptr) return;
-  DWORD needed = 0;
-  GetJobA(printer.get(), record.jobId, 1, nullptr, 0, &needed);
-  if (needed == 0) {
+  std::vector<BYTE> buffer = platform::JobRecordOf(printer.get(), record.jobId, 1);
+  if (buffer.empty()) {
     LogMessage(2, "(%s) Could not find the job #%d!\r\n", record.portName, static_cast<int>(record.jobId));
     return;
   }
-  std::vector<BYTE> buffer(needed);
   std::string status = reason;
-  if (GetJobA(printer.get(), record.jobId, 1, buffer.data(), needed, &needed)) {
-    auto& job = *reinterpret_cast<JOB_INFO_1A*>(buffer.data());
-    job.Status = JOB_STATUS_ERROR;
-    job.pStatus = status.data();
-    SetJobA(printer.get(), record.jobId, 1, buffer.data(), JOB_CONTROL_CANCEL);
-  } else {
-    SetJobA(printer.get(), record.jobId, 0, nullptr, JOB_CONTROL_CANCEL);
-  }
+  auto& job = *reinterpret_cast<JOB_INFO_1A*>(buffer.data());
+  job.Status = JOB_STATUS_ERROR;
+  job.pStatus = status.data();
+  SetJobA(printer.get(), record.jobId, 1, buffer.data(), JOB_CONTROL_CANCEL);
 }
 
 bool JobBeingDeleted(const HeskPortRecord& record) {
   OpenedPrinter printer(record.printerName);
   if (printer.get() == nullptr) return false;
-  const auto buffer = QueryJob(printer.get(), record.jobId, 1);
+  const auto buffer = platform::JobRecordOf(printer.get(), record.jobId, 1);
   return buffer.empty() || (reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status & JOB_STATUS_DELETING) != 0;
 }
 

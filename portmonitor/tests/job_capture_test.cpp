@@ -25,6 +25,7 @@
 #include "port_child.h"
 #include "port_test_support.h"
 #include "support/support_log.h"
+#include "testing/patience.h"
 #include "testing/sanitizers.h"
 
 using namespace win;
@@ -393,7 +394,7 @@ TEST_F(JobCaptureTest, TheFollowUpProgramStartsOnceTheDelayIsOverThoughTheProgra
   // A guard, not a measure: a follow-up program that waited for the program
   // would never come, as the program waits here.
   pollfd followUpStart{startedEnd, POLLIN, 0};
-  EXPECT_EQ(::poll(&followUpStart, 1, 60000), 1) << "no follow-up program while the program ran";
+  EXPECT_EQ(::poll(&followUpStart, 1, testing_support::kPatienceMilliseconds), 1) << "no follow-up program while the program ran";
   const int release = ::open(hold.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(release, 0);
   EXPECT_EQ(::write(release, "x", 1), 1);

@@ -198,12 +198,10 @@ bool JobCancelled(RunState& run) {
   std::string name = run.configuration->PrinterName;
   HANDLE printer = nullptr;
   if (!OpenPrinterA(name.data(), &printer, nullptr)) return false;
-  DWORD needed = 0;
-  GetJobA(printer, run.jobInfo->JobID, 1, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  const bool found = needed > 0 && GetJobA(printer, run.jobInfo->JobID, 1, buffer.data(), needed, &needed);
+  const std::vector<BYTE> buffer = platform::JobRecordOf(printer, run.jobInfo->JobID, 1);
   ClosePrinter(printer);
-  const bool cancelled = !found || (reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status & JOB_STATUS_DELETING);
+  const bool cancelled =
+      buffer.empty() || (reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status & JOB_STATUS_DELETING);
   if (cancelled) run.cancelled = true;
   return cancelled;
 }
@@ -216,10 +214,8 @@ void SayJobStatus(const RunState& run, const std::string& text) {
   std::string name = run.configuration->PrinterName;
   HANDLE printer = nullptr;
   if (!OpenPrinterA(name.data(), &printer, nullptr)) return;
-  DWORD needed = 0;
-  GetJobA(printer, run.jobInfo->JobID, 1, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  if (needed > 0 && GetJobA(printer, run.jobInfo->JobID, 1, buffer.data(), needed, &needed)) {
+  std::vector<BYTE> buffer = platform::JobRecordOf(printer, run.jobInfo->JobID, 1);
+  if (!buffer.empty()) {
     std::string status = text;
     reinterpret_cast<JOB_INFO_1A*>(buffer.data())->pStatus = status.data();
     SetJobA(printer, run.jobInfo->JobID, 1, buffer.data(), 0);

@@ -25,6 +25,7 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "small_disk.h"
+#include "testing/patience.h"
 #include "testing/recording_opener.h"
 #include "testing/talking_program.h"
 
@@ -33,6 +34,7 @@ namespace {
 using namespace cups_road_tests;
 using platform::cups::FollowJob;
 using platform::cups::JobEnd;
+using testing_support::WaitUntil;
 
 constexpr const char* kQueue = "Tovik_Sparlo";
 constexpr int kPages = 3;
@@ -52,13 +54,13 @@ class FolderEvents {
   FolderEvents(const FolderEvents&) = delete;
   FolderEvents& operator=(const FolderEvents&) = delete;
   // Waits until files whose names `match` have had `times` events; false
-  // when they have not (two minutes without an event are a safety net).
+  // when they have not (the patience without an event is a safety net).
   template <class Match>
   bool Seen(int times, Match&& match) {
     int seen = 0;
     while (watch_ >= 0 && seen < times) {
       pollfd wait{watch_, POLLIN, 0};
-      if (::poll(&wait, 1, 120000) != 1) break;
+      if (::poll(&wait, 1, testing_support::kPatienceMilliseconds) != 1) break;
       alignas(inotify_event) char events[4096];
       const ssize_t got = ::read(watch_, events, sizeof events);
       for (ssize_t at = 0; at < got;) {
@@ -127,7 +129,7 @@ class OneJob : public CupsRoad {
   // Waits until the queue has a job that has not ended (a bound is only a
   // safety net).
   static void WaitForAJobAt(const char* queue) {
-    for (int i = 0; i < 120000 && JobsAt(queue) <= 0; ++i) ::usleep(1000);
+    WaitUntil([&] { return JobsAt(queue) > 0; }, std::chrono::milliseconds(1));
   }
   // The jobs of a queue that have not ended.
   static int JobsAt(const char* queue) {
@@ -137,20 +139,16 @@ class OneJob : public CupsRoad {
     return count;
   }
   // How a job ended, as FollowJob says, but an aborted job is kept to be
-  // restarted (the scheduler's state polled; two minutes are a safety net).
+  // restarted (the scheduler's state polled; the patience is a safety net).
   static platform::cups::JobOutcome Ended(int id) {
-    for (int i = 0; i < 6000; ++i) {
-      const platform::cups::JobStatus status = platform::cups::LookAtJob(id);
-      if (status.stage == platform::cups::JobStage::Ended) return status.outcome;
-      ::usleep(20000);
-    }
-    return {};
+    platform::cups::JobStatus status;
+    if (!WaitUntil([&] { return (status = platform::cups::LookAtJob(id)).stage == platform::cups::JobStage::Ended; }))
+      return {};
+    return status.outcome;
   }
-  // Whether a job is held (within two minutes, a safety net).
+  // Whether a job is held (within the patience, a safety net).
   static bool HeldSoon(int id) {
-    for (int i = 0; i < 6000; ++i, ::usleep(20000))
-      if (platform::cups::LookAtJob(id).stage == platform::cups::JobStage::Held) return true;
-    return false;
+    return WaitUntil([&] { return platform::cups::LookAtJob(id).stage == platform::cups::JobStage::Held; });
   }
   // The id of a process the scheduler started that runs `program`; 0 when none does.
   pid_t ChildOfScheduler(const std::string& program) {
@@ -191,8 +189,8 @@ class OneJob : public CupsRoad {
   }
   // Waits until the record of the hand-over of the CUPS job `id` has been
   // read `times` times from now: each look of the user's follower of
-  // hand-overs at it reads it twice. False when it was not (two minutes
-  // without a read are a safety net).
+  // hand-overs at it reads it twice. False when it was not (the patience
+  // without a read is a safety net).
   bool RecordRead(int id, int times) {
     const std::string key = std::to_string(id) + "-";
     return FolderEvents(root / ("Users/" + jobUser + "/AppData/Local/Print Service Jobs"), IN_OPEN)
@@ -208,13 +206,10 @@ class OneJob : public CupsRoad {
       const long call = std::atol(ReadFile(proc + "/syscall").c_str());
       return call == SYS_clock_nanosleep || call == SYS_nanosleep;
     };
-    for (int i = 0; i < 100000; ++i, ::usleep(1000)) {
-      if (!asleep()) continue;
-      ::kill(pid, SIGSTOP);
-      for (int j = 0; j < 100000 && ReadFile(proc + "/stat").find(") T ") == std::string::npos; ++j) ::usleep(100);
-      return true;
-    }
-    return false;
+    if (!WaitUntil(asleep, std::chrono::milliseconds(1))) return false;
+    ::kill(pid, SIGSTOP);
+    return WaitUntil([&] { return ReadFile(proc + "/stat").find(") T ") != std::string::npos; },
+                     std::chrono::milliseconds(1));
   }
   void Restart(int id) {
     const std::string out = root / "restart.out";
@@ -553,7 +548,7 @@ TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown)
   const int target = cups.HeldJob(kTarget);
   cups.Crash(false);
   cups.Release(kTarget);  // the device goes on alone, and prints
-  for (int i = 0; i < 12000 && !cups.CapturedJobs(kTarget).count(target); ++i) ::usleep(10000);
+  WaitUntil([&] { return cups.CapturedJobs(kTarget).count(target) > 0; }, std::chrono::milliseconds(10));
   EXPECT_EQ(TargetPages(), kPages);
   WaitForTheJobsProcesses();
   EXPECT_EQ(BookedRows(), Booked(0));
@@ -569,7 +564,7 @@ TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown)
   // forgotten one's id, under which the capture keeps a job: taken away first).
   fs::remove_all(cups.CaptureFolder(kTarget) + "/job-" + std::to_string(target));
   PrintOneMore();
-  for (int i = 0; i < 6000 && BookedRows() != Booked(1); ++i) ::usleep(20000);  // the follower books it
+  WaitUntil([&] { return BookedRows() == Booked(1); });  // the follower books it
   EXPECT_EQ(BookedRows(), Booked(1)) << UserLog();
   const std::string log = UserLog(), said = "Whether job " + std::to_string(target) + " on Capture printed is not known";
   EXPECT_EQ(log.find(said), log.rfind(said)) << log;
@@ -582,7 +577,7 @@ TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown)
 TEST_F(OneJob, ABackendKilledWhileTheJobRendersNeverReportsTheJobCompleted) {
   const int id = Lp(document, {"-t", "Backend killed"});
   pid_t processor = 0;
-  for (int i = 0; i < 120000 && (processor = ProcessRunning("PelnorRun")) <= 1; ++i) ::usleep(1000);
+  WaitUntil([&] { return (processor = ProcessRunning("PelnorRun")) > 1; }, std::chrono::milliseconds(1));
   ASSERT_GT(processor, 1);
   ::kill(processor, SIGSTOP);
   const pid_t backend = ChildOfScheduler("tovik-sparlo");
@@ -623,8 +618,7 @@ TEST_F(OneJob, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
   // processor: the job behind, which has the port only after the loop,
   // renders without one (a few seconds under the sanitizers, more on a busy
   // machine, which no short limit would allow).
-  for (int i = 0; i < 120000 && ProcessRunning("PelnorRun") <= 1; ++i) ::usleep(1000);
-  ASSERT_GT(ProcessRunning("PelnorRun"), 1);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessRunning("PelnorRun") > 1; }, std::chrono::milliseconds(1)));
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 0);
   cups.HeldJob(kTarget);
   cups.Release(kTarget);
@@ -635,7 +629,7 @@ TEST_F(OneJob, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
   EXPECT_NE(UserLog().find("rendered apart from the queue, failed"), std::string::npos) << UserLog();
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), kPages);
-  for (int i = 0; i < 6000 && BookedRows() != Booked(1); ++i) ::usleep(20000);  // the follower books it
+  WaitUntil([&] { return BookedRows() == Booked(1); });  // the follower books it
   EXPECT_EQ(BookedRows(), Booked(1));
 }
 
@@ -659,7 +653,7 @@ TEST_F(OneJob, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), 2 * kPages);
   // The user's follower books both (the bound is only a safety net).
-  for (int i = 0; i < 6000 && BookedRows() != Booked(2); ++i) ::usleep(20000);
+  WaitUntil([&] { return BookedRows() == Booked(2); });
   EXPECT_EQ(BookedRows(), Booked(2)) << UserLog();
   EXPECT_NE(UserLog().find("Job " + std::to_string(first) + " of the print service: rendered apart from the queue, printed"),
             std::string::npos)
@@ -682,7 +676,7 @@ TEST_F(OneJob, ARenderingApartOutlastsAShortOutageOfThePrintService) {
   const int second = Lp(document, {"-t", "Second"});
   ASSERT_TRUE(HeldSoon(first));  // it let the queue go, and renders apart
   // Once its first page is on its way to the target.
-  for (int i = 0; i < 6000 && UserLog().find("m_RPrint: ") == std::string::npos; ++i) ::usleep(20000);
+  WaitUntil([&] { return UserLog().find("m_RPrint: ") != std::string::npos; });
   cups.Shutdown();
   // The rendering ends while the print service is away: all its pages are
   // on their way to the target, and the document is handed over next.
@@ -692,7 +686,7 @@ TEST_F(OneJob, ARenderingApartOutlastsAShortOutageOfThePrintService) {
     for (std::size_t at = 0; (at = log.find("m_RPrint: ", at)) != std::string::npos; ++at) ++pages;
     return pages;
   };
-  for (int i = 0; i < 6000 && printedPages() < kPages; ++i) ::usleep(20000);
+  WaitUntil([&] { return printedPages() >= kPages; });
   EXPECT_EQ(printedPages(), kPages);
   cups.StartAgain();
   for (int i = 0; i < 2; ++i) {  // the two target jobs
@@ -706,7 +700,7 @@ TEST_F(OneJob, ARenderingApartOutlastsAShortOutageOfThePrintService) {
   }
   WaitForTheJobsProcesses();
   EXPECT_EQ(TargetPages(), 2 * kPages);
-  for (int i = 0; i < 6000 && BookedRows() != Booked(2); ++i) ::usleep(20000);  // the follower books them
+  WaitUntil([&] { return BookedRows() == Booked(2); });  // the follower books them
   EXPECT_EQ(BookedRows(), Booked(2)) << UserLog();
   EXPECT_NE(UserLog().find("Job " + std::to_string(first) +
                            " of the print service: rendered apart from the queue, printed; the job goes on"),
@@ -753,7 +747,7 @@ TEST_F(OneJob, PdfOutputOfALongRenderingThatLetTheQueueGoIsShownAndBooked) {
   const int first = Lp(Document("long.ps", pages), {"-t", "First"});
   // Its processor has read the settings once its Ghostscript runs: the job
   // behind it prints.
-  for (int i = 0; i < 120000 && ProcessRunning("gs") <= 1; ++i) ::usleep(1000);
+  WaitUntil([&] { return ProcessRunning("gs") > 1; }, std::chrono::milliseconds(1));
   testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "PrintOutFormat", "");
   if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
   const int second = Lp(document, {"-t", "Second"});
@@ -780,8 +774,7 @@ TEST_F(OneJob, PdfOutputOfALongRenderingThatLetTheQueueGoIsShownAndBooked) {
   // The user's follower books the job behind (the bound is only a safety net).
   const std::string database = setup_tests::CommonDocumentsFolder() + "Sparlo.sdf";
   const std::string booked = "PDF|" + std::to_string(kPages) + "\n|" + std::to_string(kPages) + "\n";
-  for (int i = 0; i < 6000 && setup_tests::Rows(database, "select count(*) from UsageHistory") != "2\n"; ++i)
-    ::usleep(20000);
+  WaitUntil([&] { return setup_tests::Rows(database, "select count(*) from UsageHistory") == "2\n"; });
   EXPECT_EQ(setup_tests::Rows(database, "select f.PrintOutFormat, h.NumOfPages from UsageHistory h join PrintOutFormat f "
                                         "on f.PrintOutFormatID = h.PrintOutFormatID order by h.JobID"),
             booked);

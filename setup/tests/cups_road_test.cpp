@@ -27,6 +27,7 @@
 #include "platform/registry.h"
 #include "testing/cups_scheduler.h"
 #include "testing/linux_users.h"
+#include "testing/patience.h"
 #include "testing/machine_root_fixture.h"
 #include "testing/raster.h"
 #include "testing/recording_opener.h"
@@ -294,7 +295,7 @@ TEST_F(CupsRoad, ACancelInCupsEndsTheJob) {
 
   const int id = Lp(Document("endless.ps", "%!PS\n{} loop\n"), {"-t", "Endless"});
   pollfd wait{fifo, POLLIN, 0};
-  ASSERT_EQ(::poll(&wait, 1, 120000), 1) << "Ghostscript never started";  // a safety net only
+  ASSERT_EQ(::poll(&wait, 1, testing_support::kPatienceMilliseconds), 1) << "Ghostscript never started";  // a safety net only
   char line[16];
   ASSERT_GT(::read(fifo, line, sizeof line), 0);
   ::close(fifo);
@@ -302,16 +303,19 @@ TEST_F(CupsRoad, ACancelInCupsEndsTheJob) {
   // The wrapper tells before it becomes Ghostscript, and a process in the
   // midst of becoming another program shows no environment for a moment:
   // look again until it shows (a bound is only a safety net).
-  std::map<win::DWORD, win::HANDLE> processes = OurProcesses(cups.Pid());
-  for (int looks = 0; processes.size() < 3 && looks < 10000; ++looks) {
-    for (const auto& [pid, process] : processes) win::CloseHandle(process);
-    processes = OurProcesses(cups.Pid());
-  }
+  std::map<win::DWORD, win::HANDLE> processes;
+  testing_support::WaitUntil(
+      [&] {
+        for (const auto& [pid, process] : processes) win::CloseHandle(process);
+        processes = OurProcesses(cups.Pid());
+        return processes.size() >= 3;
+      },
+      std::chrono::milliseconds(0));
   EXPECT_GE(processes.size(), 3u);
   platform::cups::CancelJob(id);
   EXPECT_EQ(platform::cups::FollowJob(id).end, platform::cups::JobEnd::Cancelled);
   for (const auto& [pid, process] : processes) {
-    EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0)  // a safety net only
+    EXPECT_EQ(win::WaitForSingleObject(process, testing_support::kPatienceMilliseconds), win::WAIT_OBJECT_0)
         << pid << " " << ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
     win::CloseHandle(process);
   }
@@ -383,20 +387,18 @@ TEST_F(CupsRoadOfAUser, WhileTheDialogWaitsForTheUserTheJobsMessageSaysSo) {
   testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
   Set("ShowDialog", 1);
   if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
-  // Each wait is bounded by two minutes, a safety net only.
+  // Each wait is bounded by the patience, a safety net only.
   const auto waitFor = [&](const char* fifo) {
     pollfd up{fifos[fifo], POLLIN, 0};
     char line[16];
-    return ::poll(&up, 1, 120000) == 1 && ::read(fifos[fifo], line, sizeof line) > 0;
+    return ::poll(&up, 1, testing_support::kPatienceMilliseconds) == 1 && ::read(fifos[fifo], line, sizeof line) > 0;
   };
   const auto go = [&](const char* fifo) { return ::write(fifos[fifo], "go\n", 3) == 3; };
   // The scheduler learns what the job says a moment after it says it.
   const auto messageBecomes = [](int id, const std::string& expected) {
     std::string message;
-    for (int looks = 0; looks < 1200 && message != expected; ++looks) {
-      message = platform::cups::LookAtJob(id).message;
-      if (message != expected) ::poll(nullptr, 0, 100);
-    }
+    testing_support::WaitUntil([&] { return (message = platform::cups::LookAtJob(id).message) == expected; },
+                               std::chrono::milliseconds(100));
     return message;
   };
 

@@ -210,7 +210,7 @@ TEST_F(JobOutcomeTest, CancellingTheTargetPrintersJobCancelsTheJobAndStopsIt) {
   std::vector<std::string> spoolFiles;
   while (spoolFiles.size() < 2) {
     pollfd wait{watch, POLLIN, 0};
-    if (::poll(&wait, 1, 120000) != 1) break;  // a bound for the failure only
+    if (::poll(&wait, 1, testing_support::kPatienceMilliseconds) != 1) break;  // a bound for the failure only
     alignas(inotify_event) char events[4096];
     const ssize_t got = ::read(watch, events, sizeof events);
     for (ssize_t at = 0; at < got;) {

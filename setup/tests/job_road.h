@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
 
@@ -130,7 +131,7 @@ class StartedGhostscript {
   // never reaches Ghostscript fails the test instead of hanging it.
   bool WaitForStart() {
     pollfd wait{fd_, POLLIN, 0};
-    if (::poll(&wait, 1, 120000) != 1) return false;
+    if (::poll(&wait, 1, testing_support::kPatienceMilliseconds) != 1) return false;
     char line[64];
     return ::read(fd_, line, sizeof line) > 0;
   }

@@ -56,7 +56,7 @@ bool WaitUntilGone(pid_t pid) {
   const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (fd < 0) return errno == ESRCH;
   pollfd wait{fd, POLLIN, 0};
-  const bool gone = ::poll(&wait, 1, 120000) == 1;
+  const bool gone = ::poll(&wait, 1, testing_support::kPatienceMilliseconds) == 1;
   ::close(fd);
   return gone;
 }
@@ -329,7 +329,7 @@ TEST_F(JobWholeTest, ACancelEndsAJobWhoseProgramNoLongerReadsIt) {
                                   testing_support::WriteFile(root / "work/doc", ThreePages("", std::string(2 << 20, '%') + "\n"))},
                                  "print.out");
   pollfd wait{startedFd, POLLIN, 0};
-  ASSERT_EQ(::poll(&wait, 1, 120000), 1);
+  ASSERT_EQ(::poll(&wait, 1, testing_support::kPatienceMilliseconds), 1);
   const std::string job = OnlyJob();
   EXPECT_EQ(Spool({"cancel", job.substr(0, job.find('\t'))}).status, 0);
   const int status = WaitForSpool(spool);

@@ -11,6 +11,7 @@
 #include "platform/handle.h"
 #include "platform/process.h"
 #include "testing/cups_job_programs.h"
+#include "testing/patience.h"
 
 namespace setup_tests {
 
@@ -34,7 +35,7 @@ inline std::map<win::DWORD, win::HANDLE> OurProcesses(pid_t except) {
 inline void WaitForTheJobsProcesses(pid_t except, pid_t besides = 0) {
   for (const auto& [pid, process] : OurProcesses(except)) {
     if (pid != static_cast<win::DWORD>(besides)) {
-      EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0) << pid;
+      EXPECT_EQ(win::WaitForSingleObject(process, testing_support::kPatienceMilliseconds), win::WAIT_OBJECT_0) << pid;
     }
     win::CloseHandle(process);
   }
@@ -46,7 +47,7 @@ inline void WaitForTheJobsProcesses(pid_t except, pid_t besides = 0) {
 inline void WaitForTheJobsOf(const std::string& socket) {
   for (const pid_t pid : testing_support::JobProgramsOf(socket)) {
     if (win::HANDLE process = win::OpenProcess(win::SYNCHRONIZE, win::FALSE, static_cast<win::DWORD>(pid))) {
-      EXPECT_EQ(win::WaitForSingleObject(process, 120000), win::WAIT_OBJECT_0) << pid;
+      EXPECT_EQ(win::WaitForSingleObject(process, testing_support::kPatienceMilliseconds), win::WAIT_OBJECT_0) << pid;
       win::CloseHandle(process);
     }
   }

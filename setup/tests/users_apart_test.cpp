@@ -24,6 +24,7 @@
 
 #include "authenticated_jobs.h"
 #include "system_installation.h"
+#include "testing/patience.h"
 #include "testing/registry_values.h"
 #include "testing/running_program.h"
 
@@ -161,15 +162,12 @@ class UsersApart : public setup_tests::SystemInstallation {
     EXPECT_EQ(RunAs(user, argv, {"PATH=/usr/bin:/bin", "HOME=" + user.home}, folder + "/lp.out"), 0) << LpSaid();
   }
   // How a job ended, as Follow says, but an aborted job is kept to be
-  // restarted (the scheduler's state polled; two minutes are a safety net).
+  // restarted (the scheduler's state polled; the patience is a safety net).
   static platform::cups::JobOutcome Ended(int id) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    for (;;) {
-      const platform::cups::JobStatus status = platform::cups::LookAtJob(id);
-      if (status.stage == platform::cups::JobStage::Ended || std::chrono::steady_clock::now() > deadline)
-        return status.outcome;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    platform::cups::JobStatus status;
+    testing_support::WaitUntil(
+        [&] { return (status = platform::cups::LookAtJob(id)).stage == platform::cups::JobStage::Ended; });
+    return status.outcome;
   }
   // Who the product's log in a user's profile belongs to; -1 when there is none.
   static uid_t LogOwner(const platform::LinuxAccount& user) {
@@ -380,11 +378,11 @@ TEST_F(UsersApart, ALoopingDocumentOfOneUserHoldsUpNobodyElse) {
   // Let go while it renders, the job is only held again.
   ChangeJob(alice, hers, "resume");
   const std::string again = "[Job " + std::to_string(hers) + "] the document is still rendering apart from the queue";
-  for (int i = 0; i < 6000 && cups.ErrorLog().find(again) == std::string::npos; ++i) ::usleep(20000);
+  testing_support::WaitUntil([&] { return cups.ErrorLog().find(again) != std::string::npos; });
   EXPECT_NE(cups.ErrorLog().find(again), std::string::npos) << cups.ErrorLog();
   auto stage = platform::cups::LookAtJob(hers).stage;
-  for (int i = 0; i < 6000 && stage == platform::cups::JobStage::Waiting; ++i, ::usleep(20000))
-    stage = platform::cups::LookAtJob(hers).stage;
+  testing_support::WaitUntil(
+      [&] { return (stage = platform::cups::LookAtJob(hers).stage) != platform::cups::JobStage::Waiting; });
   EXPECT_EQ(stage, platform::cups::JobStage::Held);
 
   ChangeJob(alice, hers, "cancel");
@@ -489,31 +487,32 @@ class AnOutage : public UsersApart {
     // His follower has booked his (hers renders on at the gate).
     const std::string bobs = users[1].name + "|1\n";
     std::string booked;
-    for (int i = 0; i < 6000 && (booked = setup_tests::Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
-                                                             "select u.UserName, h.NumOfPages from UsageHistory h "
-                                                             "join Users u on u.UserID = h.UserID")) != bobs;
-         ++i)
-      ::usleep(20000);
+    testing_support::WaitUntil([&] {
+      return (booked = setup_tests::Rows(root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf",
+                                         "select u.UserName, h.NumOfPages from UsageHistory h "
+                                         "join Users u on u.UserID = h.UserID")) == bobs;
+    });
     EXPECT_EQ(booked, bobs);
     cups.Shutdown();
     const std::string pass = "go\ngo\ngo\n";  // her first rendering, and any other
     EXPECT_EQ(::write(opener, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
-    bool met = false;
-    for (int i = 0; i < 12000 && !met; ++i, ::usleep(10000)) {
-      met = Log().find("refused the document") != std::string::npos;
-      std::error_code gone;
-      for (const pid_t pid : testing_support::JobProgramsOf(cups.Socket()))
-        met = met || (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() == "PelnorRun" &&
-                      SleepsBetweenCalls(pid));
-    }
-    EXPECT_TRUE(met);
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] {
+          bool met = Log().find("refused the document") != std::string::npos;
+          std::error_code gone;
+          for (const pid_t pid : testing_support::JobProgramsOf(cups.Socket()))
+            met = met || (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() == "PelnorRun" &&
+                          SleepsBetweenCalls(pid));
+          return met;
+        },
+        std::chrono::milliseconds(10)));
     return hers;
   }
   std::string Log() const { return ReadFile(Profile(users[0]) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"); }
   // The jobs booked once the followers are done.
   std::string BookedWhenDone(const std::string& expected) {
-    std::string booked = Booked();
-    for (int i = 0; i < 6000 && booked != expected; ++i, ::usleep(20000)) booked = Booked();
+    std::string booked;
+    testing_support::WaitUntil([&] { return (booked = Booked()) == expected; });
     return booked;
   }
 
@@ -550,7 +549,7 @@ TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnc
   const std::string waits = "Job " + std::to_string(hers) +
                             " of the print service: the print service cannot be reached: the job goes on in the "
                             "queue once it is back";
-  for (int i = 0; i < 6000 && Log().find(waits) == std::string::npos; ++i) ::usleep(20000);
+  testing_support::WaitUntil([&] { return Log().find(waits) != std::string::npos; });
   EXPECT_NE(Log().find(waits), std::string::npos) << Log();
   cups.StartAgain();
 
@@ -602,8 +601,7 @@ TEST_F(UsersApart, AUsersRunsNeverOverlapWhicheverRoadTheirJobsTake) {
   for (const std::string& file : {slow, quick}) ::chmod(file.c_str(), 0644);
   // Once the slow document renders.
   auto rendering = [&] {
-    for (int i = 0; i < 6000 && !fs::exists(notes + "/running"); ++i) ::usleep(20000);
-    EXPECT_TRUE(fs::exists(notes + "/running"));
+    EXPECT_TRUE(testing_support::WaitUntil([&] { return fs::exists(notes + "/running"); }));
   };
 
   const int fromApplication = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Slow", slow});
@@ -982,8 +980,8 @@ TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
       SCOPED_TRACE(what + " while Bob holds " + held);
       const std::string out = folder + "/" + what + ".out";
       testing_support::RunningProgram run(argv, out);
-      const std::optional<int> status = run.WaitForExit(60);
-      EXPECT_TRUE(status.has_value()) << "still running after a minute: " << ReadFile(out);
+      const std::optional<int> status = run.WaitForExit();
+      EXPECT_TRUE(status.has_value()) << "still running: " << ReadFile(out);
       EXPECT_EQ(status.value_or(-1), 0) << ReadFile(out);
     };
     ends("repair", repair);
@@ -1026,8 +1024,8 @@ TEST_F(UsersApart, AUsersLockOnTheirSpoolFolderHoldsUpRootsCommandsOnlyForAWhile
   EXPECT_EQ(ReadFile(ready), "held\n") << ReadFile(folder + "/hold.out");
   const auto bounded = [](const std::vector<std::string>& argv, const std::string& out) {
     testing_support::RunningProgram run(argv, out);
-    const std::optional<int> status = run.WaitForExit(60);
-    EXPECT_TRUE(status.has_value()) << "still running after a minute: " << ReadFile(out);
+    const std::optional<int> status = run.WaitForExit();
+    EXPECT_TRUE(status.has_value()) << "still running: " << ReadFile(out);
     return status.value_or(-1);
   };
   const std::string out = folder + "/root.out";

@@ -15,6 +15,7 @@
 #include "signed_release.h"
 #include "platform/ipc/com.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
 
@@ -149,7 +150,7 @@ TEST_F(RumboUpdateTest, TheProgramIsStartedAgainUnlessToldNot) {
   EXPECT_TRUE(Updated());
   // The restarted program writes its path into the pipe; the poll's limit only guards against a hang.
   pollfd wait{marker, POLLIN, 0};
-  ASSERT_EQ(::poll(&wait, 1, 60000), 1);
+  ASSERT_EQ(::poll(&wait, 1, testing_support::kPatienceMilliseconds), 1);
   char text[4096] = {};
   EXPECT_GT(::read(marker, text, sizeof text - 1), 0);
   EXPECT_EQ(std::string(text), app + "\n");
@@ -164,7 +165,7 @@ TEST_F(RumboUpdateTest, AFailedUpdateStartsTheProgramAgain) {
   EXPECT_EQ(Update(www, "/AutoRestart=1"), 1) << Log();
   EXPECT_TRUE(Untouched());
   pollfd wait{marker, POLLIN, 0};
-  ASSERT_EQ(::poll(&wait, 1, 60000), 1) << Log();
+  ASSERT_EQ(::poll(&wait, 1, testing_support::kPatienceMilliseconds), 1) << Log();
   char text[4096] = {};
   EXPECT_GT(::read(marker, text, sizeof text - 1), 0);
   EXPECT_EQ(std::string(text), app + "\n");

@@ -23,6 +23,7 @@
 #include "preferences_dialog.h"
 #include "testing/cups_scheduler.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 #include "testing/registry_values.h"
 #include "vcl/message_box.h"
 #include "vcl/program_icons.h"
@@ -257,7 +258,7 @@ TEST_F(MainFormTest, MenuCommandsStartTheOtherProgramsWithTheirArguments) {
   // Not waited for by the form: the program tells the fifo once it has
   // recorded. The bound is a safety net only.
   pollfd wait{ranFd, POLLIN, 0};
-  EXPECT_EQ(poll(&wait, 1, 120000), 1);
+  EXPECT_EQ(poll(&wait, 1, testing_support::kPatienceMilliseconds), 1);
   close(ranFd);
   EXPECT_EQ(Recorded("PelnorStat"), "");
 }

@@ -17,6 +17,7 @@
 #include "loopback_server.h"
 #include "signed_release.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
 
@@ -98,7 +99,7 @@ TEST_F(UpdateFlowTest, LatestUpdateAsksClosesTheProgramAndTheUpdaterStartsTheNew
   // The updater, started by the program, installs the release and starts it;
   // the poll's limit only guards against a hang.
   pollfd wait{marker, POLLIN, 0};
-  ASSERT_EQ(::poll(&wait, 1, 120000), 1) << RumboLog();
+  ASSERT_EQ(::poll(&wait, 1, testing_support::kPatienceMilliseconds), 1) << RumboLog();
   char text[4096] = {};
   EXPECT_GT(::read(marker, text, sizeof text - 1), 0);
   ::close(marker);

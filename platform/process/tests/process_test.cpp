@@ -24,6 +24,7 @@
 #include "platform/system.h"
 #include "../src/process_memory_look.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 #include "testing/sanitizers.h"
 
 using namespace win;
@@ -333,7 +334,7 @@ TEST_F(Process, AChildThatEndsWithItsStarterStartsAsAnyOtherAndEndsWithIt) {
   });
   starter.join();
   ASSERT_NE(info.hProcess, nullptr);
-  const DWORD ended = WaitForSingleObject(info.hProcess, 60000);  // a bound for the failure only
+  const DWORD ended = WaitForSingleObject(info.hProcess, testing_support::kPatienceMilliseconds);  // a bound for the failure only
   EXPECT_EQ(ended, WAIT_OBJECT_0) << "the child outlived its starter";
   if (ended != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
   EXPECT_TRUE(platform::EndedBySignal(info.hProcess));
@@ -563,9 +564,9 @@ struct Eater {
     in.CloseWrite();
     return Ended();
   }
-  // How it ended, its input open meanwhile (two minutes are a safety net).
+  // How it ended, its input open meanwhile (the patience is a safety net).
   std::string Ended() {
-    if (WaitForSingleObject(info.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+    if (WaitForSingleObject(info.hProcess, testing_support::kPatienceMilliseconds) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
     DWORD code = 0;
     GetExitCodeProcess(info.hProcess, &code);
     const int signal = platform::EndingSignal(info.hProcess);

@@ -338,4 +338,16 @@ win::BOOL PrintQueuedJob(win::DWORD id) {
   });
 }
 
+std::vector<win::BYTE> JobRecordOf(win::HANDLE printer, win::DWORD jobId, win::DWORD level) {
+  win::DWORD needed = 0;
+  win::GetJobA(printer, jobId, level, nullptr, 0, &needed);
+  std::vector<win::BYTE> record;
+  while (needed > record.size()) {
+    record.resize(needed);
+    if (win::GetJobA(printer, jobId, level, record.data(), needed, &needed)) return record;
+    if (win::GetLastError() != win::ERROR_INSUFFICIENT_BUFFER) return {};
+  }
+  return {};
+}
+
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/spooler.h"
 #include "spooler_test_support.h"
+#include "testing/patience.h"
 #include "testing/raster.h"
 #include "testing/registry_values.h"
 
@@ -49,9 +50,9 @@ class SpoolerProcessTest : public MachineRootTest {
     return process;
   }
 
-  // Waits for a process (a minute at most) and gives its exit code.
+  // Waits for a process (within the patience, a safety net) and gives its exit code.
   DWORD Finish(PROCESS_INFORMATION& process) {
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, testing_support::kPatienceMilliseconds), WAIT_OBJECT_0);
     DWORD code = 0xFFFF;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
@@ -142,15 +143,17 @@ TEST_F(SpoolerProcessTest, JobsWaitingForAPortTakeItInTheOrderTheyWereMade) {
   ASSERT_TRUE(OpenPrinterA(const_cast<char*>("Slow"), &printer, nullptr));
   // Waits until job `id` is there and, unless `spooling`, waits for the port.
   auto awaitJob = [&](DWORD id, bool spooling) {
-    for (int i = 0; i < 6000; ++i, ::usleep(10000)) {
-      DWORD needed = 0;
-      GetJobA(printer, id, 1, nullptr, 0, &needed);
-      std::vector<BYTE> buffer(needed);
-      if (needed == 0 || !GetJobA(printer, id, 1, buffer.data(), needed, &needed)) continue;
-      const DWORD status = reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status;
-      if (spooling || (status & JOB_STATUS_SPOOLING) == 0) return;
-    }
-    ADD_FAILURE() << "job " << id << " did not come";
+    const bool came = testing_support::WaitUntil(
+        [&] {
+          DWORD needed = 0;
+          GetJobA(printer, id, 1, nullptr, 0, &needed);
+          std::vector<BYTE> buffer(needed);
+          if (needed == 0 || !GetJobA(printer, id, 1, buffer.data(), needed, &needed)) return false;
+          const DWORD status = reinterpret_cast<const JOB_INFO_1A*>(buffer.data())->Status;
+          return spooling || (status & JOB_STATUS_SPOOLING) == 0;
+        },
+        std::chrono::milliseconds(10));
+    if (!came) ADD_FAILURE() << "job " << id << " did not come";
   };
   // Job 2 is made at once (its paper named, nothing of its document is read
   // first), and its document comes once jobs 3 and 4 wait.

@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "testing/machine_root_fixture.h"
+#include "testing/patience.h"
 
 namespace spooler_test {
 
@@ -109,11 +110,11 @@ class Fifo {
   const std::string& Path() const { return path_; }
   // Opens the reading end first, so that the program's write never waits.
   void Listen() { reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
-  // A byte from the program, within a minute.
+  // A byte from the program, within the patience (a safety net).
   bool Heard() {
     pollfd p{reader_, POLLIN, 0};
     char c;
-    return ::poll(&p, 1, 60000) == 1 && ::read(reader_, &c, 1) == 1;
+    return ::poll(&p, 1, testing_support::kPatienceMilliseconds) == 1 && ::read(reader_, &c, 1) == 1;
   }
   // `count` bytes for readers that come now or later (the test keeps a
   // writing end open, so that their opening never waits).

@@ -21,10 +21,8 @@ DocumentOutcome Ended(DocumentResult result, DWORD job, DWORD error = 0, std::st
 }  // namespace
 
 std::string JobReason(HANDLE printer, DWORD job, DWORD error) {
-  DWORD needed = 0;
-  GetJobA(printer, job, 1, nullptr, 0, &needed);
-  std::vector<unsigned char> buffer(needed);
-  if (needed > 0 && GetJobA(printer, job, 1, buffer.data(), needed, &needed)) {
+  const std::vector<BYTE> buffer = platform::JobRecordOf(printer, job, 1);
+  if (!buffer.empty()) {
     const auto& info = *reinterpret_cast<const JOB_INFO_1A*>(buffer.data());
     if (info.pStatus != nullptr && *info.pStatus != '\0') return info.pStatus;
   }

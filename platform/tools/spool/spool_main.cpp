@@ -156,14 +156,12 @@ int Restart(const spool::Command& c) {
     HANDLE printer = nullptr;
     if (!OpenPrinterA(p.pPrinterName, &printer, nullptr)) continue;
     const DWORD id = static_cast<DWORD>(c.jobId);
-    DWORD needed = 0;
-    GetJobA(printer, id, 1, nullptr, 0, &needed);
-    if (GetLastError() == ERROR_ACCESS_DENIED) {
+    const std::vector<BYTE> buffer = platform::JobRecordOf(printer, id, 1);
+    if (buffer.empty() && GetLastError() == ERROR_ACCESS_DENIED) {
       ClosePrinter(printer);
       return Failure("cannot restart job " + std::to_string(id), ERROR_ACCESS_DENIED);
     }
-    std::vector<unsigned char> buffer(needed);
-    if (needed == 0 || !GetJobA(printer, id, 1, buffer.data(), needed, &needed)) {
+    if (buffer.empty()) {
       ClosePrinter(printer);
       continue;
     }

@@ -218,7 +218,10 @@ TEST_F(HttpTest, BoundsEndDrippingEndlessAndHugeBodies) {
     const char* says;
     std::int64_t mostWritten;
   } cases[] = {
-      {"/drip/rumboInfo.ini", 2, 0, "timed out", 8},
+      // Two seconds of a byte each half second; a busy machine may hand the
+      // client a few more before it looks at its bound, never the drip's
+      // megabyte.
+      {"/drip/rumboInfo.ini", 2, 0, "timed out", 100},
       {"/endless/rumboInfo.ini", 0, 1 << 20, "larger than 1048576 bytes", 1 << 20},
       {"/huge/sparlo.rar", 0, 1 << 20, "larger than 1048576 bytes", 0},
   };

@@ -107,7 +107,7 @@ class CupsScheduler {
   // message (see the capture backend), or (code 0) succeed again.
   void FailCaptures(const std::string& queue, int exitCode, const std::string& message) const;
   // Makes the queue's device wait in each job: HeldJob() returns the id of
-  // the job that waits (within two minutes, else throws), Release() lets it go on.
+  // the job that waits (within the patience, else throws), Release() lets it go on.
   void HoldCaptures(const std::string& queue) const;
   int HeldJob(const std::string& queue) const;
   void Release(const std::string& queue) const;

@@ -19,8 +19,8 @@ class RecordingOpener {
   RecordingOpener(const RecordingOpener&) = delete;
   RecordingOpener& operator=(const RecordingOpener&) = delete;
   // What the next start of the opener was given: lets the starts that wait
-  // go on, and waits until one has written; "" when none has within two
-  // minutes (a safety net).
+  // go on, and waits until one has written; "" when none has within the
+  // patience (a safety net).
   std::string Opened() const;
   const std::string& Script() const { return script_; }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/patience.h"
+
 namespace testing_support {
 
 class RunningProgram {
@@ -21,11 +23,11 @@ class RunningProgram {
   int Pid() const { return pid_; }
   void Signal(int signal);
   // Waits while the program runs until ready() holds; false when it ended
-  // first (or two minutes passed: a safety net for a loaded machine only).
+  // first (or the patience ran out: a safety net only).
   bool WaitUntil(const std::function<bool()>& ready);
   // Its exit status (128 + the signal when one ended it), or nothing while
-  // it still runs after `seconds`.
-  std::optional<int> WaitForExit(int seconds = 120);
+  // it still runs after `seconds` (by default the patience, a safety net).
+  std::optional<int> WaitForExit(int seconds = kPatienceMilliseconds / 1000);
 
  private:
   // Waits up to `milliseconds` (-1: for ever) for the end and collects it.

@@ -13,6 +13,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errors.h"  // every call reports through the last error
 #include "platform/gdi_device.h"
@@ -147,6 +148,12 @@ constexpr const char* kGenericPdfDriver = "Sparlo Generic PDF";
 // driver's four). Throws std::runtime_error with the reason.
 void AddTargetPrinter(const std::string& name, const std::string& folder, int dpi = 600,
                       const std::vector<PaperSize>& papers = {});
+
+// A job's record at `level` as GetJobA hands it out, asked for again while
+// it grows between the size query and the read (its status text changes
+// while it prints); empty when the job cannot be read, with the last error
+// saying why (ERROR_INVALID_PARAMETER: there is no such job).
+std::vector<win::BYTE> JobRecordOf(win::HANDLE printer, win::DWORD jobId, win::DWORD level);
 
 // The device description stored with a driver (the generic PDF device when
 // the driver stores none); false when there is no such driver.
