@@ -1,6 +1,7 @@
 #include "testing/linux_users.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,13 @@
 #include "testing/raster.h"
 
 namespace testing_support {
+
+namespace {
+
+// What the accounts of the tests say of themselves.
+constexpr const char* kComment = "Tovik Sparlo test";
+
+}  // namespace
 
 std::string LinuxUsers::Name(char letter) { return "sparlo" + std::to_string(::getpid()) + letter; }
 
@@ -27,8 +35,13 @@ LinuxUsers::LinuxUsers(int count, char first) {
   homes_ = pattern;
   for (int i = 0; i < count; ++i) {
     const std::string name = Name(static_cast<char>(first + i)), home = homes_ + "/" + name;
+    // An account of this name is a test's whose process had this id and
+    // was killed before it could remove it: this process has the id now.
+    if (const passwd* left = ::getpwnam(name.c_str()); left != nullptr && left->pw_gecos != nullptr &&
+                                                       std::string(left->pw_gecos) == kComment)
+      RunProgram({"userdel", name});
     if (RunProgram({"useradd", "--no-create-home", "--home-dir", home, "--no-user-group", "--shell",
-                    "/usr/sbin/nologin", "--comment", "Tovik Sparlo test", name}) != 0) {
+                    "/usr/sbin/nologin", "--comment", kComment, name}) != 0) {
       why_ = "useradd " + name + " failed";
       return;
     }

@@ -391,6 +391,32 @@ TEST_F(UsersApart, ALoopingDocumentOfOneUserHoldsUpNobodyElse) {
   EXPECT_EQ(cups.CapturedJobs("Capture").size(), 1u);
 }
 
+// Alice cancels her looping document in her own queue (`spool cancel`)
+// while it renders apart: its job in the print service ends cancelled, and
+// its word there says so, no longer that the document renders still.
+TEST_F(UsersApart, ARenderingApartCancelledInItsUsersQueueSaysSoInThePrintService) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  JoinPrintService();
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+  const std::string loop = WriteFile(folder + "/loop.ps", "%!PS\n{1 pop} loop\n");
+  ::chmod(loop.c_str(), 0644);
+  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Endless", loop});
+  ASSERT_NE(hers, 0) << LpSaid();
+  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+  ASSERT_NE(his, 0) << LpSaid();
+  EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
+  ASSERT_EQ(platform::cups::LookAtJob(hers).stage, platform::cups::JobStage::Held);  // rendering apart
+  ASSERT_EQ(Run(alice, {"spool", "jobs"}), 0);
+  const std::vector<std::string> ids = ListedIds(folder + "/last.out");
+  ASSERT_EQ(ids.size(), 1u) << ReadFile(folder + "/last.out");
+  EXPECT_EQ(Run(alice, {"spool", "cancel", ids[0]}), 0) << ReadFile(folder + "/last.out");
+  const platform::cups::JobOutcome outcome = Ended(hers);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Cancelled);
+  EXPECT_EQ(outcome.message, "the job was cancelled while its document rendered apart from the queue");
+  EXPECT_EQ(Booked(), bob.name + "|1\n");
+}
+
 // A backlog of one user holds up nobody else. Behind Alice's looping
 // document, which let the queue go, her next jobs cannot render (a user's
 // jobs render one at a time), and though a rendering now keeps the queue an

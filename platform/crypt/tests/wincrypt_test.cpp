@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,8 +24,10 @@ class WinCryptTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(CryptAcquireContextA(&prov_, nullptr, MS_ENHANCED_PROV_A, PROV_RSA_FULL, 0));
     key_ = KeyOf("the key text");
-    dir_ = std::filesystem::temp_directory_path() / ("wincrypt_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
+    // A folder of its own: tests of this suite run side by side.
+    std::string pattern = (std::filesystem::temp_directory_path() / "wincrypt_test_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
   }
   void TearDown() override {
     if (key_) CryptDestroyKey(key_);

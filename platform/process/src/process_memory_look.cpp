@@ -149,7 +149,10 @@ void LookAtProcesses(const std::string& starterChildren, const std::vector<pid_t
     held.push_back(process);
     for (const pid_t child : ChildrenOf(process)) waiting.emplace_back(child, held.size() - 1);
     const pid_t parentId = parent == kStarter ? ::getpid() : held[parent].pid;
-    if (OwnMemory(process) > bytes && !RunsOnItsStartersMemory(pid, parentId)) {
+    // Asked before its memory is read: a child that shares its starter's
+    // memory shows the starter's until its program runs, and never again
+    // once it has.
+    if (!RunsOnItsStartersMemory(pid, parentId) && OwnMemory(process) > bytes) {
       over();
       ::syscall(SYS_pidfd_send_signal, process.descriptor, SIGKILL, nullptr, 0);
     }

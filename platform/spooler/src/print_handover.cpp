@@ -403,17 +403,15 @@ HandOverStatus Release(Records& records, const HandOverRecord& r) {
 using Clock = std::chrono::steady_clock;
 
 // Takes `step` again while its status says that the print service cannot be
-// asked now (until `giveUp`); its last status.
+// asked now (out_of_reach.h); its last status.
 template <class Step>
-HandOverStatus WhileUnknown(Step&& step, Clock::time_point giveUp) {
+HandOverStatus WhileUnknown(Step&& step) {
   HandOverStatus status;
   try {
-    cups::WhileOutOfReach(
-        [&] {
-          status = step();
-          if (status.state == HandOver::Unknown && !status.forgotten) throw cups::CupsError(ERROR_NOT_READY, status.reason);
-        },
-        giveUp - Clock::now());
+    cups::WhileOutOfReach([&] {
+      status = step();
+      if (status.state == HandOver::Unknown && !status.forgotten) throw cups::CupsError(ERROR_NOT_READY, status.reason);
+    });
   } catch (const cups::CupsError&) {
   }
   return status;
@@ -421,11 +419,11 @@ HandOverStatus WhileUnknown(Step&& step, Clock::time_point giveUp) {
 
 // What of an attempt at the hand-over reached the print service before it
 // went away (a job made there, its document not whole) is withdrawn once it
-// is back; false when it did not come back before `giveUp`.
-bool WithdrawUnfinished(Records& records, Clock::time_point giveUp) {
+// is back; false when it did not come back in time.
+bool WithdrawUnfinished(Records& records) {
   const std::optional<HandOverRecord> r = records.Read();
   if (!r || r->job == 0 || r->stage != HandOverStage::Created) return true;
-  const HandOverStatus status = WhileUnknown([&] { return Look(records, *r); }, giveUp);
+  const HandOverStatus status = WhileUnknown([&] { return Look(records, *r); });
   if (status.state == HandOver::Unknown && !status.forgotten) return false;
   std::string why;
   if (status.state == HandOver::Held) Bridge().cancel(CurrentUser(), r->job, why);
@@ -502,17 +500,18 @@ bool HandOverDocument(const std::string& key, const cups::JobSettings& settings,
   // A print service that goes away while the document goes there (a
   // restart) costs the job nothing: once it is back, what reached it is
   // withdrawn and the document goes again, for as long as a call of the
-  // print service waits for it.
+  // print service waits for it (a print service that breaks off every
+  // attempt is not tried for ever).
   const Clock::time_point giveUp = Clock::now() + cups::LongestOutOfReach();
   for (;;) {
     bool cancelled = false;
     int job = 0;
     std::string why;
     if (SubmitHeld(records, settings, fd, cancelled, job, why))
-      return settled(WhileUnknown([&] { return Release(records, *records.Read()); }, giveUp));
+      return settled(WhileUnknown([&] { return Release(records, *records.Read()); }));
     const DWORD error = cancelled ? ERROR_PRINT_CANCELLED : GetLastError();
-    if (!cancelled && (error == ERROR_NOT_READY || error == ERROR_GEN_FAILURE) && Clock::now() < giveUp &&
-        WithdrawUnfinished(records, giveUp))
+    if (!cancelled && cups::OutOfReach(cups::CupsError(error, why)) && Clock::now() < giveUp &&
+        WithdrawUnfinished(records))
       continue;
     // Withdrawn by the print service's module: nothing of it is there.
     records.Update([&](HandOverRecord& r) {

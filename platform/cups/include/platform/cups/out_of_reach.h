@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <type_traits>
 
 #include "platform/cups/cups_error.h"
 #include "platform/errors.h"
 #include "platform/platform_settings.h"
+#include "platform/print_service_outage.h"
 
 namespace platform::cups {
 
@@ -30,16 +32,24 @@ inline bool OutOfReach(const CupsError& error) {
 
 // Calls `call` until it ends without an error that says the print service
 // is out of reach, asking again less often each time (from 50 ms up to 2 s),
-// for at most `longest`; then that error is thrown.
+// for at most `longest` from the first finding of this outage in this
+// process (print_service_outage.h); then that error is thrown.
 template <class Call>
 auto WhileOutOfReach(Call&& call, std::chrono::steady_clock::duration longest = LongestOutOfReach()) {
-  const auto giveUp = std::chrono::steady_clock::now() + longest;
   std::chrono::milliseconds wait(50);
-  for (;;) {
+  for (bool found = false;; found = true) {
     try {
-      return call();
+      if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        if (found) print_service::Reached();
+        return;
+      } else {
+        auto answer = call();
+        if (found) print_service::Reached();
+        return answer;
+      }
     } catch (const CupsError& e) {
-      if (!OutOfReach(e) || std::chrono::steady_clock::now() >= giveUp) throw;
+      if (!OutOfReach(e) || std::chrono::steady_clock::now() >= print_service::OutOfReachUntil(longest)) throw;
     }
     std::this_thread::sleep_for(wait);
     wait = std::min<std::chrono::milliseconds>(wait * 2, std::chrono::seconds(2));
@@ -48,15 +58,15 @@ auto WhileOutOfReach(Call&& call, std::chrono::steady_clock::duration longest = 
 
 // The same for a call that says how it went by its result and the last
 // error, as the print service's module answers (bridge.h): asked again
-// while that error is ERROR_NOT_READY.
+// while that error says the print service is out of reach.
 template <class Call>
 bool WhileOutOfReachSaid(Call&& call, std::chrono::steady_clock::duration longest = LongestOutOfReach()) {
   try {
     return WhileOutOfReach(
         [&] {
           if (call()) return true;
-          const win::DWORD error = win::GetLastError();
-          if (error == win::ERROR_NOT_READY) throw CupsError(error, "out of reach");
+          const CupsError error(win::GetLastError(), "out of reach");
+          if (OutOfReach(error)) throw error;
           return false;
         },
         longest);
