@@ -7,7 +7,9 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -43,6 +45,11 @@ namespace {
 // The system's folders the scheduler's filters, drivers and helpers come from.
 constexpr const char* kSystemServerBin = "/usr/lib/cups";
 constexpr int kStopSeconds = 30;
+// The one file a scheduler writes outside the folders of its configuration:
+// started as on demand, it keeps its id at this built-in name while it has
+// jobs (the system's service manager starts the machine's scheduler when the
+// name appears) and removes it when it has none.
+constexpr const char* kSystemCacheFolder = "/var/cache/cups";
 
 std::string UserName(uid_t uid) {
   if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
@@ -222,7 +229,7 @@ void CupsScheduler::MakeFolder() {
   folder_ = pattern;
   // Filters run as "lp" under a root scheduler: they must reach its files.
   ::chmod(folder_.c_str(), 0755);
-  for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log", "bin/backend", "capture", "home"})
+  for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log", "bin/backend", "capture", "home", "machine-cache"})
     fs::create_directories(folder_ + "/" + sub);
   if (::geteuid() == 0) {
     // A root scheduler's filters run as "lp": they write their temporary
@@ -275,6 +282,7 @@ void CupsScheduler::Launch() {
   envp.push_back(nullptr);
   char* pidSlot = env.back().data() + std::strlen("LISTEN_PID=");
   const char* argv[] = {"cupsd", "-l", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
+  const std::string machineCache = folder_ + "/machine-cache";
 
   const pid_t parent = ::getpid();
   pid_ = ::fork();
@@ -283,6 +291,13 @@ void CupsScheduler::Launch() {
     // outlive the thread that runs it (its parent gone already: it was).
     if (apart_ && (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent))
       ::_exit(127);
+    // A root scheduler sees a folder of its own at the machine's cache
+    // folder, so that it never writes or removes the machine's scheduler's
+    // file there (a plain user's cannot write there at all). Its own mounts
+    // never reach the machine's.
+    if (::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) == 0)
+      (void)::mount(machineCache.c_str(), kSystemCacheFolder, nullptr, MS_BIND, nullptr);
     // The sockets become descriptors 3 and 4 (copied out of the way first:
     // either may be one; the copies close at exec, or every job's programs
     // would keep the sockets listening after the scheduler has gone).
