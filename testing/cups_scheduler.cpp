@@ -428,6 +428,8 @@ std::string CupsScheduler::BackendFolder() const { return folder_ + "/bin/backen
 
 std::string CupsScheduler::ErrorLog() const { return ReadFile(folder_ + "/log/error_log"); }
 
+std::string CupsScheduler::JobLog() const { return JobLines(ErrorLog()); }
+
 void CupsScheduler::InstallBackend(const std::string& program, const std::string& scheme, bool asRoot) const {
   const std::string target = BackendFolder() + "/" + scheme;
   std::error_code ec;
@@ -519,7 +521,7 @@ int CupsScheduler::HeldJob(const std::string& queue) const {
       ::close(fd);
       throw std::runtime_error("no job of " + queue + " reached its device within " +
                                std::to_string(kPatience.count() / 60000) +
-                               " minutes; the print service's log of its jobs:\n" + JobLines(ErrorLog()));
+                               " minutes; the print service's log of its jobs:\n" + JobLog());
     }
     char buffer[64];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

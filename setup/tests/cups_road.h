@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +88,15 @@ class CupsRoad : public testing_support::MachineRootTest {
     Set("SavingsPercentage", 50);
     testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettings, "TargetPrinterName", kTarget);
     if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  }
+
+  // A failed test shows how the print service saw its jobs and what the
+  // job's user was told.
+  void TearDown() override {
+    if (!HasFailure()) return;
+    const std::string log = ReadFile(root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
+    std::cout << "The print service's log of its jobs:\n" << cups.JobLog() << "The end of the user's log:\n"
+              << log.substr(log.size() > 12000 ? log.size() - 12000 : 0) << std::endl;
   }
 
   void Set(const char* name, win::DWORD value) {

@@ -64,6 +64,8 @@ class CupsScheduler {
   pid_t Pid() const { return pid_; }
   std::string BackendFolder() const;
   std::string ErrorLog() const;
+  // Its log's lines about its jobs: how they went, for a test that failed.
+  std::string JobLog() const;
 
   // Stops the scheduler as its service would (SIGTERM) and starts it again
   // on the same folder and port: it runs the jobs it was running again.
