@@ -294,7 +294,7 @@ void CupsScheduler::Launch() {
     // A root scheduler sees a folder of its own at the machine's cache
     // folder, so that it never writes or removes the machine's scheduler's
     // file there (a plain user's cannot write there at all). Its own mounts
-    // never reach the machine's.
+    // never reach the machine's, nor those made later its (see ShowMount).
     if (::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
         ::mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) == 0)
       (void)::mount(machineCache.c_str(), kSystemCacheFolder, nullptr, MS_BIND, nullptr);
@@ -531,6 +531,29 @@ int CupsScheduler::HeldJob(const std::string& queue) const {
   }
   ::close(fd);
   return std::atoi(text.c_str());
+}
+
+void CupsScheduler::ShowMount(const std::string& mountPoint) const {
+  const std::string itsMounts = "/proc/" + std::to_string(pid_) + "/ns/mnt";
+  struct stat mine {}, its {};
+  if (::stat("/proc/self/ns/mnt", &mine) != 0 || ::stat(itsMounts.c_str(), &its) != 0)
+    throw std::runtime_error("the print service's mounts cannot be told apart from the test's");
+  if (mine.st_ino == its.st_ino) return;  // it sees the test's own
+  // A copy of the mount, attached where the scheduler sees the folder: the
+  // same file system in both.
+  const int tree = ::open_tree(AT_FDCWD, mountPoint.c_str(), OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC);
+  const int mounts = ::open(itsMounts.c_str(), O_RDONLY | O_CLOEXEC);
+  pid_t child = -1;
+  if (tree >= 0 && mounts >= 0 && (child = ::fork()) == 0)
+    ::_exit(::setns(mounts, CLONE_NEWNS) == 0 &&
+                    ::move_mount(tree, "", AT_FDCWD, mountPoint.c_str(), MOVE_MOUNT_F_EMPTY_PATH) == 0
+                ? 0
+                : 1);
+  int status = -1;
+  if (child > 0) ::waitpid(child, &status, 0);
+  if (tree >= 0) ::close(tree);
+  if (mounts >= 0) ::close(mounts);
+  if (status != 0) throw std::runtime_error("the print service cannot be shown the file system at " + mountPoint);
 }
 
 void CupsScheduler::Release(const std::string& queue) const {

@@ -464,6 +464,7 @@ TEST_F(OneJob, AFollowerBooksAJobThatAnotherRunOfItSawPrint) {
 TEST_F(OneJob, ABookingAFullDiskRefusesIsWrittenWholeOnceThereIsRoom) {
   setup_tests::SmallDisk disk(setup_tests::CommonDocumentsFolder(), 4 << 20);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  cups.ShowMount(setup_tests::CommonDocumentsFolder());
   disk.Fill();
   PrintOneMore();
   EXPECT_EQ(TargetPages(), kPages);
@@ -485,6 +486,7 @@ TEST_F(OneJob, AFullDiskWhileRenderingSaysTheDiskIsFull) {
   ASSERT_TRUE(fs::is_directory(temp));
   setup_tests::SmallDisk disk(temp, 1 << 20);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  cups.ShowMount(temp);
   disk.Fill();
   const platform::cups::JobOutcome outcome = FollowJob(Lp(document, {"-t", "Full"}));
   EXPECT_EQ(outcome.end, JobEnd::Aborted);

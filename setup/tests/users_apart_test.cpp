@@ -649,7 +649,13 @@ TEST_F(UsersApart, AUsersRunsNeverOverlapWhicheverRoadTheirJobsTake) {
   EXPECT_FALSE(fs::exists(notes + "/overlaps")) << "two runs of the processor at once";
   EXPECT_EQ(Arrived(), (std::vector<std::string>{alice.name + ": Slow", alice.name + ": quick.ps",
                                                   alice.name + ": slow.ps", alice.name + ": quick.ps"}));
-  EXPECT_EQ(Booked(), alice.name + "|3\n" + alice.name + "|1\n" + alice.name + "|3\n" + alice.name + "|1\n");
+  // Each booked once; a job is booked once its target has printed it, so
+  // the quick one after a slow one may come first.
+  std::istringstream rows(Booked());
+  std::multiset<std::string> booked;
+  for (std::string row; std::getline(rows, row);) booked.insert(row);
+  EXPECT_EQ(booked, (std::multiset<std::string>{alice.name + "|3", alice.name + "|3", alice.name + "|1",
+                                                 alice.name + "|1"}));
 }
 
 // Alice's profile folder replaced by a link to a folder of hers: her job

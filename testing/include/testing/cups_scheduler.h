@@ -113,6 +113,10 @@ class CupsScheduler {
   void HoldCaptures(const std::string& queue) const;
   int HeldJob(const std::string& queue) const;
   void Release(const std::string& queue) const;
+  // A root scheduler sees the machine's mounts as they were when it started
+  // (see Launch): a file system mounted since at `mountPoint` is shown to it
+  // and to its jobs too.
+  void ShowMount(const std::string& mountPoint) const;
 
  private:
   void MakeFolder();
