@@ -70,12 +70,15 @@ run_ctest build
 
 # One clang build serves the sanitizers and the fuzz targets: the tests run
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
-# beside them link the same libraries.
+# beside them link the same libraries. The system's code is optimised a
+# little (-O1, as the sanitizers advise): the tests run its programs, whose
+# page loops carry the fuzz targets' coverage hooks too, several times
+# faster so; the test programs themselves compile unoptimised.
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets =="
 CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPARLO_SANITIZE=ON "${lld[@]}" \
-  "${tests_fast[@]}" \
-  -DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" >/dev/null
+  "${tests_fast[@]}" -DSPARLO_TEST_COMPILE_OPTIONS=-O0 \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" >/dev/null
 GLIBC_TUNABLES=$build_tunables cmake --build build-san -j"$jobs"
 echo "== tests under the sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-san
