@@ -161,6 +161,20 @@ class UsersApart : public setup_tests::SystemInstallation {
                          : std::vector<std::string>{"lp", "-h", cups.Socket(), "-i", std::to_string(id), "-H", what};
     EXPECT_EQ(RunAs(user, argv, {"PATH=/usr/bin:/bin", "HOME=" + user.home}, folder + "/lp.out"), 0) << LpSaid();
   }
+  // Alice's endless document, then Bob's memo, which prints while hers
+  // renders on (a second of the queue for each job): her job's id.
+  int HerLoopBesideHisMemo() {
+    JoinPrintService();
+    testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
+    const std::string loop = WriteFile(folder + "/loop.ps", "%!PS\n{1 pop} loop\n");
+    ::chmod(loop.c_str(), 0644);
+    const int hers = Lp(users[0], {"-d", "Tovik_Sparlo", "-t", "Endless", loop});
+    if (hers == 0) return 0;
+    const int his = Lp(users[1], {"-d", "Tovik_Sparlo", "-t", "His memo", document});
+    EXPECT_NE(his, 0) << LpSaid();
+    EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
+    return hers;
+  }
   // How a job ended, as Follow says, but an aborted job is kept to be
   // restarted (the scheduler's state polled; the patience is a safety net).
   static platform::cups::JobOutcome Ended(int id) {
@@ -360,16 +374,8 @@ TEST_F(UsersApart, AStoppedTargetOfOneUserHoldsUpNobodyElse) {
 TEST_F(UsersApart, ALoopingDocumentOfOneUserHoldsUpNobodyElse) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  JoinPrintService();
-  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
-  const std::string loop = folder + "/loop.ps";
-  WriteFile(loop, "%!PS\n{1 pop} loop\n");
-  ::chmod(loop.c_str(), 0644);
-  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Endless", loop});
+  const int hers = HerLoopBesideHisMemo();
   ASSERT_NE(hers, 0) << LpSaid();
-  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
-  ASSERT_NE(his, 0) << LpSaid();
-  EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
   const platform::cups::JobStatus endless = platform::cups::LookAtJob(hers);
   EXPECT_EQ(endless.stage, platform::cups::JobStage::Held);
   // The scheduler keeps no message of a job its backend ended: its log says.
@@ -397,15 +403,8 @@ TEST_F(UsersApart, ALoopingDocumentOfOneUserHoldsUpNobodyElse) {
 TEST_F(UsersApart, ARenderingApartCancelledInItsUsersQueueSaysSoInThePrintService) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  JoinPrintService();
-  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
-  const std::string loop = WriteFile(folder + "/loop.ps", "%!PS\n{1 pop} loop\n");
-  ::chmod(loop.c_str(), 0644);
-  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Endless", loop});
+  const int hers = HerLoopBesideHisMemo();
   ASSERT_NE(hers, 0) << LpSaid();
-  const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "His memo", document});
-  ASSERT_NE(his, 0) << LpSaid();
-  EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
   ASSERT_EQ(platform::cups::LookAtJob(hers).stage, platform::cups::JobStage::Held);  // rendering apart
   ASSERT_EQ(Run(alice, {"spool", "jobs"}), 0);
   const std::vector<std::string> ids = ListedIds(folder + "/last.out");
