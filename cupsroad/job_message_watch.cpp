@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr auto kLookEvery = std::chrono::milliseconds(250);
+constexpr auto kLookAgainEvery = std::chrono::milliseconds(250);
 
 // What the queue says of a job that goes on (not of one that failed or is
 // being deleted: its end says that); nothing when it cannot be read.
@@ -54,7 +54,7 @@ void JobMessageWatch::Stop() {
 void JobMessageWatch::Watch(win::DWORD job) {
   std::string said;  // what the queue said last; empty: rendering
   std::unique_lock lock(mutex_);
-  while (!stopped_.wait_for(lock, kLookEvery, [this] { return stopping_; })) {
+  while (!stopped_.wait_for(lock, kLookAgainEvery, [this] { return stopping_; })) {
     lock.unlock();
     const std::string now = StatusTextOf(job);
     if (now != said) say_(now.empty() ? rendering_ : now);

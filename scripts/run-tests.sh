@@ -78,7 +78,7 @@ echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuz
 CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPARLO_SANITIZE=ON "${lld[@]}" \
   "${tests_fast[@]}" -DSPARLO_TEST_COMPILE_OPTIONS=-O0 \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_UNITY_BUILD=ON >/dev/null
 GLIBC_TUNABLES=$build_tunables cmake --build build-san -j"$jobs"
 echo "== tests under the sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-san

@@ -11,7 +11,7 @@ using namespace sparlo_config;
 
 namespace {
 
-constexpr const char* kKey = "SOFTWARE\\Ulmer\\Sparlo";
+constexpr const char* kSettingsKey = "SOFTWARE\\Ulmer\\Sparlo";
 
 class SelectTarget : public testing_support::MachineRootTest {
  protected:
@@ -25,8 +25,8 @@ class SelectTarget : public testing_support::MachineRootTest {
 TEST_F(SelectTarget, AVanishedTargetBecomesTheFirstNonProductPrinterWhenTheDefaultIsTheProducts) {
   Install({"Tovik Sparlo", "Lumidor Checks", "Desk Fax", "Desk", "Hall"}, "Tovik Sparlo");
   EXPECT_EQ(InstalledPrinterNames().size(), 5u);
-  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Gone");
-  testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kKey, "ShowDialog", 0);
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", "Gone");
+  testing_support::SetRegistryNumber(win::HKEY_CURRENT_USER, kSettingsKey, "ShowDialog", 0);
   SelectTargetPrinter(store, {}, "Sparlo");
   const ProductSettings s = store.ReadProductSettings();
   EXPECT_EQ(s.TargetPrinterName, "Desk");
@@ -37,14 +37,14 @@ TEST_F(SelectTarget, AVanishedTargetBecomesTheFirstNonProductPrinterWhenTheDefau
 
 TEST_F(SelectTarget, AVanishedTargetBecomesTheDefaultPrinterAndAStandingOneIsLeftAlone) {
   Install({"Tovik Sparlo", "Desk", "Hall"}, "Hall");
-  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Gone");
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", "Gone");
   SelectTargetPrinter(store, {}, "Sparlo");
   EXPECT_EQ(store.ReadProductSettings().TargetPrinterName, "Hall");
 
   // Both names stand now: nothing is written (a deleted value stays missing).
-  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kKey, "TargetPrinterName", "Desk");
+  testing_support::SetRegistryString(win::HKEY_CURRENT_USER, kSettingsKey, "TargetPrinterName", "Desk");
   win::HKEY key = nullptr;
-  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, kKey, 0, win::KEY_ALL_ACCESS, &key), 0);
+  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, kSettingsKey, 0, win::KEY_ALL_ACCESS, &key), 0);
   ASSERT_EQ(win::RegDeleteValueA(key, "AdvUsageStat"), 0);
   win::RegCloseKey(key);
   SelectTargetPrinter(store, {}, "Sparlo");

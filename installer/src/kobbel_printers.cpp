@@ -12,14 +12,14 @@ using namespace win;
 
 namespace {
 
-std::string Text(const char* text) { return text ? text : ""; }
+std::string TextOrEmpty(const char* text) { return text ? text : ""; }
 
 bool AddLocalPrinter(const char* printerName, const char* portName, const char* driverName) {
   if (!FindSpoolerObject(SpoolerObject::Port, portName, false)) {
     SetLastErrorCode(0);
     return false;
   }
-  std::string name = Text(printerName), port = Text(portName), driver = Text(driverName), processor = "winprint",
+  std::string name = TextOrEmpty(printerName), port = TextOrEmpty(portName), driver = TextOrEmpty(driverName), processor = "winprint",
               datatype = "RAW";
   PRINTER_INFO_2A info{};
   info.pPrinterName = name.data();
@@ -37,7 +37,7 @@ bool AddLocalPrinter(const char* printerName, const char* portName, const char* 
 // Lets the driver's settings dialog run for the new printer and stores what
 // it gives with the printer's level-2 settings.
 bool StoreDriverSettings(const char* printerName, HWND owner) {
-  std::string name = Text(printerName);
+  std::string name = TextOrEmpty(printerName);
   PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
   if (!OpenPrinterA(name.data(), &printer, &all)) return RecordWindowsError();

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int16_t kLetter = 1;
 constexpr std::size_t kInfoHeaderBytes = 40;
 
 int BitsPerPixel(const std::string& device) {
@@ -27,7 +26,7 @@ int BitsPerPixel(const std::string& device) {
 std::size_t ExpectedPageBytes(int32_t paperCode, int32_t resolution, const std::string& device) {
   const int bits = BitsPerPixel(device);
   const platform::PaperSize* paper = platform::StandardPaper(static_cast<int16_t>(paperCode));
-  if (paper == nullptr) paper = platform::StandardPaper(kLetter);
+  if (paper == nullptr) paper = platform::StandardPaper(win::DMPAPER_LETTER);
   if (bits == 0 || paper == nullptr || resolution <= 0) return 0;
   auto pixels = [resolution](int tenthsMm) { return static_cast<std::size_t>(std::ceil(tenthsMm * resolution / 254.0)); };
   const std::size_t rowBytes = (pixels(paper->width) * bits + 31) / 32 * 4;

@@ -12,7 +12,7 @@
 namespace fw6 {
 namespace {
 
-constexpr const char* kUnit = "KuAdo.pas";
+constexpr const char* kAdoUnit = "KuAdo.pas";
 constexpr const char* kBrokerKey = "CADOConnectionBroker.Default";
 
 bool ContainsText(const std::string& text, const char* word) {
@@ -21,7 +21,7 @@ bool ContainsText(const std::string& text, const char* word) {
 
 ado::TADOQuery& AsQuery(ado::TDataSet& dataSet) {
   auto* query = dynamic_cast<ado::TADOQuery*>(&dataSet);
-  if (!query) delphi::AssertionFailed("A statement needs a query", kUnit);
+  if (!query) delphi::AssertionFailed("A statement needs a query", kAdoUnit);
   return *query;
 }
 
@@ -93,12 +93,12 @@ std::unique_ptr<ado::TDataSet> CAdo::OpenTable(ado::TADOConnection& connection, 
 void CAdo::SetParameters(ado::TDataSet& dataSet, CParameters& parameters) {
   ado::TADOQuery& query = AsQuery(dataSet);
   if (query.Parameters().Count() != parameters.Count())
-    delphi::AssertionFailed("The parameters do not match the statement", kUnit);
+    delphi::AssertionFailed("The parameters do not match the statement", kAdoUnit);
   for (int i = 0; i < parameters.Count(); ++i) {
     const std::string& name = parameters.Name(i);
     try {
       ado::TParameter* target = query.Parameters().FindParam(name);
-      if (!target) delphi::AssertionFailed(delphi::Format("Parameter '%s' not found", name), kUnit);
+      if (!target) delphi::AssertionFailed(delphi::Format("Parameter '%s' not found", name), kAdoUnit);
       const auto type = TFieldType(parameters.Kind(i));
       if (type != TFieldType::ftUnknown) target->DataType = type;
       const Variant& value = parameters.Value(i);

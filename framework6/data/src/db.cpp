@@ -13,7 +13,7 @@
 namespace fw6 {
 namespace {
 
-constexpr const char* kUnit = "KuDB.pas";
+constexpr const char* kDbUnit = "KuDB.pas";
 
 constexpr const char* kFieldTypeNames[] = {
     "Unknown", "String", "SmallInt", "Integer", "Word", "Boolean", "Float", "Currency", "BCD", "Date",
@@ -312,7 +312,7 @@ CSQLStatement::CSQLStatement(TComponent* owner) : CComponent(owner), parameters_
 CSQLStatement::~CSQLStatement() = default;
 
 void CSQLStatement::CheckConnection() const {
-  if (!connection_) delphi::AssertionFailed("Connection is not set", kUnit);
+  if (!connection_) delphi::AssertionFailed("Connection is not set", kDbUnit);
 }
 
 void CSQLStatement::SetConnection(CAbstractDBConnection* connection) {

@@ -1,10 +1,10 @@
 #include "framework7/data/db_core.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "delphi/text_utils.h"
 #include "framework7/data/db_schema.h"
 #include "framework7/rtl/diagnostics.h"
 #include "framework7/rtl/version.h"
@@ -20,7 +20,7 @@ constexpr const char* kDataTypeNames[] = {
     "AnsiString",  "AnsiMemo",        "FixedString", "String",  "Memo",        "DateTime",
     "AutoIncrement", "Guid"};
 
-bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+using delphi::SameText;
 
 std::string Trimmed(const std::string& text) {
   std::size_t begin = text.find_first_not_of(" \t\r\n");

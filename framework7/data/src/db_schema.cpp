@@ -1,11 +1,11 @@
 #include "framework7/data/db_schema.h"
 
-#include <strings.h>
+#include "delphi/text_utils.h"
 
 namespace fw7 {
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+using delphi::SameText;
 
 // An optional column's text, or "" when the result has no such column.
 std::string Optional(ado::TDataSet& rows, const char* name) {

@@ -89,22 +89,22 @@ struct TraceState {
   std::vector<CTraceListener*>* listeners = nullptr;  // made on first use
   CDefaultTraceListener* defaultListener = nullptr;    // made on first use, never in the memory guard
 };
-TraceState& State() {
+TraceState& Tracing() {
   static auto* state = new TraceState;  // lives to the process end
   return *state;
 }
 std::vector<CTraceListener*>& ListenerList() {
-  TraceState& s = State();
+  TraceState& s = Tracing();
   if (!s.listeners) s.listeners = new std::vector<CTraceListener*>;
   return *s.listeners;
 }
 }  // namespace
 
-bool CTrace::Enabled() { return State().enabled; }
-void CTrace::SetEnabled(bool enabled) { State().enabled = enabled; }
+bool CTrace::Enabled() { return Tracing().enabled; }
+void CTrace::SetEnabled(bool enabled) { Tracing().enabled = enabled; }
 
 void CTrace::EnsureListeners() {
-  TraceState& s = State();
+  TraceState& s = Tracing();
   auto& list = ListenerList();
   if (!list.empty()) return;
   if (!s.defaultListener) {
@@ -152,7 +152,7 @@ void CTrace::WriteObject(TObject* obj, const std::string& category) {
 }
 
 void CTrace::CloseAll() {
-  if (!State().listeners) return;
+  if (!Tracing().listeners) return;
   EnsureListeners();
   for (CTraceListener* l : ListenerList()) l->Close();
 }
@@ -171,7 +171,7 @@ void CTrace::AssertInherits(const TClass& cls, const TObject* obj) {
 }
 
 void CTrace::Shutdown() {
-  TraceState& s = State();
+  TraceState& s = Tracing();
   try {
     const std::string report = CMemoryService::GetReport();
     if (!report.empty()) {

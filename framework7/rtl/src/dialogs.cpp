@@ -26,29 +26,29 @@ struct FrontState {
   TComponent* application = nullptr;
   std::optional<std::string> defaultCaption;
 };
-FrontState& State() {
+FrontState& Front() {
   static auto* state = new FrontState;  // lives to the process end
   return *state;
 }
 }  // namespace
 
-TComponent* CDialogBox::GetApplication() { return State().application; }
+TComponent* CDialogBox::GetApplication() { return Front().application; }
 
 TComponent* CDialogBox::SetApplication(TComponent* application) {
-  TComponent* previous = State().application;
-  State().application = application;
+  TComponent* previous = Front().application;
+  Front().application = application;
   return previous;
 }
 
 std::string CDialogBox::GetDefaultCaption() {
-  auto& caption = State().defaultCaption;
+  auto& caption = Front().defaultCaption;
   if (!caption) caption = CVclEnvironment::GetTitle();
   return *caption;
 }
 
 void CDialogBox::ShowAbout() { CComponentFactory::Create<IAboutDialog>(GetApplication())->Execute(); }
 
-void CDialogBox::Finalize() { State().defaultCaption.reset(); }
+void CDialogBox::Finalize() { Front().defaultCaption.reset(); }
 
 int CMessageBox::Show(const std::string& text, const std::string& caption, int buttons, int style, bool* showAgain) {
   IPtr<IMessageBox> box = CComponentFactory::Create<IMessageBox>(CDialogBox::GetApplication());

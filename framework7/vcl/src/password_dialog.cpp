@@ -3,12 +3,12 @@
 namespace fw7 {
 
 namespace {
-constexpr vcl::TPasswordNames kNames{"pnlUserID", "edtUserID", "pnlPassword",    "edtPassword", "pnlOptionList",
+constexpr vcl::TPasswordNames kPasswordNames{"pnlUserID", "edtUserID", "pnlPassword",    "edtPassword", "pnlOptionList",
                                      "lblOption", "cbxOptions", "pnlButtons",    "btnOK",       "Ok",
                                      "btnCancel", "btnForgot",  "btnPasswordHint"};
 }
 
-TPasswordForm::TPasswordForm(TComponent* owner) : CDialog(owner, "TPasswordForm", "Password"), body_(*this, kNames) {
+TPasswordForm::TPasswordForm(TComponent* owner) : CDialog(owner, "TPasswordForm", "Password"), body_(*this, kPasswordNames) {
   body_.SetForgetHandler([this] {
     if (ForgetPassword) ForgetPassword->ForgetPassword();
   });

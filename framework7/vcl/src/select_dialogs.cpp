@@ -3,13 +3,13 @@
 namespace fw7 {
 
 namespace {
-constexpr vcl::TSelectNames kNames{"btnOK", "btnCancel", "lblPrompt", "lbxList"};
+constexpr vcl::TSelectNames kSelectNames{"btnOK", "btnCancel", "lblPrompt", "lbxList"};
 }
 
 TRadioSelectForm::TRadioSelectForm(TComponent* owner)
-    : CDialog(owner, "TRadioSelectForm", "Select"), body_(*this, kNames) {}
+    : CDialog(owner, "TRadioSelectForm", "Select"), body_(*this, kSelectNames) {}
 
-TListSelectForm::TListSelectForm(TComponent* owner) : CDialog(owner, "TListSelectForm", "List"), body_(*this, kNames) {
+TListSelectForm::TListSelectForm(TComponent* owner) : CDialog(owner, "TListSelectForm", "List"), body_(*this, kSelectNames) {
   body_.OnDoubleClick = [this] { Accept(); };
 }
 

@@ -16,7 +16,7 @@ using test::Active;
 
 struct Input : test::Registered {};
 
-vcl::TButton* Button(QWidget& form, const char* name) { return form.findChild<vcl::TButton*>(name); }
+vcl::TButton* ButtonNamed(QWidget& form, const char* name) { return form.findChild<vcl::TButton*>(name); }
 
 TEST_F(Input, AMaskedDateOutOfItsMonthIsRefusedWithTheFocusOnTheField) {
   auto dialog = Create<IInputDialog>();
@@ -31,7 +31,7 @@ TEST_F(Input, AMaskedDateOutOfItsMonthIsRefusedWithTheFocusOnTheField) {
       messages.push_back(text);
       Active(form, then);
     });
-    Button(form, "btnOK")->click();
+    ButtonNamed(form, "btnOK")->click();
   };
   Active(form, [&] {
     tryDate("023007", [&] {
@@ -40,7 +40,7 @@ TEST_F(Input, AMaskedDateOutOfItsMonthIsRefusedWithTheFocusOnTheField) {
       tryDate("023008", [&] {
         dialog->SetValue(0, "022908");
         vcl::testing::Screenshot(form, "IInputDialog_Driven");
-        Button(form, "btnOK")->click();
+        ButtonNamed(form, "btnOK")->click();
       });
     });
   });
@@ -58,7 +58,7 @@ TEST_F(Input, OneFieldWithoutPromptAndButtonsShowsOnlyTheControlAndEnterAccepts)
   EXPECT_EQ(control->pos(), QPoint(0, 0));
   Active(form, [&] {
     EXPECT_FALSE(form.View().Label(0)->isVisible());
-    EXPECT_FALSE(Button(form, "btnOK")->isVisible());
+    EXPECT_FALSE(ButtonNamed(form, "btnOK")->isVisible());
     QTest::keyClicks(control, "  typed ");
     QTest::keyClick(control, Qt::Key_Return);
   });
@@ -137,12 +137,12 @@ TEST_F(Input, ComboInputListOnlyAndTheSecondValue) {
     // The second value lies under the first, above OK and Cancel, and inside the form.
     auto* value2 = form.findChild<QLineEdit*>("edtValue2");
     const QRect second(value2->mapTo(&form, QPoint(0, 0)), value2->size());
-    for (const char* name : {"btnOK", "btnCancel"}) EXPECT_GT(Button(form, name)->y(), second.bottom()) << name;
+    for (const char* name : {"btnOK", "btnCancel"}) EXPECT_GT(ButtonNamed(form, name)->y(), second.bottom()) << name;
     EXPECT_GT(second.top(), form.findChild<QComboBox*>("cbxValues")->geometry().bottom());
-    EXPECT_LE(Button(form, "btnOK")->geometry().bottom(), form.height());
+    EXPECT_LE(ButtonNamed(form, "btnOK")->geometry().bottom(), form.height());
     value2->setText("2 copies");
     vcl::testing::Screenshot(form, "IComboInputDialog_Driven");
-    Button(form, "btnOK")->click();
+    ButtonNamed(form, "btnOK")->click();
   });
   EXPECT_TRUE(dialog->Execute());
   EXPECT_EQ(dialog->GetValue(), "Legal");

@@ -12,7 +12,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string Trim(const std::string& text) {
+std::string TrimSpacesAndTabs(const std::string& text) {
   std::size_t begin = text.find_first_not_of(" \t");
   if (begin == std::string::npos) return "";
   std::size_t end = text.find_last_not_of(" \t");
@@ -55,19 +55,19 @@ constexpr NameType kDeclaredTypes[] = {
 }  // namespace
 
 TDeclaredType FieldTypeFromDeclaredType(const std::string& declared) {
-  std::string text = Upper(Trim(declared));
+  std::string text = Upper(TrimSpacesAndTabs(declared));
   int size = 0;
   bool sized = false;
   std::size_t open = text.find('(');
   if (open != std::string::npos && text.back() == ')') {
-    std::string digits = Trim(text.substr(open + 1, text.size() - open - 2));
+    std::string digits = TrimSpacesAndTabs(text.substr(open + 1, text.size() - open - 2));
     char* end = nullptr;
     long value = std::strtol(digits.c_str(), &end, 10);
     if (!digits.empty() && *end == '\0' && value > 0 && value < (1 << 30)) {
       size = static_cast<int>(value);
       sized = true;
     }
-    text = Trim(text.substr(0, open));
+    text = TrimSpacesAndTabs(text.substr(0, open));
   }
   for (const NameType& entry : kDeclaredTypes) {
     if (text != entry.name) continue;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr LONG kMaxStripRows = 75;
 
-[[noreturn]] void Fail(const char* logText, const char* message, int line) {
+[[noreturn]] void FailToPrint(const char* logText, const char* message, int line) {
   WriteLog(logText, SUPPORT_SOURCE, line);
   throw CRuntimeError(message);
 }
@@ -37,8 +37,8 @@ const char* ScaleName(int32_t mode) {
 CBitmapPrint::CBitmapPrint(HBITMAP bitmap, SectionPixels sectionPixels) : CBitmap(bitmap, sectionPixels) {}
 
 int32_t CBitmapPrint::Print(HDC dc, const char* documentName, int32_t scaleMode) {
-  if (GetInfo() == nullptr) Fail("No bitmap data. File %s, Line %d.\r\n", "No bitmap data.", __LINE__);
-  if (dc == nullptr) Fail("Invalid printer DC. File %s, Line %d.\r\n", "Invalid printer DC.", __LINE__);
+  if (GetInfo() == nullptr) FailToPrint("No bitmap data. File %s, Line %d.\r\n", "No bitmap data.", __LINE__);
+  if (dc == nullptr) FailToPrint("Invalid printer DC. File %s, Line %d.\r\n", "Invalid printer DC.", __LINE__);
   int32_t startedId = 0;
   if (m_openDocumentId == 0) {
     DOCINFOA info{};
@@ -121,7 +121,7 @@ bool CBitmapPrint::IntersectBand(RECT& band, RECT& source) const {
   const LONG targetWidth = m_RPrint.right - m_RPrint.left, targetHeight = m_RPrint.bottom - m_RPrint.top;
   const LONG sourceWidth = m_SPrint.right - m_SPrint.left, sourceHeight = m_SPrint.bottom - m_SPrint.top;
   if (targetWidth == 0 || targetHeight == 0 || sourceWidth == 0 || sourceHeight == 0)
-    Fail("Arithmetic operation exception. File %s, Line %d.\r\n", "Arithmetic operation exception.", __LINE__);
+    FailToPrint("Arithmetic operation exception. File %s, Line %d.\r\n", "Arithmetic operation exception.", __LINE__);
   const double kx = double(targetWidth) / sourceWidth;
   const double ky = double(targetHeight) / sourceHeight;
   source.left = Truncate(m_SPrint.left + (band.left - m_RPrint.left) / kx);
@@ -133,10 +133,10 @@ bool CBitmapPrint::IntersectBand(RECT& band, RECT& source) const {
 
 void CBitmapPrint::PrintBands(HDC dc, DWORD rasterOperation, bool bandingAllowed) {
   if (IsRectEmpty(&m_RPrint))
-    Fail("Invalid target print area. File %s, Line %d.\r\n", "Invalid target print area.", __LINE__);
+    FailToPrint("Invalid target print area. File %s, Line %d.\r\n", "Invalid target print area.", __LINE__);
   if (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE)
-    Fail("Unsupported printer. File %s, Line %d.\r\n", "Unsupported printer.", __LINE__);
-  if (GetInfo() == nullptr) Fail("No bitmap data. File %s, Line %d.\r\n", "No bitmap data.", __LINE__);
+    FailToPrint("Unsupported printer. File %s, Line %d.\r\n", "Unsupported printer.", __LINE__);
+  if (GetInfo() == nullptr) FailToPrint("No bitmap data. File %s, Line %d.\r\n", "No bitmap data.", __LINE__);
   const BITMAPINFOHEADER* dib = GetHeader();
   int escape = NEXTBAND;
   const bool banding = bandingAllowed && GetWinNTVersion() == 0 &&
