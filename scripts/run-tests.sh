@@ -71,9 +71,8 @@ run_ctest build
 # One clang build serves the sanitizers and the fuzz targets: the tests run
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
 # beside them link the same libraries. The system's code is optimised a
-# little (-O1, as the sanitizers advise): its programs, whose page loops
-# carry the fuzz targets' coverage hooks too, make the tests a quarter
-# faster so, for a fifth more build; the test programs compile unoptimised.
+# little (-O1, as the sanitizers advise), which makes the tests a quarter
+# faster; the test programs compile unoptimised.
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets =="
 CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSPARLO_SANITIZE=ON "${lld[@]}" \
   "${tests_fast[@]}" -DSPARLO_TEST_COMPILE_OPTIONS=-O0 \

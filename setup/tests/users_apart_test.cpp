@@ -172,7 +172,7 @@ class UsersApart : public setup_tests::SystemInstallation {
     if (hers == 0) return 0;
     const int his = Lp(users[1], {"-d", "Tovik_Sparlo", "-t", "His memo", document});
     EXPECT_NE(his, 0) << LpSaid();
-    EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
+    if (his != 0) EXPECT_EQ(Ended(his).end, platform::cups::JobEnd::Completed);
     return hers;
   }
   // How a job ended, as Follow says, but an aborted job is kept to be
