@@ -14,74 +14,26 @@
 #include <vector>
 
 #include "platform/small_file.h"
+#include "roots_cache_folder.h"
 
 namespace cups_road {
 
-namespace {
-
-std::runtime_error Failure(const std::string& what, const std::string& path) {
-  return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
-}
-
-// Root's alone: owned by root, and nobody else may write it or, for a
-// folder, look into it.
-bool RootsAlone(const struct stat& st, mode_t closed) { return st.st_uid == 0 && (st.st_mode & closed) == 0; }
-
-bool WriteWhole(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 AuthenticatedJobs::AuthenticatedJobs(const std::string& cacheFolder)
-    : path_(cacheFolder + "/" + kAuthenticatedJobsFolder) {
-  if (cacheFolder.empty() || cacheFolder[0] != '/') throw std::runtime_error("the scheduler names no cache folder");
-  const int cache = ::open(cacheFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (cache < 0) throw Failure("cannot open", cacheFolder);
-  const bool made = ::mkdirat(cache, kAuthenticatedJobsFolder, 0700) == 0;
-  folder_ = ::openat(cache, kAuthenticatedJobsFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  const auto failure = Failure("cannot open", path_);
-  ::close(cache);
-  if (folder_ < 0) throw failure;
-  struct stat st {};
-  if (made) ::fchmod(folder_, 0700);  // whatever the scheduler's umask left
-  if (::fstat(folder_, &st) != 0 || !RootsAlone(st, S_IRWXG | S_IRWXO)) {
-    ::close(folder_);
-    throw std::runtime_error(path_ + " is not a folder of root alone (mode 0700)");
-  }
-}
+    : folder_(OpenRootsCacheFolder(cacheFolder, kAuthenticatedJobsFolder, path_)) {}
 
 AuthenticatedJobs::~AuthenticatedJobs() { ::close(folder_); }
 
 void AuthenticatedJobs::Remember(const AuthenticatedJob& job) {
   if (!Recordable(job)) throw std::runtime_error("job " + std::to_string(job.id) + " cannot be recorded");
-  const std::string name = std::to_string(job.id), partial = name + ".new";
-  const int fd = ::openat(folder_, partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw Failure("cannot write", path_ + "/" + partial);
-  const bool written = WriteWhole(fd, AuthenticatedJobText(job));
-  if (const bool closed = ::close(fd) == 0; !written || !closed) {
-    const auto failure = Failure("cannot write", path_ + "/" + partial);
-    ::unlinkat(folder_, partial.c_str(), 0);
-    throw failure;
-  }
-  if (::renameat(folder_, partial.c_str(), folder_, name.c_str()) != 0)
-    throw Failure("cannot write", path_ + "/" + name);
+  PlaceRecord(folder_, path_, std::to_string(job.id), AuthenticatedJobText(job));
   Prune();
 }
 
 bool AuthenticatedJobs::Remembered(const AuthenticatedJob& job) const {
   const int fd = ::openat(folder_, std::to_string(job.id).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st {};
   std::optional<std::string> text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && RootsAlone(st, S_IWGRP | S_IWOTH))
-    text = platform::ReadAtMost(fd, kMostAuthenticatedJobBytes);
+  if (OwnFile(fd)) text = platform::ReadAtMost(fd, kMostAuthenticatedJobBytes);
   ::close(fd);
   const auto recorded = text ? ParseAuthenticatedJob(*text) : std::nullopt;
   return recorded && *recorded == job;

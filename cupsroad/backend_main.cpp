@@ -6,59 +6,98 @@
 // is recorded beside it (else of the installation for every user of the
 // computer), and touches nothing of that machine root itself but the
 // statistics' side files, which it makes as root where they are missing
-// (statistics_side_files.h): under a root scheduler (mode 0700: CUPS runs it as root) the job program runs as the
-// job's Linux user when the scheduler authenticated that user, or as the
-// print service account when it did not, when the job's user is root or has
-// no account, or when the port asks for it; under a scheduler of a plain
-// user, as that user. Signals from CUPS (a cancel is SIGTERM) pass on to
-// the job program whenever they come (none ends this backend: CUPS would
-// count its end by a signal as the job done), and it gets SIGTERM when this
-// backend is gone (killed: CUPS has ended the job). A job program killed on
-// its way is run again to settle the job by what it handed over to the
-// target printer, if anything. A job program whose document renders long
-// while other jobs wait lets the queue go:
-// this backend then ends at once with the job held, and the job program
-// renders on and lets the job go on when done. The scheduler vouches for a job's user on the job's first run only: the backend
-// remembers the jobs it vouched for (authenticated_jobs.h), so that a job
-// run again after it ended (a restart) runs as its user still.
+// (statistics_side_files.h). Under a root scheduler (mode 0700: CUPS runs it
+// as root) the job program runs as the job's Linux user when the scheduler
+// authenticated that user, or as the print service account when it did not,
+// when the job's user is root or has no account, or when the port asks for
+// it; a backend that does not run as root runs only the jobs of its own
+// account. The scheduler vouches for a job's user on the job's first run
+// only: the backend remembers the jobs it vouched for (authenticated_jobs.h),
+// so that a job run again after it ended (a restart) runs as its user still.
+//
+// Nothing of the job's user holds up the queue. The backend keeps the
+// document in a file of its own before the job program starts, relays what
+// the job program says to the scheduler, and forks the keeper of the job's
+// run (job_keeper.h), which starts the job program and ends every process of
+// it when the scheduler cancels the job or ends the backend, whatever those
+// processes do. The queue's clock is the backend's: a document that still
+// renders QueueHoldTime after the job started while another job waits, or
+// one that cannot render yet behind an earlier job of its user while another
+// user's job waits, lets the queue go: the backend ends at once with the job
+// held, and the keeper keeps the rendering apart until it is over. Signals
+// from CUPS (a cancel is SIGTERM) never end this backend (CUPS would count
+// its end by a signal as the job done).
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <strings.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "authenticated_jobs.h"
 #include "cups_road.h"
+#include "job_keeper.h"
+#include "keeper_words.h"
+#include "kept_document.h"
 #include "platform/cups/job_option_text.h"
 #include "platform/linux_account.h"
 #include "platform/machine_root_record.h"
 #include "platform/printable_text.h"
+#include "platform/cups/queue_requests.h"
+#include "renderings.h"
 #include "statistics_side_files.h"
 
 using namespace cups_road;
 
 namespace {
 
+using platform::cups::CupsError;
+using platform::cups::QueueJob;
+using platform::cups::QueueJobState;
+
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* kServiceAccount = platform::kPrintServiceAccount;
+// How long a look at the queue may take, and how often the queue is looked
+// at once the document could give way.
+constexpr std::chrono::seconds kPatience(5);
+constexpr auto kLookEvery = std::chrono::seconds(1);
+// How long a run of the job that still ends (told to end, or its backend
+// killed) is waited for before this run starts.
+constexpr auto kEarlierRunWait = std::chrono::seconds(kEndGraceSeconds * 3);
+// How long the keeper is waited for once the job is cancelled: then the
+// queue goes on, and the keeper ends the job's processes by itself.
+constexpr auto kCancelWait = std::chrono::seconds(kEndGraceSeconds + 2);
+// How long the machine's QueueHoldTime is waited for.
+constexpr auto kHoldTimeWait = std::chrono::seconds(5);
 
 // The reason CUPS shows and logs for the job, printable text only.
 int Fail(const std::string& message) {
   std::fprintf(stderr, "ERROR: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
   return kBackendFailed;
 }
+
+void Say(const char* level, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", level, platform::PrintableText(message, platform::kMostMessageBytes).c_str());
+}
+
+void Warn(const std::string& message) { Say("WARNING", message); }
 
 std::string OwnPath() {
   char path[PATH_MAX] = {};
@@ -145,10 +184,6 @@ AuthenticatedJob JobOf(char** argv, const std::optional<Account>& account) {
   return job;
 }
 
-void Warn(const std::string& message) {
-  std::fprintf(stderr, "WARNING: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
-}
-
 // Whether the scheduler authenticated the job's user: on this run, when it
 // is remembered for the job's later runs, or, when the scheduler says
 // nothing now, on an earlier run of this very job (the records are in the
@@ -186,9 +221,8 @@ int OpenRawDocument(int argc, char** argv, std::string& why) {
 
 // CUPS counts a backend that SIGTERM, SIGKILL or SIGPIPE ended as done:
 // the job would end "completed", whatever became of it. The cancel signals
-// wait, for this backend's whole life, until its job program takes them
-// (before it starts they pass on to it; after it ended its end is the
-// job's), and a status pipe CUPS closed is an error, not an end.
+// are taken by this backend's loop for its whole life, and a status pipe
+// CUPS closed is an error, not an end.
 void KeepSignalsFromEndingTheJob() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -197,128 +231,320 @@ void KeepSignalsFromEndingTheJob() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-// StartAndWait's answer when the job program let the queue go.
-constexpr int kQueueLetGo = 1000;
+// Who runs the job program, decided before it starts; a failure ends the
+// job with its reason (`failed`, the code).
+struct Runs {
+  KeeperStart start;
+  std::optional<int> failed;
+};
 
-// Runs the job program as `account` (without changing identity when not
-// root) and waits for it, passing on the signals CUPS sends. A raw job's
-// document (`document`, open) becomes its standard input. Its exit code;
-// -1 with the signal in `signal` when a signal ended it; kQueueLetGo when it
-// let the queue go (it renders on, this backend ends).
-int StartAndWait(const Account* account, const char* as, bool settle, const std::string& program,
-                 const std::string& root, int document, int argc, char** argv, int& signal) {
-  sigset_t signals, previous;
-  sigemptyset(&signals);
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGIO}) sigaddset(&signals, s);
-  sigprocmask(SIG_BLOCK, &signals, &previous);
-  // The job program's word that it lets the queue go comes as SIGIO, as
-  // does its channel's end: one left pending is dropped, not fatal.
-  ::signal(SIGIO, SIG_IGN);
-  // A job program that cannot be started leaves this backend as it was.
-  const auto notStarted = [&](int error, const int* opened) {
-    if (opened != nullptr)
-      for (int i : {0, 1}) ::close(opened[i]);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return Fail(std::string("cannot start the job program: ") + std::strerror(error));
-  };
-  int channel[2];
-  if (::pipe2(channel, O_CLOEXEC) != 0) return notStarted(errno, nullptr);
-  std::fflush(stderr);
-  const pid_t parent = ::getpid();
-  const pid_t child = ::fork();
-  if (child < 0) return notStarted(errno, channel);
-  if (child == 0) {
-    const int word = ::fcntl(channel[1], F_DUPFD, 10);  // kept across exec
-    if (word < 0) _exit(kBackendFailed);
-    ::setenv(kQueueChannelVariable, std::to_string(word).c_str(), 1);
-    if (document >= 0) {
-      if (::dup2(document, STDIN_FILENO) != STDIN_FILENO || ::lseek(STDIN_FILENO, 0, SEEK_SET) != 0)
-        _exit(kBackendFailed);
-      --argc;  // the job program reads the document from its standard input
+// The job's runs under this backend's account: under a root scheduler as
+// the job's user or the print service account, never as root; else as this
+// account, for its own jobs only.
+Runs DecideRuns(char** argv, const std::string& program) {
+  Runs runs;
+  KeeperStart& s = runs.start;
+  std::string why;
+  if (::geteuid() != 0) {
+    const auto self = platform::LookUpAccount(::geteuid());
+    const std::string name = self ? self->name : std::to_string(::geteuid());
+    // CUPS runs the backend as the print service's account when its mode
+    // lets others read it: it would print another's job as its own.
+    if (!self || name != argv[2]) {
+      runs.failed = Fail("the job of " + std::string(argv[2]) + " is not printed as " + name +
+                         ": the queue's backend runs as " + name + ", not as root, and Tovik Sparlo runs each job " +
+                         "as its user (the backend must be root's, mode 0700, as `sparlo-install --system ... " +
+                         "--cups` installs it)");
+      return runs;
     }
-    if (account != nullptr) {
-      std::string why;
-      if (!platform::BecomeAccount(*account, why)) {
-        _exit(Fail("cannot run the job: " + why));
-      }
-      if (::chdir(account->home.c_str()) != 0 && ::chdir("/") != 0) _exit(kBackendFailed);
-    }
-    // A root scheduler signals the backend's whole process group: a cancel
-    // (SIGTERM) comes to the job program through this backend, and a job
-    // ended by force (SIGKILL: purged, its queue removed, the scheduler
-    // stopping) leaves the job program alive to cancel what it handed over.
-    // The parent-death signal is set after the change of identity, which
-    // clears it.
-    if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
-      _exit(kBackendFailed);
-    ::setenv("SPARLO_ROOT", root.c_str(), 1);
-    ::setenv("SPARLO_USER", argv[2], 1);
-    ::unsetenv("TMPDIR");  // the scheduler's, which only it and its filters may write
-    std::vector<char*> arguments;
-    std::string asArgument = std::string("--as=") + as, settleArgument = "--settle";
-    arguments.push_back(const_cast<char*>(program.c_str()));
-    arguments.push_back(asArgument.data());
-    if (settle) arguments.push_back(settleArgument.data());
-    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-    arguments.push_back(nullptr);
-    ::signal(SIGIO, SIG_DFL);
-    ::signal(SIGPIPE, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    ::execv(program.c_str(), arguments.data());
-    _exit(Fail("cannot start the job program " + program + ": " + std::strerror(errno)));
+    if (!SafeToRun(program, ::geteuid(), why)) runs.failed = Fail(why);
+    s.first = {std::nullopt, kAsSelf};
+    return runs;
   }
-  ::close(channel[1]);
-  ::fcntl(channel[0], F_SETOWN, ::getpid());
-  ::fcntl(channel[0], F_SETFL, O_ASYNC | O_NONBLOCK);
-  int status = 0;
-  for (;;) {
-    int received = 0;
-    if (sigwait(&signals, &received) != 0) continue;
-    if (received == SIGIO) {
-      char word = 0;
-      if (::read(channel[0], &word, 1) == 1 && word == kLetQueueGo) {
-        ::close(channel[0]);
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        return kQueueLetGo;
-      }
-      continue;
-    }
-    if (received != SIGCHLD) {
-      ::kill(child, received);  // child > 0: the one process this backend started
-      continue;
-    }
-    // Once the job program has ended, whatever it started that is still
-    // there (a processor, its Ghostscript) ends with it: nothing of the
-    // job holds CUPS's status pipe open. The group is its own while its
-    // leader is not yet waited for.
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != child)
-      continue;
-    ::kill(-child, SIGKILL);
-    if (::waitpid(child, &status, 0) == child) break;
+  const std::optional<Account> service = LookUp(kServiceAccount);
+  if (!service) {
+    runs.failed = Fail(std::string("the print service account ") + kServiceAccount + " does not exist");
+    return runs;
   }
-  ::close(channel[0]);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  signal = WTERMSIG(status);
-  return -1;
+  const std::optional<Account> user = LookUp(argv[2]);
+  // A name the scheduler did not check gets no account of that name: the
+  // job runs as the service account, if the port lets jobs run so at all.
+  if (!AuthenticatedJobUser(argv, user)) {
+    if (!SafeToRun(program, service->uid, why)) runs.failed = Fail(why);
+    s.first = {service, kAsClaimed};
+    s.noService = "the job program asked for the service account twice";
+    return runs;
+  }
+  // Nothing runs as root: a job of root runs as the service account.
+  std::string serviceWhy;
+  const bool serviceRuns = SafeToRun(program, service->uid, serviceWhy);
+  if (user && user->uid != 0) {
+    if (!SafeToRun(program, user->uid, why)) runs.failed = Fail(why);
+    s.first = {user, kAsUser};
+    if (serviceRuns) s.asService = KeptRun{service, kAsService};
+    s.noService = serviceWhy;
+    return runs;
+  }
+  if (!serviceRuns) {
+    runs.failed = Fail(user ? serviceWhy
+                            : std::string("the user ") + argv[2] +
+                                  " has no account on this computer, and Tovik Sparlo runs each job as its user (" +
+                                  serviceWhy + ")");
+    return runs;
+  }
+  s.first = {service, kAsService};
+  s.noService = "the job program asked for the service account twice";
+  return runs;
 }
 
-// Runs the job program and waits for it; its exit code. One that a signal
-// ended is run again to settle the job: the job printed when what it had
-// handed over to the target printer printed, else it failed.
-int RunJobProgram(const Account* account, const char* as, const std::string& program, const std::string& root,
-                  int document, int argc, char** argv) {
-  int signal = 0;
-  const int result = StartAndWait(account, as, false, program, root, document, argc, argv, signal);
-  if (result == kQueueLetGo) return kBackendHold;
-  if (result >= 0) return result;
-  const int killedBy = signal;
-  std::fprintf(stderr, "INFO: the job program ended by signal %d\n", killedBy);
-  const int settled = StartAndWait(account, as, true, program, root, document, argc, argv, signal);
-  if (settled == kQueueLetGo) return kBackendHold;
-  if (settled == kBackendOk || settled == kBackendCancel) return settled;
-  return Fail("the job program ended by signal " + std::to_string(killedBy));
+// QueueHoldTime, as the installation's job program reads the machine's
+// setting: run as an account that may read it and that no user can hold
+// up (the print service's, or the machine root's own user), with a bound.
+class HoldTime {
+ public:
+  HoldTime(const std::string& program, const std::string& root) {
+    std::optional<Account> reader;
+    if (::geteuid() == 0) {
+      struct stat st {};
+      reader = ::stat(root.c_str(), &st) == 0 && st.st_uid != 0 ? platform::LookUpAccount(st.st_uid)
+                                                                 : LookUp(kServiceAccount);
+      std::string why;
+      if (!reader || !SafeToRun(program, reader->uid, why)) return;
+    }
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      ::close_range(3, ~0U, 0);
+      std::string why;
+      if (reader && !platform::BecomeAccount(*reader, why)) _exit(1);
+      ::setenv("SPARLO_ROOT", root.c_str(), 1);
+      ::setenv("SPARLO_USER", reader ? reader->name.c_str() : "", 1);
+      if (!reader) ::unsetenv("SPARLO_USER");
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execl(program.c_str(), program.c_str(), "--queue-hold-time", static_cast<char*>(nullptr));
+      _exit(1);
+    }
+    ::close(out[1]);
+    if (pid_ < 0) {
+      ::close(out[0]);
+      return;
+    }
+    out_ = out[0];
+  }
+  ~HoldTime() { Stop(); }
+  HoldTime(const HoldTime&) = delete;
+  HoldTime& operator=(const HoldTime&) = delete;
+
+  int Fd() const { return out_; }
+  // Reads what the reader said; the setting once it is known.
+  void Hear() {
+    char buffer[64];
+    const ssize_t n = ::read(out_, buffer, sizeof buffer);
+    if (n > 0 && said_.size() < 32) said_.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      unsigned seconds = 0;
+      const auto [end, error] = std::from_chars(said_.data(), said_.data() + said_.size(), seconds);
+      if (error == std::errc() && end != said_.data() && (end == said_.data() + said_.size() || *end == '\n'))
+        seconds_ = std::chrono::seconds(seconds);
+      Stop();
+    }
+  }
+  // The hold time: the machine's once it is known, else the default.
+  std::chrono::seconds Seconds() const { return seconds_.value_or(std::chrono::seconds(kDefaultQueueHoldSeconds)); }
+  bool Asking(Clock::time_point start) {
+    if (out_ >= 0 && Clock::now() >= start + kHoldTimeWait) Stop();
+    return out_ >= 0;
+  }
+
+ private:
+  void Stop() {
+    if (out_ >= 0) ::close(out_);
+    out_ = -1;
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string said_;
+  std::optional<std::chrono::seconds> seconds_;
+};
+
+// Runs of the queue's jobs that rendered apart and have ended, left held by
+// a scheduler that crashed and came back with an older state of them (or
+// whose keeper could not let them go): let go now, so that each ends as it
+// went.
+void LetGoRenderingsThatEnded(Renderings& renderings, int self) {
+  try {
+    for (const QueueJob& job : platform::cups::OpenJobsOfQueue(kQueueName, kPatience))
+      if (job.id != self && job.state == QueueJobState::Held && job.message.rfind(kRenderingApart, 0) == 0 &&
+          !renderings.Runs(job.id, job.uuid))
+        platform::cups::ReleaseQueueJob(job.id, kPatience);
+  } catch (const std::exception&) {
+    // out of reach now, or let go by another meanwhile: the next job tries again
+  }
+  renderings.PruneEnds();
+}
+
+// The backend's part of the job: it relays the job program's word to the
+// scheduler, passes a cancel on to the keeper, keeps the queue's clock, and
+// ends as the job ends here.
+class QueueWatch {
+ public:
+  QueueWatch(int keeper, int status, int signals, const std::string& user, int job, Renderings* renderings,
+             HoldTime& hold)
+      : keeper_(keeper), status_(status), signals_(signals), user_(user), job_(job), renderings_(renderings),
+        hold_(hold), start_(Clock::now()) {}
+
+  int Run() {
+    for (;;) {
+      pollfd fds[4] = {{keeper_, POLLIN, 0}, {status_, POLLIN, 0}, {signals_, POLLIN, 0}, {hold_.Fd(), POLLIN, 0}};
+      ::poll(fds, 4, static_cast<int>(UntilNext().count()));
+      if (fds[1].revents != 0) Relay();
+      if (fds[3].revents != 0) hold_.Hear();
+      if (fds[2].revents != 0) Signalled();
+      if (fds[0].revents != 0) {
+        char buffer[256];
+        const ssize_t n = ::read(keeper_, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+          Relay();
+          return cancelled_ ? kBackendCancel : Fail("the keeper of the job's run ended before the job");
+        }
+        for (const Word& word : fromKeeper_.Feed({buffer, static_cast<std::size_t>(n > 0 ? n : 0)}))
+          if (const std::optional<int> code = Heard(word)) return *code;
+      }
+      const auto now = Clock::now();
+      if (cancelled_ && now >= cancelledAt_ + kCancelWait) return kBackendCancel;
+      if (!cancelled_ && !leaving_ && renderings_ != nullptr && now >= nextLook_ && Due(now)) LookAtTheQueue(now);
+    }
+  }
+
+ private:
+  // Passes on what the job program said; without waiting, once more than it
+  // has said may be there.
+  void Relay() {
+    char buffer[16384];
+    for (;;) {
+      const ssize_t n = ::recv(status_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      for (const char* at = buffer; at < buffer + n;) {
+        const ssize_t written = ::write(STDERR_FILENO, at, static_cast<std::size_t>(buffer + n - at));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        at += written;
+      }
+    }
+  }
+
+  void Signalled() {
+    signalfd_siginfo info{};
+    while (::read(signals_, &info, sizeof info) == sizeof info) {
+    }
+    if (cancelled_) return;
+    cancelled_ = true;
+    cancelledAt_ = Clock::now();
+    Send(std::string(1, word::kCancel));
+  }
+
+  std::optional<int> Heard(const Word& word) {
+    switch (word.letter) {
+      case word::kWaitsForPort:
+        waitsForPort_ = true;
+        nextLook_ = Clock::now();
+        break;
+      case word::kRenders: waitsForPort_ = false; break;
+      case word::kStays: leaving_ = false; break;
+      case word::kLeft:
+        Relay();
+        Warn(kRenderingApartWord);
+        return kBackendHold;
+      case word::kExit: {
+        Relay();
+        int code = kBackendFailed;
+        std::from_chars(word.text.data(), word.text.data() + word.text.size(), code);
+        return code;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Whether the document may give way now: after the hold time, or at once
+  // while it waits for its port.
+  bool Due(Clock::time_point now) {
+    if (waitsForPort_) return true;
+    if (hold_.Asking(start_)) return false;
+    return now >= start_ + hold_.Seconds();
+  }
+
+  // Another job waits: after the hold time any; while the document waits for
+  // its port, another user's, or one of its user's that rendered apart and
+  // only ends (it could not render either, otherwise).
+  void LookAtTheQueue(Clock::time_point now) {
+    nextLook_ = now + kLookEvery;
+    const bool pastHold = !hold_.Asking(start_) && now >= start_ + hold_.Seconds();
+    try {
+      for (const QueueJob& job : platform::cups::OpenJobsOfQueue(kQueueName, kPatience)) {
+        if (job.id == job_ || job.state != QueueJobState::Waiting) continue;
+        if (pastHold || strcasecmp(job.user.c_str(), user_.c_str()) != 0 || renderings_->HasEnd(job.id, job.uuid)) {
+          leaving_ = true;
+          Relay();
+          Send(std::string(1, word::kLeave));
+          return;
+        }
+      }
+    } catch (const std::exception&) {
+      // out of reach: the queue is looked at again
+    }
+  }
+
+  void Send(const std::string& bytes) { ::send(keeper_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+  std::chrono::milliseconds UntilNext() const {
+    if (cancelled_) return Until(cancelledAt_ + kCancelWait);
+    if (leaving_ || renderings_ == nullptr) return std::chrono::milliseconds(-1);
+    if (waitsForPort_) return Until(nextLook_);
+    if (hold_.Fd() >= 0) return Until(start_ + kHoldTimeWait);
+    return Until(std::max(nextLook_, start_ + hold_.Seconds()));
+  }
+  static std::chrono::milliseconds Until(Clock::time_point when) {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()) +
+                        std::chrono::milliseconds(1));
+  }
+
+  const int keeper_, status_, signals_;
+  const std::string user_;
+  const int job_;
+  Renderings* const renderings_;
+  HoldTime& hold_;
+  const Clock::time_point start_;
+  Clock::time_point nextLook_{}, cancelledAt_{};
+  bool waitsForPort_ = false, leaving_ = false, cancelled_ = false;
+  WordReader fromKeeper_{std::string{word::kWaitsForPort, word::kRenders, word::kLeft, word::kStays},
+                         std::string{word::kExit}};
+};
+
+// The folder of the runs, when the scheduler names its cache folder.
+std::unique_ptr<Renderings> OpenRenderings() {
+  const char* cache = std::getenv("CUPS_CACHEDIR");
+  if (cache == nullptr) return nullptr;
+  try {
+    return std::make_unique<Renderings>(cache);
+  } catch (const std::exception& e) {
+    Warn(std::string("the job cannot render apart from the queue: ") + e.what());
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -337,38 +563,85 @@ int main(int argc, char** argv) {
   const std::optional<std::string> root = QueueRoot(why);
   if (!root) return Fail(why);
   const std::string program = *root + "/" + kJobProgram;
-  const int document = OpenRawDocument(argc, argv, why);
-  if (argc == 7 && document < 0) return Fail(why);
+  const int raw = OpenRawDocument(argc, argv, why);
+  if (argc == 7 && raw < 0) return Fail(why);
 
-  if (::geteuid() != 0) {  // a scheduler of a plain user: the job runs as that user
-    if (!SafeToRun(program, ::geteuid(), why)) return Fail(why);
-    return RunJobProgram(nullptr, kAsSelf, program, *root, document, argc, argv);
-  }
   // A program of root's may have taken the statistics' side files away,
   // which no user's job may make: they are made again before the job.
-  KeepStatisticsSideFiles(*root, Warn);
-  const std::optional<Account> service = LookUp(kServiceAccount);
-  if (!service) return Fail(std::string("the print service account ") + kServiceAccount + " does not exist");
-  const std::optional<Account> user = LookUp(argv[2]);
-  // A name the scheduler did not check gets no account of that name: the
-  // job runs as the service account, if the port lets jobs run so at all.
-  if (!AuthenticatedJobUser(argv, user)) {
-    if (!SafeToRun(program, service->uid, why)) return Fail(why);
-    const int result = RunJobProgram(&*service, kAsClaimed, program, *root, document, argc, argv);
-    return result == kRunAsServiceAccount ? Fail("the job program asked for the service account twice") : result;
+  if (::geteuid() == 0) KeepStatisticsSideFiles(*root, Warn);
+  Runs runs = DecideRuns(argv, program);
+  if (runs.failed) return *runs.failed;
+  KeeperStart& start = runs.start;
+  const AuthenticatedJob job = JobOf(argv, std::nullopt);
+  start.job = job.id;
+  start.uuid = job.uuid;
+  start.program = program;
+  start.root = *root;
+  start.user = argv[2];
+  for (int i = 1; i < 6; ++i) start.arguments.push_back(argv[i]);
+
+  // The job's run is root's to keep: one at a time, and one that rendered
+  // apart ends the job as it went.
+  std::unique_ptr<Renderings> renderings = job.id > 0 && !job.uuid.empty() ? OpenRenderings() : nullptr;
+  if (renderings) {
+    LetGoRenderingsThatEnded(*renderings, job.id);
+    try {
+      switch (renderings->TakeRun(job.id, job.uuid, kEarlierRunWait, start.lock)) {
+        case Renderings::Taken::Yes: break;
+        case Renderings::Taken::Apart:
+          Warn("the document is still rendering apart from the queue; this job ends once it has been handed over");
+          return kBackendHold;
+        case Renderings::Taken::Busy:
+          Warn("an earlier run of this job still ends; the job runs again later");
+          return kBackendRetry;
+      }
+    } catch (const std::exception& e) {
+      Warn(std::string("the job cannot render apart from the queue: ") + e.what());
+      renderings.reset();
+    }
   }
-  // Nothing runs as root: a job of root runs as the service account.
-  if (user && user->uid != 0) {
-    if (!SafeToRun(program, user->uid, why)) return Fail(why);
-    const int result = RunJobProgram(&*user, kAsUser, program, *root, document, argc, argv);
-    if (result != kRunAsServiceAccount) return result;
+  if (renderings) {
+    if (const std::optional<RunEnd> end = renderings->TakeEnd(job.id, job.uuid)) {
+      renderings->EndRun(job.id, start.lock);
+      if (!end->printed) return Fail(end->reason);
+      Say("INFO", "the document rendered apart from the queue and was printed");
+      return kBackendOk;
+    }
+    start.renderings = renderings.get();
   }
-  if (!SafeToRun(program, service->uid, why)) {
-    if (!user)
-      return Fail(std::string("the user ") + argv[2] +
-                  " has no account on this computer, and Tovik Sparlo runs each job as its user (" + why + ")");
-    return Fail(why);
+
+  // The document is the backend's until the run has read it.
+  if (raw >= 0) {
+    start.document = raw;
+  } else {
+    const char* temporary = std::getenv("TMPDIR");
+    start.document = KeepDocument(STDIN_FILENO, temporary != nullptr && *temporary == '/' ? temporary : "/tmp", why);
+    if (start.document < 0) return Fail(why);
   }
-  const int result = RunJobProgram(&*service, kAsService, program, *root, document, argc, argv);
-  return result == kRunAsServiceAccount ? Fail("the job program asked for the service account twice") : result;
+  int status[2], keeper[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, status) != 0 ||
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, keeper) != 0)
+    return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
+  ::shutdown(status[0], SHUT_WR);
+  ::shutdown(status[1], SHUT_RD);
+  start.status = status[1];
+  start.backend = keeper[1];
+  sigset_t cancels;
+  sigemptyset(&cancels);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&cancels, s);
+  const int signals = ::signalfd(-1, &cancels, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signals < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
+  HoldTime hold(program, *root);
+  std::fflush(stderr);
+  const pid_t forked = ::fork();
+  if (forked < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
+  if (forked == 0) {
+    ::close(status[0]);
+    ::close(keeper[0]);
+    ::close(signals);
+    KeepJob(start);
+  }
+  for (int fd : {status[1], keeper[1], start.document, start.lock})
+    if (fd >= 0) ::close(fd);
+  return QueueWatch(keeper[0], status[0], signals, argv[2], job.id, start.renderings, hold).Run();
 }

@@ -35,13 +35,12 @@ void CancelJob(win::DWORD job) {
   win::ClosePrinter(printer);
 }
 
-// Whether a signal means that the scheduler is stopping, not that it
-// cancelled the job: the document was handed over already (so this run had
-// all of it), and the scheduler has the job waiting to run again or cannot
-// be asked (it is going). A job it ended, held or no longer has (purged,
+// Whether a signal means that the scheduler stops the job to run it again,
+// not that it cancelled it: the job waits there again, or the scheduler
+// cannot be asked (it goes). A job it ended, held or no longer has (purged,
 // its queue removed) is cancelled.
-bool SchedulerStopping(const std::string& incomingJob, int schedulerJob) {
-  if (incomingJob.empty() || schedulerJob <= 0 || ps::LookAtHandOver(incomingJob).job == 0) return false;
+bool SchedulerStopping(int schedulerJob) {
+  if (schedulerJob <= 0) return false;
   try {
     return platform::cups::LookAtJob(schedulerJob).stage == platform::cups::JobStage::Waiting;
   } catch (const platform::cups::CupsError& e) {
@@ -53,7 +52,7 @@ bool SchedulerStopping(const std::string& incomingJob, int schedulerJob) {
 
 }  // namespace
 
-CancelOnSignal::CancelOnSignal() : parent_(::getppid()) {
+CancelOnSignal::CancelOnSignal(KeeperChannel& channel) : channel_(channel) {
   const sigset_t signals = CancelSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   // It lives as long as the process: the program ends without waiting for it.
@@ -61,10 +60,6 @@ CancelOnSignal::CancelOnSignal() : parent_(::getppid()) {
     for (;;) {
       siginfo_t info{};
       if (sigwaitinfo(&signals, &info) < 0) continue;
-      {
-        std::lock_guard lock(mutex_);
-        if (backendLeaves_ && info.si_pid == parent_) continue;
-      }
       Signalled();
     }
   }).detach();
@@ -80,7 +75,7 @@ void CancelOnSignal::Watch(const std::string& incomingJob, int schedulerJob) {
 void CancelOnSignal::Started(win::DWORD job) {
   std::lock_guard lock(mutex_);
   job_ = job;
-  if (cancelled_ && !printed_) CancelJob(job_);
+  if ((cancelled_ || stopped_) && !printed_) CancelJob(job_);
 }
 
 bool CancelOnSignal::Requested() {
@@ -88,23 +83,35 @@ bool CancelOnSignal::Requested() {
   return cancelled_ && !printed_;
 }
 
+bool CancelOnSignal::Stopped() {
+  std::lock_guard lock(mutex_);
+  return stopped_ && !cancelled_;
+}
+
+void CancelOnSignal::Signal() { Signalled(); }
+
 // The scheduler is asked outside the lock: the job goes on meanwhile.
 void CancelOnSignal::Signalled() {
   std::string incomingJob;
   int schedulerJob = 0;
   {
     std::lock_guard lock(mutex_);
-    if (cancelled_) return;
+    if (cancelled_ || stopped_) return;
     incomingJob = incomingJob_;
     schedulerJob = schedulerJob_;
   }
-  if (SchedulerStopping(incomingJob, schedulerJob)) return;
+  if (SchedulerStopping(schedulerJob)) {
+    // The rendering stops; what was handed over stays for the next run.
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    if (job_ != 0) CancelJob(job_);
+    return;
+  }
   Cancel();
-  // The backend gone (killed: this signal is its death's), the scheduler
-  // would count the job completed once this program ends, for a backend
-  // killed by a signal ended it: it is cancelled there first, with why,
-  // unless its document went to the target already.
-  if (::getppid() == parent_ || schedulerJob <= 0) return;
+  // The backend ended by force: the scheduler would count the job completed
+  // once this program ends. It is cancelled there first, with why, unless
+  // its document went to the target already.
+  if (!channel_.BackendGone() || schedulerJob <= 0) return;
   if (!incomingJob.empty() && ps::LookAtHandOver(incomingJob).released) return;
   std::fprintf(stderr, "ERROR: the job's backend was ended before the document was handed over: nothing printed\n");
   try {
@@ -112,11 +119,6 @@ void CancelOnSignal::Signalled() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ERROR: %s\n", e.what());
   }
-}
-
-void CancelOnSignal::BackendLeaves() {
-  std::lock_guard lock(mutex_);
-  backendLeaves_ = true;
 }
 
 void CancelOnSignal::Cancel() {

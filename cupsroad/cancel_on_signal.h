@@ -1,24 +1,28 @@
-// A cancel from CUPS arrives as SIGTERM (SIGINT and SIGHUP count the same):
-// the document handed over to the target printer is cancelled there unless
-// it printed already, and the job this program prints is cancelled in the
-// spooler, which ends its processor, whether the signal comes before the
-// job exists or while it runs. A scheduler that stops signals its jobs the
-// same way and runs them again once it is back: a document handed over
-// before then is the job's print, and this run goes on following it, so
-// that it is booked as soon as it has printed. A backend killed (its
-// death's signal is SIGTERM here) ends the job in the scheduler as
-// cancelled, which would otherwise count it completed.
+// A cancel from CUPS arrives as SIGTERM (SIGINT and SIGHUP count the same),
+// passed on by the keeper of the job's run (job_keeper.h), which also sends
+// it when the job ended in the scheduler while it rendered apart: the
+// document handed over to the target printer is cancelled there unless it
+// printed already, and the job this program prints is cancelled in the
+// spooler, which ends its processor, whether the signal comes before the job
+// exists or while it runs. A scheduler that stops the job to run it again
+// (it stops, or its queue was changed) signals it the same way: the job
+// waits in the scheduler again (or the scheduler cannot be asked, as it
+// goes), and the rendering stops without cancelling anything, for the job's
+// next run to go on by what this one handed over. A backend ended by force
+// (its keeper says so) would leave the job completed in the scheduler: it
+// is cancelled there first, unless its document went to the target.
 #pragma once
 #include <mutex>
 #include <string>
 
+#include "keeper_channel.h"
 #include "platform/types.h"
 
 class CancelOnSignal {
  public:
   // Blocks the signals in this thread (and the threads it starts) and waits
   // for them on a thread of its own; make it before any other thread.
-  CancelOnSignal();
+  explicit CancelOnSignal(KeeperChannel& channel);
   CancelOnSignal(const CancelOnSignal&) = delete;
   CancelOnSignal& operator=(const CancelOnSignal&) = delete;
 
@@ -30,22 +34,23 @@ class CancelOnSignal {
   // Whether a cancel came that still counts: not when the document had
   // printed at the target already.
   bool Requested();
+  // Whether the scheduler stopped the job to run it again.
+  bool Stopped();
   // A cancel of the job, as a signal brings it.
   void Cancel();
-  // The backend ends without ending the job (it let the queue go): its
-  // death's signal is no cancel from now on.
-  void BackendLeaves();
+  // Takes a signal as if it had come now (a run told to end at its start).
+  void Signal();
 
  private:
   void Signalled();
   void CancelHandOver();
 
-  const int parent_;  // the backend
+  KeeperChannel& channel_;
   std::mutex mutex_;
   std::string incomingJob_;
   int schedulerJob_ = 0;
   win::DWORD job_ = 0;
   bool cancelled_ = false;
-  bool backendLeaves_ = false;
+  bool stopped_ = false;
   bool printed_ = false;
 };

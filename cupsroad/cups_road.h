@@ -33,11 +33,17 @@ constexpr int kBackendRetry = 6;  // held, and run again later
 constexpr int kRunAsServiceAccount = 100;
 
 // A job whose document renders long lets the queue go on with the jobs
-// behind it: the job program writes kLetQueueGo into the descriptor that
-// this variable names, and the backend ends at once, the job held, leaving
-// the job program to render on (it holds nothing of the scheduler's then).
+// behind it: after QueueHoldTime (HKLM\SOFTWARE\Tovik\Platform, REG_DWORD
+// seconds; kDefaultQueueHoldSeconds when not set) while another job waits,
+// the backend ends with the job held and the job's keeper keeps the
+// rendering apart (job_keeper.h). The job program's channel to its keeper
+// is the descriptor this variable names (keeper_words.h).
 constexpr const char* kQueueChannelVariable = "SPARLO_QUEUE_CHANNEL";
-constexpr char kLetQueueGo = 'g';
+constexpr unsigned kDefaultQueueHoldSeconds = 5;
+// The scheduler's word on a job that renders apart begins so.
+constexpr const char* kRenderingApart = "the document is still rendering";
+constexpr const char* kRenderingApartWord =
+    "the document is still rendering: other jobs print meanwhile, and this job ends once it has been handed over";
 
 // Who the job program runs as (its --as= argument).
 constexpr const char* kAsUser = "user";        // the job's own Linux user

@@ -1,11 +1,15 @@
-// tovik-sparlo-job --as=user|service|claimed|self [--settle] JOB-ID USER TITLE COPIES OPTIONS [FILE]:
+// tovik-sparlo-job --as=user|service|claimed|self [--settle [--signalled]] JOB-ID USER TITLE COPIES OPTIONS [FILE]:
 // one job of the CUPS queue Tovik_Sparlo (its copies already laid out in the
 // document by the queue's filters) printed on the virtual printer, as
 // `spool print` prints one: the port thread of the job, in this process. The
-// queue's backend starts it in the machine root of the installation, as the
-// job's user (SPARLO_USER) or the print service account. CUPS is the queue
-// users see: a job that fails here is removed again (CUPS keeps it aborted and
-// restarts it), a cancel from CUPS (SIGTERM) cancels the job here.
+// keeper of the job's run (job_keeper.h) starts it in the machine root of the
+// installation, as the job's user (SPARLO_USER) or the print service account.
+// CUPS is the queue users see: a job that fails here is removed again (CUPS
+// keeps it aborted and restarts it), a cancel from CUPS (SIGTERM) cancels the
+// job here. Its last word to its keeper is how the run ended.
+//
+// tovik-sparlo-job --queue-hold-time: the machine's QueueHoldTime in seconds,
+// for the backend, which keeps the queue's clock.
 //
 // The CUPS job and the target printer's job it hands its document to are one
 // job (print_handover.h) until the document is handed over: then the CUPS
@@ -15,7 +19,8 @@
 // over before (a restart, a scheduler's restart) prints nothing again, a
 // run whose processor ended half-way lets go a document left whole and held
 // there (and withdraws one that is not whole), and --settle (the
-// backend's, when a run of this program was killed) does only that.
+// keeper's, when a run of this program was killed) does only that; with
+// --signalled it starts as if a cancel signal had come.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -34,6 +39,8 @@
 #include <vector>
 
 #include "cancel_on_signal.h"
+#include "keeper_channel.h"
+#include "keeper_words.h"
 #include "cups_job_settings.h"
 #include "cups_road.h"
 #include "job_message_watch.h"
@@ -44,6 +51,7 @@
 #include "platform/cups/out_of_reach.h"
 #include "platform/machine_root.h"
 #include "platform/print_handover.h"
+#include "platform/platform_settings.h"
 #include "platform/printable_text.h"
 #include "platform/registry.h"
 #include "platform/session_environment.h"
@@ -72,6 +80,7 @@ int Fail(const std::string& message) {
 struct Arguments {
   std::string as;
   bool settle = false;  // follow the document handed over, print nothing
+  bool signalled = false;  // as if a cancel signal had come at the start
   int job = 0;
   std::string user;
   std::string title;
@@ -86,13 +95,16 @@ bool Number(const char* text, unsigned long low, unsigned long high, unsigned lo
 }
 
 bool Parse(int argc, char** argv, Arguments& a, std::string& why) {
-  if (argc < 7 || argc > 9 || std::strncmp(argv[1], "--as=", 5) != 0) {
-    why = "usage: tovik-sparlo-job --as=user|service|claimed|self [--settle] job-id user title copies options [file]";
+  if (argc < 7 || argc > 10 || std::strncmp(argv[1], "--as=", 5) != 0) {
+    why = "usage: tovik-sparlo-job --as=user|service|claimed|self [--settle [--signalled]] job-id user title copies "
+          "options [file]";
     return false;
   }
   a.as = argv[1] + 5;
   a.settle = std::strcmp(argv[2], "--settle") == 0;
   if (a.settle) --argc, ++argv;
+  a.signalled = a.settle && std::strcmp(argv[2], "--signalled") == 0;
+  if (a.signalled) --argc, ++argv;
   if (argc < 7 || argc > 8) return why = "usage: tovik-sparlo-job: too many arguments", false;
   unsigned long number = 0;
   if (a.as != kAsUser && a.as != kAsService && a.as != kAsClaimed && a.as != kAsSelf)
@@ -418,28 +430,17 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
   const std::string incoming = IncomingJobOf(a);
   if (!incoming.empty()) {
     ps::SetIncomingJob(incoming);
-    // Earlier jobs of the user left held apart from the queue go on now.
-    if (a.as == kAsUser || a.as == kAsSelf)
-      LetGoJobsLeftHeld(a.user, [](int id, const std::string& done) { LogForUser(id, done); });
-    // A run that let the queue go renders on: this job ends when it is done.
+    // Another run of the job renders apart still: this one ends at once.
     if (!share.Begin(a.job, incoming, a.user)) {
       Drain(in);
       if (in != stdin) std::fclose(in);
-      // The scheduler keeps no message of the job: its log keeps a warning.
       std::fprintf(stderr, "WARNING: the document is still rendering apart from the queue; this job ends once it "
                            "has been handed over\n");
       return kBackendHold;
     }
-    // Such a run, done, left the job's end for this one.
-    if (const auto end = ps::TakeRunEnd(incoming)) {
-      Drain(in);
-      if (in != stdin) std::fclose(in);
-      if (!end->printed) return Fail(end->reason);
-      const ps::HandOverStatus status = HandOverOf(incoming);
-      return status.state == ps::HandOver::None ? kBackendOk : EndByHandOver(a.job, status, cancel, "");
-    }
     ps::BeginHandOverAttempt(incoming);
     cancel.Watch(incoming, a.job);
+    if (a.signalled) cancel.Signal();
     // A document this job handed over before is its print: not printed again.
     const ps::HandOverStatus before = HandOverOf(incoming);
     const bool went = before.state != ps::HandOver::None && before.state != ps::HandOver::NotPrinted;
@@ -487,6 +488,10 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
   }
   if (outcome.result == spool::DocumentResult::Printed && !cancel.Requested()) return kBackendOk;
   if (cancel.Requested()) return kBackendCancel;
+  if (cancel.Stopped()) {
+    LogForUser(a.job, "stopped by the print service, which runs the job again");
+    return kBackendRetry;
+  }
   switch (outcome.result) {
     case spool::DocumentResult::Printed: return kBackendOk;
     case spool::DocumentResult::Cancelled: return kBackendCancel;
@@ -494,6 +499,16 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
     case spool::DocumentResult::NotSpooled: break;
   }
   return Fail(outcome.reason);
+}
+
+// The run's end as its keeper hears it.
+char EndLetter(int code) {
+  switch (code) {
+    case kBackendOk: return word::kEndPrinted;
+    case kBackendFailed: return word::kEndFailed;
+    case kBackendCancel: return word::kEndCancelled;
+    default: return word::kEndAgain;
+  }
 }
 
 }  // namespace
@@ -507,12 +522,17 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  CancelOnSignal cancel;  // first, so that every thread leaves the signals to it
+  if (argc == 2 && std::strcmp(argv[1], "--queue-hold-time") == 0) {
+    std::printf("%u\n", static_cast<unsigned>(platform::PlatformNumber("QueueHoldTime").value_or(kDefaultQueueHoldSeconds)));
+    return 0;
+  }
+  KeeperChannel channel;
+  CancelOnSignal cancel(channel);  // before any other thread, so that every thread leaves the signals to it
   Arguments arguments;
   std::string why;
   if (!Parse(argc, argv, arguments, why)) return Fail(why);
-  StatusRelay relay(std::getenv(kQueueChannelVariable) != nullptr);
-  QueueShare share(relay, cancel, [&](const std::string& text) { LogForUser(arguments.job, text); });
+  StatusRelay relay(channel.Present());
+  QueueShare share(relay, cancel, channel, [&](const std::string& text) { LogForUser(arguments.job, text); });
   int code = kBackendFailed;
   try {
     code = Run(arguments, cancel, share);
@@ -520,7 +540,8 @@ int main(int argc, char** argv) {
     code = Fail(e.what());
   }
   share.Rendered();
-  if (share.LetGo()) LogForUser(arguments.job, "rendered apart from the queue, " + share.EndApart(code));
   relay.Finish();
+  if (share.LetGo()) LogForUser(arguments.job, "rendered apart from the queue, " + share.EndApart(code));
+  channel.SayEnd(EndLetter(code), code == kBackendFailed ? relay.LastError() : std::string());
   return code;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,14 +12,18 @@ namespace {
 
 constexpr std::string_view kError = "ERROR: ";
 
-void WriteAll(int fd, const char* data, std::size_t size) {
+// False once the other end is gone. The backend's end is a socket, which
+// a write to after its end only fails; another (a terminal) is written.
+bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 }  // namespace
@@ -67,7 +72,10 @@ void StatusRelay::Relay() {
 
 void StatusRelay::Pass(const char* data, std::size_t size) {
   std::lock_guard lock(mutex_);
-  if (status_ >= 0) return WriteAll(status_, data, size);
+  if (status_ >= 0 && !WriteAll(status_, data, size)) {
+    ::close(status_);
+    status_ = -1;
+  }
   line_.append(data, size);
   for (std::size_t end; (end = line_.find('\n')) != std::string::npos; line_.erase(0, end + 1))
     if (std::string_view(line_).substr(0, end).starts_with(kError))
@@ -79,7 +87,7 @@ void StatusRelay::LastWord(const std::string& line) {
   std::fflush(stderr);
   std::lock_guard lock(mutex_);
   if (status_ < 0) return;
-  WriteAll(status_, line.data(), line.size());
+  if (!line.empty()) WriteAll(status_, line.data(), line.size());
   ::close(status_);
   status_ = -1;
 }

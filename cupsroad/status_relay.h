@@ -1,10 +1,9 @@
-// The job's messages to the scheduler (its standard error, the scheduler's
-// status pipe) pass through a pipe of this program's, copied on by a thread:
+// The job's messages to the scheduler (its standard error, which the backend
+// passes on) pass through a pipe of this program's, copied on by a thread:
 // what the job program starts (a processor, Ghostscript, a dialog) inherits
-// that pipe, never the scheduler's, so that once the job lets the queue go
-// (queue_share.h) nothing of the job holds the scheduler's pipe open, which
-// would keep the job printing there. What is said after that stays here:
-// its last "ERROR:" line is the reason the job ended with.
+// that pipe, so that once the queue is let go (queue_share.h) nothing this
+// run says reaches the scheduler any more. Its last "ERROR:" line is the
+// reason the job ended with.
 #pragma once
 #include <mutex>
 #include <string>
@@ -21,7 +20,7 @@ class StatusRelay {
 
   // Says `line` to the scheduler and closes its pipe here for good.
   void LastWord(const std::string& line);
-  // The reason of the last "ERROR:" line said after the last word.
+  // The reason of the last "ERROR:" line said.
   std::string LastError();
   // Passes on what was said so far and stops; before the program ends.
   void Finish();

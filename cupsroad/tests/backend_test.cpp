@@ -32,22 +32,22 @@ namespace {
 // <folder>/job.<identity>, what it reads into <folder>/document.<identity>;
 // "--as=user" answers that the port wants the service account when
 // <folder>/service exists; it kills itself when <folder>/kill exists; when
-// the FIFO <folder>/let-go exists it lets the queue go, then reads the FIFO
-// and writes <folder>/rendered. Run to
+// <folder>/stop exists it starts a process of its own, writes its pid into
+// <folder>/stopped and stops itself, again whenever it is continued. Run to
 // settle a job, it writes its arguments into <folder>/settle.args and ends
 // with the code <folder>/settle holds.
 constexpr const char* kJobProgram = R"sh(#!/bin/bash
 run="$(dirname "$0")/../../../run"
+if [ "$1" = --queue-hold-time ]; then echo 5; exit 0; fi
 if [ "$2" = --settle ]; then echo "$@" > "$run/settle.args"; exit "$(cat "$run/settle")"; fi
 out="$run/job.${1#--as=}"
 { echo "$@"; id -un; echo "root=$SPARLO_ROOT user=$SPARLO_USER tmp=${TMPDIR-unset}"; } > "$out"
 [ "$1" = --as=user ] && [ -e "$run/service" ] && exit 100
 cat > "$run/document.${1#--as=}"
-if [ -e "$run/let-go" ]; then
-  trap "" TERM  # the backend's end is no cancel now
-  printf g >&"$SPARLO_QUEUE_CHANNEL"
-  cat "$run/let-go" > /dev/null
-  echo rendered > "$run/rendered"
+if [ -e "$run/stop" ]; then
+  sleep 1000 &
+  echo $$ > "$run/stopped"
+  while :; do kill -STOP $$; done
 fi
 [ -e "$run/kill" ] && kill -9 $$
 exit 7
@@ -75,10 +75,13 @@ class CupsBackend : public ::testing::Test {
     }
     fs::permissions(Cache(), fs::perms::owner_all | fs::perms::group_all);
     setenv("CUPS_CACHEDIR", Cache().c_str(), 1);
+    // No print service: the backend's looks at the queue find none.
+    setenv("CUPS_SERVER", (folder + "/no-scheduler.sock").c_str(), 1);
   }
   void TearDown() override {
     unsetenv("SPARLO_SYSTEM_RECORD");
     unsetenv("CUPS_CACHEDIR");
+    unsetenv("CUPS_SERVER");
     fs::remove_all(folder);
   }
 
@@ -469,21 +472,30 @@ TEST_F(CupsBackend, ACancelWhileTheBackendStartsNeverEndsTheJobAsDone) {
   EXPECT_TRUE(fs::exists(folder + "/run/job.service"));
 }
 
-// A job program that lets the queue go: the backend ends at once with the
-// job held, and the job program goes on by itself.
-TEST_F(CupsBackend, AJobProgramThatLetsTheQueueGoGoesOnAloneWithTheJobHeld) {
+// A job program that takes no cancel (it stopped itself, with a process of
+// its own still running): the backend passes the cancel on, and every
+// process of the job ends within the while it is given; the run that
+// settles the job starts as cancelled, and its end is the job's.
+TEST_F(CupsBackend, ACancelEndsEveryProcessOfAJobProgramThatTakesNone) {
   Record(Root() + "\n");
   InstallJobProgram();
-  const std::string fifo = folder + "/run/let-go";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  ::chmod(fifo.c_str(), 0666);
-  const Result result = Run(job);
-  EXPECT_EQ(result.status, cups_road::kBackendHold) << result.output;
-  EXPECT_FALSE(fs::exists(folder + "/run/rendered"));
-  WriteFile(fifo, "go on\n");  // the job program still reads it
-  testing_support::WaitUntil([&] { return ReadFile(folder + "/run/rendered") == "rendered\n"; },
-                             std::chrono::milliseconds(1));
-  EXPECT_EQ(ReadFile(folder + "/run/rendered"), "rendered\n");
+  WriteFile(folder + "/run/stop", "");
+  WriteFile(folder + "/run/settle", std::to_string(cups_road::kBackendCancel) + "\n");
+  testing_support::RunningProgram started({backend, "12", "root", "Quarterly report", "1", "media=A4"},
+                                          folder + "/backend.out");
+  // The job program's pid, once it has stopped itself.
+  const auto stopped = [&]() -> pid_t {
+    const std::string pid = ReadFile(folder + "/run/stopped");
+    if (pid.empty()) return 0;
+    const std::string stat = ReadFile("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+    return stat.find(") T ") != std::string::npos ? std::atoi(pid.c_str()) : 0;
+  };
+  ASSERT_TRUE(started.WaitUntil([&] { return stopped() != 0; })) << ReadFile(folder + "/backend.out");
+  const pid_t group = stopped();
+  started.Signal(SIGTERM);
+  EXPECT_EQ(started.WaitForExit(), std::optional<int>(cups_road::kBackendCancel)) << ReadFile(folder + "/backend.out");
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return ::kill(-group, 0) != 0; })) << "a process of the job runs still";
+  EXPECT_NE(ReadFile(folder + "/run/settle.args").find("--settle --signalled 12 root"), std::string::npos);
 }
 
 }  // namespace

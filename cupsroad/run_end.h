@@ -1,0 +1,68 @@
+// How a run of a queue job that rendered apart from the queue ended, as its
+// keeper records it for the job's next run, which ends the job so, and the
+// text of that record: "uuid JOB-UUID", then "printed" or "failed REASON",
+// each on a line. Header-only, so that its fuzz target reads records the same
+// way.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cups_road {
+
+struct RunEnd {
+  std::string uuid;  // the job's job-uuid: its id may be another job's later
+  bool printed = false;
+  std::string reason;  // why not
+  bool operator==(const RunEnd&) const = default;
+};
+
+// The longest record read; a longer file is no record.
+constexpr std::size_t kMostRunEndBytes = 2048;
+
+namespace run_end_detail {
+
+// A value a record keeps on its line: printable ASCII and no blank at
+// either end.
+inline bool Plain(std::string_view value) {
+  for (const char c : value)
+    if (c < 0x20 || c > 0x7E) return false;
+  return value.empty() || (value.front() != ' ' && value.back() != ' ');
+}
+
+}  // namespace run_end_detail
+
+// Whether an end can be recorded: a uuid, and a reason only when it failed,
+// each a plain value that fits.
+inline bool Recordable(const RunEnd& end) {
+  using run_end_detail::Plain;
+  return !end.uuid.empty() && Plain(end.uuid) && Plain(end.reason) && end.printed == end.reason.empty() &&
+         end.uuid.size() + end.reason.size() + 32 < kMostRunEndBytes;
+}
+
+inline std::string RunEndText(const RunEnd& end) {
+  return "uuid " + end.uuid + "\n" + (end.printed ? std::string("printed") : "failed " + end.reason) + "\n";
+}
+
+// The end a record's text names; nullopt for anything that is not exactly a
+// recordable end's text.
+inline std::optional<RunEnd> ParseRunEnd(std::string_view text) {
+  if (text.size() > kMostRunEndBytes || !text.starts_with("uuid ") || !text.ends_with("\n")) return std::nullopt;
+  const std::size_t first = text.find('\n');
+  RunEnd end;
+  end.uuid = text.substr(5, first - 5);
+  const std::string_view second = text.substr(first + 1, text.size() - first - 2);
+  if (second.find('\n') != std::string_view::npos) return std::nullopt;
+  if (second == "printed") {
+    end.printed = true;
+  } else if (second.starts_with("failed ")) {
+    end.reason = second.substr(7);
+  } else {
+    return std::nullopt;
+  }
+  if (!Recordable(end)) return std::nullopt;
+  return end;
+}
+
+}  // namespace cups_road
