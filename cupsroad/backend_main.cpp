@@ -626,6 +626,7 @@ int main(int argc, char** argv) {
   ::shutdown(status[1], SHUT_RD);
   start.status = status[1];
   start.backend = keeper[1];
+  start.scheduler = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   sigset_t cancels;
   sigemptyset(&cancels);
   for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&cancels, s);
@@ -641,7 +642,7 @@ int main(int argc, char** argv) {
     ::close(signals);
     KeepJob(start);
   }
-  for (int fd : {status[1], keeper[1], start.document, start.lock})
+  for (int fd : {status[1], keeper[1], start.document, start.lock, start.scheduler})
     if (fd >= 0) ::close(fd);
   return QueueWatch(keeper[0], status[0], signals, argv[2], job.id, start.renderings, hold).Run();
 }

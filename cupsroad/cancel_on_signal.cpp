@@ -42,7 +42,8 @@ void CancelJob(win::DWORD job) {
 bool SchedulerStopping(int schedulerJob) {
   if (schedulerJob <= 0) return false;
   try {
-    return platform::cups::LookAtJob(schedulerJob).stage == platform::cups::JobStage::Waiting;
+    const platform::cups::JobStatus now = platform::cups::LookAtJob(schedulerJob);
+    return now.stage == platform::cups::JobStage::Waiting && !now.printing;
   } catch (const platform::cups::CupsError& e) {
     return e.Code() != win::ERROR_NOT_FOUND;
   } catch (const std::exception&) {

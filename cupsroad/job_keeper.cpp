@@ -57,7 +57,7 @@ void Send(int fd, std::string_view bytes) {
 
 class Keeper {
  public:
-  explicit Keeper(const KeeperStart& start) : s_(start) {}
+  explicit Keeper(const KeeperStart& start) : s_(start), scheduler_(start.scheduler) {}
   [[noreturn]] void Run();
 
  private:
@@ -70,6 +70,7 @@ class Keeper {
   void FromJob(const Word& word);
   void BackendGone();
   void HearJob();
+  void LeaveTheScheduler();
   void Terminate();
   void FollowApart();
   void FinishApart();
@@ -77,6 +78,7 @@ class Keeper {
 
   const KeeperStart& s_;
   pid_t run_ = 0;
+  int scheduler_ = -1;
   int channel_ = -1;  // to the job program
   Phase phase_ = Phase::First;
   bool backendHere_ = true, apart_ = false, terminating_ = false, killed_ = false;
@@ -199,13 +201,17 @@ void Keeper::Done(int code) {
 }
 
 void Keeper::FromBackend(const Word& word) {
-  if (word.letter == word::kCancel) return Terminate();
+  if (word.letter == word::kCancel) {
+    LeaveTheScheduler();  // it ended the job itself
+    return Terminate();
+  }
   // The queue is let go: the run goes on apart, unless it settles or ends.
   if (run_ == 0 || phase_ == Phase::Settle || terminating_ || s_.lock < 0) {
     Send(s_.backend, std::string(1, word::kStays));
     return;
   }
   Renderings::MarkApart(s_.lock, s_.uuid);
+  LeaveTheScheduler();
   apart_ = true;
   Send(channel_, std::string(1, word::kQueueLetGo));
   Send(s_.backend, std::string(1, word::kLeft));
@@ -219,6 +225,11 @@ void Keeper::FromJob(const Word& word) {
   } else if (backendHere_) {
     Send(s_.backend, std::string(1, word.letter));
   }
+}
+
+void Keeper::LeaveTheScheduler() {
+  if (scheduler_ >= 0) ::close(scheduler_);
+  scheduler_ = -1;
 }
 
 void Keeper::HearJob() {
@@ -372,7 +383,7 @@ void KeepJob(const KeeperStart& start) {
   if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0 ||
       ::dup2(start.status, STDERR_FILENO) < 0)
     _exit(kBackendFailed);
-  std::vector<int> kept{null, start.document, start.status, start.backend, start.lock};
+  std::vector<int> kept{null, start.document, start.status, start.backend, start.lock, start.scheduler};
   if (start.renderings != nullptr) kept.push_back(start.renderings->Folder());
   for (int fd = 3; fd <= *std::max_element(kept.begin(), kept.end()) || fd < 5; ++fd)
     if (std::find(kept.begin(), kept.end(), fd) == kept.end()) ::close(fd);

@@ -45,6 +45,11 @@ struct KeeperStart {
   int document = -1;  // the runs' standard input
   int status = -1;    // the runs' standard error (the backend relays it)
   int backend = -1;   // the channel to the backend
+  // The scheduler's status pipe (the backend's standard error): while a run
+  // goes on in the queue the scheduler ends the job only once the keeper is
+  // done with it too, so that a backend killed on the way never leaves the
+  // job completed before its run had a word on it.
+  int scheduler = -1;
   int lock = -1;      // the run's lock (renderings.h); -1: the run stays in the queue
   Renderings* renderings = nullptr;
 };

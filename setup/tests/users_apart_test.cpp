@@ -564,31 +564,27 @@ TEST_F(AnOutage, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsIts
 }
 
 // The print service stays away longer than a call waits for it (here three
-// seconds): her job fails, saying why; her rendering, over, waits for the
-// print service to let her job go on, which then ends aborted with the
-// reason, never completed. Nothing of it prints or is booked.
+// seconds): her job fails, saying why; once her rendering is over, root's
+// keeper of it waits for the print service to let her job go on, which then
+// ends aborted with the reason, never completed. Nothing of it prints or is
+// booked.
 TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnceThePrintServiceIsBack) {
   const auto& bob = users[1];
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 3);
   const int hers = RenderingApartMeetsTheOutage();
-  const std::string waits = "Job " + std::to_string(hers) +
-                            " of the print service: the print service cannot be reached: the job goes on in the "
-                            "queue once it is back";
-  testing_support::WaitUntil([&] { return Log().find(waits) != std::string::npos; });
-  EXPECT_NE(Log().find(waits), std::string::npos) << Log();
-  cups.StartAgain();
-
   const std::string reason =
       "The document could not be handed over to the target printer Capture: the print service could not be reached.";
+  const std::string failed =
+      "Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, failed: " + reason;
+  testing_support::WaitUntil([&] { return Log().find(failed) != std::string::npos; });
+  EXPECT_NE(Log().find(failed), std::string::npos) << Log();
+  cups.StartAgain();
+
   const platform::cups::JobOutcome outcome = Ended(hers);
   EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
   EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
   EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo"}));
   EXPECT_EQ(Booked(), bob.name + "|1\n");
-  EXPECT_NE(Log().find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, failed: " +
-                       reason),
-            std::string::npos)
-      << Log();
 }
 
 // Alice's runs of the processor never overlap, whichever road her jobs

@@ -256,8 +256,10 @@ JobStatus LookAtJob(int id) {
   if (auto outcome = EndOf(id, response.get())) {
     status.stage = JobStage::Ended;
     status.outcome = *outcome;
-  } else if (ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0) == IPP_JSTATE_HELD) {
-    status.stage = JobStage::Held;
+  } else {
+    const int state = ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
+    if (state == IPP_JSTATE_HELD) status.stage = JobStage::Held;
+    status.printing = state == IPP_JSTATE_PROCESSING || state == IPP_JSTATE_STOPPED;
   }
   return status;
 }

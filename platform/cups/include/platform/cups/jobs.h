@@ -55,6 +55,7 @@ void ReleaseJob(int id, const std::string& user = {});
 enum class JobStage { Held, Waiting, Ended };
 struct JobStatus {
   JobStage stage = JobStage::Waiting;
+  bool printing = false;  // Waiting: its printer is at it (not only in line)
   JobOutcome outcome;  // how it ended, once it has
   std::string message; // the scheduler's word on it now
   std::string uuid;    // the job-uuid of the job that has the id now
