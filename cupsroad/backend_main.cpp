@@ -566,27 +566,15 @@ int main(int argc, char** argv) {
   const int raw = OpenRawDocument(argc, argv, why);
   if (argc == 7 && raw < 0) return Fail(why);
 
-  // A program of root's may have taken the statistics' side files away,
-  // which no user's job may make: they are made again before the job.
-  if (::geteuid() == 0) KeepStatisticsSideFiles(*root, Warn);
-  Runs runs = DecideRuns(argv, program);
-  if (runs.failed) return *runs.failed;
-  KeeperStart& start = runs.start;
+  // The job's run is root's to keep: one at a time (a run that the scheduler
+  // stopped to run the job again sees at once that this one waits), and one
+  // that rendered apart ends the job as it went.
   const AuthenticatedJob job = JobOf(argv, std::nullopt);
-  start.job = job.id;
-  start.uuid = job.uuid;
-  start.program = program;
-  start.root = *root;
-  start.user = argv[2];
-  for (int i = 1; i < 6; ++i) start.arguments.push_back(argv[i]);
-
-  // The job's run is root's to keep: one at a time, and one that rendered
-  // apart ends the job as it went.
+  int lock = -1;
   std::unique_ptr<Renderings> renderings = job.id > 0 && !job.uuid.empty() ? OpenRenderings() : nullptr;
   if (renderings) {
-    LetGoRenderingsThatEnded(*renderings, job.id);
     try {
-      switch (renderings->TakeRun(job.id, job.uuid, kEarlierRunWait, start.lock)) {
+      switch (renderings->TakeRun(job.id, job.uuid, kEarlierRunWait, lock)) {
         case Renderings::Taken::Yes: break;
         case Renderings::Taken::Apart:
           Warn("the document is still rendering apart from the queue; this job ends once it has been handed over");
@@ -601,14 +589,29 @@ int main(int argc, char** argv) {
     }
   }
   if (renderings) {
+    LetGoRenderingsThatEnded(*renderings, job.id);
     if (const std::optional<RunEnd> end = renderings->TakeEnd(job.id, job.uuid)) {
-      renderings->EndRun(job.id, start.lock);
+      renderings->EndRun(job.id, lock);
       if (!end->printed) return Fail(end->reason);
       Say("INFO", "the document rendered apart from the queue and was printed");
       return kBackendOk;
     }
-    start.renderings = renderings.get();
   }
+
+  // A program of root's may have taken the statistics' side files away,
+  // which no user's job may make: they are made again before the job.
+  if (::geteuid() == 0) KeepStatisticsSideFiles(*root, Warn);
+  Runs runs = DecideRuns(argv, program);
+  if (runs.failed) return *runs.failed;
+  KeeperStart& start = runs.start;
+  start.job = job.id;
+  start.uuid = job.uuid;
+  start.program = program;
+  start.root = *root;
+  start.user = argv[2];
+  for (int i = 1; i < 6; ++i) start.arguments.push_back(argv[i]);
+  start.lock = lock;
+  start.renderings = renderings.get();
 
   // The document is the backend's until the run has read it.
   if (raw >= 0) {

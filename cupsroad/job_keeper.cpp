@@ -43,6 +43,10 @@ constexpr auto kFollowEvery = std::chrono::seconds(1);
 // again ever less often, once a minute at the most.
 constexpr auto kLongestLetGoWait = std::chrono::hours(24);
 constexpr auto kLetGoAskEvery = std::chrono::seconds(60);
+// How long the job may take to wait in the scheduler again, or its next run
+// to come, once its backend is gone, before the backend counts as killed
+// alone.
+constexpr auto kKilledAloneWait = std::chrono::seconds(3);
 // The word a job cancelled while it rendered apart keeps in the queue.
 constexpr const char* kCancelledApart = "the job was cancelled while its document rendered apart from the queue";
 
@@ -69,6 +73,7 @@ class Keeper {
   void FromBackend(const Word& word);
   void FromJob(const Word& word);
   void BackendGone();
+  bool KilledAlone();
   void HearJob();
   void LeaveTheScheduler();
   void Terminate();
@@ -241,13 +246,31 @@ void Keeper::HearJob() {
   }
 }
 
-// The backend ended without letting the queue go (killed by the scheduler,
-// say): the run ends, and the job program learns why.
+// The backend ended without letting the queue go: the run ends. The
+// scheduler stopped it by force to run the job again (the job waits there
+// again, or its next run waits for this one), or ended the job (cancelled,
+// purged, held); or the backend was killed alone, and the job program,
+// told so, keeps the scheduler from counting the job completed.
 void Keeper::BackendGone() {
   backendHere_ = false;
   if (apart_ || run_ == 0 || terminating_) return;
-  Send(channel_, std::string(1, word::kBackendGone));
+  if (KilledAlone()) Send(channel_, std::string(1, word::kBackendGone));
   Terminate();
+}
+
+bool Keeper::KilledAlone() {
+  const auto giveUp = Clock::now() + kKilledAloneWait;
+  for (;;) {
+    try {
+      const std::optional<QueueJob> job = platform::cups::LookAtQueueJob(s_.job, kPatience);
+      if (!job || job->uuid != s_.uuid || job->state != QueueJobState::Printing) return false;
+      if (s_.renderings != nullptr && s_.renderings->NextRunWaits(s_.job)) return false;
+    } catch (const std::exception&) {
+      return false;  // the scheduler stops, or is gone
+    }
+    if (Clock::now() >= giveUp) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 void Keeper::Terminate() {

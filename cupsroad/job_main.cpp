@@ -45,6 +45,7 @@
 #include "cups_road.h"
 #include "job_message_watch.h"
 #include "platform/errors.h"
+#include "platform/last_error_reason.h"
 #include "platform/linux_account.h"
 #include "platform/cups/job_options.h"
 #include "platform/cups/jobs.h"
@@ -228,8 +229,12 @@ std::string WhereItWent(const ps::HandOverStatus& status, bool& waits) {
   return text;
 }
 
+// Whether the user's settings, which name the user's log, cannot be read.
+bool settingsHeld = false;
+
 // A line of the user's log about the job.
 void LogForUser(int id, const std::string& text) {
+  if (settingsHeld) return;
   try {
     const CAppConfig configuration;
     SetLogFileName(configuration.LogFileName.c_str());
@@ -395,7 +400,21 @@ std::string ProfileProblem() {
   }
 }
 
+// Why the user's settings cannot be read: another program of the user holds
+// them locked beyond the registry's wait (its reason names the file); empty
+// when they can, or when what keeps them is said where they are used.
+std::string SettingsProblem(const std::string& user) {
+  HKEY key = nullptr;
+  const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE", 0, KEY_READ, &key);
+  if (opened == ERROR_SUCCESS) RegCloseKey(key);
+  if (opened != ERROR_BUSY) return {};
+  settingsHeld = true;
+  return "cannot read the settings of " + user + ": " + platform::LastErrorLine();
+}
+
 int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
+  // Settings held locked fail the job once, before anything else waits for them.
+  if (const std::string problem = SettingsProblem(a.user); !problem.empty()) return Fail(problem);
   DWORD runAsUser = 1;
   try {
     runAsUser = PortRunAsUser(VirtualPrinterPort());

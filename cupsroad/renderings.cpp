@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kRunSuffix = ".run";
 constexpr const char* kEndSuffix = ".end";
+constexpr const char* kWaitsSuffix = ".waits";
 constexpr const char* kInQueue = "queue";
 constexpr const char* kApart = "apart";
 // The longest a run's file is.
@@ -32,6 +33,7 @@ constexpr std::time_t kEndKeptSeconds = 2 * 24 * 3600;
 
 std::string RunName(int id) { return std::to_string(id) + kRunSuffix; }
 std::string EndName(int id) { return std::to_string(id) + kEndSuffix; }
+std::string WaitsName(int id) { return std::to_string(id) + kWaitsSuffix; }
 
 std::string RunText(const std::string& uuid, const char* where) { return "uuid " + uuid + "\n" + where + "\n"; }
 
@@ -78,6 +80,7 @@ Renderings::Taken Renderings::TakeRun(int id, const std::string& uuid, std::chro
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       if (StillNamed(folder_, name, fd)) {
         Rewrite(fd, RunText(uuid, kInQueue));
+        ::unlinkat(folder_, WaitsName(id).c_str(), 0);
         lock = fd;
         return Taken::Yes;
       }
@@ -87,7 +90,12 @@ Renderings::Taken Renderings::TakeRun(int id, const std::string& uuid, std::chro
     const bool apart = ReadFrom(fd) == RunText(uuid, kApart);
     ::close(fd);
     if (apart) return Taken::Apart;
-    if (std::chrono::steady_clock::now() >= giveUp) return Taken::Busy;
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      ::unlinkat(folder_, WaitsName(id).c_str(), 0);
+      return Taken::Busy;
+    }
+    const int waits = ::openat(folder_, WaitsName(id).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (waits >= 0) ::close(waits);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
@@ -99,6 +107,11 @@ void Renderings::EndRun(int id, int lock) {
   const std::string name = RunName(id);
   if (StillNamed(folder_, name, lock)) ::unlinkat(folder_, name.c_str(), 0);
   ::close(lock);
+}
+
+bool Renderings::NextRunWaits(int id) const {
+  struct stat st {};
+  return ::fstatat(folder_, WaitsName(id).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool Renderings::Runs(int id, const std::string& uuid) const {

@@ -32,13 +32,17 @@ class Renderings {
     Busy,   // another run of the job still ends
   };
   // Takes the run of job `id` (`uuid`), waiting up to `wait` for an earlier
-  // run of it that is not apart; `lock` is the lock's descriptor (inherited:
-  // the run lives as long as a process holds it).
+  // run of it that is not apart (which meanwhile sees that the next run
+  // waits: NextRunWaits); `lock` is the lock's descriptor (inherited: the
+  // run lives as long as a process holds it).
   Taken TakeRun(int id, const std::string& uuid, std::chrono::milliseconds wait, int& lock);
   // The run whose lock `lock` is renders apart from the queue now.
   static void MarkApart(int lock, const std::string& uuid);
   // Ends the run whose lock `lock` is (its file goes).
   void EndRun(int id, int lock);
+  // Whether a later run of job `id` waits for the run to end: the scheduler
+  // runs the job again (it stopped it to run it again).
+  bool NextRunWaits(int id) const;
   // Whether a keeper keeps a run of the job `id` (`uuid`).
   bool Runs(int id, const std::string& uuid) const;
 

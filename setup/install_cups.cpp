@@ -133,7 +133,9 @@ std::string InstallCups(const std::string& sourceFolder, const std::string& back
     if (queue.operationPolicy != cups_road::kQueuePolicy)
       kept += (kept.empty() ? "" : ", ") + std::string("the operation policy \"") + queue.operationPolicy + "\"";
   }
-  platform::cups::AddQueue(queue);
+  // A queue just as it should be is left alone: a change of it would stop
+  // the job it prints, to run it again.
+  if (!existing || !platform::cups::QueueIsAsSpecified(queue)) platform::cups::AddQueue(queue);
   return kept;
 }
 

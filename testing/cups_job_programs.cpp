@@ -15,7 +15,7 @@ std::vector<pid_t> JobProgramsOf(const std::string& socket) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string exe = fs::read_symlink(entry.path() / "exe", error).filename();
-    if (error || (exe != "tovik-sparlo-job" && exe != "PelnorRun")) continue;
+    if (error || (exe != "tovik-sparlo-job" && exe != "PelnorRun" && exe != "tovik-sparlo")) continue;
     std::ifstream in(entry.path() / "environ", std::ios::binary);
     const std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (environment.rfind(server, 0) == 0 || environment.find('\0' + server) != std::string::npos)

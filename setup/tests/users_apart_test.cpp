@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "authenticated_jobs.h"
+#include "gated_ghostscript.h"
 #include "system_installation.h"
 #include "testing/patience.h"
 #include "testing/registry_values.h"
@@ -481,21 +483,11 @@ class AnOutage : public UsersApart {
     if (IsSkipped()) return;
     JoinPrintService();
     testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
-    const std::string gate = folder + "/gate";
-    ASSERT_EQ(::mkfifo(gate.c_str(), 0666), 0);
-    ::chmod(gate.c_str(), 0666);
-    opener = ::open(gate.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(opener, 0);
-    const std::string gs = WriteFile(folder + "/gs-wrapper/gs", "#!/bin/sh\n[ \"$(id -u)\" = " +
-                                                                    std::to_string(users[0].uid) + " ] && read line < '" +
-                                                                    gate + "'\nexec /usr/bin/gs \"$@\"\n");
-    for (const std::string& path : {fs::path(gs).parent_path().string(), gs})
-      fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-    testing_support::SetRegistryString(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\GPL\\Ghostscript\\8.54", "GS_DLL", gs);
+    gate = std::make_unique<setup_tests::GatedGhostscript>(folder, users[0].uid);
+    ASSERT_TRUE(gate->Made());
   }
   void TearDown() override {
-    if (opener >= 0) ::close(opener);
+    gate.reset();
     UsersApart::TearDown();
   }
 
@@ -519,8 +511,7 @@ class AnOutage : public UsersApart {
     });
     EXPECT_EQ(booked, bobs);
     cups.Shutdown();
-    const std::string pass = "go\ngo\ngo\n";  // her first rendering, and any other
-    EXPECT_EQ(::write(opener, pass.data(), pass.size()), static_cast<ssize_t>(pass.size()));
+    EXPECT_TRUE(gate->Open());  // her first rendering, and any other
     EXPECT_TRUE(testing_support::WaitUntil(
         [&] {
           bool met = Log().find("refused the document") != std::string::npos;
@@ -541,7 +532,7 @@ class AnOutage : public UsersApart {
     return booked;
   }
 
-  int opener = -1;
+  std::unique_ptr<setup_tests::GatedGhostscript> gate;
 };
 
 // Every call her rendering makes to the print service waits for it: once

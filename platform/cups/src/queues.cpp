@@ -65,6 +65,46 @@ void AddQueue(const QueueSpec& queue) {
     throw CupsError(ErrorOfStatus(cupsLastError()), "cannot add the queue " + queue.name + ": " + LastIppError());
 }
 
+bool QueueIsAsSpecified(const QueueSpec& queue) {
+  Connection connection;
+  ipp_t* request = AdministratorRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue.name);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+  Ipp response(cupsDoRequest(connection, request, "/"));
+  const ipp_status_t status = cupsLastError();
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return false;
+  if (response == nullptr || status > IPP_STATUS_OK_EVENTS_COMPLETE)
+    throw CupsError(ErrorOfStatus(status), "cannot ask about the queue " + queue.name + ": " + LastIppError());
+  const auto text = [&](const std::string& name) {
+    ipp_attribute_t* a = ippFindAttribute(response.get(), name.c_str(), IPP_TAG_ZERO);
+    const char* value = a != nullptr ? ippGetString(a, 0, nullptr) : nullptr;
+    return std::string(value != nullptr ? value : "");
+  };
+  const auto boolean = [&](const char* name) {
+    ipp_attribute_t* a = ippFindAttribute(response.get(), name, IPP_TAG_BOOLEAN);
+    return a != nullptr && ippGetBoolean(a, 0) != 0;
+  };
+  const int state = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
+  bool same = text("device-uri") == queue.deviceUri && text("printer-info") == queue.info &&
+              text("printer-location") == queue.location && text("printer-error-policy") == queue.errorPolicy &&
+              (queue.operationPolicy.empty() || text("printer-op-policy") == queue.operationPolicy) &&
+              boolean("printer-is-shared") == queue.shared && boolean("printer-is-accepting-jobs") == queue.enabled &&
+              (state == IPP_PSTATE_STOPPED) == !queue.enabled;
+  for (const auto& [name, value] : queue.jobDefaults) same = same && text(name + "-default") == value;
+  if (!same) return false;
+  // The printer description the scheduler keeps, byte for byte.
+  const int kept = ::memfd_create("kept.ppd", MFD_CLOEXEC);
+  if (kept < 0) throw CupsError(ERROR_NOT_ENOUGH_MEMORY, "cannot hold the printer description of " + queue.name);
+  const http_status_t got = cupsGetFd(connection, ("/printers/" + queue.name + ".ppd").c_str(), kept);
+  std::string description;
+  if (got == HTTP_STATUS_OK && ::lseek(kept, 0, SEEK_SET) == 0) {
+    char block[4096];
+    for (ssize_t n; (n = ::read(kept, block, sizeof block)) > 0;) description.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(kept);
+  if (got != HTTP_STATUS_OK) return queue.ppd.empty() && got == HTTP_STATUS_NOT_FOUND;
+  return description == queue.ppd;
+}
+
 std::optional<QueueAccess> QueueAccessOf(const std::string& name) {
   Connection connection;
   ipp_t* request = AdministratorRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);

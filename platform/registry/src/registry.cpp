@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/errors.h"
+#include "platform/last_error_reason.h"
 #include "platform/machine_root.h"
 #include "platform/user_profile.h"
 #include "registry_error.h"
@@ -148,6 +149,8 @@ LONG Guard(Body&& body) {
       return body();
     }
   } catch (const RegistryError& error) {
+    // The reason goes with the thread's last error, for whoever says why.
+    if (!error.reason.empty()) platform::SetLastErrorWithReason(static_cast<DWORD>(error.code), error.reason);
     return error.code;
   } catch (const std::bad_alloc&) {
     return ERROR_OUTOFMEMORY;

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/errors.h"
@@ -75,6 +77,15 @@ void Check(int result) {
   if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE) Fail(CodeOf(result));
 }
 
+// The same for a step on the hive in `file`: a lock another program keeps
+// beyond the busy timeout is said with the file's name.
+void Check(int result, const std::string& file) {
+  if ((result & 0xFF) == SQLITE_BUSY || (result & 0xFF) == SQLITE_LOCKED)
+    throw RegistryError{static_cast<win::LONG>(win::ERROR_BUSY),
+                        file + " is held locked by another program, which did not let it go within a minute"};
+  Check(result);
+}
+
 std::int64_t Now() {
   using namespace std::chrono;
   constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
@@ -86,7 +97,7 @@ std::int64_t Now() {
 // A prepared statement of the hive, reset when the step is done.
 class HiveStatement {
  public:
-  HiveStatement(Hive& hive, const char* sql) : stmt_(hive.Prepared(sql)) {}
+  HiveStatement(Hive& hive, const char* sql) : stmt_(hive.Prepared(sql)), file_(hive.File()) {}
   ~HiveStatement() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -112,7 +123,7 @@ class HiveStatement {
   // True while there is a row.
   bool Step() {
     int result = sqlite3_step(stmt_);
-    Check(result);
+    Check(result, file_);
     return result == SQLITE_ROW;
   }
   std::int64_t Integer(int column) { return sqlite3_column_int64(stmt_, column); }
@@ -128,6 +139,7 @@ class HiveStatement {
 
  private:
   sqlite3_stmt* stmt_;
+  const std::string& file_;
 };
 
 // One transaction on the hive's connection: BEGIN IMMEDIATE for writes, so a
@@ -136,6 +148,7 @@ class HiveTransaction {
  public:
   HiveTransaction(Hive& hive, bool write) : hive_(hive), lock_(hive.mutex_), write_(write) {
     if (hive_.db_ == nullptr) Fail(win::ERROR_REGISTRY_IO_FAILED);
+    if (!hive_.opening_) hive_.WaitForLocksAMinute();
     if (hive_.readsView_) hive_.FollowView();
     hive_.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
   }
@@ -160,8 +173,16 @@ class HiveTransaction {
 Hive::Hive(const std::string& file, std::string_view rootName, bool shared)
     : file_(file), shared_(shared), readsView_(shared && ReadsView(file)) {
   try {
+    opening_ = true;
+    WaitForLocksAMinute();
     Open();
     SetUpSchema(rootName);
+    opening_ = false;
+  } catch (RegistryError& error) {
+    CloseConnection();
+    if (error.code == static_cast<win::LONG>(win::ERROR_BUSY) && error.reason.empty())
+      Check(SQLITE_BUSY, file_);
+    throw;
   } catch (...) {
     CloseConnection();
     throw;
@@ -180,8 +201,20 @@ void Hive::Open() {
   int persist = shared_ ? 1 : 0;
   sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
   if (shared_) sqlite3_exec(db_, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);  // kept, but small
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_handler(db_, &Hive::WaitWhileBusy, this);
   CheckFile();
+}
+
+void Hive::WaitForLocksAMinute() {
+  busyUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+}
+
+int Hive::WaitWhileBusy(void* hive, int tries) {
+  const auto until = static_cast<Hive*>(hive)->busyUntil_;
+  if (std::chrono::steady_clock::now() >= until) return 0;
+  // Soon at first, then every tenth of a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(tries, 7), 100)));
+  return 1;
 }
 
 void Hive::FollowView() {
@@ -258,7 +291,7 @@ sqlite3_stmt* Hive::Prepared(const char* sql) {
   return stmt;
 }
 
-void Hive::Execute(const char* sql) { Check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+void Hive::Execute(const char* sql) { Check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), file_); }
 
 // Refuses a file that is not a whole SQLite database before anything is read
 // from it (garbage gives SQLITE_NOTADB, a cut-off file a failed check).
@@ -270,7 +303,8 @@ void Hive::CheckFile() {
   // sets it up. A view is never written in place: it stays as it was copied.
   if (!readsView_) {
     std::string mode;
-    Check(platform::SwitchToWal(db_, kBusyTimeoutMs, mode));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(busyUntil_ - std::chrono::steady_clock::now());
+    Check(platform::SwitchToWal(db_, static_cast<int>(std::max<std::int64_t>(left.count(), 0)), mode), file_);
     if (mode != "wal") Fail(win::ERROR_REGISTRY_IO_FAILED);
     Execute("PRAGMA synchronous=NORMAL");
   }

@@ -4,6 +4,7 @@
 // throw RegistryError with Windows' code (ERROR_KEY_DELETED for a key that is
 // gone, ERROR_REGISTRY_CORRUPT or ERROR_BADDB for a damaged file).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -110,6 +111,10 @@ class Hive {
   void Execute(const char* sql);
   void CheckFile();
   void SetUpSchema(std::string_view rootName);
+  // A lock another connection keeps is waited for until busyUntil_: a
+  // minute for each transaction, and one for the whole opening of the hive.
+  static int WaitWhileBusy(void* hive, int tries);
+  void WaitForLocksAMinute();
   void RequireKey(KeyId key);
   std::optional<KeyId> Child(KeyId parent, std::string_view name);
   std::optional<KeyId> Walk(KeyId from, const KeyPath& path);
@@ -127,6 +132,8 @@ class Hive {
   FileIdentity viewRead_;  // the view it reads
   sqlite3* db_ = nullptr;
   std::mutex mutex_;  // one transaction at a time on this connection
+  std::chrono::steady_clock::time_point busyUntil_;
+  bool opening_ = false;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 

@@ -34,6 +34,9 @@ std::optional<QueueAccess> QueueAccessOf(const std::string& name);
 
 // Adds the queue, or changes the one of that name. Throws CupsError.
 void AddQueue(const QueueSpec& queue);
+// Whether the queue of that name is there just as `queue` describes it
+// (a change of it would stop its job to run it again). Throws CupsError.
+bool QueueIsAsSpecified(const QueueSpec& queue);
 // Removes the queue; a queue that is not there is no error. Throws CupsError.
 void DeleteQueue(const std::string& name);
 // Makes the queue the scheduler's default destination. Throws CupsError.
