@@ -43,10 +43,10 @@ constexpr auto kFollowEvery = std::chrono::seconds(1);
 // again ever less often, once a minute at the most.
 constexpr auto kLongestLetGoWait = std::chrono::hours(24);
 constexpr auto kLetGoAskEvery = std::chrono::seconds(60);
-// How long the job may take to wait in the scheduler again, or its next run
-// to come, once its backend is gone, before the backend counts as killed
-// alone.
-constexpr auto kKilledAloneWait = std::chrono::seconds(3);
+// How long the job's next run may take to come, once its backend is gone
+// and the scheduler prints the job still, before the backend counts as
+// killed alone: the scheduler ends the job soon after its backend.
+constexpr auto kKilledAloneWait = std::chrono::milliseconds(500);
 // The word a job cancelled while it rendered apart keeps in the queue.
 constexpr const char* kCancelledApart = "the job was cancelled while its document rendered apart from the queue";
 
@@ -269,7 +269,7 @@ bool Keeper::KilledAlone() {
       return false;  // the scheduler stops, or is gone
     }
     if (Clock::now() >= giveUp) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
