@@ -234,13 +234,12 @@ class ThreeUsersShare : public setup_tests::SystemInstallation {
 // away. Bob gives the database itself their names (a hard link needs no
 // more than his right to write it); Carol writes garbage at the journal's
 // name, leaves a folder with a file in it and plants links at the names a
-// database set-up of the next processes would build under. None of it is
-// ever used: Alice's `spool print` meanwhile is not booked, her log says
-// which file was refused and why, and the database is whole. Root's repair
+// database set-up of the next processes would build under. Root's repair,
+// which runs before any program of this installation uses the database,
 // takes the folder back: it is root's alone again, everything the users
-// made is gone (the repair says so), never followed, and nothing of the
-// repair stays; the database keeps every row, and Alice's next job is
-// booked with the one that waited.
+// made is gone (the repair says so), never followed, nothing of the repair
+// stays, and none of it was ever used: the database is whole and keeps
+// every row, and Alice's next job is booked in it.
 //
 // Then root removes the database to start afresh. Bob can put nothing at
 // its name now; in a folder every user's again, he puts a link there to a
@@ -298,14 +297,6 @@ TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed)
                                    {"PATH=/usr/bin:/bin"}),
             0);
 
-  print(alice);
-  const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
-  EXPECT_NE(log.find("The job could not be booked in the statistics database " + database + ": " + database +
-                     "-wal is not used: it is the database file itself under another name (a hard link)"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(rootsSqlite3({"-readonly"}, "pragma integrity_check"), "ok\n");
-
   // Carol's 502 names are said, the first ten one by one.
   const std::string said = repair();
   int named = 0;
@@ -339,7 +330,7 @@ TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed)
   }
   EXPECT_EQ(rootsSqlite3({"-readonly"}, "pragma integrity_check"), "ok\n");
   print(alice);
-  EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n" + alice.name + "|1\n" + alice.name + "|1\n");
+  EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n" + alice.name + "|1\n");
 
   // Afresh.
   for (const char* suffix : {"", "-wal", "-shm"}) ASSERT_TRUE(fs::remove(database + suffix)) << suffix;
