@@ -927,10 +927,12 @@ class FifoWatchdog {
 
 // Bob puts a FIFO where his profile's record of its machine root is, and
 // one among the job records of his spool folder. His job fails at once,
-// saying why; Alice's job, behind his in the queue, prints and is booked;
-// root's look at every user's jobs and root's removal of the installation
-// end. None of them waits on Bob's FIFOs (the watchdog lets them go after
-// five minutes, and the test fails then).
+// saying why; Alice's job, behind his in the queue, prints and is booked.
+// With his record back, a FIFO where his spool folder keeps the number of
+// his next job fails his next job, naming it. Root's look at every user's
+// jobs and root's removal of the installation end. None of them waits on
+// Bob's FIFOs (the watchdog lets them go after five minutes, and the test
+// fails then).
 TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobody) {
   const auto& alice = users[0];
   const auto& bob = users[1];
@@ -941,7 +943,8 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
   ASSERT_EQ(RunAs(bob, {"sh", "-c", "mv \"$1\" \"$1.x\" && mkfifo \"$1\" \"$2\"", "plant", record, planted},
                   {"PATH=/usr/bin:/bin"}),
             0);
-  FifoWatchdog watchdog({record, planted}, std::chrono::minutes(5));
+  const std::string next = Profile(bob) + "/spool/NEXTJOB";
+  FifoWatchdog watchdog({record, planted, next}, std::chrono::minutes(5));
 
   const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "Bobs memo", document});
   ASSERT_NE(his, 0) << LpSaid();
@@ -955,6 +958,15 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
   EXPECT_EQ(Arrived(), std::vector<std::string>{alice.name + ": Her memo"});
   EXPECT_EQ(Booked(), alice.name + "|1\n");
 
+  ASSERT_EQ(RunAs(bob, {"sh", "-c", "mv \"$1.x\" \"$1\" && rm -f \"$2\" && mkfifo \"$2\"", "plant", record, next},
+                  {"PATH=/usr/bin:/bin"}),
+            0);
+  const int again = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "Bobs memo", document});
+  ASSERT_NE(again, 0) << LpSaid();
+  const platform::cups::JobOutcome againOutcome = Ended(again);
+  EXPECT_EQ(againOutcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(againOutcome.message.find(next + " is not a regular file"), std::string::npos) << againOutcome.message;
+
   const std::string out = folder + "/root.out";
   EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0) << ReadFile(out);
   EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder(),
@@ -965,7 +977,7 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
   watchdog.Stop();
   EXPECT_FALSE(watchdog.Fired()) << "a program waited on a FIFO of Bob's until the watchdog let it go";
   struct stat st {};
-  EXPECT_TRUE(::lstat(record.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));  // Bob's, as he left it
+  EXPECT_TRUE(::lstat(next.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));  // Bob's, as he left it
 }
 
 // While Bob holds every lock he can take on every file and folder of the
