@@ -115,6 +115,15 @@ fcntl.flock(fd, fcntl.LOCK_EX)
 said.write("held\n")
 )";
 
+// Holds the named mutex whose file is named, as a process that owns it does
+// (its first byte locked for writing, its second for reading), making the
+// file when it is missing. Arguments: READY RELEASE FILE
+constexpr const char* kHoldMutex = R"(fd = os.open(sys.argv[3], os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW, 0o666)
+fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0)
+fcntl.lockf(fd, fcntl.LOCK_SH | fcntl.LOCK_NB, 1, 1)
+said.write("held\n")
+)";
+
 // The holder script whose middle is `body`.
 std::string HolderScript(const char* body) { return std::string(kHolderStart) + body + kHolderEnd; }
 
@@ -1035,6 +1044,56 @@ TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
     const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (releaser >= 0) ::close(releaser);
     holder.join();
+  }
+}
+
+// Root removed the statistics database to start afresh, and Bob holds the
+// lock of the database's set-up (a named mutex of every user's): first on
+// root's file, which an installation made before let every user open, then
+// on a file of his own at its name. Each time root's repair sets up a
+// database of root's own all the same, at once, and uses nothing of Bob's:
+// the lock's file is root's alone afterwards, and Alice's next job is
+// booked in the new database.
+TEST_F(UsersApart, NoLockOfAUserKeepsRootsRepairFromSettingUpTheStatistics) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldMutex));
+  const std::string ready = folder + "/ready", release = folder + "/release";
+  for (const std::string& fifo : {ready, release}) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
+  }
+  const std::string lock = root + "/sync/global/TarvoDBUtils.SetupDatabase.mutex";
+  const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
+  for (const char* whose : {"root's, every user's to open", "his own"}) {
+    SCOPED_TRACE(std::string("the lock's file is ") + whose);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(database + suffix);
+    if (std::string(whose) == "his own")
+      fs::remove(lock);
+    else
+      ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+    std::thread holder([&] {
+      RunAs(bob, {"python3", script, ready, release, lock}, {"PATH=/usr/bin:/bin"}, folder + "/hold.out");
+      const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (unblock >= 0) ::close(unblock);
+    });
+    EXPECT_EQ(ReadFile(ready), "held\n") << ReadFile(folder + "/hold.out");
+    const std::string out = folder + "/repair.out";
+    EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", out, true), 0) << ReadFile(out);
+    const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (releaser >= 0) ::close(releaser);
+    holder.join();
+    uid_t owner = 1;
+    unsigned mode = 0;
+    Owned(database, owner, mode);
+    EXPECT_EQ(owner, 0u);
+    EXPECT_EQ(mode, 0666u);
+    Owned(lock, owner, mode);
+    EXPECT_EQ(owner, 0u);
+    EXPECT_EQ(mode, 0600u);
+    ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+        << ReadFile(folder + "/last.out");
+    EXPECT_EQ(Booked(), alice.name + "|1\n");
   }
 }
 
