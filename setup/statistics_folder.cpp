@@ -25,19 +25,12 @@ constexpr const char* kDatabase = "Sparlo.sdf";
 
 [[noreturn]] void FailWithErrno(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
-// An open folder that closes itself.
-class OpenFolder {
- public:
-  explicit OpenFolder(int fd) : fd_(fd) {}
-  ~OpenFolder() {
-    if (fd_ >= 0) ::close(fd_);
+// A descriptor that closes itself.
+struct Closing {
+  const int fd;
+  ~Closing() {
+    if (fd >= 0) ::close(fd);
   }
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 // What a name stands for, as a message says it.
@@ -169,15 +162,15 @@ void PlaceRootsFileAt(int folder, const std::string& name, mode_t mode) {
 }  // namespace
 
 std::string ClaimStatisticsFolder() {
-  const OpenFolder folder(OpenStatisticsFolder(false));
-  if (folder.Fd() < 0) return {};
+  const Closing folder{OpenStatisticsFolder(false)};
+  if (folder.fd < 0) return {};
   const std::string path = StatisticsFolder() + "/";
   std::string said;
   // What users made is said, name by name for the first few.
   constexpr int kMostNamed = 10;
   int usersNames = 0;
   const auto remove = [&](const std::string& name, const struct stat& st) {
-    if (!RemoveAt(folder.Fd(), name)) FailWithErrno("cannot remove " + path + name);
+    if (!RemoveAt(folder.fd, name)) FailWithErrno("cannot remove " + path + name);
     if (st.st_uid != 0 && ++usersNames <= kMostNamed)
       said += path + name + " (" + What(st) + " that " + platform::AccountName(st.st_uid) +
               " made) was removed, not followed: only root makes names beside the statistics database\n";
@@ -187,25 +180,25 @@ std::string ClaimStatisticsFolder() {
   // user's rows: it stays, root's now, with its log and index.
   struct stat db {};
   uid_t madeBy = 0;
-  bool database = ::fstatat(folder.Fd(), kDatabase, &db, AT_SYMLINK_NOFOLLOW) == 0;
+  bool database = ::fstatat(folder.fd, kDatabase, &db, AT_SYMLINK_NOFOLLOW) == 0;
   if (database && S_ISREG(db.st_mode) && db.st_uid != 0 && db.st_nlink == 1 &&
-      TakeOver(folder.Fd(), kDatabase, db, 0666)) {
+      TakeOver(folder.fd, kDatabase, db, 0666)) {
     madeBy = db.st_uid;
     said += path + kDatabase + " (made by " + platform::AccountName(madeBy) + ") is root's now, with every row\n";
   } else if (database && !(S_ISREG(db.st_mode) && db.st_uid == 0)) {
     remove(kDatabase, db);
     database = false;
   }
-  for (const std::string& name : NamesIn(folder.Fd())) {
+  for (const std::string& name : NamesIn(folder.fd)) {
     if (name == kDatabase) continue;
     struct stat st {};
-    if (::fstatat(folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool logOrIndex = name == std::string(kDatabase) + "-wal" || name == std::string(kDatabase) + "-shm";
     if (logOrIndex && database && S_ISREG(st.st_mode) && (st.st_uid == 0 || st.st_uid == madeBy)) {
       // Its own log or index is kept by what it holds (PlaceSideFile).
       std::string found;
       const char* suffix = name.c_str() + std::strlen(kDatabase);
-      switch (platform::PlaceSideFile(folder.Fd(), kDatabase, suffix, found)) {
+      switch (platform::PlaceSideFile(folder.fd, kDatabase, suffix, found)) {
         case platform::SideFile::Replaced:
           said += path + name + " was removed, not followed (" + found + "), and made again\n";
           break;
@@ -230,26 +223,26 @@ std::string ClaimStatisticsFolder() {
 }
 
 std::string SetUpStatisticsFolder(bool setupStopped) {
-  const OpenFolder folder(OpenStatisticsFolder(true));
+  const Closing folder{OpenStatisticsFolder(true)};
   const std::string statistics = StatisticsFolder(), database = statistics + "/" + kDatabase;
-  if (folder.Fd() < 0) FailWithErrno("cannot create " + statistics);
-  RemoveSetUpLeftovers(folder.Fd());
+  if (folder.fd < 0) FailWithErrno("cannot create " + statistics);
+  RemoveSetUpLeftovers(folder.fd);
   struct stat db {};
-  if (::fstatat(folder.Fd(), kDatabase, &db, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(db.st_mode) || db.st_uid != 0)
+  if (::fstatat(folder.fd, kDatabase, &db, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(db.st_mode) || db.st_uid != 0)
     throw std::runtime_error("the usage statistics database " + database + " could not be set up" +
                              (setupStopped ? ": its set-up was stopped after " +
                                                  std::to_string(kLongestProgramRun.count()) +
                                                  " seconds, held up by another program; install again"
                                            : "; install again"));
   // Every user's jobs write their rows into it.
-  const int fd = ::openat(folder.Fd(), kDatabase, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(folder.fd, kDatabase, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   const bool shared = fd >= 0 && ::fchmod(fd, 0666) == 0;
   if (fd >= 0) ::close(fd);
   if (!shared) FailWithErrno("cannot set up " + database);
   std::string said;
   for (const char* suffix : platform::kLogAndIndexSuffixes) {
     std::string found;
-    switch (platform::PlaceSideFile(folder.Fd(), kDatabase, suffix, found)) {
+    switch (platform::PlaceSideFile(folder.fd, kDatabase, suffix, found)) {
       case platform::SideFile::Replaced:
         said += database + suffix + " was removed, not followed (" + found + "), and made again\n";
         break;
@@ -259,8 +252,8 @@ std::string SetUpStatisticsFolder(bool setupStopped) {
   }
   // So are the branding file and the product log beside it.
   if (const std::string branding = InstallFolder() + "Sparlo.ssf"; ::access(branding.c_str(), F_OK) == 0)
-    PlaceCopy(folder.Fd(), "Sparlo.ssf", branding, 0644);
-  PlaceRootsFileAt(folder.Fd(), "Sparlo.log", 0600);  // what root's programs log is root's to read
+    PlaceCopy(folder.fd, "Sparlo.ssf", branding, 0644);
+  PlaceRootsFileAt(folder.fd, "Sparlo.log", 0600);  // what root's programs log is root's to read
   return said;
 }
 

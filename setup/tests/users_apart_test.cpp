@@ -127,6 +127,47 @@ said.write("held\n")
 // The holder script whose middle is `body`.
 std::string HolderScript(const char* body) { return std::string(kHolderStart) + body + kHolderEnd; }
 
+// A user's program that holds what its script (HolderScript with `body`,
+// given `arguments` after its fifos) takes, beside the test, in `folder`:
+// Held() is what it said once it held it (empty should it end first);
+// Release() lets it go and waits for its end, as its end does.
+class Holding {
+ public:
+  Holding(const platform::LinuxAccount& user, const std::string& folder, const char* body,
+          const std::vector<std::string>& arguments)
+      : ready_(folder + "/ready"), release_(folder + "/release") {
+    std::vector<std::string> argv{"python3", WriteFile(folder + "/hold.py", HolderScript(body)), ready_, release_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    for (const std::string& fifo : {ready_, release_}) {
+      ::unlink(fifo.c_str());
+      EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      EXPECT_EQ(::chown(fifo.c_str(), user.uid, user.gid), 0);
+    }
+    thread_ = std::thread([this, user, argv, out = folder + "/hold.out"] {
+      RunAs(user, argv, {"PATH=/usr/bin:/bin"}, out);
+      // Had the program ended before it said so, the test is told all the same.
+      const int unblock = ::open(ready_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (unblock >= 0) ::close(unblock);
+    });
+    held_ = ReadFile(ready_);
+  }
+  ~Holding() { Release(); }
+  Holding(const Holding&) = delete;
+  Holding& operator=(const Holding&) = delete;
+
+  const std::string& Held() const { return held_; }
+  void Release() {
+    if (!thread_.joinable()) return;
+    const int releaser = ::open(release_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // none once it has gone
+    if (releaser >= 0) ::close(releaser);
+    thread_.join();
+  }
+
+ private:
+  std::string ready_, release_, held_;
+  std::thread thread_;
+};
+
 class UsersApart : public setup_tests::SystemInstallation {
  protected:
   void SetRunAsUser(int value) {
@@ -825,12 +866,6 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
     for (const char* extension : {".SHD", ".SPL"}) names += std::to_string(alice.uid * 10000 + next) + extension + "/";
   names += "NEXTJOB/spool.lock";
 
-  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kPlantAndHold));
-  const std::string ready = folder + "/ready", release = folder + "/release";
-  for (const std::string& fifo : {ready, release}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
-  }
   // In the PDF printer's folder, which every user prints into, the name
   // under which Alice's next document is written, for the next 20000
   // processes.
@@ -843,13 +878,8 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
                    root + "/Printers/Sparlo PDF", std::to_string(alice.uid * 10000 + std::stoi(next)), lastPid},
                   {"PATH=/usr/bin:/bin"}),
             0);
-  std::thread holder([&] {
-    RunAs(bob, {"python3", script, ready, release, names, root}, {"PATH=/usr/bin:/bin"}, folder + "/hold.out");
-    // Had Bob's program ended before it said so, the test is told all the same.
-    const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (unblock >= 0) ::close(unblock);
-  });
-  const std::string said = ReadFile(ready);  // once Bob holds everything
+  Holding holding(bob, folder, kPlantAndHold, {names, root});
+  const std::string said = holding.Held();  // once Bob holds everything
   const auto printWhileHeld = [&] {
     SCOPED_TRACE("while Bob holds " + said);
     EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Sparlo PDF", "-d", "straight", document}), 0)
@@ -866,9 +896,7 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
   } catch (const std::exception& e) {
     ADD_FAILURE() << e.what();  // Bob lets go all the same
   }
-  const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // none when Bob has gone
-  if (releaser >= 0) ::close(releaser);
-  holder.join();
+  holding.Release();
   EXPECT_NE(said.find(" planted, "), std::string::npos) << ReadFile(folder + "/hold.out");
   EXPECT_EQ(Arrived(), (std::vector<std::string>{alice.name + ": first", alice.name + ": second", alice.name + ": third"}));
   std::vector<std::string> printed;
@@ -997,12 +1025,6 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
 TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldEveryLock));
-  const std::string ready = folder + "/ready", release = folder + "/release";
-  for (const std::string& fifo : {ready, release}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
-  }
   const std::vector<std::string> repair = {BinPath("sparlo-install"), "--system", root, "--cups", "--backend-folder",
                                            cups.BackendFolder()},
                                  removal = {BinPath("sparlo-install"), "--uninstall", "--backend-folder",
@@ -1021,12 +1043,8 @@ TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
     EXPECT_EQ(Follow(hers).end, platform::cups::JobEnd::Completed);
     WaitForTheJobsOf(cups.Socket());
 
-    std::thread holder([&] {
-      RunAs(bob, {"python3", script, ready, release, kind, root}, {"PATH=/usr/bin:/bin"}, folder + "/hold.out");
-      const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (unblock >= 0) ::close(unblock);
-    });
-    const std::string held = ReadFile(ready);
+    Holding holding(bob, folder, kHoldEveryLock, {kind, root});
+    const std::string held = holding.Held();
     EXPECT_NE(held.find(" locks on "), std::string::npos) << ReadFile(folder + "/hold.out");
     const auto ends = [&](const std::string& what, const std::vector<std::string>& argv) {
       SCOPED_TRACE(what + " while Bob holds " + held);
@@ -1041,9 +1059,6 @@ TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
     ends("removal", removal);
     EXPECT_EQ(queues().find("Tovik_Sparlo"), std::string::npos) << queues();
     EXPECT_FALSE(fs::exists(record));
-    const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (releaser >= 0) ::close(releaser);
-    holder.join();
   }
 }
 
@@ -1057,12 +1072,6 @@ TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
 TEST_F(UsersApart, NoLockOfAUserKeepsRootsRepairFromSettingUpTheStatistics) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldMutex));
-  const std::string ready = folder + "/ready", release = folder + "/release";
-  for (const std::string& fifo : {ready, release}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
-  }
   const std::string lock = root + "/sync/global/TarvoDBUtils.SetupDatabase.mutex";
   const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
   for (const char* whose : {"root's, every user's to open", "his own"}) {
@@ -1072,17 +1081,11 @@ TEST_F(UsersApart, NoLockOfAUserKeepsRootsRepairFromSettingUpTheStatistics) {
       fs::remove(lock);
     else
       ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
-    std::thread holder([&] {
-      RunAs(bob, {"python3", script, ready, release, lock}, {"PATH=/usr/bin:/bin"}, folder + "/hold.out");
-      const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (unblock >= 0) ::close(unblock);
-    });
-    EXPECT_EQ(ReadFile(ready), "held\n") << ReadFile(folder + "/hold.out");
+    Holding holding(bob, folder, kHoldMutex, {lock});
+    EXPECT_EQ(holding.Held(), "held\n") << ReadFile(folder + "/hold.out");
     const std::string out = folder + "/repair.out";
     EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", out, true), 0) << ReadFile(out);
-    const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (releaser >= 0) ::close(releaser);
-    holder.join();
+    holding.Release();
     uid_t owner = 1;
     unsigned mode = 0;
     Owned(database, owner, mode);
@@ -1111,19 +1114,8 @@ TEST_F(UsersApart, AUsersLockOnTheirSpoolFolderHoldsUpRootsCommandsOnlyForAWhile
   const std::vector<std::string> hers = ListedIds(folder + "/last.out");
   ASSERT_EQ(hers.size(), 1u) << ReadFile(folder + "/last.out");
 
-  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldOneFile));
-  const std::string ready = folder + "/ready", release = folder + "/release";
-  for (const std::string& fifo : {ready, release}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(::chown(fifo.c_str(), alice.uid, alice.gid), 0);
-  }
-  std::thread holder([&] {
-    RunAs(alice, {"python3", script, ready, release, Profile(alice) + "/spool/spool.lock"}, {"PATH=/usr/bin:/bin"},
-          folder + "/hold.out");
-    const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (unblock >= 0) ::close(unblock);
-  });
-  EXPECT_EQ(ReadFile(ready), "held\n") << ReadFile(folder + "/hold.out");
+  Holding holding(alice, folder, kHoldOneFile, {Profile(alice) + "/spool/spool.lock"});
+  EXPECT_EQ(holding.Held(), "held\n") << ReadFile(folder + "/hold.out");
   const auto bounded = [](const std::vector<std::string>& argv, const std::string& out) {
     testing_support::RunningProgram run(argv, out);
     const std::optional<int> status = run.WaitForExit();
@@ -1137,9 +1129,7 @@ TEST_F(UsersApart, AUsersLockOnTheirSpoolFolderHoldsUpRootsCommandsOnlyForAWhile
   EXPECT_NE(ReadFile(out).find("cannot cancel job " + hers[0] + ": The requested resource is in use."),
             std::string::npos)
       << ReadFile(out);
-  const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (releaser >= 0) ::close(releaser);
-  holder.join();
+  holding.Release();
 
   EXPECT_EQ(RunProgram({BinPath("spool"), "cancel", hers[0]}, "", out, true), 0) << ReadFile(out);
   EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0);

@@ -27,6 +27,16 @@ namespace {
 
 class UsersShare : public setup_tests::SystemInstallation {};
 
+// What the installation keeps in the statistics folder, and nothing else.
+const std::set<std::string> kInstalledStatistics = {"Sparlo.log", "Sparlo.sdf", "Sparlo.sdf-shm", "Sparlo.sdf-wal",
+                                                    "Sparlo.ssf"};
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename());
+  return found;
+}
+
 // The administrator's program holds HKLM and writes it; Alice's program holds
 // it open for reading all the while; programs of the administrator and of
 // Bob come and go. Each reads every value as soon as it is written, nobody
@@ -92,13 +102,8 @@ TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
     }
     return inodes;
   };
-  const auto names = [&] {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(statistics)) found.insert(entry.path().filename());
-    return found;
-  };
-  const std::set<std::string> installed = {"Sparlo.log", "Sparlo.sdf", "Sparlo.sdf-shm", "Sparlo.sdf-wal",
-                                           "Sparlo.ssf"};
+  const auto names = [&] { return NamesIn(statistics); };
+  const std::set<std::string>& installed = kInstalledStatistics;
   uid_t owner = 1;
   unsigned mode = 0;
   Owned(statistics, owner, mode);
@@ -271,13 +276,8 @@ TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed)
     EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", said, true), 0) << ReadFile(said);
     return ReadFile(said);
   };
-  const auto names = [&] {
-    std::set<std::string> found;
-    for (const auto& entry : fs::directory_iterator(statistics)) found.insert(entry.path().filename());
-    return found;
-  };
-  const std::set<std::string> installed = {"Sparlo.log", "Sparlo.sdf", "Sparlo.sdf-shm", "Sparlo.sdf-wal",
-                                           "Sparlo.ssf"};
+  const auto names = [&] { return NamesIn(statistics); };
+  const std::set<std::string>& installed = kInstalledStatistics;
   print(bob);
   print(carol);
   EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n");
