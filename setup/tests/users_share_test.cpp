@@ -246,11 +246,12 @@ class ThreeUsersShare : public setup_tests::SystemInstallation {
 // stays, and none of it was ever used: the database is whole and keeps
 // every row, and Alice's next job is booked in it.
 //
-// Then root removes the database to start afresh. Bob can put nothing at
-// its name now; in a folder every user's again, he puts a link there to a
-// database of his own. Root's repair removes the link (never followed) and
-// sets up a database of root's own, in which Alice's next job is booked;
-// Bob's database stays as it was.
+// Then root removes the database to start afresh. Alice's booking waits,
+// saying why. Bob can put nothing at its name now; in a folder every user's
+// again, he puts a link there to a database of his own. Root's repair
+// removes the link (never followed) and sets up a database of root's own,
+// in which Alice's next job is booked, with the one that waited; Bob's
+// database stays as it was.
 TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed) {
   const auto& alice = users[0];
   const auto& bob = users[1];
@@ -332,9 +333,15 @@ TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed)
   print(alice);
   EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n" + alice.name + "|1\n");
 
-  // Afresh.
+  // Afresh: meanwhile a booking waits, saying why.
   for (const char* suffix : {"", "-wal", "-shm"}) ASSERT_TRUE(fs::remove(database + suffix)) << suffix;
   EXPECT_NE(as(bob, "ln -s \"$2/his.sdf\" \"$1\""), 0);
+  print(alice);
+  const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find("The job could not be booked in the statistics database " + database + ": " + database +
+                     " is missing, and only root may make it in " + statistics),
+            std::string::npos)
+      << log;
   ASSERT_EQ(::chmod(statistics.c_str(), 01777), 0);
   ASSERT_EQ(as(bob, "sqlite3 \"$2/his.sdf\" 'create table UsageHistory (x)' && chmod 666 \"$2/his.sdf\" && "
                     "chmod 755 \"$2\" && ln -s \"$2/his.sdf\" \"$1\""),
@@ -347,7 +354,7 @@ TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed)
   EXPECT_TRUE(S_ISREG(db.st_mode));
   EXPECT_EQ(db.st_uid, 0u);
   print(alice);
-  EXPECT_EQ(Booked(), alice.name + "|1\n");
+  EXPECT_EQ(Booked(), alice.name + "|1\n" + alice.name + "|1\n");  // with the one that waited
   EXPECT_EQ(ReadFile(bob.home + "/his.sdf"), his);
 }
 

@@ -70,7 +70,8 @@ class SharedFolderDatabase : public testing_support::MachineRootTest {
 // Every connection keeps the log and index at its close, its owner's too.
 // A connection of another user, which may not make them, fails while one is
 // missing and says which and who may make it; once its owner made them, it
-// writes. The database keeps every row.
+// writes. So it says of the database itself, missing. The database keeps
+// every row.
 TEST_F(SharedFolderDatabase, ItsConnectionsKeepItsLogAndIndexAndSayWhichIsMissing) {
   const auto other = platform::LookUpAccount("nobody");
   if (::geteuid() != 0 || !other) GTEST_SKIP() << "needs root, and the account nobody";
@@ -97,6 +98,12 @@ TEST_F(SharedFolderDatabase, ItsConnectionsKeepItsLogAndIndexAndSayWhichIsMissin
     for (const char* suffix : {"-wal", "-shm"}) EXPECT_TRUE(fs::exists(path + suffix)) << suffix;
   }
   EXPECT_EQ(asOther("INSERT INTO Rows VALUES (4)"), "");
+  // Nor may it make the database itself: its error's line says so.
+  fs::rename(path, root / "aside.sdf");
+  EXPECT_EQ(asOther("INSERT INTO Rows VALUES (5)"), "Could not find file '" + path + "'.");
+  EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(platform::LastErrorLine(), path + " is missing, and only root may make it in " + shared);
+  fs::rename(root / "aside.sdf", path);
   EXPECT_EQ(Single("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(Single("SELECT group_concat(N) FROM Rows"), "1,2,3,3,4");
 }

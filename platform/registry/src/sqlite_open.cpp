@@ -49,10 +49,10 @@ int OpenSideFile(const char* path, int flags, mode_t mode) {
   } else if (error == kNotRegularFile) {
     why = "is not used: it is not a regular file";
   } else if ((error == EACCES || error == EPERM) && (flags & O_CREAT) && ::lstat(path, &st) != 0 && errno == ENOENT) {
-    const std::string folder = FolderOf(path);
-    why = "is missing, and only " + AccountName(::stat(folder.c_str(), &st) == 0 ? st.st_uid : 0) +
-          " may make it in " + folder;
-    error = ENOENT;
+    refused = MissingFileReason(path);
+    refusedPath = path;
+    errno = ENOENT;
+    return -1;
   }
   if (!why.empty()) {
     refused = std::string(path) + " " + why;
@@ -100,5 +100,13 @@ int OpenSqliteFile(const std::string& path, int flags, sqlite3** db, const char*
 }
 
 std::string RefusedSideFile() { return refused; }
+
+std::string MissingFileReason(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  struct stat st {};
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0 || ::stat(folder.c_str(), &st) != 0)
+    return path + " is missing";
+  return path + " is missing, and only " + AccountName(st.st_uid) + " may make it in " + folder;
+}
 
 }  // namespace platform

@@ -32,4 +32,9 @@ int OpenSqliteFile(const std::string& path, int flags, sqlite3** db, const char*
 // why ("" when the last open was not refused so).
 std::string RefusedSideFile();
 
+// Why the missing file `path` is missing: "<path> is missing", and when
+// this process may not make files in its folder, who may ("…, and only
+// root may make it in <folder>").
+std::string MissingFileReason(const std::string& path);
+
 }  // namespace platform
