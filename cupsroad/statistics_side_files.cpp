@@ -37,9 +37,10 @@ class Folder {
     struct stat st {};
     return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_uid == 0;
   }
-  bool Shared() const {
+  // Whether nobody but its owner makes names in it.
+  bool OwnersAlone() const {
     struct stat st {};
-    return ::fstat(fd_, &st) == 0 && (st.st_mode & S_ISVTX) != 0;
+    return ::fstat(fd_, &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
   }
   // Whether `name` here is a regular file of root's.
   bool HasRootsFile(const char* name) const {
@@ -62,9 +63,9 @@ void KeepStatisticsSideFiles(const std::string& root, const std::function<void(c
     if (!folder.Enter(std::string(rest.substr(0, slash)))) return;
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
   }
-  if (!folder.Shared() || !folder.HasRootsFile(kStatisticsDatabase)) return;
+  if (!folder.OwnersAlone() || !folder.HasRootsFile(kStatisticsDatabase)) return;
   const std::string database = root + "/" + kStatisticsFolder + "/" + kStatisticsDatabase;
-  for (const char* suffix : platform::kDatabaseSideFileSuffixes) {
+  for (const char* suffix : platform::kLogAndIndexSuffixes) {
     const std::string path = database + suffix;
     std::string found;
     switch (platform::PlaceSideFile(folder.Fd(), kStatisticsDatabase, suffix, found)) {
@@ -73,15 +74,11 @@ void KeepStatisticsSideFiles(const std::string& root, const std::function<void(c
       // No apostrophes: the print service's log escapes them.
       case platform::SideFile::Replaced:
         warn(path + " was not a file of this installation: " + found +
-             ". It was never used; it has been removed (not followed) and made again as a file of the installation");
-        break;
-      case platform::SideFile::Foreign:
-        warn(path + " is not a file of this installation: " + found +
-             ". It is not used, and every booking waits until an administrator removes it, or its other name (find "
-             "/ -xdev -samefile " + path + "), or installs again (sparlo-install --system " + root + ")");
+             ". It has been removed (not followed) and made again as a file of the installation");
         break;
       case platform::SideFile::Failed:
-        warn("cannot make " + path + ": " + std::strerror(errno) + "; every booking waits until it is made");
+        warn("cannot make " + path + ": " + std::strerror(errno) + (found.empty() ? "" : " (" + found + ")") +
+             "; every booking waits until it is made (sparlo-install --system " + root + ")");
         break;
     }
   }

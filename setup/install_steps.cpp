@@ -225,8 +225,8 @@ bool RunDatabaseSetup(const std::string& folder) {
 // database stays, everything else of the folder goes. Its side files stay
 // with it: a program that still has it open uses its log and shared-memory
 // index, a journal left by a program that ended half-way belongs to it, and
-// in the shared folder of the installation for every user they are kept
-// for good (platform/sqlite_open.h).
+// the log and index of the database every user writes in the installation
+// for every user are kept for good (platform/sqlite_open.h).
 void RemoveDataFolderKeepingStatistics(const std::string& data) {
   std::error_code ignored;
   if (!fs::is_directory(data, ignored)) return;

@@ -34,6 +34,7 @@
 #include "install_cups.h"
 #include "install_lock.h"
 #include "install_steps.h"
+#include "statistics_folder.h"
 #include "platform/desktop_entry.h"
 #include "platform/dynlib.h"
 #include "platform/machine_root.h"
@@ -231,9 +232,12 @@ int OpenInstallLockFileAs(const std::optional<Account>& owner, const std::string
          }).fd;
 }
 
-// The installation into the machine root; the line that says what became of it.
-std::string InstallIntoMachineRoot(const std::string& source, bool sayHowToPrint) {
+// The installation into the machine root; the line that says what became of
+// it. `statisticsLeft`, when given, learns whether the statistics
+// database's set-up was stopped.
+std::string InstallIntoMachineRoot(const std::string& source, bool sayHowToPrint, bool* statisticsLeft = nullptr) {
   const setup::InstallOutcome outcome = setup::Install({source});
+  if (statisticsLeft) *statisticsLeft = outcome.statisticsLeft;
   const std::string folder = setup::InstallFolder();
   std::string said;
   if (!outcome.wasInstalled)
@@ -441,20 +445,22 @@ int main(int argc, char** argv) {
                     platform::SystemRootRecordPath().c_str());
       return 0;
     }
-    // A repair opens the statistics database as root: its side files are
-    // root's before that, whatever was left at their names.
-    if (systemRoot) setup::PlaceStatisticsSideFiles();
     // Where another installation ran first, the machine root is there now.
     const Undo undo(root, rootWasThere || lock.Waited(), systemRoot.has_value(),
                     options->cups ? backendFolder : std::nullopt);
     std::string said;
     try {
-      said = RunAs(owner, [&] {
+      // A repair opens the statistics database as root: before that, only
+      // root makes names beside it, and nothing a user made there stays.
+      if (systemRoot) said = setup::ClaimStatisticsFolder();
+      bool statisticsLeft = false;
+      said += RunAs(owner, [&] {
         if (owner) KeepPrivate(root);
-        return InstallIntoMachineRoot(source, !options->cups);
+        return InstallIntoMachineRoot(source, !options->cups, &statisticsLeft);
       });
       if (systemRoot) {
         setup::ShareMachineRoot(*systemRoot);
+        said += setup::SetUpStatisticsFolder(statisticsLeft);
         setup::WriteSystemRecord(*systemRoot);
         said += "Every user of this computer prints through it: " + platform::SystemRootRecordPath() + " names " +
                 *systemRoot + "\n";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "install_steps.h"
+#include "names_at.h"
 #include "platform/database_side_files.h"
 #include "platform/machine_hives.h"
 #include "platform/machine_root.h"
@@ -36,12 +37,6 @@ void Own(const std::string& path, mode_t mode) {
   if (::lchown(path.c_str(), 0, 0) != 0 || ::chmod(path.c_str(), mode) != 0) Fail("cannot set up " + path);
 }
 
-void SetMode(const std::string& path, mode_t mode) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::chmod(path.c_str(), mode) != 0)
-    Fail("cannot set up " + path);
-}
-
 // A file of root's, made when missing.
 void PlaceRootsFile(const std::string& path, mode_t mode) {
   const int fd = platform::OpenRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, mode);
@@ -63,33 +58,6 @@ const std::vector<std::string> kKept = [] {
   return kept;
 }();
 
-// Calls `each` for every name in the folder `name` in `at`, then removes
-// the folder when that left it empty. Users made things in the shared
-// folders: each level is opened without following a link, so nothing
-// outside the machine root is reached.
-template <class Each>
-void ForEachIn(int at, const std::string& name, const Each& each) {
-  const int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir))
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
-  for (const std::string& below : names) each(fd, below);
-  ::closedir(dir);
-  ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
-}
-
-// Removes `name` in the folder `at` and everything below it.
-void RemoveAt(int at, const std::string& name) {
-  if (::unlinkat(at, name.c_str(), 0) == 0 || errno == ENOENT) return;
-  ForEachIn(at, name, RemoveAt);
-}
-
 // Removes `name` (at `path` in the machine root) in the folder `at` but for
 // what is kept, and the folders that lead to it when nothing is kept there.
 void ClearKeeping(int at, const std::string& path, const std::string& name) {
@@ -99,7 +67,10 @@ void ClearKeeping(int at, const std::string& path, const std::string& name) {
     if (kept == here) return;
     above = above || kept.rfind(here + "/", 0) == 0;
   }
-  if (!above) return RemoveAt(at, name);
+  if (!above) {
+    RemoveAt(at, name);
+    return;
+  }
   ForEachIn(at, name, [&here](int fd, const std::string& below) { ClearKeeping(fd, here, below); });
 }
 
@@ -143,20 +114,11 @@ void ShareMachineRoot(const std::string& root) {
     Fail("cannot set up " + profile);
   // Folders every user writes into: like /tmp, nobody may remove or replace
   // what another made there (the machine's named objects, printed documents).
+  // The usage statistics, which every user's jobs write, are in a folder of
+  // root's alone (statistics_folder.h).
   for (const std::string& shared :
        {root + "/sync/global", TargetPrinterFolder().substr(0, TargetPrinterFolder().size() - 1)})
     Own(shared, 01777);
-  // The usage statistics are the machine's, written by every user's jobs.
-  const std::string statistics = StatisticsFolder();
-  Own(statistics, 01777);
-  SetMode(statistics + "/Sparlo.sdf", 0666);
-  PlaceStatisticsSideFiles();
-  // So are the branding file and the product log beside it: nobody else may
-  // take their names.
-  const std::string branding = InstallFolder() + "Sparlo.ssf";
-  if (fs::exists(branding)) fs::copy_file(branding, statistics + "/Sparlo.ssf", fs::copy_options::overwrite_existing);
-  SetMode(statistics + "/Sparlo.ssf", 0644);
-  PlaceRootsFile(statistics + "/Sparlo.log", 0600);  // what root's programs log is root's to read
 }
 
 void WriteSystemRecord(const std::string& root) {
@@ -176,41 +138,6 @@ void WriteSystemRecord(const std::string& root) {
     errno = error;
     Fail("cannot write " + record);
   }
-}
-
-// The statistics database's side files (its log and shared-memory index,
-// which every user's connection writes as it writes the database, and its
-// journal, which stays empty): made here as root's, so that in the shared
-// folder no user owns them and may remove or replace them or put anything
-// at their names. A file of root's there stays (it may hold rows not yet in
-// the database); whatever else took a name goes, never followed.
-void PlaceStatisticsSideFiles() {
-  const std::string folder = StatisticsFolder(), database = "Sparlo.sdf";
-  struct stat db {};
-  if (::lstat((folder + "/" + database).c_str(), &db) != 0 || !S_ISREG(db.st_mode)) return;
-  const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (at < 0) Fail("cannot open " + folder);
-  for (const char* suffix : platform::kDatabaseSideFileSuffixes) {
-    const std::string path = folder + "/" + database + suffix;
-    std::string found;
-    platform::SideFile placed = platform::PlaceSideFile(at, database, suffix, found);
-    if (placed == platform::SideFile::Foreign) {
-      // A folder with something in it, or root's own file with a name elsewhere.
-      RemoveAt(at, database + suffix);
-      placed = platform::PlaceSideFile(at, database, suffix, found);
-    }
-    if (placed == platform::SideFile::Foreign) {
-      ::close(at);
-      throw std::runtime_error("cannot remove " + path + " (" + found + ")");
-    }
-    if (placed == platform::SideFile::Failed) {
-      const int error = errno;
-      ::close(at);
-      errno = error;
-      Fail("cannot set up " + path);
-    }
-  }
-  ::close(at);
 }
 
 void UnshareMachineRoot(const std::string& root) {

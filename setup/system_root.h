@@ -1,7 +1,9 @@
 // An installation for every user of the computer: one machine root that the
 // system's record names, laid out as a Windows machine keeps its users apart
 // (the machine's registry and program files root's; each user's hive and
-// folders their own; the folders every user writes into shared and sticky).
+// folders their own; the folders every user writes into shared and sticky;
+// the usage statistics, which every user's jobs write, root's to make
+// names beside: statistics_folder.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -11,14 +13,6 @@ namespace setup {
 // Gives a freshly installed machine root the owners and modes of a machine
 // root for several users. Throws std::runtime_error with the reason.
 void ShareMachineRoot(const std::string& root);
-
-// Makes the statistics database's side files root's files (its log and
-// shared-memory index 0666, as the database; its journal, which stays empty,
-// 0644), when they are missing or anything else took their names, so that
-// no user owns them in the shared folder or puts anything at their names;
-// nothing while there is no database. Throws std::runtime_error with the
-// reason.
-void PlaceStatisticsSideFiles();
 
 // Takes the mark of the installation for every user away again, with the
 // machine's state that no user keeps: its registry, the print service

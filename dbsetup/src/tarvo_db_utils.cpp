@@ -1,5 +1,6 @@
 #include "dbsetup/tarvo_db_utils.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,7 +16,10 @@ using namespace fw7;
 
 namespace {
 
-std::string BuildingName(const std::string& dataFile) {
+// A new file is built in a folder of the set-up's own beside it, which
+// nobody else may enter: no other program opens it, and so holds it up,
+// while it is built.
+std::string BuildingFolder(const std::string& dataFile) {
   std::filesystem::path path(dataFile);
   return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(getpid()) + ".building"))
       .string();
@@ -101,23 +105,27 @@ std::uint8_t CTarvoDBUtils::SetupDatabase(const std::string& templateFile, const
     Build(schema.get(), schemaGateway.get(), dataGateway.get());
     return 2;
   }
-  // A new file comes to be whole or not at all.
-  const std::string building = BuildingName(dataFile);
-  std::filesystem::remove(building);
-  try {
-    service->CreateDatabase(building);
-    {
-      TOwned<CDbGateway> buildingGateway(service->OpenDatabase(nullptr, building, password, userName));
-      Build(schema.get(), schemaGateway.get(), buildingGateway.get());
+  // A new file comes to be whole or not at all, and nothing of its building
+  // stays (a folder of an ended process of this number, neither).
+  const std::string folder = BuildingFolder(dataFile);
+  const std::string building = folder + "/" + std::filesystem::path(dataFile).filename().string();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  if (::mkdir(folder.c_str(), 0700) != 0) throw CIOException("Cannot create folder '" + folder + "'");
+  struct Gone {
+    const std::string& folder;
+    ~Gone() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
     }
-    if (::link(building.c_str(), dataFile.c_str()) != 0)
-      throw CIOException("Cannot copy file '" + building + "'\rto '" + dataFile + "'");
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(building, ignored);
-    throw;
+  } gone{folder};
+  service->CreateDatabase(building);
+  {
+    TOwned<CDbGateway> buildingGateway(service->OpenDatabase(nullptr, building, password, userName));
+    Build(schema.get(), schemaGateway.get(), buildingGateway.get());
   }
-  std::filesystem::remove(building);
+  if (::link(building.c_str(), dataFile.c_str()) != 0)
+    throw CIOException("Cannot copy file '" + building + "'\rto '" + dataFile + "'");
   return 1;
 }
 

@@ -18,7 +18,8 @@
 //   printed                    (the document printed: the booking is due)
 //   job 41                     (SaveUsageStatistics gave this job number)
 //   wrote 2                    (page records 1 and 2 are in the database)
-//   booked                     (all of it is)
+//   booked                     (all of it is: files of earlier versions,
+//                               which kept a written booking for a while)
 //
 // A booking without "printed" waits for its document (handed over to a
 // printer of the print service) to print. A last line without its line end

@@ -97,8 +97,6 @@ std::unique_ptr<PendingBooking> PendingBooking::OpenFile(const std::string& path
   return std::unique_ptr<PendingBooking>(new PendingBooking(path, name, file, std::move(*text)));
 }
 
-bool PendingBooking::NamedByItself() const { return key_.rfind(kOwnNamePrefix, 0) == 0; }
-
 bool PendingBooking::Record(const std::string& line, bool lasting) {
   return WriteAll(file_, line) && (!lasting || FlushFileBuffers(file_));
 }
@@ -107,20 +105,6 @@ bool PendingBooking::MarkUnknown() { return text_.unknown = true, Record(Unknown
 bool PendingBooking::MarkPrinted() { return text_.printed = true, Record(PrintedLine(), true); }
 bool PendingBooking::MarkJob(int32_t job) { return text_.job = job, Record(JobLine(job), true); }
 bool PendingBooking::MarkWrote(std::size_t records) { return text_.wrote = records, Record(WroteLine(records), false); }
-bool PendingBooking::MarkBooked() {
-  text_.booked = true;
-  // A booking of its own goes once booked: should its file outlive a
-  // crash, the statistics database, which notes its key with its row, keeps
-  // it from being booked twice, so the line need not wait for the disk.
-  if (NamedByItself()) return Record(BookedLine(), false);
-  // What stays of a print service job's booking says only that it is booked.
-  BookingText booked = text_;
-  booked.records.clear();
-  booked.wrote = 0;
-  return SetFilePointer(file_, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(file_) &&
-         Record(FormatBooking(booked) + JobLine(booked.job) + BookedLine(), true);
-}
-
 void PendingBooking::Remove() {
   CloseHandle(file_);
   file_ = INVALID_HANDLE_VALUE;

@@ -30,20 +30,16 @@ class PendingBooking {
 
   const std::string& Key() const { return key_; }
   const std::string& Path() const { return path_; }
-  // Whether no print service's job names it (a name of its own).
-  bool NamedByItself() const;
   const BookingText& Text() const { return text_; }
   // Record what happened, each on the disk before it returns but the pages
   // written (a process that ends loses none of them; the system's crash
-  // might, and a page row written twice is refused by the database) and the
-  // end of a booking of its own, which goes next. False when it cannot be
-  // recorded.
+  // might, and a page row written twice is refused by the database). False
+  // when it cannot be recorded.
   bool MarkUnknown();
   bool MarkPrinted();
   bool MarkJob(int32_t job);
   bool MarkWrote(std::size_t records);
-  bool MarkBooked();
-  // The booking is over: its file goes.
+  // The booking is over (written whole, or dropped): its file goes.
   void Remove();
 
  private:

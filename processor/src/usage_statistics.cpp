@@ -167,13 +167,13 @@ Written Write(const CAppConfig& configuration, const BookingText& booking, Pendi
     }
     if (pending) pending->MarkWrote(i + 1);
   }
-  if (pending) pending->MarkBooked();
   return Written::Done;
 }
 
 // A kept booking: written when it is due, dropped when its document did
-// not print. A booked one of a print service's job stays as long as the
-// hand-over's record, so that a run of that job again never books it twice.
+// not print, and its file goes once it is written: a run of its job again
+// (or this one, should it end before the file goes) never books it twice,
+// since the database keeps each booking's key with its job's row.
 Written WriteKept(const CAppConfig& configuration, PendingBooking& booking, bool late) {
   if (!booking.Text().printed && !booking.Text().booked) {
     const ps::HandOverStatus status = ps::LookAtHandOver(booking.Key());
@@ -202,7 +202,7 @@ Written WriteKept(const CAppConfig& configuration, PendingBooking& booking, bool
     const Written written = Write(configuration, booking.Text(), &booking, late);
     if (written != Written::Done) return written;
   }
-  if (booking.NamedByItself() || ps::LookAtHandOver(booking.Key()).state == ps::HandOver::None) booking.Remove();
+  booking.Remove();
   return Written::Done;
 }
 

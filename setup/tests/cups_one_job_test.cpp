@@ -176,15 +176,12 @@ class OneJob : public CupsRoad {
   std::string UserLog() {
     return ReadFile(root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log"));
   }
-  // Bookings kept until their job printed, not written yet (a written one
-  // stays as long as its hand-over's record, saying it was booked).
+  // Bookings kept until their job printed, not written yet (a written one goes).
   int WaitingBookings() {
     const fs::path bookings = root / ("Users/" + jobUser + "/AppData/Roaming/Ulmer/Sparlo/Bookings");
     int waiting = 0;
     if (fs::is_directory(bookings))
-      for (const auto& entry : fs::directory_iterator(bookings))
-        waiting += entry.path().extension() == ".booking" &&
-                   ReadFile(entry.path()).find("\nbooked\n") == std::string::npos;
+      for (const auto& entry : fs::directory_iterator(bookings)) waiting += entry.path().extension() == ".booking";
     return waiting;
   }
   // Waits until the record of the hand-over of the CUPS job `id` has been

@@ -12,11 +12,16 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "install_lock.h"
+#include "install_steps.h"
+#include "platform/linux_account.h"
+#include "statistics_folder.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "testing/machine_root_fixture.h"
@@ -359,6 +364,66 @@ TEST_F(InstallTest, TheInstallationsLockWaitsAWhileAndIsItsOwnersAlone) {
 
   fs::permissions(setup::InstallLockPath(folder), fs::perms::others_read, fs::perm_options::add);
   EXPECT_THROW(setup::OpenInstallLockFile(folder), std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+// An installation made before left the statistics folder every user's
+// (sticky). Taking it back keeps a database that a user's set-up made
+// there (each a regular file of hers by one name, with her log), root's now
+// with every row; a file of hers with another name too at the index's
+// name, a file of hers, root's empty journal of before and what a set-up
+// that ended left go, never followed, and it says which of hers went.
+// Root's own other files stay.
+TEST_F(InstallTest, TakingTheStatisticsFolderBackKeepsADatabaseAUsersSetUpMadeAndRemovesWhatElseUsersMade) {
+  const auto other = platform::LookUpAccount("nobody");
+  if (::geteuid() != 0 || !other) GTEST_SKIP() << "needs root, and the account nobody";
+  namespace fs = std::filesystem;
+  const std::string statistics = setup::StatisticsFolder(), database = statistics + "/Sparlo.sdf";
+  fs::create_directories(statistics);
+  ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(statistics.c_str(), 01777), 0);
+  const auto hers = [&](const std::string& path, const std::string& text) {
+    testing_support::WriteFile(path, text);
+    EXPECT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(::chown(path.c_str(), other->uid, other->gid), 0);
+  };
+  hers(database, "rows");
+  hers(database + "-wal", "frames");
+  hers(database + "-shm", "index");
+  fs::create_hard_link(database + "-shm", root / "elsewhere");
+  hers(statistics + "/x", "hers");
+  testing_support::WriteFile(statistics + "/mine", "root's");
+  testing_support::WriteFile(database + "-journal", "");
+  fs::create_directories(statistics + "/.Sparlo.sdf.99999999.building");
+  testing_support::WriteFile(statistics + "/.Sparlo.sdf.99999999.building/Sparlo.sdf", "half");
+
+  const std::string said = setup::ClaimStatisticsFolder();
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(statistics)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"Sparlo.sdf", "Sparlo.sdf-shm", "Sparlo.sdf-wal", "mine"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(statistics.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+  for (const auto& [name, text, mode] : {std::tuple{"Sparlo.sdf", "rows", 0666u}, std::tuple{"Sparlo.sdf-wal", "frames", 0666u},
+                                        std::tuple{"Sparlo.sdf-shm", "", 0666u}, std::tuple{"mine", "root's", 0644u}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(::lstat((statistics + "/" + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(testing_support::ReadFile(statistics + "/" + name), text);
+  }
+  EXPECT_EQ(testing_support::ReadFile(root / "elsewhere"), "index");
+  for (const std::string& line :
+       {database + " (made by nobody) is root's now, with every row\n",
+        database + "-shm was removed, not followed (it belongs to nobody and has another name too (a hard link)), and made again\n",
+        statistics + "/x (a file that nobody made) was removed, not followed: only root makes names beside the statistics database\n"})
+    EXPECT_NE(said.find(line), std::string::npos) << line << said;
+  EXPECT_EQ(said.find("journal"), std::string::npos) << said;
+  EXPECT_EQ(said.find("building"), std::string::npos) << said;
 }
 
 }  // namespace

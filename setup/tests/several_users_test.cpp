@@ -321,7 +321,8 @@ TEST_F(SeveralUsers, TheInstallersStepsLeaveRootNoProfileFolder) {
 // registry and program files and the folders of its users are root's to
 // change and every user's to read (the print service account's own folder
 // is made for it there), the folders every user writes into are shared and
-// sticky, and removing it forgets it.
+// sticky, the usage statistics are in a folder of root's alone with files
+// every user writes, and removing it forgets it.
 TEST_F(SeveralUsers, TheInstallationForEveryUserIsRecordedSharedAndForgottenOnRemoval) {
   const auto& alice = users[0];
   EXPECT_EQ(ReadFile(record), root + "\n");
@@ -337,9 +338,13 @@ TEST_F(SeveralUsers, TheInstallationForEveryUserIsRecordedSharedAndForgottenOnRe
       {root + "/Users/lp", service, 0700},
       {root + "/Program Files/Tovik Sparlo/PelnorRun", 0, 0755},
       {root + "/Printers/Sparlo PDF", 0, 01777},
-      {statistics, 0, 01777},
+      {root + "/sync/global", 0, 01777},
+      {statistics, 0, 0755},
       {statistics + "/Sparlo.sdf", 0, 0666},
+      {statistics + "/Sparlo.sdf-wal", 0, 0666},
+      {statistics + "/Sparlo.sdf-shm", 0, 0666},
       {statistics + "/Sparlo.ssf", 0, 0644},
+      {statistics + "/Sparlo.log", 0, 0600},
   };
   for (const auto& [path, expectedOwner, expectedMode] : modes) {
     SCOPED_TRACE(path);

@@ -117,8 +117,58 @@ fcntl.flock(fd, fcntl.LOCK_EX)
 said.write("held\n")
 )";
 
+// Holds the named mutex whose file is named, as a process that owns it does
+// (its first byte locked for writing, its second for reading), making the
+// file when it is missing. Arguments: READY RELEASE FILE
+constexpr const char* kHoldMutex = R"(fd = os.open(sys.argv[3], os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW, 0o666)
+fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0)
+fcntl.lockf(fd, fcntl.LOCK_SH | fcntl.LOCK_NB, 1, 1)
+said.write("held\n")
+)";
+
 // The holder script whose middle is `body`.
 std::string HolderScript(const char* body) { return std::string(kHolderStart) + body + kHolderEnd; }
+
+// A user's program that holds what its script (HolderScript with `body`,
+// given `arguments` after its fifos) takes, beside the test, in `folder`:
+// Held() is what it said once it held it (empty should it end first);
+// Release() lets it go and waits for its end, as its end does.
+class Holding {
+ public:
+  Holding(const platform::LinuxAccount& user, const std::string& folder, const char* body,
+          const std::vector<std::string>& arguments)
+      : ready_(folder + "/ready"), release_(folder + "/release") {
+    std::vector<std::string> argv{"python3", WriteFile(folder + "/hold.py", HolderScript(body)), ready_, release_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    for (const std::string& fifo : {ready_, release_}) {
+      ::unlink(fifo.c_str());
+      EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      EXPECT_EQ(::chown(fifo.c_str(), user.uid, user.gid), 0);
+    }
+    thread_ = std::thread([this, user, argv, out = folder + "/hold.out"] {
+      RunAs(user, argv, {"PATH=/usr/bin:/bin"}, out);
+      // Had the program ended before it said so, the test is told all the same.
+      const int unblock = ::open(ready_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (unblock >= 0) ::close(unblock);
+    });
+    held_ = ReadFile(ready_);
+  }
+  ~Holding() { Release(); }
+  Holding(const Holding&) = delete;
+  Holding& operator=(const Holding&) = delete;
+
+  const std::string& Held() const { return held_; }
+  void Release() {
+    if (!thread_.joinable()) return;
+    const int releaser = ::open(release_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // none once it has gone
+    if (releaser >= 0) ::close(releaser);
+    thread_.join();
+  }
+
+ private:
+  std::string ready_, release_, held_;
+  std::thread thread_;
+};
 
 class UsersApart : public setup_tests::SystemInstallation {
  protected:
@@ -803,12 +853,6 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
     for (const char* extension : {".SHD", ".SPL"}) names += std::to_string(alice.uid * 10000 + next) + extension + "/";
   names += "NEXTJOB/spool.lock";
 
-  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kPlantAndHold));
-  const std::string ready = folder + "/ready", release = folder + "/release";
-  for (const std::string& fifo : {ready, release}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
-  }
   // In the PDF printer's folder, which every user prints into, the name
   // under which Alice's next document is written, for the next 20000
   // processes.
@@ -821,13 +865,8 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
                    root + "/Printers/Sparlo PDF", std::to_string(alice.uid * 10000 + std::stoi(next)), lastPid},
                   {"PATH=/usr/bin:/bin"}),
             0);
-  std::thread holder([&] {
-    RunAs(bob, {"python3", script, ready, release, names, root}, {"PATH=/usr/bin:/bin"}, folder + "/hold.out");
-    // Had Bob's program ended before it said so, the test is told all the same.
-    const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (unblock >= 0) ::close(unblock);
-  });
-  const std::string said = ReadFile(ready);  // once Bob holds everything
+  Holding holding(bob, folder, kPlantAndHold, {names, root});
+  const std::string said = holding.Held();  // once Bob holds everything
   const auto printWhileHeld = [&] {
     SCOPED_TRACE("while Bob holds " + said);
     EXPECT_EQ(Run(alice, {"spool", "print", "-p", "Sparlo PDF", "-d", "straight", document}), 0)
@@ -844,9 +883,7 @@ TEST_F(UsersApart, NoLockOrFileOfAnotherUserHoldsUpAUsersJobs) {
   } catch (const std::exception& e) {
     ADD_FAILURE() << e.what();  // Bob lets go all the same
   }
-  const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // none when Bob has gone
-  if (releaser >= 0) ::close(releaser);
-  holder.join();
+  holding.Release();
   EXPECT_NE(said.find(" planted, "), std::string::npos) << ReadFile(folder + "/hold.out");
   EXPECT_EQ(Arrived(), (std::vector<std::string>{alice.name + ": first", alice.name + ": second", alice.name + ": third"}));
   std::vector<std::string> printed;
@@ -914,10 +951,12 @@ class FifoWatchdog {
 
 // Bob puts a FIFO where his profile's record of its machine root is, and
 // one among the job records of his spool folder. His job fails at once,
-// saying why; Alice's job, behind his in the queue, prints and is booked;
-// root's look at every user's jobs and root's removal of the installation
-// end. None of them waits on Bob's FIFOs (the watchdog lets them go after
-// five minutes, and the test fails then).
+// saying why; Alice's job, behind his in the queue, prints and is booked.
+// With his record back, a FIFO where his spool folder keeps the number of
+// his next job fails his next job, naming it. Root's look at every user's
+// jobs and root's removal of the installation end. None of them waits on
+// Bob's FIFOs (the watchdog lets them go after five minutes, and the test
+// fails then).
 TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobody) {
   const auto& alice = users[0];
   const auto& bob = users[1];
@@ -928,7 +967,8 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
   ASSERT_EQ(RunAs(bob, {"sh", "-c", "mv \"$1\" \"$1.x\" && mkfifo \"$1\" \"$2\"", "plant", record, planted},
                   {"PATH=/usr/bin:/bin"}),
             0);
-  FifoWatchdog watchdog({record, planted}, std::chrono::minutes(5));
+  const std::string next = Profile(bob) + "/spool/NEXTJOB";
+  FifoWatchdog watchdog({record, planted, next}, std::chrono::minutes(5));
 
   const int his = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "Bobs memo", document});
   ASSERT_NE(his, 0) << LpSaid();
@@ -942,6 +982,15 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
   EXPECT_EQ(Arrived(), std::vector<std::string>{alice.name + ": Her memo"});
   EXPECT_EQ(Booked(), alice.name + "|1\n");
 
+  ASSERT_EQ(RunAs(bob, {"sh", "-c", "mv \"$1.x\" \"$1\" && rm -f \"$2\" && mkfifo \"$2\"", "plant", record, next},
+                  {"PATH=/usr/bin:/bin"}),
+            0);
+  const int again = Lp(bob, {"-d", "Tovik_Sparlo", "-t", "Bobs memo", document});
+  ASSERT_NE(again, 0) << LpSaid();
+  const platform::cups::JobOutcome againOutcome = Ended(again);
+  EXPECT_EQ(againOutcome.end, platform::cups::JobEnd::Aborted);
+  EXPECT_NE(againOutcome.message.find(next + " is not a regular file"), std::string::npos) << againOutcome.message;
+
   const std::string out = folder + "/root.out";
   EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0) << ReadFile(out);
   EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--uninstall", "--backend-folder", cups.BackendFolder(),
@@ -952,7 +1001,7 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
   watchdog.Stop();
   EXPECT_FALSE(watchdog.Fired()) << "a program waited on a FIFO of Bob's until the watchdog let it go";
   struct stat st {};
-  EXPECT_TRUE(::lstat(record.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));  // Bob's, as he left it
+  EXPECT_TRUE(::lstat(next.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));  // Bob's, as he left it
 }
 
 // While Bob holds every lock he can take on every file and folder of the
@@ -963,12 +1012,6 @@ TEST_F(UsersApart, FifosAUserPutsInTheirOwnProfileFailOnlyTheirJobAndHoldUpNobod
 TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldEveryLock));
-  const std::string ready = folder + "/ready", release = folder + "/release";
-  for (const std::string& fifo : {ready, release}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(::chown(fifo.c_str(), bob.uid, bob.gid), 0);
-  }
   const std::vector<std::string> repair = {BinPath("sparlo-install"), "--system", root, "--cups", "--backend-folder",
                                            cups.BackendFolder()},
                                  removal = {BinPath("sparlo-install"), "--uninstall", "--backend-folder",
@@ -987,12 +1030,8 @@ TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
     EXPECT_EQ(Follow(hers).end, platform::cups::JobEnd::Completed);
     WaitForTheJobsOf(cups.Socket());
 
-    std::thread holder([&] {
-      RunAs(bob, {"python3", script, ready, release, kind, root}, {"PATH=/usr/bin:/bin"}, folder + "/hold.out");
-      const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (unblock >= 0) ::close(unblock);
-    });
-    const std::string held = ReadFile(ready);
+    Holding holding(bob, folder, kHoldEveryLock, {kind, root});
+    const std::string held = holding.Held();
     EXPECT_NE(held.find(" locks on "), std::string::npos) << ReadFile(folder + "/hold.out");
     const auto ends = [&](const std::string& what, const std::vector<std::string>& argv) {
       SCOPED_TRACE(what + " while Bob holds " + held);
@@ -1007,9 +1046,44 @@ TEST_F(UsersApart, NoLockOfAUserHoldsUpRootsRepairOrRemoval) {
     ends("removal", removal);
     EXPECT_EQ(queues().find("Tovik_Sparlo"), std::string::npos) << queues();
     EXPECT_FALSE(fs::exists(record));
-    const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (releaser >= 0) ::close(releaser);
-    holder.join();
+  }
+}
+
+// Root removed the statistics database to start afresh, and Bob holds the
+// lock of the database's set-up (a named mutex of every user's): first on
+// root's file, which an installation made before let every user open, then
+// on a file of his own at its name. Each time root's repair sets up a
+// database of root's own all the same, at once, and uses nothing of Bob's:
+// the lock's file is root's alone afterwards, and Alice's next job is
+// booked in the new database.
+TEST_F(UsersApart, NoLockOfAUserKeepsRootsRepairFromSettingUpTheStatistics) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  const std::string lock = root + "/sync/global/TarvoDBUtils.SetupDatabase.mutex";
+  const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
+  for (const char* whose : {"root's, every user's to open", "his own"}) {
+    SCOPED_TRACE(std::string("the lock's file is ") + whose);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(database + suffix);
+    if (std::string(whose) == "his own")
+      fs::remove(lock);
+    else
+      ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+    Holding holding(bob, folder, kHoldMutex, {lock});
+    EXPECT_EQ(holding.Held(), "held\n") << ReadFile(folder + "/hold.out");
+    const std::string out = folder + "/repair.out";
+    EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", out, true), 0) << ReadFile(out);
+    holding.Release();
+    uid_t owner = 1;
+    unsigned mode = 0;
+    Owned(database, owner, mode);
+    EXPECT_EQ(owner, 0u);
+    EXPECT_EQ(mode, 0666u);
+    Owned(lock, owner, mode);
+    EXPECT_EQ(owner, 0u);
+    EXPECT_EQ(mode, 0600u);
+    ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+        << ReadFile(folder + "/last.out");
+    EXPECT_EQ(Booked(), alice.name + "|1\n");
   }
 }
 
@@ -1027,19 +1101,8 @@ TEST_F(UsersApart, AUsersLockOnTheirSpoolFolderHoldsUpRootsCommandsOnlyForAWhile
   const std::vector<std::string> hers = ListedIds(folder + "/last.out");
   ASSERT_EQ(hers.size(), 1u) << ReadFile(folder + "/last.out");
 
-  const std::string script = WriteFile(folder + "/hold.py", HolderScript(kHoldOneFile));
-  const std::string ready = folder + "/ready", release = folder + "/release";
-  for (const std::string& fifo : {ready, release}) {
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(::chown(fifo.c_str(), alice.uid, alice.gid), 0);
-  }
-  std::thread holder([&] {
-    RunAs(alice, {"python3", script, ready, release, Profile(alice) + "/spool/spool.lock"}, {"PATH=/usr/bin:/bin"},
-          folder + "/hold.out");
-    const int unblock = ::open(ready.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (unblock >= 0) ::close(unblock);
-  });
-  EXPECT_EQ(ReadFile(ready), "held\n") << ReadFile(folder + "/hold.out");
+  Holding holding(alice, folder, kHoldOneFile, {Profile(alice) + "/spool/spool.lock"});
+  EXPECT_EQ(holding.Held(), "held\n") << ReadFile(folder + "/hold.out");
   const auto bounded = [](const std::vector<std::string>& argv, const std::string& out) {
     testing_support::RunningProgram run(argv, out);
     const std::optional<int> status = run.WaitForExit();
@@ -1053,9 +1116,7 @@ TEST_F(UsersApart, AUsersLockOnTheirSpoolFolderHoldsUpRootsCommandsOnlyForAWhile
   EXPECT_NE(ReadFile(out).find("cannot cancel job " + hers[0] + ": The requested resource is in use."),
             std::string::npos)
       << ReadFile(out);
-  const int releaser = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (releaser >= 0) ::close(releaser);
-  holder.join();
+  holding.Release();
 
   EXPECT_EQ(RunProgram({BinPath("spool"), "cancel", hers[0]}, "", out, true), 0) << ReadFile(out);
   EXPECT_EQ(RunProgram({BinPath("spool"), "jobs"}, "", out), 0);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ using testing_support::WriteFile;
 namespace {
 
 class UsersShare : public setup_tests::SystemInstallation {};
+
+// What the installation keeps in the statistics folder, and nothing else.
+const std::set<std::string> kInstalledStatistics = {"Sparlo.log", "Sparlo.sdf", "Sparlo.sdf-shm", "Sparlo.sdf-wal",
+                                                    "Sparlo.ssf"};
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename());
+  return found;
+}
 
 // The administrator's program holds HKLM and writes it; Alice's program holds
 // it open for reading all the while; programs of the administrator and of
@@ -66,44 +77,56 @@ TEST_F(UsersShare, TheMachinesSettingsAreSharedLiveByTheAdministratorAndEveryUse
   EXPECT_EQ(values, 200);
 }
 
-// The statistics database's log and shared-memory index are the
-// installation's: root's files, which every user's jobs write as they write
-// the database, and which in the shared (sticky) folder no other user may
-// remove, rename or replace, nor take their names. Every user's bookings go
-// on and root reads them with sqlite3. Where a program that does not keep
-// them (sqlite3 writing) took them away, no user makes them anew: a booking
-// waits until a repair has made them, and is written with its user's next
-// job. The removal of the installation keeps them beside the database.
+// The statistics folder is root's alone: no user adds, removes, renames or
+// replaces anything in it, nor makes any name there. The database and its
+// log and shared-memory index are root's files (0666), which every user's
+// jobs write: every user's bookings go on, and root reads them with sqlite3.
+// Where a program that does not keep the log and index (sqlite3 writing)
+// took them away, no user makes them anew: a booking waits, saying which is
+// missing and who may make it, until a repair has made them, and is written
+// with its user's next job; the repair leaves nothing of its own in the
+// folder. The removal of the installation keeps them beside the database.
 TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
   const auto& alice = users[0];
   const auto& bob = users[1];
-  const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
+  const std::string statistics = root + "/Users/Public/Documents/Ulmer/Sparlo", database = statistics + "/Sparlo.sdf";
   const auto sideFiles = [&] {
     std::vector<ino_t> inodes;
-    for (const auto& [suffix, mode] :
-         {std::pair{"-wal", 0666u}, std::pair{"-shm", 0666u}, std::pair{"-journal", 0644u}}) {
+    for (const char* suffix : {"-wal", "-shm"}) {
       struct stat st {};
       EXPECT_EQ(::lstat((database + suffix).c_str(), &st), 0) << suffix;
       EXPECT_TRUE(S_ISREG(st.st_mode)) << suffix;
       EXPECT_EQ(st.st_uid, 0u) << suffix;
-      EXPECT_EQ(st.st_mode & 07777, mode) << suffix;
+      EXPECT_EQ(st.st_mode & 07777, 0666u) << suffix;
       inodes.push_back(st.st_ino);
     }
     return inodes;
   };
+  const auto names = [&] { return NamesIn(statistics); };
+  const std::set<std::string>& installed = kInstalledStatistics;
+  uid_t owner = 1;
+  unsigned mode = 0;
+  Owned(statistics, owner, mode);
+  EXPECT_EQ(owner, 0u);
+  EXPECT_EQ(mode, 0755u);
+  EXPECT_EQ(names(), installed);
   const std::vector<ino_t> placed = sideFiles();
   const std::string his = bob.home + "/x";
-  for (const char* suffix : {"-wal", "-shm", "-journal"})
-    for (const char* attempt : {"rm -f \"$1\"", "mv \"$1\" \"$1.his\"", "ln -sf \"$2\" \"$1\"", "mkfifo \"$1\"",
-                                ": > \"$2\" && mv -f \"$2\" \"$1\"", "ln -f \"$2\" \"$1\""})
-      EXPECT_NE(testing_support::RunAs(bob, {"sh", "-c", attempt, "try", database + suffix, his},
-                                       {"PATH=/usr/bin:/bin"}),
-                0)
-          << attempt << " " << suffix;
-  // Nor may he write the journal, which stays empty.
-  EXPECT_NE(testing_support::RunAs(bob, {"sh", "-c", "echo garbage >> \"$1\"", "try", database + "-journal"},
-                                   {"PATH=/usr/bin:/bin"}),
-            0);
+  const auto bobTries = [&](const char* attempt, const std::string& name) {
+    return testing_support::RunAs(bob, {"sh", "-c", attempt, "try", statistics + "/" + name, his},
+                                  {"PATH=/usr/bin:/bin"});
+  };
+  const std::vector<const char*> making = {"ln -sf \"$2\" \"$1\"", "mkfifo \"$1\"", ": > \"$2\" && mv -f \"$2\" \"$1\"",
+                                           "ln -f \"$2\" \"$1\"", "mkdir \"$1\""};
+  for (const char* name : {"Sparlo.sdf", "Sparlo.sdf-wal", "Sparlo.sdf-shm"}) {
+    for (const char* attempt : {"rm -f \"$1\"", "mv \"$1\" \"$1.his\""}) EXPECT_NE(bobTries(attempt, name), 0) << attempt << " " << name;
+    for (const char* attempt : making) EXPECT_NE(bobTries(attempt, name), 0) << attempt << " " << name;
+  }
+  for (const char* name : {"Sparlo.sdf-journal", ".Sparlo.sdf.1.building", "his"}) {
+    for (const char* attempt : making) EXPECT_NE(bobTries(attempt, name), 0) << attempt << " " << name;
+    EXPECT_NE(bobTries(": > \"$1\"", name), 0) << name;
+  }
+  EXPECT_EQ(names(), installed);
   EXPECT_EQ(sideFiles(), placed);
   for (const auto* user : {&alice, &bob})
     ASSERT_EQ(Run(*user, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
@@ -114,30 +137,23 @@ TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
   EXPECT_EQ(ReadFile(out), "2\n");
   EXPECT_EQ(sideFiles(), placed);
 
-  // sqlite3 writing takes the log and index away at its end (the empty
-  // journal stays); a link to a file of root's stands at one name (as
-  // another user might have left it before).
-  const ino_t journal = placed[2];
+  // sqlite3 writing takes the log and index away at its end; nobody else
+  // may give their names to anything, not even the database itself.
   ASSERT_EQ(RunProgram({"/usr/bin/sqlite3", database, "select count(*) from UsageHistory"}, "", out), 0);
   EXPECT_EQ(ReadFile(out), "2\n");
   EXPECT_FALSE(fs::exists(database + "-wal"));
-  EXPECT_EQ(fs::status(database + "-journal").type(), fs::file_type::regular);
-  EXPECT_EQ(fs::file_size(database + "-journal"), 0u);
-  const std::string aside = WriteFile(folder + "/aside", "root's");
-  fs::create_symlink(aside, database + "-shm");
+  EXPECT_NE(testing_support::RunAs(bob, {"ln", database, database + "-wal"}, {"PATH=/usr/bin:/bin"}), 0);
   ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
       << ReadFile(folder + "/last.out");
   EXPECT_FALSE(fs::exists(database + "-wal"));
   const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
   EXPECT_NE(log.find("The job could not be booked in the statistics database " + database + ": " + database +
-                     "-wal is missing, and in a folder every user writes into only root, who owns the database, "
-                     "may make it"),
+                     "-wal is missing, and only root may make it in " + statistics),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("The booking is kept and written with a later job."), std::string::npos) << log;
   ASSERT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", out, true), 0) << ReadFile(out);
-  EXPECT_EQ(sideFiles()[2], journal);
-  EXPECT_EQ(ReadFile(aside), "root's");
+  EXPECT_EQ(names(), installed);
   ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
       << ReadFile(folder + "/last.out");
   EXPECT_EQ(Booked(), alice.name + "|1\n" + bob.name + "|1\n" + alice.name + "|1\n" + alice.name + "|1\n");
@@ -151,9 +167,9 @@ TEST_F(UsersShare, TheStatisticsDatabasesSideFilesAreTheInstallationsOwn) {
 // at its end, and no user may make them again. The queue's backend, which
 // the print service runs as root for every job, does: Alice's next job from
 // an application is booked, and with it the job she printed meanwhile with
-// `spool print`, whose booking waited. A file Bob puts at one of their names
-// meanwhile is never used: the backend removes it before the next job, and
-// the print service's log says so.
+// `spool print`, whose booking waited; each booking's file goes once it is
+// written. Nothing Bob does meanwhile stands at their names, and his links
+// of them (or of the database) elsewhere stop no booking.
 TEST_F(UsersShare, AfterRootsSqlite3TheQueueMakesTheSideFilesAgainAndTheBookingsThatWaitedAreWritten) {
   const auto& alice = users[0];
   const auto& bob = users[1];
@@ -171,14 +187,12 @@ TEST_F(UsersShare, AfterRootsSqlite3TheQueueMakesTheSideFilesAgainAndTheBookings
     EXPECT_EQ(ReadFile(out), rows);
     for (const char* suffix : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(database + suffix)) << suffix;
   };
-  // Alice's bookings that wait, once her jobs have ended (a written one
-  // stays only as long as its hand-over's record, saying so).
+  // Alice's bookings that wait, once her jobs have ended (a written one goes).
   const auto waiting = [&] {
     setup_tests::WaitForTheJobsOf(cups.Socket());
     int count = 0;
     const fs::path bookings = Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Bookings";
-    for (const auto& entry : fs::directory_iterator(bookings))
-      count += entry.path().extension() == ".booking" && ReadFile(entry.path()).find("\nbooked\n") == std::string::npos;
+    for (const auto& entry : fs::directory_iterator(bookings)) count += entry.path().extension() == ".booking";
     return count;
   };
   const std::string one = alice.name + "|1\n";
@@ -200,21 +214,18 @@ TEST_F(UsersShare, AfterRootsSqlite3TheQueueMakesTheSideFilesAgainAndTheBookings
   }
 
   rootsSqlite3("3\n");
-  const std::string his = database + "-wal";
-  ASSERT_EQ(testing_support::RunAs(bob, {"sh", "-c", ": > \"$1\" && chmod 666 \"$1\"", "plant", his},
-                                   {"PATH=/usr/bin:/bin"}),
-            0);
+  const auto bobDoes = [&](const std::string& command) {
+    return testing_support::RunAs(bob, {"sh", "-c", command, "try", database, bob.home}, {"PATH=/usr/bin:/bin"});
+  };
+  EXPECT_NE(bobDoes("ln \"$1\" \"$1-wal\""), 0);
+  EXPECT_NE(bobDoes("ln -s \"$1\" \"$1-shm\""), 0);
   fromAnApplication();
-  EXPECT_EQ(waiting(), 0);
   EXPECT_EQ(Booked(), one + one + one + one);
-  EXPECT_NE(cups.ErrorLog().find(his + " was not a file of this installation: it belongs to " +
-                                 bob.name + ", not to root, who owns the database"),
-            std::string::npos)
-      << cups.ErrorLog();
-  uid_t owner = 1;
-  unsigned mode = 0;
-  Owned(his, owner, mode);
-  EXPECT_EQ(owner, 0u);
+  ASSERT_EQ(bobDoes("ln \"$1-wal\" \"$2/wal\" && ln \"$1-shm\" \"$2/shm\" && ln \"$1\" \"$2/db\""), 0);
+  fromAnApplication();
+  EXPECT_EQ(Booked(), one + one + one + one + one);
+  EXPECT_EQ(waiting(), 0);
+  EXPECT_EQ(cups.ErrorLog().find("not a file of this installation"), std::string::npos) << cups.ErrorLog();
 }
 
 // Three users of the installation for every user.
@@ -223,22 +234,29 @@ class ThreeUsersShare : public setup_tests::SystemInstallation {
   ThreeUsersShare() : SystemInstallation(3) {}
 };
 
-// Root's plain sqlite3 took the statistics database's log and index away,
-// and the journal's name is free too (as an installation made before kept
-// nothing there). Bob gives the database itself the names of the log and
-// index (a hard link needs no more than his right to write it), Carol writes
-// garbage at the journal's name. None of it is ever used: Alice's `spool
-// print` meanwhile is not booked, and her log says which file was refused
-// and why; her next job from an application is booked, with the one that
-// waited, because the queue's backend removes all three and makes them
-// again, saying so in the print service's log. The database keeps every
-// row, and root's sqlite3 reads it.
+// An installation made before left the statistics folder every user's
+// (sticky) after root's plain sqlite3 took the database's log and index
+// away. Bob gives the database itself their names (a hard link needs no
+// more than his right to write it); Carol writes garbage at the journal's
+// name, leaves a folder with a file in it and plants links at the names a
+// database set-up of the next processes would build under. Root's repair,
+// which runs before any program of this installation uses the database,
+// takes the folder back: it is root's alone again, everything the users
+// made is gone (the repair says so), never followed, nothing of the repair
+// stays, and none of it was ever used: the database is whole and keeps
+// every row, and Alice's next job is booked in it.
+//
+// Then root removes the database to start afresh. Alice's booking waits,
+// saying why. Bob can put nothing at its name now; in a folder every user's
+// again, he puts a link there to a database of his own. Root's repair
+// removes the link (never followed) and sets up a database of root's own,
+// in which Alice's next job is booked, with the one that waited; Bob's
+// database stays as it was.
 TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed) {
   const auto& alice = users[0];
   const auto& bob = users[1];
   const auto& carol = users[2];
-  JoinPrintService();
-  const std::string database = root + "/Users/Public/Documents/Ulmer/Sparlo/Sparlo.sdf";
+  const std::string statistics = root + "/Users/Public/Documents/Ulmer/Sparlo", database = statistics + "/Sparlo.sdf";
   const std::string out = folder + "/sqlite.out";
   const auto rootsSqlite3 = [&](const std::vector<std::string>& options, const std::string& sql) {
     std::vector<std::string> argv{"/usr/bin/sqlite3"};
@@ -247,58 +265,97 @@ TEST_F(ThreeUsersShare, WhatOtherUsersPutBesideTheStatisticsDatabaseIsNeverUsed)
     EXPECT_EQ(RunProgram(argv, "", out), 0) << ReadFile(out);
     return ReadFile(out);
   };
-  const auto fromAnApplication = [&](const platform::LinuxAccount& user) {
-    const int id = Lp(user, {"-d", "Tovik_Sparlo", "-t", "memo", document});
-    ASSERT_NE(id, 0) << LpSaid();
-    EXPECT_EQ(Follow(id).end, platform::cups::JobEnd::Completed);
+  const auto as = [&](const platform::LinuxAccount& user, const std::string& command) {
+    return testing_support::RunAs(user, {"sh", "-c", command, "plant", database, user.home}, {"PATH=/usr/bin:/bin"});
   };
-  fromAnApplication(bob);
-  fromAnApplication(carol);
+  const auto print = [&](const platform::LinuxAccount& user) {
+    ASSERT_EQ(Run(user, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
+        << ReadFile(folder + "/last.out");
+  };
+  const auto repair = [&] {
+    const std::string said = folder + "/repair.out";
+    EXPECT_EQ(RunProgram({BinPath("sparlo-install"), "--system", root}, "", said, true), 0) << ReadFile(said);
+    return ReadFile(said);
+  };
+  const auto names = [&] { return NamesIn(statistics); };
+  const std::set<std::string>& installed = kInstalledStatistics;
+  print(bob);
+  print(carol);
   EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n");
 
   EXPECT_EQ(rootsSqlite3({}, "select count(*) from UsageHistory"), "2\n");
   ASSERT_FALSE(fs::exists(database + "-wal"));
   ASSERT_FALSE(fs::exists(database + "-shm"));
-  ASSERT_TRUE(fs::remove(database + "-journal"));
-  const auto as = [&](const platform::LinuxAccount& user, const std::string& command) {
-    return testing_support::RunAs(user, {"sh", "-c", command, "plant", database}, {"PATH=/usr/bin:/bin"});
-  };
+  ASSERT_EQ(::chmod(statistics.c_str(), 01777), 0);
   ASSERT_EQ(as(bob, "ln \"$1\" \"$1-wal\" && ln \"$1\" \"$1-shm\""), 0);
-  ASSERT_EQ(as(carol, "head -c 4096 /dev/urandom > \"$1-journal\""), 0);
-  const std::string garbage = ReadFile(database + "-journal");
+  ASSERT_EQ(as(carol, "head -c 4096 /dev/urandom > \"$1-journal\" && mkdir \"$1.hers\" && : > \"$1.hers/inside\""), 0);
+  const std::string lastPid = ReadFile("/proc/sys/kernel/ns_last_pid");
+  ASSERT_EQ(testing_support::RunAs(carol,
+                                   {"python3", "-c",
+                                    "import os, sys\nfor pid in range(int(sys.argv[2]) + 1, int(sys.argv[2]) + 501):\n"
+                                    "    os.symlink(sys.argv[3], '%s/.Sparlo.sdf.%d.building' % (sys.argv[1], pid))\n",
+                                    statistics, lastPid, carol.home},
+                                   {"PATH=/usr/bin:/bin"}),
+            0);
 
-  ASSERT_EQ(Run(alice, {"spool", "print", "-p", "Tovik Sparlo", "-d", "memo", document}), 0)
-      << ReadFile(folder + "/last.out");
-  const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
-  EXPECT_NE(log.find("The job could not be booked in the statistics database " + database + ": " + database +
-                     "-wal is not used: it is the database file itself under another name (a hard link)"),
+  // Carol's 502 names are said, the first ten one by one.
+  const std::string said = repair();
+  int named = 0;
+  for (std::size_t at = 0; (at = said.find(" that " + carol.name + " made) was removed, not followed", at)) !=
+                           std::string::npos;
+       ++at)
+    ++named;
+  EXPECT_EQ(named, 10) << said;
+  EXPECT_NE(said.find("492 more names that users made in " + statistics + " were removed, not followed"),
             std::string::npos)
-      << log;
-  EXPECT_EQ(log.find("The system cannot find the file specified"), std::string::npos) << log;
-  EXPECT_EQ(ReadFile(database + "-journal"), garbage);
-
-  fromAnApplication(alice);
-  EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n" + alice.name + "|1\n" + alice.name + "|1\n");
-  const std::string said = cups.ErrorLog();
-  for (const auto& [suffix, found] :
-       {std::pair{"-wal", "it is the database file itself under another name (a hard link)"},
-        std::pair{"-shm", "it is the database file itself under another name (a hard link)"},
-        std::pair{"-journal", "it belongs to "}}) {
-    EXPECT_NE(said.find(database + suffix + " was not a file of this installation: " + found), std::string::npos)
-        << suffix << "\n" << said;
-    struct stat db {}, side {};
-    ASSERT_EQ(::lstat(database.c_str(), &db), 0);
+      << said;
+  EXPECT_NE(said.find(database + "-wal was removed, not followed (it is the database file itself under another name "
+                                 "(a hard link)), and made again"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(names(), installed);
+  uid_t owner = 1;
+  unsigned mode = 0;
+  Owned(statistics, owner, mode);
+  EXPECT_EQ(mode, 0755u);
+  struct stat db {};
+  ASSERT_EQ(::lstat(database.c_str(), &db), 0);
+  EXPECT_EQ(db.st_nlink, 1u);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    struct stat side {};
     ASSERT_EQ(::lstat((database + suffix).c_str(), &side), 0);
     EXPECT_TRUE(S_ISREG(side.st_mode)) << suffix;
     EXPECT_EQ(side.st_uid, 0u) << suffix;
     EXPECT_EQ(side.st_nlink, 1u) << suffix;
     EXPECT_NE(side.st_ino, db.st_ino) << suffix;
-    EXPECT_EQ(db.st_nlink, 1u);
   }
-  EXPECT_NE(said.find(carol.name + ", not to root, who owns the database"), std::string::npos) << said;
-  EXPECT_EQ(fs::file_size(database + "-journal"), 0u);
   EXPECT_EQ(rootsSqlite3({"-readonly"}, "pragma integrity_check"), "ok\n");
-  EXPECT_EQ(rootsSqlite3({"-readonly"}, "select count(*) from UsageHistory"), "4\n");
+  print(alice);
+  EXPECT_EQ(Booked(), bob.name + "|1\n" + carol.name + "|1\n" + alice.name + "|1\n");
+
+  // Afresh: meanwhile a booking waits, saying why.
+  for (const char* suffix : {"", "-wal", "-shm"}) ASSERT_TRUE(fs::remove(database + suffix)) << suffix;
+  EXPECT_NE(as(bob, "ln -s \"$2/his.sdf\" \"$1\""), 0);
+  print(alice);
+  const std::string log = ReadFile(Profile(alice) + "/AppData/Roaming/Ulmer/Sparlo/Sparlo.log");
+  EXPECT_NE(log.find("The job could not be booked in the statistics database " + database + ": " + database +
+                     " is missing, and only root may make it in " + statistics),
+            std::string::npos)
+      << log;
+  ASSERT_EQ(::chmod(statistics.c_str(), 01777), 0);
+  ASSERT_EQ(as(bob, "sqlite3 \"$2/his.sdf\" 'create table UsageHistory (x)' && chmod 666 \"$2/his.sdf\" && "
+                    "chmod 755 \"$2\" && ln -s \"$2/his.sdf\" \"$1\""),
+            0);
+  const std::string his = ReadFile(bob.home + "/his.sdf");
+  EXPECT_NE(repair().find(database + " (a symbolic link that " + bob.name + " made) was removed, not followed"),
+            std::string::npos);
+  EXPECT_EQ(names(), installed);
+  ASSERT_EQ(::lstat(database.c_str(), &db), 0);
+  EXPECT_TRUE(S_ISREG(db.st_mode));
+  EXPECT_EQ(db.st_uid, 0u);
+  print(alice);
+  EXPECT_EQ(Booked(), alice.name + "|1\n" + alice.name + "|1\n");  // with the one that waited
+  EXPECT_EQ(ReadFile(bob.home + "/his.sdf"), his);
 }
 
 // Beside Alice's hive nobody else makes anything: it is in her profile

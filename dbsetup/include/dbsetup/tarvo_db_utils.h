@@ -11,11 +11,12 @@ namespace dbsetup {
 class CTarvoDBUtils {
  public:
   // 0 when the data file was current, 1 when it was created, 2 when it was
-  // upgraded. A new file is built under a temporary name beside the data
-  // file in one transaction and then linked into place (never replacing a
-  // file); an upgrade is one transaction. Failures raise and leave no file.
-  // Set-ups on one machine take turns: a second one waits for the first and
-  // then finds the file current.
+  // upgraded. A new file is built in one transaction in a folder of the
+  // set-up's own beside the data file, which nobody else may enter, and
+  // then linked into place (never replacing a file); an upgrade is one
+  // transaction. Failures raise and leave nothing. Set-ups on one machine
+  // take turns: a second one waits for the first and then finds the file
+  // current. `verbose` shows no progress on this platform.
   static std::uint8_t SetupDatabase(const std::string& templateFile, const std::string& schemaFile,
                                     const std::string& dataFile, const std::string& userName,
                                     const std::string& password, bool verbose);

@@ -14,4 +14,15 @@ namespace platform {
 // anything but a regular file is refused (regular_file.h).
 int OpenSharedFile(const std::string& path, int flags, mode_t mode);
 
+// Whether the folder of `path` is one every user writes into (sticky, as /tmp).
+bool InFolderEveryUserWrites(const std::string& path);
+
+// Opens `path` with `flags` for root in a folder every user writes into:
+// only root's own file is used, a regular file of root's alone (0600) by
+// that one name. Anything else at the name (another user made it, or root's
+// file that others could open) is never used: with `make` it is removed,
+// never followed, and root's file made in its place, exclusively; without,
+// the file is missing (ENOENT). -1 with errno set on failure.
+int OpenRootsOwnFile(const std::string& path, int flags, bool make);
+
 }  // namespace platform

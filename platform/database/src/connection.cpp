@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "access_row.h"
@@ -14,6 +15,7 @@
 #include "platform/database/database_file.h"
 #include "platform/database/errors.h"
 #include "platform/errors.h"
+#include "platform/last_error_reason.h"
 #include "platform/regular_file.h"
 #include "platform/sqlite_open.h"
 #include "platform/sqlite_wal.h"
@@ -128,7 +130,11 @@ void TADOConnection::Open() {
   int result = platform::OpenSqliteFile(path, flags, &db);
   try {
     if (result != SQLITE_OK) {
-      if (sqlite3_system_errno(db) == platform::kNotRegularFile) win::SetLastError(win::ERROR_FILE_NOT_FOUND);
+      struct stat st {};
+      if (sqlite3_system_errno(db) == platform::kNotRegularFile)
+        win::SetLastError(win::ERROR_FILE_NOT_FOUND);
+      else if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        platform::SetLastErrorWithReason(win::ERROR_FILE_NOT_FOUND, platform::MissingFileReason(path));
       throw EDatabaseError("Could not find file '" + path + "'.");
     }
     Configure(db, busyTimeoutMs_);

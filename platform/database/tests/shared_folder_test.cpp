@@ -1,8 +1,11 @@
-// A database in a folder every user writes into (sticky, as /tmp): only the
-// owner's own side files are used, and what anyone else left at their names
-// neither reaches the database nor stops its connections where it need not.
+// A database every user writes (0666) in a folder where only its owner makes
+// names, as the shared statistics are: its connections keep its log and
+// index, since another user's connection cannot make them again, and one
+// that is missing is said; a link at a side file's name is never followed,
+// nor is the database itself used as one.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,11 +28,13 @@ namespace {
 class SharedFolderDatabase : public testing_support::MachineRootTest {
  protected:
   void SetUp() override {
+    ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
     shared = root / "shared";
     fs::create_directory(shared);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
     path = shared + "/stats.sdf";
     ado::CreateDatabaseFile(path, password);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(Write("CREATE TABLE Rows (N INTEGER)"), "");
     ASSERT_EQ(Write("INSERT INTO Rows VALUES (1)"), "");
   }
@@ -62,74 +67,76 @@ class SharedFolderDatabase : public testing_support::MachineRootTest {
   std::string shared, path, password = "pw";
 };
 
-// What stands at a side file's name in place of the owner's own file: at the
-// log's or index's name it is refused, and the error says which file and
-// why; at the journal's it is not there for the connection at all, so it is
-// neither played back nor in the way. Either way it stays as it was, and the
-// database keeps every row.
-TEST_F(SharedFolderDatabase, OnlyTheOwnersOwnSideFilesAreUsed) {
+// Every connection keeps the log and index at its close, its owner's too.
+// A connection of another user, which may not make them, fails while one is
+// missing and says which and who may make it; once its owner made them, it
+// writes. So it says of the database itself, missing. The database keeps
+// every row.
+TEST_F(SharedFolderDatabase, ItsConnectionsKeepItsLogAndIndexAndSayWhichIsMissing) {
   const auto other = platform::LookUpAccount("nobody");
-  const std::string garbage(4096, '\x5a');
-  struct Case {
-    const char* what;
-    const char* suffix;
-    const char* why;  // why a log or index is not used; none for the journal
+  if (::geteuid() != 0 || !other) GTEST_SKIP() << "needs root, and the account nobody";
+  // As another user, in this thread (SQLite opens its files in the thread that asks).
+  const auto asOther = [&](const std::string& sql) {
+    const gid_t gid = static_cast<gid_t>(::setfsgid(other->gid));
+    const uid_t uid = static_cast<uid_t>(::setfsuid(other->uid));
+    const std::string error = Write(sql);
+    ::setfsuid(uid);
+    ::setfsgid(gid);
+    return error;
   };
-  const Case cases[] = {
-      {"the database", "-wal", "it is the database file itself under another name (a hard link)"},
-      {"the database", "-shm", "it is the database file itself under another name (a hard link)"},
-      {"a file of two names", "-wal", "it has another name too (a hard link)"},
-      {"another user's file", "-shm", "it belongs to nobody, not to "},
-      {"a symbolic link", "-wal", "it is a symbolic link"},
-      {"a FIFO", "-shm", "it is not a regular file"},
-      {"a folder", "-wal", "it is not a regular file"},
-      {"the database", "-journal", ""},
-      {"a file of two names", "-journal", ""},
-      {"another user's file", "-journal", ""},
-      {"a symbolic link", "-journal", ""},
-  };
-  int rows = 1;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + " at " + c.suffix);
-    const std::string what = c.what, side = path + c.suffix, aside = shared + "/aside";
-    if (what == "another user's file" && (::geteuid() != 0 || !other)) continue;  // needs root
-    fs::remove(side);
-    if (what == "the database") fs::create_hard_link(path, side);
-    if (what == "a file of two names") {
-      WriteFile(side, garbage);
-      fs::create_hard_link(side, aside);
-    }
-    if (what == "another user's file") {
-      WriteFile(side, garbage);
-      ASSERT_EQ(::chown(side.c_str(), other->uid, other->gid), 0);
-    }
-    if (what == "a symbolic link") fs::create_symlink(WriteFile(aside, garbage), side);
-    if (what == "a FIFO") ASSERT_EQ(::mkfifo(side.c_str(), 0666), 0);
-    if (what == "a folder") fs::create_directory(side);
-    struct stat before {};
-    ASSERT_EQ(::lstat(side.c_str(), &before), 0);
-
-    const std::string error = Write("INSERT INTO Rows VALUES (2)");
-    if (*c.why != '\0') {
-      EXPECT_EQ(error.rfind(side + " is not used: " + c.why, 0), 0u) << error;
-      EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
-      EXPECT_EQ(platform::LastErrorLine(), error);
-    } else {
-      EXPECT_EQ(error, "");
-      rows += error.empty();
-    }
-    struct stat after {};
-    ASSERT_EQ(::lstat(side.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_size, before.st_size);
-    EXPECT_EQ(after.st_nlink, before.st_nlink);
-    if (what != "the database" && S_ISREG(after.st_mode)) EXPECT_EQ(ReadFile(side), garbage);
-
-    fs::remove(side);
-    fs::remove(aside);
-    EXPECT_EQ(Single("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(Single("SELECT COUNT(*) FROM Rows"), std::to_string(rows));
+  EXPECT_EQ(asOther("INSERT INTO Rows VALUES (2)"), "");
+  for (const char* suffix : {"-wal", "-shm"}) EXPECT_TRUE(fs::exists(path + suffix)) << suffix;
+  for (const char* missing : {"-wal", "-shm"}) {
+    SCOPED_TRACE(missing);
+    ASSERT_TRUE(fs::remove(path + missing));
+    const std::string error = asOther("INSERT INTO Rows VALUES (3)");
+    EXPECT_EQ(error, path + missing + " is missing, and only root may make it in " + shared);
+    EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(platform::LastErrorLine(), error);
+    EXPECT_FALSE(fs::exists(path + missing));
+    EXPECT_EQ(Write("INSERT INTO Rows VALUES (3)"), "");
+    for (const char* suffix : {"-wal", "-shm"}) EXPECT_TRUE(fs::exists(path + suffix)) << suffix;
   }
+  EXPECT_EQ(asOther("INSERT INTO Rows VALUES (4)"), "");
+  // Nor may it make the database itself: its error's line says so.
+  fs::rename(path, root / "aside.sdf");
+  EXPECT_EQ(asOther("INSERT INTO Rows VALUES (5)"), "Could not find file '" + path + "'.");
+  EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(platform::LastErrorLine(), path + " is missing, and only root may make it in " + shared);
+  fs::rename(root / "aside.sdf", path);
+  EXPECT_EQ(Single("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Single("SELECT group_concat(N) FROM Rows"), "1,2,3,3,4");
+}
+
+// A link at the log's or index's name is never followed, nor is anything
+// that is no regular file used, nor the database itself by that name
+// (written as the log, it would be destroyed): the error says which file
+// and why, and the file the link leads to stays as it was.
+TEST_F(SharedFolderDatabase, ALinkAtASideFilesNameIsNeverFollowed) {
+  const std::string aside = WriteFile(root / "aside", std::string(4096, '\x5a'));
+  struct Case {
+    const char* suffix;
+    const char* what;
+    const char* why;
+  };
+  for (const Case& c : {Case{"-wal", "link", "it is a symbolic link"}, Case{"-shm", "link", "it is a symbolic link"},
+                        Case{"-wal", "fifo", "it is not a regular file"},
+                        Case{"-wal", "database", "it is the database file itself under another name (a hard link)"},
+                        Case{"-shm", "database", "it is the database file itself under another name (a hard link)"}}) {
+    SCOPED_TRACE(std::string(c.what) + " at " + c.suffix);
+    const std::string side = path + c.suffix, what = c.what;
+    fs::remove(side);
+    if (what == "link") fs::create_symlink(aside, side);
+    if (what == "fifo") ASSERT_EQ(::mkfifo(side.c_str(), 0666), 0);
+    if (what == "database") fs::create_hard_link(path, side);
+    const std::string error = Write("INSERT INTO Rows VALUES (2)");
+    EXPECT_EQ(error, side + " is not used: " + c.why);
+    EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadFile(aside), std::string(4096, '\x5a'));
+    fs::remove(side);
+    EXPECT_EQ(Single("PRAGMA integrity_check"), "ok");
+  }
+  EXPECT_EQ(Single("SELECT COUNT(*) FROM Rows"), "1");
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 //   the mutex exists while someone holds that lock (ERROR_ALREADY_EXISTS).
 // - byte 2, locked for writing for the moment of opening, so that the test
 //   for existence and taking byte 1 are one step for every other process.
-//   A global mutex's file is every user's, so anyone may hold a lock on it
-//   for good: opening waits for byte 2 a few seconds at most, then fails.
+//   A global mutex's file is every user's (but root's own, which is root's
+//   alone), so anyone may hold a lock on it for good: opening waits for
+//   byte 2 a few seconds at most, then fails.
 //
 // The files stay behind when the last handle closes; an existing file
 // without readers of byte 1 is a mutex that no longer exists.
@@ -130,8 +131,12 @@ struct NamedMutexObject : MutexObject {
 // process has it open. Null with the last error set otherwise.
 NamedMutexObject* JoinNamedMutex(const std::string& path, bool create) {
   const std::string file = path + ".mutex";
-  // A global mutex is every user's: its file is too.
-  int fd = create ? platform::OpenSharedFile(file, O_RDWR, 0666) : platform::OpenRegularFile(file.c_str(), O_RDWR | O_NOFOLLOW);
+  // A global mutex is every user's: its file is too. Root's, in a folder
+  // every user writes into, is root's alone (as an administrator's objects
+  // are): root never uses a name another user made, and no user holds it.
+  int fd = ::geteuid() == 0 && platform::InFolderEveryUserWrites(file) ? platform::OpenRootsOwnFile(file, O_RDWR, create)
+           : create ? platform::OpenSharedFile(file, O_RDWR, 0666)
+                    : platform::OpenRegularFile(file.c_str(), O_RDWR | O_NOFOLLOW);
   if (fd < 0) {
     SetLastErrorFromErrno(errno);
     return nullptr;

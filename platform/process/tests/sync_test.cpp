@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <chrono>
 #include <future>
@@ -15,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/linux_account.h"
 #include "platform/process.h"
 #include "testing/machine_root_fixture.h"
 
@@ -295,6 +299,43 @@ TEST_F(NamedMutex, ALockHeldOnItsFileForGoodFailsTheOpeningInsteadOfWaitingForEv
   EXPECT_EQ(mutex, nullptr);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_BUSY));
   if (mutex != nullptr) CloseHandle(mutex);
+}
+
+// Root's global mutex in a folder every user writes into (the installation
+// for every user) is root's alone: what another user made at its name (a
+// file of theirs, a link, root's file that every user could open and hold)
+// is never used, but removed, never followed, and root's own file made.
+TEST_F(NamedMutex, RootsGlobalMutexInAFolderEveryUserWritesIsRootsAlone) {
+  const auto other = platform::LookUpAccount("nobody");
+  if (::geteuid() != 0 || !other) GTEST_SKIP() << "needs root, and the account nobody";
+  const std::string global = root / "sync/global";
+  std::filesystem::create_directories(global);
+  ASSERT_EQ(::chmod(global.c_str(), 01777), 0);
+  const std::string elsewhere = testing_support::WriteFile(root / "elsewhere", "kept");
+  for (const char* what : {"another user's file", "a link", "root's file every user opens"}) {
+    SCOPED_TRACE(what);
+    const std::string file = global + "/Squatted.mutex";
+    std::filesystem::remove(file);
+    if (std::string(what) == "a link") {
+      std::filesystem::create_symlink(elsewhere, file);
+    } else {
+      testing_support::WriteFile(file, "");
+      ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+      if (std::string(what) == "another user's file") ASSERT_EQ(::chown(file.c_str(), other->uid, other->gid), 0);
+    }
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, "Global\\Squatted");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);  // a mutex of its own, not one another made
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(TryFromOtherProcess("Global\\Squatted"), std::to_string(WAIT_TIMEOUT));  // root's other processes share it
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+  EXPECT_EQ(testing_support::ReadFile(elsewhere), "kept");
 }
 
 TEST(Interlocked, CountersAreAtomic) {

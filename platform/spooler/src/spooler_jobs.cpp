@@ -51,6 +51,13 @@ std::string NumberedPath(const SpoolFolderOf& folder, DWORD id, const char* exte
   Fail(code, what + ": " + std::strerror(err));
 }
 
+// A file of the spool folder that cannot be opened: one that is no
+// regular file (a FIFO, a folder, a link someone left there) is named as such.
+[[noreturn]] void FailToOpen(const std::string& path) {
+  if (errno == kNotRegularFile || errno == ELOOP) Fail(SetLastErrorFromErrno(errno), path + " is not a regular file");
+  FailErrno("cannot open " + path);
+}
+
 std::optional<std::vector<BYTE>> ReadSmallFile(const std::string& path) {
   // Whatever else took a record's name (a FIFO, a device) is no record, and
   // is never waited on.
@@ -116,7 +123,7 @@ SpoolLock::SpoolLock(DWORD job, bool wait) {
     AsFolderOwner owner(folder);
     fd_ = OpenSharedFile(path, O_RDONLY, SpoolFileMode(0644));  // read access is enough for flock
   }
-  if (fd_ < 0) FailErrno("cannot open " + path);
+  if (fd_ < 0) FailToOpen(path);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLongestWaitSeconds);
   for (auto pause = std::chrono::milliseconds(1); ::flock(fd_, LOCK_EX | LOCK_NB) != 0;
        pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
@@ -151,7 +158,7 @@ DWORD AllocateJobId() {
   const DWORD last = perUser ? kIdsPerUser - 1 : 0x7FFFFFFE;
   const std::string path = folder.path + "/NEXTJOB";
   const int fd = OpenSharedFile(path, O_RDWR, SpoolFileMode(0666));
-  if (fd < 0) FailErrno("cannot open " + path);
+  if (fd < 0) FailToOpen(path);
   char text[16] = {};
   const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
   DWORD next = 1;

@@ -6,6 +6,7 @@
 #include "announced_pages.h"
 #include "paper_choice.h"
 #include "platform/errors.h"
+#include "platform/last_error_reason.h"
 #include "platform/spooler.h"
 
 using namespace win;
@@ -60,8 +61,9 @@ DocumentOutcome PrintDocument(const DocumentRequest& request, std::FILE* in, con
   const DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
   if (job == 0) {
     const DWORD error = GetLastError();
+    const std::string why = platform::LastErrorLine();  // which file of the spool folder, say
     ClosePrinter(printer);
-    return Ended(DocumentResult::NotSpooled, 0, error, "cannot start a job on " + request.printer + ": " + platform::ErrorLine(error));
+    return Ended(DocumentResult::NotSpooled, 0, error, "cannot start a job on " + request.printer + ": " + why);
   }
   if (started) started(job);
   std::vector<char> block(64 * 1024);
