@@ -431,12 +431,13 @@ class QueueWatch {
 
  private:
   // Passes on what the job program said; without waiting, once more than it
-  // has said may be there.
+  // has said may be there. Once all of the job has closed it, it is done.
   void Relay() {
     char buffer[16384];
-    for (;;) {
+    while (status_ >= 0) {
       const ssize_t n = ::recv(status_, buffer, sizeof buffer, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
+      if (n == 0) status_ = -1;
       if (n <= 0) return;
       for (const char* at = buffer; at < buffer + n;) {
         const ssize_t written = ::write(STDERR_FILENO, at, static_cast<std::size_t>(buffer + n - at));
@@ -523,7 +524,9 @@ class QueueWatch {
                         std::chrono::milliseconds(1));
   }
 
-  const int keeper_, status_, signals_;
+  const int keeper_;
+  int status_;
+  const int signals_;
   const std::string user_;
   const int job_;
   Renderings* const renderings_;

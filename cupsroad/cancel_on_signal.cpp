@@ -38,14 +38,21 @@ void CancelJob(win::DWORD job) {
 // Whether a signal means that the scheduler stops the job to run it again,
 // not that it cancelled it: the job waits there again, or the scheduler
 // cannot be asked (it goes). A job it ended, held or no longer has (purged,
-// its queue removed) is cancelled.
-bool SchedulerStopping(int schedulerJob) {
+// its queue removed) is cancelled; `why` says what the scheduler did.
+bool SchedulerStopping(int schedulerJob, std::string& why) {
   if (schedulerJob <= 0) return false;
+  const std::string job = "job " + std::to_string(schedulerJob);
   try {
     const platform::cups::JobStatus now = platform::cups::LookAtJob(schedulerJob);
-    return now.stage == platform::cups::JobStage::Waiting && !now.printing;
+    if (now.stage == platform::cups::JobStage::Waiting && !now.printing) return true;
+    if (now.stage == platform::cups::JobStage::Held) why = "the print service holds " + job + "; released, it prints anew";
+    if (now.stage == platform::cups::JobStage::Ended)
+      why = "the print service ended " + job + (now.outcome.message.empty() ? "" : " (" + now.outcome.message + ")");
+    return false;
   } catch (const platform::cups::CupsError& e) {
-    return e.Code() != win::ERROR_NOT_FOUND;
+    if (e.Code() != win::ERROR_NOT_FOUND) return true;
+    why = "the print service no longer has " + job + " (its queue was removed, or the job purged)";
+    return false;
   } catch (const std::exception&) {
     return false;
   }
@@ -89,6 +96,11 @@ bool CancelOnSignal::Stopped() {
   return stopped_ && !cancelled_;
 }
 
+std::string CancelOnSignal::Why() {
+  std::lock_guard lock(mutex_);
+  return why_;
+}
+
 void CancelOnSignal::Signal() { Signalled(); }
 
 // The scheduler is asked outside the lock: the job goes on meanwhile.
@@ -101,12 +113,17 @@ void CancelOnSignal::Signalled() {
     incomingJob = incomingJob_;
     schedulerJob = schedulerJob_;
   }
-  if (SchedulerStopping(schedulerJob)) {
+  std::string why;
+  if (SchedulerStopping(schedulerJob, why)) {
     // The rendering stops; what was handed over stays for the next run.
     std::lock_guard lock(mutex_);
     stopped_ = true;
     if (job_ != 0) CancelJob(job_);
     return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    why_ = why;
   }
   Cancel();
   // The backend ended by force: the scheduler would count the job completed

@@ -36,6 +36,9 @@ class CancelOnSignal {
   bool Requested();
   // Whether the scheduler stopped the job to run it again.
   bool Stopped();
+  // What the scheduler did to the job that a signal cancelled here (ended,
+  // held, no longer has it); empty for another cancel.
+  std::string Why();
   // A cancel of the job, as a signal brings it.
   void Cancel();
   // Takes a signal as if it had come now (a run told to end at its start).
@@ -53,4 +56,5 @@ class CancelOnSignal {
   bool cancelled_ = false;
   bool stopped_ = false;
   bool printed_ = false;
+  std::string why_;
 };

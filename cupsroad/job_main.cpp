@@ -237,6 +237,8 @@ void LogForUser(int id, const std::string& text) {
   if (settingsHeld) return;
   try {
     const CAppConfig configuration;
+    // The user's data folder may not be there yet: no program of theirs ran.
+    platform::MakeFolders(configuration.AppDataDir);
     SetLogFileName(configuration.LogFileName.c_str());
     WriteLog("Job %d of the print service: %s.\r\n", id, text.c_str());
   } catch (const std::exception&) {
@@ -561,6 +563,8 @@ int main(int argc, char** argv) {
   share.Rendered();
   relay.Finish();
   if (share.LetGo()) LogForUser(arguments.job, "rendered apart from the queue, " + share.EndApart(code));
+  else if (const std::string why = cancel.Why(); !why.empty() && code == kBackendCancel)
+    LogForUser(arguments.job, "cancelled, since " + why);
   channel.SayEnd(EndLetter(code), code == kBackendFailed ? relay.LastError() : std::string());
   return code;
 }

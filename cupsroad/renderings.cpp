@@ -123,6 +123,22 @@ bool Renderings::Runs(int id, const std::string& uuid) const {
   return ours;
 }
 
+bool Renderings::WaitForRunsToEnd(std::chrono::milliseconds wait) const {
+  const auto giveUp = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    bool running = false;
+    for (const std::string& name : Names(kRunSuffix)) {
+      const int fd = ::openat(folder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      running = running || (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK);
+      ::close(fd);
+    }
+    if (!running) return true;
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 void Renderings::KeepEnd(int id, const RunEnd& end) {
   if (!Recordable(end)) throw std::runtime_error("the end of job " + std::to_string(id) + " cannot be recorded");
   PlaceRecord(folder_, path_, EndName(id), RunEndText(end));
@@ -147,19 +163,23 @@ std::optional<RunEnd> Renderings::TakeEnd(int id, const std::string& uuid) {
   return end;
 }
 
-void Renderings::PruneEnds() {
+std::vector<std::string> Renderings::Names(const char* suffix) const {
+  std::vector<std::string> names;
   const int listing = ::dup(folder_);
   DIR* folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
   if (folder == nullptr) {
     if (listing >= 0) ::close(listing);
-    return;
+    return names;
   }
-  std::vector<std::string> ends;
   while (const dirent* entry = ::readdir(folder))
-    if (std::string_view(entry->d_name).ends_with(kEndSuffix)) ends.push_back(entry->d_name);
+    if (std::string_view(entry->d_name).ends_with(suffix)) names.push_back(entry->d_name);
   ::closedir(folder);
+  return names;
+}
+
+void Renderings::PruneEnds() {
   const std::time_t now = std::time(nullptr);
-  for (const std::string& name : ends) {
+  for (const std::string& name : Names(kEndSuffix)) {
     struct stat st {};
     if (::fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && now - st.st_mtime > kEndKeptSeconds)
       ::unlinkat(folder_, name.c_str(), 0);

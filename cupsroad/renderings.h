@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "run_end.h"
 
@@ -45,6 +46,9 @@ class Renderings {
   bool NextRunWaits(int id) const;
   // Whether a keeper keeps a run of the job `id` (`uuid`).
   bool Runs(int id, const std::string& uuid) const;
+  // Waits up to `wait` until no keeper keeps a run of any job (the queue is
+  // gone, say: its keepers end their runs); whether none is left.
+  bool WaitForRunsToEnd(std::chrono::milliseconds wait) const;
 
   // Keeps the end of a run apart for the job's next run; throws
   // std::runtime_error.
@@ -61,6 +65,7 @@ class Renderings {
 
  private:
   std::optional<RunEnd> ReadEnd(int id, const std::string& uuid) const;
+  std::vector<std::string> Names(const char* suffix) const;
 
   std::string path_;
   int folder_ = -1;

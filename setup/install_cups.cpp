@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "authenticated_jobs.h"
+#include "job_keeper.h"
+#include "renderings.h"
 #include "cups_road.h"
 #include "install_steps.h"
 #include "platform/cups/machine_paper.h"
@@ -25,6 +27,11 @@ namespace fs = std::filesystem;
 namespace setup {
 
 namespace {
+
+// How long the runs of the removed queue's jobs may take to end: a job that
+// takes no cancel is ended within the keeper's while, and so is the run
+// that settles it.
+constexpr auto kRunsEndWait = std::chrono::seconds(cups_road::kEndGraceSeconds * 2 + 5);
 
 std::string BackendPath(const std::string& folder) { return folder + "/" + cups_road::kBackendName; }
 std::string RecordPath(const std::string& folder) { return BackendPath(folder) + cups_road::kRootRecordSuffix; }
@@ -181,11 +188,18 @@ std::optional<CupsRemoval> PlanCupsRemoval(const std::string& backendFolder,
 
 void RemoveCups(const CupsRemoval& removal) {
   platform::cups::DeleteQueue(cups_road::kQueueName);
+  // The queue's jobs end with it: their runs end (each user's log says so)
+  // before anything of the installation goes.
+  try {
+    cups_road::Renderings(removal.cacheFolder).WaitForRunsToEnd(kRunsEndWait);
+  } catch (const std::exception&) {
+  }
   std::error_code error;
   fs::remove(BackendPath(removal.backendFolder), error);
   fs::remove(RecordPath(removal.backendFolder), error);
-  // Root's folder of small files (no links are followed).
-  fs::remove_all(fs::path(removal.cacheFolder) / cups_road::kAuthenticatedJobsFolder, error);
+  // Root's folders of small files (no links are followed).
+  for (const char* folder : {cups_road::kAuthenticatedJobsFolder, cups_road::kRenderingsFolder})
+    fs::remove_all(fs::path(removal.cacheFolder) / folder, error);
 }
 
 }  // namespace setup

@@ -241,6 +241,8 @@ TEST_F(RootsQueue, AJobACrashedPrintServiceLeftHeldIsLetGoByAnotherUsersNextJob)
   ASSERT_EQ(platform::cups::LookAtJob(hers).stage, JobStage::Held);
   EXPECT_TRUE(gate->Open());
   EXPECT_EQ(Ended(hers).end, JobEnd::Completed);
+  const std::vector<std::string> printed{bob.name + ": His memo", alice.name + ": Hers"};
+  ASSERT_EQ(Arrived(), printed);  // once her target's job has ended
   cups.Crash(false);
   ASSERT_EQ(platform::cups::LookAtJob(hers).stage, JobStage::Held);
 
@@ -248,8 +250,31 @@ TEST_F(RootsQueue, AJobACrashedPrintServiceLeftHeldIsLetGoByAnotherUsersNextJob)
   ASSERT_NE(next, 0) << LpSaid();
   EXPECT_EQ(Ended(next).end, JobEnd::Completed);
   EXPECT_EQ(Ended(hers).end, JobEnd::Completed);
-  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo", alice.name + ": Hers",
-                                                  bob.name + ": His next"}));
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{printed[0], printed[1], bob.name + ": His next"}));
+}
+
+// Root removes the installation while Alice's document renders in the
+// queue: her job ends with the queue, nothing of it runs on, and her log
+// says what became of it.
+TEST_F(RootsQueue, ARemovalWithAJobRenderingSaysSoInItsUsersLog) {
+  const auto& alice = users[0];
+  GateHerGhostscript();
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 3600);
+  const int hers = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Removed", document});
+  ASSERT_NE(hers, 0) << LpSaid();
+  ASSERT_TRUE(WaitUntil([&] { return RendersAtTheGate(alice); }));
+  const std::string out = folder + "/uninstall.out";
+  ASSERT_EQ(testing_support::RunProgram({testing_support::BinPath("sparlo-install"), "--uninstall", "--backend-folder",
+                                         cups.BackendFolder()},
+                                        "", out, true),
+            0)
+      << ReadFile(out);
+  std::vector<std::string> left;
+  EXPECT_TRUE(WaitUntil([&] { return (left = ProcessesOf(alice.uid)).empty(); })) << testing::PrintToString(left);
+  EXPECT_NE(HerLog().find("Job " + std::to_string(hers) + " of the print service: cancelled, since the print service "),
+            std::string::npos)
+      << HerLog();
+  EXPECT_TRUE(Arrived().empty());
 }
 
 }  // namespace

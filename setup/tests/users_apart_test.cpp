@@ -587,7 +587,8 @@ class AnOutage : public UsersApart {
 
 // Every call her rendering makes to the print service waits for it: once
 // it is back, her document prints once, as hers, and is booked once under
-// her name; nothing of it runs as the print service account.
+// her name, and her log says once where it went; nothing of it runs as the
+// print service account.
 TEST_F(AnOutage, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsItsUser) {
   const auto& alice = users[0];
   const auto& bob = users[1];
@@ -601,6 +602,9 @@ TEST_F(AnOutage, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsIts
   EXPECT_NE(Log().find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, printed"),
             std::string::npos)
       << Log();
+  const std::string went = "Job " + std::to_string(hers) + " of the print service: handed over to Capture";
+  EXPECT_NE(Log().find(went), std::string::npos) << Log();
+  EXPECT_EQ(Log().find(went), Log().rfind(went)) << Log();
   EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);
 }
 
