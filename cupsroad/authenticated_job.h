@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "record_value.h"
+
 namespace cups_road {
 
 struct AuthenticatedJob {
@@ -34,22 +36,14 @@ inline bool Digits(std::string_view text) {
          (text[0] != '0' || text.size() == 1);
 }
 
-// A value a record keeps on its line: printable ASCII and no blank at
-// either end.
-inline bool Plain(std::string_view value) {
-  for (const char c : value)
-    if (c < 0x20 || c > 0x7E) return false;
-  return value.empty() || (value.front() != ' ' && value.back() != ' ');
-}
-
 }  // namespace authenticated_job_detail
 
 // Whether a job can be recorded: a job id, a uuid, a creation time and a
 // user, each a plain value, and a uid of digits or none.
 inline bool Recordable(const AuthenticatedJob& job) {
   using namespace authenticated_job_detail;
-  return job.id > 0 && !job.uuid.empty() && Digits(job.created) && !job.user.empty() && Plain(job.uuid) &&
-         Plain(job.user) && (job.uid.empty() || Digits(job.uid)) &&
+  return job.id > 0 && !job.uuid.empty() && Digits(job.created) && !job.user.empty() && PlainRecordValue(job.uuid) &&
+         PlainRecordValue(job.user) && (job.uid.empty() || Digits(job.uid)) &&
          job.uuid.size() + job.user.size() + 64 < kMostAuthenticatedJobBytes;
 }
 

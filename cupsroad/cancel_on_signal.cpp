@@ -36,15 +36,17 @@ void CancelJob(win::DWORD job) {
 }
 
 // Whether a signal means that the scheduler stops the job to run it again,
-// not that it cancelled it: the job waits there again, or the scheduler
-// cannot be asked (it goes). A job it ended, held or no longer has (purged,
-// its queue removed) is cancelled; `why` says what the scheduler did.
-bool SchedulerStopping(int schedulerJob, std::string& why) {
+// not that it cancelled it: the job waits there again, or prints already in
+// its next run (the scheduler signals no run of a job it goes on printing,
+// unless its backend was killed alone: `alone`), or the scheduler cannot be
+// asked (it goes). A job it ended, held or no longer has (purged, its queue
+// removed) is cancelled; `why` says what the scheduler did.
+bool SchedulerStopping(int schedulerJob, bool alone, std::string& why) {
   if (schedulerJob <= 0) return false;
   const std::string job = "job " + std::to_string(schedulerJob);
   try {
     const platform::cups::JobStatus now = platform::cups::LookAtJob(schedulerJob);
-    if (now.stage == platform::cups::JobStage::Waiting && !now.printing) return true;
+    if (now.stage == platform::cups::JobStage::Waiting) return !now.printing || !alone;
     if (now.stage == platform::cups::JobStage::Held) why = "the print service holds " + job + "; released, it prints anew";
     if (now.stage == platform::cups::JobStage::Ended)
       why = "the print service ended " + job + (now.outcome.message.empty() ? "" : " (" + now.outcome.message + ")");
@@ -114,7 +116,7 @@ void CancelOnSignal::Signalled() {
     schedulerJob = schedulerJob_;
   }
   std::string why;
-  if (SchedulerStopping(schedulerJob, why)) {
+  if (SchedulerStopping(schedulerJob, channel_.BackendGone(), why)) {
     // The rendering stops; what was handed over stays for the next run.
     std::lock_guard lock(mutex_);
     stopped_ = true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "record_value.h"
+
 namespace cups_road {
 
 struct RunEnd {
@@ -21,23 +23,11 @@ struct RunEnd {
 // The longest record read; a longer file is no record.
 constexpr std::size_t kMostRunEndBytes = 2048;
 
-namespace run_end_detail {
-
-// A value a record keeps on its line: printable ASCII and no blank at
-// either end.
-inline bool Plain(std::string_view value) {
-  for (const char c : value)
-    if (c < 0x20 || c > 0x7E) return false;
-  return value.empty() || (value.front() != ' ' && value.back() != ' ');
-}
-
-}  // namespace run_end_detail
-
 // Whether an end can be recorded: a uuid, and a reason only when it failed,
 // each a plain value that fits.
 inline bool Recordable(const RunEnd& end) {
-  using run_end_detail::Plain;
-  return !end.uuid.empty() && Plain(end.uuid) && Plain(end.reason) && end.printed == end.reason.empty() &&
+  return !end.uuid.empty() && PlainRecordValue(end.uuid) && PlainRecordValue(end.reason) &&
+         end.printed == end.reason.empty() &&
          end.uuid.size() + end.reason.size() + 32 < kMostRunEndBytes;
 }
 
