@@ -155,10 +155,12 @@ class UsersApart : public setup_tests::SystemInstallation {
 
   // `lp -i ID -H WHAT` (restart, resume) or `cancel ID` of a user, on the
   // print service's local socket.
-  void ChangeJob(const platform::LinuxAccount& user, int id, const std::string& what) {
-    const std::vector<std::string> argv =
+  // `claimed`: in that user's name, which `user` claims.
+  void ChangeJob(const platform::LinuxAccount& user, int id, const std::string& what, const std::string& claimed = {}) {
+    std::vector<std::string> argv =
         what == "cancel" ? std::vector<std::string>{"cancel", "-h", cups.Socket(), std::to_string(id)}
                          : std::vector<std::string>{"lp", "-h", cups.Socket(), "-i", std::to_string(id), "-H", what};
+    if (!claimed.empty()) argv.insert(argv.begin() + 3, {"-U", claimed});
     EXPECT_EQ(RunAs(user, argv, {"PATH=/usr/bin:/bin", "HOME=" + user.home}, folder + "/lp.out"), 0) << LpSaid();
   }
   // Alice's endless document, then Bob's memo, which prints while hers
@@ -255,7 +257,9 @@ TEST_F(UsersApart, AJobRunsAsItsUserOnlyWhenThePrintServiceAuthenticatedThatUser
     EXPECT_EQ(refused.end, platform::cups::JobEnd::Aborted);
     EXPECT_NE(refused.message.find("the print service did not authenticate " + alice.name), std::string::npos)
         << refused.message;
-    if (std::string(run) == "first") ChangeJob(bob, claimed, "restart");
+    // Only its owner (or an administrator) may restart it: Bob claims her
+    // name again, which the open queue takes.
+    if (std::string(run) == "first") ChangeJob(bob, claimed, "restart", alice.name);
   }
 
   EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": Bobs memo", alice.name + ": Her memo"}));

@@ -195,7 +195,7 @@ TEST_F(PrintServicePrinting, AJobThePrintServiceDoesNotPrintFailsEndDoc) {
   const Case cases[] = {
       {"the device fails", [&] { cups.FailCaptures("Capture", 1, "paper jam"); }, ERROR_GEN_FAILURE},
       {"the queue refuses jobs", [&] { cups.AddCaptureQueue("Capture", refusing); }, ERROR_INVALID_PRINTER_STATE},
-      {"the queue is gone", [] { platform::cups::DeleteQueue("Capture"); }, ERROR_INVALID_PRINTER_NAME},
+      {"the queue is gone", [&] { cups.DeleteQueue("Capture"); }, ERROR_INVALID_PRINTER_NAME},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,7 +248,7 @@ TEST_F(PrintServicePrinting, AJobDeletedBeforeItsDocumentIsWholeSaysItWasDeleted
   };
   const Case cases[] = {
       {"purged", [](int id) { EXPECT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, "Capture", id, 1), IPP_STATUS_OK); }},
-      {"its queue removed", [](int) { platform::cups::DeleteQueue("Capture"); }},
+      {"its queue removed", [&](int) { cups.DeleteQueue("Capture"); }},
   };
   const std::string pdf = testing_support::WriteFile(root / "one.pdf", "%PDF-1.4 whatever\n");
   for (const Case& c : cases) {
