@@ -282,6 +282,54 @@ TEST_F(OneJob, ACancelDuringTheHandOverLeavesNothingAtTheTarget) {
   EXPECT_EQ(BookedRows(), Booked(0));
 }
 
+// The print service frozen (its scheduler stopped by SIGSTOP: it takes
+// connections and answers nothing) while the document renders, for longer
+// than the wait for it (two seconds here): the job fails once the wait is
+// over, saying that the print service could not be reached, and, once the
+// scheduler runs again, ends aborted so; nothing reached the target.
+TEST_F(OneJob, APrintServiceFrozenLongerThanTheWaitFailsTheJobSayingItCouldNotBeReached) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 2);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  const int id = Lp(document, {"-t", "Frozen"});
+  ASSERT_TRUE(WaitUntil([&] { return ProcessRunning("PelnorRun") > 1; }, std::chrono::milliseconds(1)));
+  ASSERT_GT(cups.Pid(), 1);
+  ::kill(cups.Pid(), SIGSTOP);
+  const bool gaveUp = WaitUntil([&] { return ProcessRunning("tovik-sparlo-job") == 0; });
+  ::kill(cups.Pid(), SIGCONT);
+  EXPECT_TRUE(gaveUp);
+  const platform::cups::JobOutcome outcome = Ended(id);
+  EXPECT_EQ(outcome.end, JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("the print service could not be reached"), std::string::npos) << outcome.message;
+  EXPECT_NE(UserLog().find("the print service could not be reached."), std::string::npos) << UserLog();
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(JobsAt(kTarget), 0);
+  EXPECT_EQ(TargetPages(), 0);
+  EXPECT_EQ(BookedRows(), Booked(0));
+}
+
+// A target that refuses the document (the print service takes no request
+// as large as it) fails the job at once, saying so in the print service's
+// words: it is never sent again, and nothing of it is left at the target.
+TEST_F(OneJob, ATargetThatRefusesTheDocumentFailsTheJobAtOnceWithItsReason) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 3);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  cups.LimitRequests("4k");  // the queue takes the document's PostScript, not its PDF for the target
+  const platform::cups::JobOutcome outcome = FollowJob(Lp(document, {"-t", "Too large"}));
+  EXPECT_EQ(outcome.end, JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("the print service answered \"Request Entity Too Large\""), std::string::npos)
+      << outcome.message;
+  WaitForTheJobsProcesses();
+  EXPECT_NE(UserLog().find("The target printer Capture refused the document: the print service answered \"Request "
+                           "Entity Too Large\""),
+            std::string::npos)
+      << UserLog();
+  const std::string log = cups.JobLog(), made = "Queued on \"Capture\"";
+  EXPECT_EQ(log.find(made), log.rfind(made)) << log;  // one job made there
+  EXPECT_EQ(JobsAt(kTarget), 0);
+  EXPECT_EQ(TargetPages(), 0);
+  EXPECT_EQ(BookedRows(), Booked(0));
+}
+
 // The queue removed once the document was handed over: the target's job
 // prints, and is booked.
 TEST_F(OneJob, TheQueueRemovedAfterTheHandOverLeavesTheTargetsJobToPrint) {

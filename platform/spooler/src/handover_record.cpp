@@ -98,6 +98,7 @@ std::optional<HandOverRecord> ParseHandOverRecord(std::string_view text) {
 
 std::string FormatRunEnd(const RunEnd& end) {
   if (end.printed) return "printed\n";
+  if (end.cancelled) return "cancelled\n";
   std::string reason = end.reason.substr(0, kMostRunEndBytes - 16);
   for (char& c : reason)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
@@ -107,6 +108,7 @@ std::string FormatRunEnd(const RunEnd& end) {
 std::optional<RunEnd> ParseRunEnd(std::string_view text) {
   if (text.size() > kMostRunEndBytes) return std::nullopt;
   if (text == "printed\n") return RunEnd{true, {}};
+  if (text == "cancelled\n") return RunEnd{false, {}, true};
   constexpr std::string_view failed = "failed\n";
   if (text.size() <= failed.size() || !text.starts_with(failed) || !text.ends_with('\n')) return std::nullopt;
   const std::string_view reason = text.substr(failed.size(), text.size() - failed.size() - 1);

@@ -6,7 +6,8 @@
 //   Tovik Sparlo hand-over 1
 //   printer Office
 //   job 17
-//   uuid urn:uuid:2b1f…        (the target job's job-uuid)
+//   uuid urn:uuid:2b1f…        (the target job's job-uuid, which it is made
+//                               with: known before its id)
 //   created 1797290972         (its time-at-creation)
 //   stage created|handed-over|released|completed|failed|unknown
 //   cancelled
@@ -56,6 +57,8 @@ std::optional<HandOverRecord> ParseHandOverRecord(std::string_view text);
 // The end a run of an incoming job left for the next (print_handover.h):
 //
 //   printed
+// or
+//   cancelled
 // or
 //   failed
 //   <why, one line>

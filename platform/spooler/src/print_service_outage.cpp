@@ -1,6 +1,9 @@
 #include "platform/print_service_outage.h"
 
+#include <algorithm>
 #include <mutex>
+
+#include "platform/platform_settings.h"
 
 namespace platform::print_service {
 
@@ -10,23 +13,43 @@ namespace {
 // after the last one comes after the print service answered, or was not
 // asked, meanwhile.
 constexpr auto kSameOutage = std::chrono::seconds(10);
+constexpr auto kShortestAnswer = std::chrono::seconds(2);
+constexpr auto kLongestAnswer = std::chrono::seconds(60);
 
 std::mutex mutex;
-std::chrono::steady_clock::time_point firstFinding, lastFinding;
+Clock::time_point firstFinding, lastFinding;
 
 }  // namespace
 
-std::chrono::steady_clock::time_point OutOfReachUntil(std::chrono::steady_clock::duration longest) {
-  const auto now = std::chrono::steady_clock::now();
+std::chrono::seconds WaitTime() {
+  static const std::chrono::seconds wait = std::min<std::chrono::seconds>(
+      std::chrono::seconds(
+          PlatformNumber("PrintServiceWaitTime").value_or(static_cast<win::DWORD>(kDefaultWaitTime.count()))),
+      kLongestWaitTime);
+  return wait;
+}
+
+Clock::time_point OutOfReachUntil(Clock::time_point asked) {
+  const auto now = Clock::now();
   std::lock_guard lock(mutex);
-  if (lastFinding == std::chrono::steady_clock::time_point() || now - lastFinding > kSameOutage) firstFinding = now;
+  if (lastFinding == Clock::time_point() || asked - lastFinding > kSameOutage) firstFinding = std::min(asked, now);
   lastFinding = now;
-  return firstFinding + longest;
+  return firstFinding + WaitTime();
 }
 
 void Reached() {
   std::lock_guard lock(mutex);
   lastFinding = {};
+}
+
+std::chrono::milliseconds AnswerTimeout() {
+  Clock::duration left = WaitTime();
+  {
+    std::lock_guard lock(mutex);
+    if (lastFinding != Clock::time_point()) left = firstFinding + WaitTime() - Clock::now();
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::clamp<Clock::duration>(left, kShortestAnswer, kLongestAnswer));
 }
 
 }  // namespace platform::print_service

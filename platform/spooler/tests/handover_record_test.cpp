@@ -79,6 +79,7 @@ TEST(RunEnd, ReadsBackWhatWasWrittenAndRefusesTheRest) {
     std::string reason;  // as read back
   } cases[] = {
       {{true, {}}, ""},
+      {{false, {}, true}, ""},
       {{false, "The job ran longer than the job-time limit"}, "The job ran longer than the job-time limit"},
       {{false, "two\nlines"}, "two lines"},
       {{false, std::string(5000, 'x')}, std::string(platform::print_service::kMostRunEndBytes - 16, 'x')},
@@ -87,9 +88,10 @@ TEST(RunEnd, ReadsBackWhatWasWrittenAndRefusesTheRest) {
     const auto read = ParseRunEnd(FormatRunEnd(c.end));
     ASSERT_TRUE(read.has_value()) << c.reason;
     EXPECT_EQ(read->printed, c.end.printed);
+    EXPECT_EQ(read->cancelled, c.end.cancelled);
     EXPECT_EQ(read->reason, c.reason);
   }
-  for (const std::string& text : std::initializer_list<std::string>{"", "printed", "printed\nmore\n", "failed\n", "failed\na\nb\n", "done\n",
+  for (const std::string& text : std::initializer_list<std::string>{"", "printed", "printed\nmore\n", "failed\n", "failed\na\nb\n", "done\n", "cancelled\nwhy\n",
                                  "failed\n" + std::string(3000, 'x') + "\n", std::string("failed\nnul \0 tab\t\n", 18)})
     EXPECT_FALSE(ParseRunEnd(text).has_value()) << text;
 }

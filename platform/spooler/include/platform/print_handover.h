@@ -48,20 +48,23 @@ struct HandOverStatus {
   bool whole = false;     // Held: its document is whole, ready to be released
   bool heldThere = false;  // Printing: the job is held at the target (by its user)
   bool forgotten = false;  // Unknown: the print service no longer knows the job, for good
+  bool outOfReach = false;  // Unknown: the print service could not be asked (out_of_reach.h)
 };
 
-// How the incoming job's hand-over stands (asks the print service while
-// its job has not ended).
+// How the incoming job's hand-over stands (asks the print service once
+// while its job has not ended).
 HandOverStatus LookAtHandOver(const std::string& key);
 
 // Lets go a document held for the hand-over once it is whole there (a
-// document not whole there is withdrawn), unless a cancel came. A job we
-// let go once is never released again: a hold on it is its user's.
+// document not whole there is withdrawn), unless a cancel came; a print
+// service out of reach is waited for (out_of_reach.h). A job we let go
+// once is never released again: a hold on it is its user's.
 HandOverStatus ReleaseHandOver(const std::string& key);
 
 // A cancel of the incoming job: a document not yet released is never
-// released, and the target's job is cancelled unless it completed. The
-// status afterwards (Completed: it had printed, the cancel came too late).
+// released, and the target's job is cancelled unless it completed; a
+// print service out of reach is waited for. The status afterwards
+// (Completed: it had printed, the cancel came too late).
 HandOverStatus CancelHandOver(const std::string& key);
 
 // The incoming jobs of the current user whose document we let go and whose
@@ -84,7 +87,8 @@ int LockIncomingJobRun(const std::string& key);
 
 struct RunEnd {
   bool printed = false;
-  std::string reason;  // why not
+  std::string reason;      // why not
+  bool cancelled = false;  // not printed: the job was cancelled
 };
 // Keeps the end of a run for the job's next run.
 void KeepRunEnd(const std::string& key, const RunEnd& end);
