@@ -41,9 +41,9 @@
 #include "platform/linux_account.h"
 #include "platform/cups/job_options.h"
 #include "platform/cups/jobs.h"
-#include "platform/cups/out_of_reach.h"
 #include "platform/machine_root.h"
 #include "platform/print_handover.h"
+#include "platform/print_service_outage.h"
 #include "platform/printable_text.h"
 #include "platform/registry.h"
 #include "platform/session_environment.h"
@@ -306,7 +306,6 @@ ps::HandOverStatus HandOverOf(const std::string& incoming) {
 // a time for a user; it ends when nothing is left to follow.
 int FollowHandOvers() {
   const auto longest = std::chrono::seconds(2);
-  auto lastReached = std::chrono::steady_clock::now();
   std::chrono::milliseconds wait(50);
   std::set<std::string> forgotten;  // looked at once: the print service no longer knows them
   int lock = ps::LockHandOverFollower();
@@ -338,19 +337,19 @@ int FollowHandOvers() {
       continue;
     }
     bool ended = first || passedOver || settledElsewhere, reached = open.empty();
+    const auto asked = ps::Clock::now();
     for (const std::string& key : open) {
       const ps::HandOverStatus status = ps::LookAtHandOver(key);
-      const bool unreachable = status.state == ps::HandOver::Unknown && !status.forgotten;
-      reached = reached || !unreachable;
-      if (status.state == ps::HandOver::Printing || unreachable) continue;
+      reached = reached || !status.outOfReach;
+      if (status.state == ps::HandOver::Printing || (status.state == ps::HandOver::Unknown && !status.forgotten))
+        continue;
       ended = true;
       if (status.forgotten) forgotten.insert(key);
     }
-    // A print service out of reach for long: the bookings wait for the
-    // user's next job, whose follower asks again.
-    const auto now = std::chrono::steady_clock::now();
-    if (reached) lastReached = now;
-    if (now - lastReached > platform::cups::LongestOutOfReach()) return 0;
+    // A print service out of reach for the whole wait (out_of_reach.h): the
+    // bookings wait for the user's next job, whose follower asks again.
+    if (reached) ps::Reached();
+    else if (ps::Clock::now() >= ps::OutOfReachUntil(asked)) return 0;
     if (ended) {
       if (!configuration) {
         configuration = std::make_unique<CAppConfig>();
