@@ -37,13 +37,6 @@ constexpr auto kFirstLook = std::chrono::milliseconds(100);
 constexpr auto kLookEvery = std::chrono::seconds(1);
 // What the job says while it renders apart, the scheduler's last word on it.
 constexpr const char* kRenderingApart = "the document is still rendering";
-// A job whose rendering apart is over waits for a print service out of
-// reach to let it go on, with its end for the job's next run, as long as
-// the print service keeps a job's files by default (a day): after the
-// first while (out_of_reach.h), asked again a fifth of that while later,
-// once a minute at the most.
-constexpr auto kLongestLetGoWait = std::chrono::hours(24);
-constexpr std::chrono::steady_clock::duration kLetGoAskEvery = std::chrono::minutes(1);
 
 int ChannelFromEnvironment() {
   const char* text = std::getenv(cups_road::kQueueChannelVariable);
@@ -250,7 +243,7 @@ std::string QueueShare::EndApart(int code) {
     // The next run of the job may begin once the job is let go.
     ::close(lock_);
     lock_ = -1;
-    return done + "; " + LetTheJobGoOn(code == cups_road::kBackendOk || code == cups_road::kBackendFailed);
+    return done + "; " + LetTheJobGoOn();
   } catch (const std::exception& e) {
     return (done.empty() ? "" : done + "; ") + "the job cannot be let go on in the queue: " + e.what() +
            " (release it to end it)";
@@ -259,37 +252,24 @@ std::string QueueShare::EndApart(int code) {
 
 // Lets the job go on in the queue, which runs it again to end it as the
 // run left it, and its word there then is how it ended. A print service out
-// of reach is waited for: the job is not left held saying that it renders
-// still; `endKept`: unless its next run took the end kept for it. What was
-// done, for the user's log.
-std::string QueueShare::LetTheJobGoOn(bool endKept) {
-  const auto letGo = [&]() -> std::string {
-    const platform::cups::JobStatus now = platform::cups::LookAtJob(job_);
-    if (const std::string forgotten = NotTheJob(job_, incoming_, now); !forgotten.empty()) return forgotten;
-    if (now.stage == platform::cups::JobStage::Ended) return "the job had ended in the queue";
-    // Let go already by its user: its next run ends it.
-    if (now.stage == platform::cups::JobStage::Held) platform::cups::ReleaseJob(job_, user_);
-    return "the job goes on in the queue to end so";
-  };
-  const auto giveUp = std::chrono::steady_clock::now() + kLongestLetGoWait;
-  for (bool first = true;; first = false) {
-    try {
-      return platform::cups::WhileOutOfReach(letGo, first ? platform::cups::LongestOutOfReach()
-                                                          : std::chrono::steady_clock::duration::zero());
-    } catch (const platform::cups::CupsError& e) {
-      if (e.Code() == win::ERROR_NOT_FOUND) return NoLongerKnown(job_);
-      if (!platform::cups::OutOfReach(e)) throw;
-      if (std::chrono::steady_clock::now() >= giveUp)
-        return std::string("the job cannot be let go on in the queue: ") + e.what() +
-               "; the user's next job lets it go on, or release it to end it";
-      // Its next run took its end: the user's next job let it go on.
-      const std::vector<std::string> ends = ps::RunEndsLeft();
-      if (endKept && std::find(ends.begin(), ends.end(), incoming_) == ends.end())
-        return "the job was let go on by another";
-      if (first)
-        log_("the print service cannot be reached: the job goes on in the queue once it is back, to end as it went");
-    }
-    std::this_thread::sleep_for(std::min(kLetGoAskEvery, platform::cups::LongestOutOfReach() / 5));
+// of reach is waited for (out_of_reach.h); one that stays away leaves the
+// job held, as it said, to the user's next job. What was done, for the
+// user's log.
+std::string QueueShare::LetTheJobGoOn() {
+  try {
+    return platform::cups::WhileOutOfReach([&]() -> std::string {
+      const platform::cups::JobStatus now = platform::cups::LookAtJob(job_);
+      if (const std::string forgotten = NotTheJob(job_, incoming_, now); !forgotten.empty()) return forgotten;
+      if (now.stage == platform::cups::JobStage::Ended) return "the job had ended in the queue";
+      // Let go already by its user: its next run ends it.
+      if (now.stage == platform::cups::JobStage::Held) platform::cups::ReleaseJob(job_, user_);
+      return "the job goes on in the queue to end so";
+    });
+  } catch (const platform::cups::CupsError& e) {
+    if (e.Code() == win::ERROR_NOT_FOUND) return NoLongerKnown(job_);
+    if (!platform::cups::OutOfReach(e)) throw;
+    return std::string("the job cannot be let go on in the queue: ") + e.what() +
+           "; the user's next job lets it go on, or release it to end it";
   }
 }
 

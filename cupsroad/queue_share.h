@@ -61,7 +61,7 @@ class QueueShare {
   std::optional<bool> MayLetGo(bool pastHold);
   void LetGoOfTheQueue();
   void FollowTheJob(std::unique_lock<std::mutex>& lock);
-  std::string LetTheJobGoOn(bool endKept);
+  std::string LetTheJobGoOn();
 
   StatusRelay& relay_;
   CancelOnSignal& cancel_;

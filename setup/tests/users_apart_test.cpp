@@ -567,32 +567,31 @@ TEST_F(AnOutage, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsIts
   EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);
 }
 
-// The print service stays away longer than a call waits for it (here three
-// seconds): her job fails, saying why; her rendering, over, waits for the
-// print service to let her job go on, which then ends aborted with the
+// The print service stays away longer than its wait (here three seconds):
+// her job fails, saying why, and her rendering, over, cannot let her job go
+// on in the queue then: it stays held, as it said, until her next job or
+// she lets it go on (here `lp -H resume`), and then ends aborted with the
 // reason, never completed. Nothing of it prints or is booked.
-TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnceThePrintServiceIsBack) {
+TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnceLetGoOn) {
+  const auto& alice = users[0];
   const auto& bob = users[1];
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 3);
   const int hers = RenderingApartMeetsTheOutage();
-  const std::string waits = "Job " + std::to_string(hers) +
-                            " of the print service: the print service cannot be reached: the job goes on in the "
-                            "queue once it is back";
-  testing_support::WaitUntil([&] { return Log().find(waits) != std::string::npos; });
-  EXPECT_NE(Log().find(waits), std::string::npos) << Log();
-  cups.StartAgain();
-
   const std::string reason =
       "The document could not be handed over to the target printer Capture: the print service could not be reached.";
+  const std::string left = "Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, failed: " +
+                           reason + "; the job cannot be let go on in the queue";
+  testing_support::WaitUntil([&] { return Log().find(left) != std::string::npos; });
+  EXPECT_NE(Log().find(left), std::string::npos) << Log();
+  cups.StartAgain();
+  EXPECT_EQ(platform::cups::LookAtJob(hers).stage, platform::cups::JobStage::Held);
+
+  ChangeJob(alice, hers, "resume");
   const platform::cups::JobOutcome outcome = Ended(hers);
   EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
   EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
   EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo"}));
   EXPECT_EQ(Booked(), bob.name + "|1\n");
-  EXPECT_NE(Log().find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, failed: " +
-                       reason),
-            std::string::npos)
-      << Log();
 }
 
 // Alice's runs of the processor never overlap, whichever road her jobs
