@@ -433,6 +433,7 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
     if (const auto end = ps::TakeRunEnd(incoming)) {
       Drain(in);
       if (in != stdin) std::fclose(in);
+      if (end->cancelled) return kBackendCancel;
       if (!end->printed) return Fail(end->reason);
       const ps::HandOverStatus status = HandOverOf(incoming);
       return status.state == ps::HandOver::None ? kBackendOk : EndByHandOver(a.job, status, cancel, "");

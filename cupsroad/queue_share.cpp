@@ -224,14 +224,20 @@ std::string QueueShare::EndApart(int code) {
     if (code == cups_road::kBackendCancel) {
       try {
         // Its word in the queue was that it renders still.
-        platform::cups::SayOfJob(job_, user_, "the job was cancelled while its document rendered apart from the queue");
-        platform::cups::CancelJob(job_, user_);
-      } catch (const platform::cups::CupsError&) {
-        // cancelled there already, which cancelled it here
+        platform::cups::WhileOutOfReach([&] {
+          platform::cups::SayOfJob(job_, user_, "the job was cancelled while its document rendered apart from the queue");
+          platform::cups::CancelJob(job_, user_);
+        });
+        return "cancelled";
+      } catch (const platform::cups::CupsError& e) {
+        // An answer that refuses: cancelled there already, which cancelled
+        // it here.
+        if (!platform::cups::OutOfReach(e)) return "cancelled";
       }
-      return "cancelled";
-    }
-    if (code == cups_road::kBackendOk) {
+      // Still out of reach: its next run ends it cancelled.
+      ps::KeepRunEnd(incoming_, {false, {}, true});
+      done = "cancelled";
+    } else if (code == cups_road::kBackendOk) {
       ps::KeepRunEnd(incoming_, {true, {}});
       done = "printed";
     } else if (code == cups_road::kBackendFailed) {

@@ -594,6 +594,40 @@ TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnc
   EXPECT_EQ(Booked(), bob.name + "|1\n");
 }
 
+// Alice cancels her rendering apart in her own queue while the print
+// service is away: her job's cancel there waits for it, and once it is back
+// her job ends cancelled, saying so, and is held no longer.
+TEST_F(AnOutage, ARenderingApartCancelledWhileThePrintServiceIsAwayEndsCancelledOnceItIsBack) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  const int hers = RenderingApartMeetsTheOutage();
+  ASSERT_EQ(Run(alice, {"spool", "jobs"}), 0);
+  const std::vector<std::string> ids = ListedIds(folder + "/last.out");
+  ASSERT_EQ(ids.size(), 1u) << ReadFile(folder + "/last.out");
+  EXPECT_EQ(Run(alice, {"spool", "cancel", ids[0]}), 0) << ReadFile(folder + "/last.out");
+  // Her rendering has ended; her job's program waits for the print service.
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] {
+        const std::vector<pid_t> programs = testing_support::JobProgramsOf(cups.Socket());
+        std::error_code gone;
+        bool waits = false;
+        for (const pid_t pid : programs) {
+          if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename() != "tovik-sparlo-job") return false;
+          waits = waits || (ReadFile("/proc/" + std::to_string(pid) + "/cmdline").find("--follow") == std::string::npos &&
+                            SleepsBetweenCalls(pid));
+        }
+        return waits;
+      },
+      std::chrono::milliseconds(10)));
+  cups.StartAgain();
+
+  const platform::cups::JobOutcome outcome = Ended(hers);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Cancelled);
+  EXPECT_EQ(outcome.message, "the job was cancelled while its document rendered apart from the queue");
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo"}));
+  EXPECT_EQ(Booked(), bob.name + "|1\n");
+}
+
 // Alice's runs of the processor never overlap, whichever road her jobs
 // take: `spool print` beside a job of hers from an application, and root's
 // `spool print -u alice` beside her own `spool print`. Her runs share the
