@@ -74,12 +74,4 @@ bool WhileOutOfReachSaid(Call&& call) {
   }
 }
 
-// For the road's waits that still count their own time, until they take
-// this one.
-inline std::chrono::steady_clock::duration LongestOutOfReach() { return print_service::WaitTime(); }
-template <class Call>
-auto WhileOutOfReach(Call&& call, std::chrono::steady_clock::duration) {
-  return WhileOutOfReach(call);
-}
-
 }  // namespace platform::cups
