@@ -18,6 +18,7 @@ constexpr auto kLongestAnswer = std::chrono::seconds(60);
 
 std::mutex mutex;
 Clock::time_point firstFinding, lastFinding;
+thread_local int waitingCalls = 0;
 
 }  // namespace
 
@@ -42,7 +43,11 @@ void Reached() {
   lastFinding = {};
 }
 
+WaitingCall::WaitingCall() { ++waitingCalls; }
+WaitingCall::~WaitingCall() { --waitingCalls; }
+
 std::chrono::milliseconds AnswerTimeout() {
+  if (waitingCalls == 0) return kLongestAnswer;
   Clock::duration left = WaitTime();
   {
     std::lock_guard lock(mutex);

@@ -27,8 +27,21 @@ Clock::time_point OutOfReachUntil(Clock::time_point asked);
 // The print service answered (whatever it said): the outage is over.
 void Reached();
 
-// How long one request may wait for the print service's answer: what is
-// left of the wait (all of it outside an outage), between 2 and 60 seconds.
+// A call that waits for the print service (out_of_reach.h), while it runs
+// on this thread: its requests wait for their answers no longer than the
+// wait does.
+class WaitingCall {
+ public:
+  WaitingCall();
+  ~WaitingCall();
+  WaitingCall(const WaitingCall&) = delete;
+  WaitingCall& operator=(const WaitingCall&) = delete;
+};
+
+// How long one request may wait for the print service's answer: a minute;
+// within a waiting call, what is left of its wait (all of it outside an
+// outage), 2 seconds at the least. (A program that never waits for the
+// print service never reads the setting: it may have no machine root.)
 std::chrono::milliseconds AnswerTimeout();
 
 }  // namespace platform::print_service

@@ -33,6 +33,7 @@ inline bool OutOfReach(const CupsError& error) { return OutOfReach(error.Code())
 template <class Call>
 auto WhileOutOfReach(Call&& call) {
   using print_service::Clock;
+  const print_service::WaitingCall waiting;
   std::chrono::milliseconds pause(50);
   for (;;) {
     const Clock::time_point asked = Clock::now();
