@@ -43,9 +43,7 @@ Ipp Connection::Request(ipp_t* request, const char* resource, const std::string&
 bool Connection::Unanswered() const {
   // libcups says IPP_STATUS_ERROR_INTERNAL both for a broken connection and
   // for a scheduler's answer of that status: the connection tells them apart.
-  const ipp_status_t status = cupsLastError();
-  return httpGetStatus(http_) == HTTP_STATUS_ERROR || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
-         status == IPP_STATUS_ERROR_BUSY;
+  return httpGetStatus(http_) == HTTP_STATUS_ERROR || ErrorOfStatus(cupsLastError()) == ERROR_NOT_READY;
 }
 
 CupsError Connection::Failure(const std::string& step) const {
@@ -96,9 +94,11 @@ DWORD ErrorOfStatus(ipp_status_t status) {
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED: return ERROR_ACCESS_DENIED;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
     case IPP_STATUS_ERROR_NOT_POSSIBLE: return ERROR_INVALID_PRINTER_STATE;
-    // It says that it cannot answer now: as if it had not answered.
+    // It says that it cannot answer now, or that the request timed out on
+    // the way: as if it had not answered.
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_BUSY: return ERROR_NOT_READY;
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_TIMEOUT: return ERROR_NOT_READY;
     case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
     case IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES:
     case IPP_STATUS_ERROR_BAD_REQUEST: return ERROR_NOT_SUPPORTED;

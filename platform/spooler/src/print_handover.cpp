@@ -520,7 +520,7 @@ bool HandOverDocument(const std::string& key, const cups::JobSettings& settings,
     spooler::Fail(status.state == HandOver::NotPrinted ? ERROR_PRINT_CANCELLED : ERROR_NOT_READY, status.reason);
   };
   if (const std::optional<HandOverRecord> before = records.Read()) {
-    HandOverStatus status = Look(records, *before);
+    HandOverStatus status = WhileOutOfReach([&] { return Look(records, *before); });
     if (status.state == HandOver::Held) status = WhileOutOfReach([&] { return Settle(records); });
     if (status.state != HandOver::None && status.state != HandOver::NotPrinted) return settled(status);
     if (before->cancelled) spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
