@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/platform_settings.h"
+#include "platform/print_handover.h"
 
 namespace platform::print_service {
 
@@ -47,7 +48,7 @@ WaitingCall::WaitingCall() { ++waitingCalls; }
 WaitingCall::~WaitingCall() { --waitingCalls; }
 
 std::chrono::milliseconds AnswerTimeout() {
-  if (waitingCalls == 0) return kLongestAnswer;
+  if (waitingCalls == 0 && IncomingJob().empty()) return kLongestAnswer;
   Clock::duration left = WaitTime();
   {
     std::lock_guard lock(mutex);

@@ -38,10 +38,12 @@ class WaitingCall {
   WaitingCall& operator=(const WaitingCall&) = delete;
 };
 
-// How long one request may wait for the print service's answer: a minute;
-// within a waiting call, what is left of its wait (all of it outside an
-// outage), 2 seconds at the least. (A program that never waits for the
-// print service never reads the setting: it may have no machine root.)
+// How long one request may wait for the print service's answer: within a
+// waiting call, and in a process that prints for a job of the print service
+// (print_handover.h), which waits for it, what is left of the wait (all of
+// it outside an outage), 2 seconds at the least; elsewhere a minute (a
+// program that never waits for the print service never reads the setting:
+// it may have no machine root).
 std::chrono::milliseconds AnswerTimeout();
 
 }  // namespace platform::print_service
