@@ -60,7 +60,10 @@
 #include "platform/machine_root_record.h"
 #include "platform/printable_text.h"
 #include "platform/cups/queue_requests.h"
+#include "queue_settings.h"
+#include "queue_watch.h"
 #include "renderings.h"
+#include "safe_program.h"
 #include "statistics_side_files.h"
 
 using namespace cups_road;
@@ -74,18 +77,11 @@ using platform::cups::QueueJobState;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kServiceAccount = platform::kPrintServiceAccount;
-// How long a look at the queue may take, and how often the queue is looked
-// at once the document could give way.
+// How long a look at the queue may take.
 constexpr std::chrono::seconds kPatience(5);
-constexpr auto kLookEvery = std::chrono::seconds(1);
 // How long a run of the job that still ends (told to end, or its backend
 // killed) is waited for before this run starts.
 constexpr auto kEarlierRunWait = std::chrono::seconds(kEndGraceSeconds * 3);
-// How long the keeper is waited for once the job is cancelled: then the
-// queue goes on, and the keeper ends the job's processes by itself.
-constexpr auto kCancelWait = std::chrono::seconds(kEndGraceSeconds + 2);
-// How long the machine's QueueHoldTime is waited for.
-constexpr auto kHoldTimeWait = std::chrono::seconds(5);
 
 // The reason CUPS shows and logs for the job, printable text only.
 int Fail(const std::string& message) {
@@ -129,35 +125,6 @@ std::optional<std::string> QueueRoot(std::string& why) {
 using Account = platform::LinuxAccount;
 
 std::optional<Account> LookUp(const char* name) { return platform::LookUpAccount(name); }
-
-// A program that runs as `uid` must be changeable by nobody else: the file and
-// every folder above it belong to root or to that user, and nobody else may
-// write them (a sticky folder such as /tmp keeps others from replacing what
-// is not theirs).
-bool SafeToRun(const std::string& program, uid_t uid, std::string& why) {
-  char resolved[PATH_MAX];
-  if (::realpath(program.c_str(), resolved) == nullptr) {
-    why = "cannot find the job program " + program + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string path = resolved;
-  for (bool file = true;; file = false) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-      why = "cannot check " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    const bool owned = st.st_uid == 0 || st.st_uid == uid;
-    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (file || !(st.st_mode & S_ISVTX));
-    if (!owned || othersWrite || (file && !S_ISREG(st.st_mode))) {
-      why = "the job program " + program + " is not run: " + path + " may be changed by another user";
-      return false;
-    }
-    if (path == "/") return true;
-    path.erase(path.find_last_of('/'));
-    if (path.empty()) path = "/";
-  }
-}
 
 // Whether the scheduler authenticated the job's user: it tells its backends
 // whom it authenticated (AUTH_USERNAME, and for a local client the uid its
@@ -297,89 +264,6 @@ Runs DecideRuns(char** argv, const std::string& program) {
   return runs;
 }
 
-// QueueHoldTime, as the installation's job program reads the machine's
-// setting: run as an account that may read it and that no user can hold
-// up (the print service's, or the machine root's own user), with a bound.
-class HoldTime {
- public:
-  HoldTime(const std::string& program, const std::string& root) {
-    std::optional<Account> reader;
-    if (::geteuid() == 0) {
-      struct stat st {};
-      reader = ::stat(root.c_str(), &st) == 0 && st.st_uid != 0 ? platform::LookUpAccount(st.st_uid)
-                                                                 : LookUp(kServiceAccount);
-      std::string why;
-      if (!reader || !SafeToRun(program, reader->uid, why)) return;
-    }
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, STDIN_FILENO);
-      ::dup2(out[1], STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      ::close_range(3, ~0U, 0);
-      std::string why;
-      if (reader && !platform::BecomeAccount(*reader, why)) _exit(1);
-      ::setenv("SPARLO_ROOT", root.c_str(), 1);
-      ::setenv("SPARLO_USER", reader ? reader->name.c_str() : "", 1);
-      if (!reader) ::unsetenv("SPARLO_USER");
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execl(program.c_str(), program.c_str(), "--queue-hold-time", static_cast<char*>(nullptr));
-      _exit(1);
-    }
-    ::close(out[1]);
-    if (pid_ < 0) {
-      ::close(out[0]);
-      return;
-    }
-    out_ = out[0];
-  }
-  ~HoldTime() { Stop(); }
-  HoldTime(const HoldTime&) = delete;
-  HoldTime& operator=(const HoldTime&) = delete;
-
-  int Fd() const { return out_; }
-  // Reads what the reader said; the setting once it is known.
-  void Hear() {
-    char buffer[64];
-    const ssize_t n = ::read(out_, buffer, sizeof buffer);
-    if (n > 0 && said_.size() < 32) said_.append(buffer, static_cast<std::size_t>(n));
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-      unsigned seconds = 0;
-      const auto [end, error] = std::from_chars(said_.data(), said_.data() + said_.size(), seconds);
-      if (error == std::errc() && end != said_.data() && (end == said_.data() + said_.size() || *end == '\n'))
-        seconds_ = std::chrono::seconds(seconds);
-      Stop();
-    }
-  }
-  // The hold time: the machine's once it is known, else the default.
-  std::chrono::seconds Seconds() const { return seconds_.value_or(std::chrono::seconds(kDefaultQueueHoldSeconds)); }
-  bool Asking(Clock::time_point start) {
-    if (out_ >= 0 && Clock::now() >= start + kHoldTimeWait) Stop();
-    return out_ >= 0;
-  }
-
- private:
-  void Stop() {
-    if (out_ >= 0) ::close(out_);
-    out_ = -1;
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string said_;
-  std::optional<std::chrono::seconds> seconds_;
-};
-
 // Runs of the queue's jobs that rendered apart and have ended, left held by
 // a scheduler that crashed and came back with an older state of them (or
 // whose keeper could not let them go): let go now, so that each ends as it
@@ -395,148 +279,6 @@ void LetGoRenderingsThatEnded(Renderings& renderings, int self) {
   }
   renderings.PruneEnds();
 }
-
-// The backend's part of the job: it relays the job program's word to the
-// scheduler, passes a cancel on to the keeper, keeps the queue's clock, and
-// ends as the job ends here.
-class QueueWatch {
- public:
-  QueueWatch(int keeper, int status, int signals, const std::string& user, int job, Renderings* renderings,
-             HoldTime& hold)
-      : keeper_(keeper), status_(status), signals_(signals), user_(user), job_(job), renderings_(renderings),
-        hold_(hold), start_(Clock::now()) {}
-
-  int Run() {
-    for (;;) {
-      pollfd fds[4] = {{keeper_, POLLIN, 0}, {status_, POLLIN, 0}, {signals_, POLLIN, 0}, {hold_.Fd(), POLLIN, 0}};
-      ::poll(fds, 4, static_cast<int>(UntilNext().count()));
-      if (fds[1].revents != 0) Relay();
-      if (fds[3].revents != 0) hold_.Hear();
-      if (fds[2].revents != 0) Signalled();
-      if (fds[0].revents != 0) {
-        char buffer[256];
-        const ssize_t n = ::read(keeper_, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-          Relay();
-          return cancelled_ ? kBackendCancel : Fail("the keeper of the job's run ended before the job");
-        }
-        for (const Word& word : fromKeeper_.Feed({buffer, static_cast<std::size_t>(n > 0 ? n : 0)}))
-          if (const std::optional<int> code = Heard(word)) return *code;
-      }
-      const auto now = Clock::now();
-      if (cancelled_ && now >= cancelledAt_ + kCancelWait) return kBackendCancel;
-      if (!cancelled_ && !leaving_ && renderings_ != nullptr && now >= nextLook_ && Due(now)) LookAtTheQueue(now);
-    }
-  }
-
- private:
-  // Passes on what the job program said; without waiting, once more than it
-  // has said may be there. Once all of the job has closed it, it is done.
-  void Relay() {
-    char buffer[16384];
-    while (status_ >= 0) {
-      const ssize_t n = ::recv(status_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n < 0 && errno == EINTR) continue;
-      if (n == 0) status_ = -1;
-      if (n <= 0) return;
-      for (const char* at = buffer; at < buffer + n;) {
-        const ssize_t written = ::write(STDERR_FILENO, at, static_cast<std::size_t>(buffer + n - at));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        at += written;
-      }
-    }
-  }
-
-  void Signalled() {
-    signalfd_siginfo info{};
-    while (::read(signals_, &info, sizeof info) == sizeof info) {
-    }
-    if (cancelled_) return;
-    cancelled_ = true;
-    cancelledAt_ = Clock::now();
-    Send(std::string(1, word::kCancel));
-  }
-
-  std::optional<int> Heard(const Word& word) {
-    switch (word.letter) {
-      case word::kWaitsForPort:
-        waitsForPort_ = true;
-        nextLook_ = Clock::now();
-        break;
-      case word::kRenders: waitsForPort_ = false; break;
-      case word::kStays: leaving_ = false; break;
-      case word::kLeft:
-        Relay();
-        Warn(kRenderingApartWord);
-        return kBackendHold;
-      case word::kExit: {
-        Relay();
-        int code = kBackendFailed;
-        std::from_chars(word.text.data(), word.text.data() + word.text.size(), code);
-        return code;
-      }
-    }
-    return std::nullopt;
-  }
-
-  // Whether the document may give way now: after the hold time, or at once
-  // while it waits for its port.
-  bool Due(Clock::time_point now) {
-    if (waitsForPort_) return true;
-    if (hold_.Asking(start_)) return false;
-    return now >= start_ + hold_.Seconds();
-  }
-
-  // Another job waits: after the hold time any; while the document waits for
-  // its port, another user's, or one of its user's that rendered apart and
-  // only ends (it could not render either, otherwise).
-  void LookAtTheQueue(Clock::time_point now) {
-    nextLook_ = now + kLookEvery;
-    const bool pastHold = !hold_.Asking(start_) && now >= start_ + hold_.Seconds();
-    try {
-      for (const QueueJob& job : platform::cups::OpenJobsOfQueue(kQueueName, kPatience)) {
-        if (job.id == job_ || job.state != QueueJobState::Waiting) continue;
-        if (pastHold || strcasecmp(job.user.c_str(), user_.c_str()) != 0 || renderings_->HasEnd(job.id, job.uuid)) {
-          leaving_ = true;
-          Relay();
-          Send(std::string(1, word::kLeave));
-          return;
-        }
-      }
-    } catch (const std::exception&) {
-      // out of reach: the queue is looked at again
-    }
-  }
-
-  void Send(const std::string& bytes) { ::send(keeper_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-
-  std::chrono::milliseconds UntilNext() const {
-    if (cancelled_) return Until(cancelledAt_ + kCancelWait);
-    if (leaving_ || renderings_ == nullptr) return std::chrono::milliseconds(-1);
-    if (waitsForPort_) return Until(nextLook_);
-    if (hold_.Fd() >= 0) return Until(start_ + kHoldTimeWait);
-    return Until(std::max(nextLook_, start_ + hold_.Seconds()));
-  }
-  static std::chrono::milliseconds Until(Clock::time_point when) {
-    return std::max(std::chrono::milliseconds(0),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()) +
-                        std::chrono::milliseconds(1));
-  }
-
-  const int keeper_;
-  int status_;
-  const int signals_;
-  const std::string user_;
-  const int job_;
-  Renderings* const renderings_;
-  HoldTime& hold_;
-  const Clock::time_point start_;
-  Clock::time_point nextLook_{}, cancelledAt_{};
-  bool waitsForPort_ = false, leaving_ = false, cancelled_ = false;
-  WordReader fromKeeper_{std::string{word::kWaitsForPort, word::kRenders, word::kLeft, word::kStays},
-                         std::string{word::kExit}};
-};
 
 // The folder of the runs, when the scheduler names its cache folder.
 std::unique_ptr<Renderings> OpenRenderings() {
@@ -595,6 +337,10 @@ int main(int argc, char** argv) {
     LetGoRenderingsThatEnded(*renderings, job.id);
     if (const std::optional<RunEnd> end = renderings->TakeEnd(job.id, job.uuid)) {
       renderings->EndRun(job.id, lock);
+      if (end->cancelled) {
+        Say("INFO", "the job was cancelled while its document rendered apart from the queue");
+        return kBackendCancel;
+      }
       if (!end->printed) return Fail(end->reason);
       Say("INFO", "the document rendered apart from the queue and was printed");
       return kBackendOk;
@@ -638,7 +384,7 @@ int main(int argc, char** argv) {
   for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&cancels, s);
   const int signals = ::signalfd(-1, &cancels, SFD_CLOEXEC | SFD_NONBLOCK);
   if (signals < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
-  HoldTime hold(program, *root);
+  QueueSettings settings(program, *root);
   std::fflush(stderr);
   const pid_t forked = ::fork();
   if (forked < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
@@ -650,5 +396,5 @@ int main(int argc, char** argv) {
   }
   for (int fd : {status[1], keeper[1], start.document, start.lock, start.scheduler})
     if (fd >= 0) ::close(fd);
-  return QueueWatch(keeper[0], status[0], signals, argv[2], job.id, start.renderings, hold).Run();
+  return QueueWatch(keeper[0], status[0], signals, argv[2], job.id, start.renderings, settings).Run();
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,10 +19,13 @@
 #include <thread>
 
 #include "cups_road.h"
+#include "backend_wait_time.h"
 #include "keeper_words.h"
 #include "platform/errors.h"
 #include "platform/printable_text.h"
+#include "platform/cups/out_of_reach.h"
 #include "platform/cups/queue_requests.h"
+#include "platform/print_service_outage.h"
 #include "renderings.h"
 
 namespace cups_road {
@@ -35,14 +39,10 @@ using platform::cups::QueueJobState;
 using Clock = std::chrono::steady_clock;
 
 // How long a look at the scheduler may take.
-constexpr std::chrono::seconds kPatience(10);
+constexpr std::chrono::seconds kFollowPatience(10);
+
 // A run apart looks at its job in the scheduler once a second.
 constexpr auto kFollowEvery = std::chrono::seconds(1);
-// A job whose run apart has ended waits for a print service out of reach
-// as long as the scheduler keeps a job's files by default (a day), asking
-// again ever less often, once a minute at the most.
-constexpr auto kLongestLetGoWait = std::chrono::hours(24);
-constexpr auto kLetGoAskEvery = std::chrono::seconds(60);
 // How long the job's next run may take to come, once its backend is gone
 // and the scheduler prints the job still, before the backend counts as
 // killed alone: the scheduler ends the job soon after its backend.
@@ -90,7 +90,7 @@ class Keeper {
   int signalled_ = 0;  // the signal that ended the first run, when not ours
   Clock::time_point killAt_{}, nextFollow_{};
   std::optional<Word> end_;
-  WordReader fromBackend_{std::string{word::kCancel, word::kLeave}, ""};
+  WordReader fromBackend_{std::string{word::kCancel, word::kLeave}, std::string{word::kWaitTime}};
   WordReader fromJob_{std::string{word::kWaitsForPort, word::kRenders}, std::string{word::kEnded}};
 };
 
@@ -206,6 +206,12 @@ void Keeper::Done(int code) {
 }
 
 void Keeper::FromBackend(const Word& word) {
+  if (word.letter == word::kWaitTime) {
+    unsigned seconds = 0;
+    const auto [stop, error] = std::from_chars(word.text.data(), word.text.data() + word.text.size(), seconds);
+    if (error == std::errc() && stop == word.text.data() + word.text.size()) SetWaitTime(std::chrono::seconds(seconds));
+    return;
+  }
   if (word.letter == word::kCancel) {
     LeaveTheScheduler();  // it ended the job itself
     return Terminate();
@@ -262,7 +268,7 @@ bool Keeper::KilledAlone() {
   const auto giveUp = Clock::now() + kKilledAloneWait;
   for (;;) {
     try {
-      const std::optional<QueueJob> job = platform::cups::LookAtQueueJob(s_.job, kPatience);
+      const std::optional<QueueJob> job = platform::cups::LookAtQueueJob(s_.job, kFollowPatience);
       if (!job || job->uuid != s_.uuid || job->state != QueueJobState::Printing) return false;
       if (s_.renderings != nullptr && s_.renderings->NextRunWaits(s_.job)) return false;
     } catch (const std::exception&) {
@@ -288,7 +294,7 @@ void Keeper::FollowApart() {
   nextFollow_ = Clock::now() + kFollowEvery;
   if (terminating_ || run_ == 0) return;
   try {
-    const std::optional<QueueJob> job = platform::cups::LookAtQueueJob(s_.job, kPatience);
+    const std::optional<QueueJob> job = platform::cups::LookAtQueueJob(s_.job, kFollowPatience);
     if (!job || job->uuid != s_.uuid || job->state == QueueJobState::Ended) Terminate();
   } catch (const std::exception&) {
     // out of reach: asked again
@@ -296,18 +302,22 @@ void Keeper::FollowApart() {
 }
 
 // The run apart is over: its end is kept for the job's next run, which the
-// scheduler starts once the job is let go; a cancelled run cancels the job.
+// scheduler starts once the job is let go (or it is cancelled there, when the
+// run was), waiting for a print service out of reach as long as the machine
+// waits for it. One away longer leaves the job held, as it said: the next job
+// of anyone lets it go on (LetGoRenderingsThatEnded), and its next run ends
+// it as it went.
 void Keeper::FinishApart() {
   std::optional<RunEnd> end;
-  bool cancelled = false;
   if (end_ && !end_->text.empty()) {
     const char letter = end_->text[0];
-    const std::string reason = platform::PrintableText(end_->text.substr(1), platform::kMostMessageBytes);
-    if (letter == word::kEndPrinted) end = RunEnd{s_.uuid, true, {}};
-    if (letter == word::kEndFailed) end = RunEnd{s_.uuid, false, reason.empty() ? "the job failed" : reason};
-    cancelled = letter == word::kEndCancelled;
+    const std::string reason = RecordableReason(end_->text.substr(1));
+    if (letter == word::kEndPrinted) end = RunEnd{s_.uuid, true, {}, false};
+    if (letter == word::kEndFailed) end = RunEnd{s_.uuid, false, reason.empty() ? "the job failed" : reason, false};
+    if (letter == word::kEndCancelled) end = RunEnd{s_.uuid, false, {}, true};
   }
-  if (end && !cancelled) {
+  const bool cancelled = end && end->cancelled;
+  if (end) {
     try {
       s_.renderings->KeepEnd(s_.job, *end);
     } catch (const std::exception&) {
@@ -315,29 +325,24 @@ void Keeper::FinishApart() {
     }
   }
   s_.renderings->EndRun(s_.job, s_.lock);
-  const auto giveUp = Clock::now() + kLongestLetGoWait;
-  auto wait = std::chrono::seconds(1);
-  for (;;) {
-    try {
-      const std::optional<QueueJob> job = platform::cups::LookAtQueueJob(s_.job, kPatience);
-      if (!job || job->uuid != s_.uuid || job->state == QueueJobState::Ended) break;
+  bool over = false;
+  try {
+    platform::cups::WhileOutOfReach([&] {
+      const std::chrono::milliseconds patience = platform::print_service::LeftToWait();
+      const std::optional<QueueJob> job = platform::cups::LookAtQueueJob(s_.job, patience);
+      over = !job || job->uuid != s_.uuid || job->state == QueueJobState::Ended;
+      if (over) return;
       if (cancelled) {
-        platform::cups::CancelQueueJob(s_.job, kCancelledApart, kPatience);
+        platform::cups::CancelQueueJob(s_.job, kCancelledApart, patience);
+        over = true;
       } else if (job->state == QueueJobState::Held) {
-        platform::cups::ReleaseQueueJob(s_.job, kPatience);
+        platform::cups::ReleaseQueueJob(s_.job, patience);
       }
-      return;
-    } catch (const CupsError& e) {
-      if (e.Code() != win::ERROR_NOT_READY) break;
-    } catch (const std::exception&) {
-      break;
-    }
-    if (Clock::now() >= giveUp) break;
-    std::this_thread::sleep_for(wait);
-    wait = std::min<std::chrono::seconds>(wait * 2, kLetGoAskEvery);
+    });
+  } catch (const std::exception&) {
+    // Out of reach beyond the wait, or refused: the job stays held.
   }
-  // The job is gone (or stays out of reach): its end is kept for nobody.
-  if (end) s_.renderings->TakeEnd(s_.job, s_.uuid);
+  if (over && end) s_.renderings->TakeEnd(s_.job, s_.uuid);  // for no run
 }
 
 std::chrono::milliseconds Keeper::UntilNext() const {

@@ -8,8 +8,8 @@
 // keeps it aborted and restarts it), a cancel from CUPS (SIGTERM) cancels the
 // job here. Its last word to its keeper is how the run ended.
 //
-// tovik-sparlo-job --queue-hold-time: the machine's QueueHoldTime in seconds,
-// for the backend, which keeps the queue's clock.
+// tovik-sparlo-job --queue-settings: the machine's QueueHoldTime and
+// PrintServiceWaitTime in seconds, for the backend (queue_settings.h).
 //
 // The CUPS job and the target printer's job it hands its document to are one
 // job (print_handover.h) until the document is handed over: then the CUPS
@@ -49,15 +49,16 @@
 #include "platform/linux_account.h"
 #include "platform/cups/job_options.h"
 #include "platform/cups/jobs.h"
-#include "platform/cups/out_of_reach.h"
 #include "platform/machine_root.h"
 #include "platform/print_handover.h"
 #include "platform/platform_settings.h"
+#include "platform/print_service_outage.h"
 #include "platform/printable_text.h"
 #include "platform/registry.h"
 #include "platform/session_environment.h"
 #include "platform/user_profile.h"
 #include "platform/spooler.h"
+#include "queue_settings.h"
 #include "queue_share.h"
 #include "status_relay.h"
 #include "processor/app_config.h"
@@ -325,7 +326,6 @@ ps::HandOverStatus HandOverOf(const std::string& incoming) {
 // a time for a user; it ends when nothing is left to follow.
 int FollowHandOvers() {
   const auto longest = std::chrono::seconds(2);
-  auto lastReached = std::chrono::steady_clock::now();
   std::chrono::milliseconds wait(50);
   std::set<std::string> forgotten;  // looked at once: the print service no longer knows them
   int lock = ps::LockHandOverFollower();
@@ -357,19 +357,19 @@ int FollowHandOvers() {
       continue;
     }
     bool ended = first || passedOver || settledElsewhere, reached = open.empty();
+    const auto asked = ps::Clock::now();
     for (const std::string& key : open) {
       const ps::HandOverStatus status = ps::LookAtHandOver(key);
-      const bool unreachable = status.state == ps::HandOver::Unknown && !status.forgotten;
-      reached = reached || !unreachable;
-      if (status.state == ps::HandOver::Printing || unreachable) continue;
+      reached = reached || !status.outOfReach;
+      if (status.state == ps::HandOver::Printing || (status.state == ps::HandOver::Unknown && !status.forgotten))
+        continue;
       ended = true;
       if (status.forgotten) forgotten.insert(key);
     }
-    // A print service out of reach for long: the bookings wait for the
-    // user's next job, whose follower asks again.
-    const auto now = std::chrono::steady_clock::now();
-    if (reached) lastReached = now;
-    if (now - lastReached > platform::cups::LongestOutOfReach()) return 0;
+    // A print service out of reach for the whole wait (out_of_reach.h): the
+    // bookings wait for the user's next job, whose follower asks again.
+    if (reached) ps::Reached();
+    else if (ps::Clock::now() >= ps::OutOfReachUntil(asked)) return 0;
     if (ended) {
       if (!configuration) {
         configuration = std::make_unique<CAppConfig>();
@@ -543,8 +543,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (argc == 2 && std::strcmp(argv[1], "--queue-hold-time") == 0) {
-    std::printf("%u\n", static_cast<unsigned>(platform::PlatformNumber("QueueHoldTime").value_or(kDefaultQueueHoldSeconds)));
+  if (argc == 2 && std::strcmp(argv[1], "--queue-settings") == 0) {
+    const auto hold = platform::PlatformNumber("QueueHoldTime").value_or(kDefaultQueueHoldSeconds);
+    std::printf("%s", QueueSettingsText(hold, static_cast<unsigned>(platform::print_service::WaitTime().count())).c_str());
     return 0;
   }
   KeeperChannel channel;

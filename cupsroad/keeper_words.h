@@ -28,9 +28,11 @@ constexpr char kEndAgain = 'A';  // to be learnt again by the job's next run
 constexpr char kQueueLetGo = 'l';
 constexpr char kBackendGone = 'b';
 // The backend to the keeper: a cancel came (or the scheduler stops), or it
-// lets the queue go.
+// lets the queue go; a line kWaitTime and the seconds that the machine waits
+// for a print service out of reach (PrintServiceWaitTime).
 constexpr char kCancel = 'c';
 constexpr char kLeave = 'l';
+constexpr char kWaitTime = 't';
 // The keeper to the backend: it keeps the run apart now, or the run cannot
 // be left to it now; a line kExit and the code the job ends with.
 constexpr char kLeft = 'L';

@@ -1,7 +1,7 @@
 // How a run of a queue job that rendered apart from the queue ended, as its
 // keeper records it for the job's next run, which ends the job so, and the
-// text of that record: "uuid JOB-UUID", then "printed" or "failed REASON",
-// each on a line. Header-only, so that its fuzz target reads records the same
+// text of that record: "uuid JOB-UUID", then "printed", "cancelled" or
+// "failed REASON", each on a line. Header-only, so that its fuzz target reads records the same
 // way.
 #pragma once
 #include <cstddef>
@@ -17,6 +17,7 @@ struct RunEnd {
   std::string uuid;  // the job's job-uuid: its id may be another job's later
   bool printed = false;
   std::string reason;  // why not
+  bool cancelled = false;  // not printed, and no reason: the run was cancelled
   bool operator==(const RunEnd&) const = default;
 };
 
@@ -27,12 +28,24 @@ constexpr std::size_t kMostRunEndBytes = 2048;
 // each a plain value that fits.
 inline bool Recordable(const RunEnd& end) {
   return !end.uuid.empty() && PlainRecordValue(end.uuid) && PlainRecordValue(end.reason) &&
-         end.printed == end.reason.empty() &&
+         end.printed + end.cancelled + !end.reason.empty() == 1 &&
          end.uuid.size() + end.reason.size() + 32 < kMostRunEndBytes;
 }
 
+// A reason as a record keeps it: on one line of printable ASCII (anything
+// else becomes "?"), without blanks at either end, within the bound.
+inline std::string RecordableReason(std::string_view reason) {
+  std::string kept;
+  for (const char c : reason.substr(0, kMostRunEndBytes / 2))
+    kept += c == '\n' || c == '\t' ? ' ' : (c < 0x20 || c > 0x7E) ? '?' : c;
+  const std::size_t first = kept.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return kept.substr(first, kept.find_last_not_of(' ') - first + 1);
+}
+
 inline std::string RunEndText(const RunEnd& end) {
-  return "uuid " + end.uuid + "\n" + (end.printed ? std::string("printed") : "failed " + end.reason) + "\n";
+  const std::string how = end.printed ? "printed" : end.cancelled ? "cancelled" : "failed " + end.reason;
+  return "uuid " + end.uuid + "\n" + how + "\n";
 }
 
 // The end a record's text names; nullopt for anything that is not exactly a
@@ -46,6 +59,8 @@ inline std::optional<RunEnd> ParseRunEnd(std::string_view text) {
   if (second.find('\n') != std::string_view::npos) return std::nullopt;
   if (second == "printed") {
     end.printed = true;
+  } else if (second == "cancelled") {
+    end.cancelled = true;
   } else if (second.starts_with("failed ")) {
     end.reason = second.substr(7);
   } else {

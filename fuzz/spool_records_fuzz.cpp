@@ -25,10 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reread->cancelled != record->cancelled)
       __builtin_trap();
   }
-  if (auto end = platform::print_service::ParseRunEnd(text)) {
-    const auto again = platform::print_service::ParseRunEnd(platform::print_service::FormatRunEnd(*end));
-    if (!again || again->printed != end->printed || again->reason != end->reason) __builtin_trap();
-  }
   std::vector<int> resolutions;
   ParseResolutions(text, resolutions);
   platform::PaperSize paper;

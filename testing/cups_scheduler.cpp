@@ -45,6 +45,8 @@ namespace {
 // The system's folders the scheduler's filters, drivers and helpers come from.
 constexpr const char* kSystemServerBin = "/usr/lib/cups";
 constexpr int kStopSeconds = 30;
+// What the scheduler's clients in this process are given while it runs.
+constexpr const char* kClientVariables[] = {"CUPS_SERVER", "CUPS_STATEDIR", "HOME"};
 // The one file a scheduler writes outside the folders of its configuration:
 // started as on demand, it keeps its id at this built-in name while it has
 // jobs (the system's service manager starts the machine's scheduler when the
@@ -67,6 +69,49 @@ void Write(const std::string& path, const std::string& text) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
+// A policy as the scheduler's stock configuration has it: "default", or
+// "authenticated", which has a job's user authenticated for every job
+// operation too.
+std::string StockPolicy(const std::string& name) {
+  const bool authenticated = name == "authenticated";
+  const std::string jobs = authenticated ? "    AuthType Default\n" : "";
+  const std::string limit = "  </Limit>\n";
+  return "<Policy " + name + ">\n"
+         "  JobPrivateAccess default\n"
+         "  JobPrivateValues default\n"
+         "  SubscriptionPrivateAccess default\n"
+         "  SubscriptionPrivateValues default\n"
+         "  <Limit Create-Job Print-Job Print-URI Validate-Job>\n" + jobs + "    Order deny,allow\n" + limit +
+         "  <Limit Send-Document Send-URI Hold-Job Release-Job Restart-Job Purge-Jobs Set-Job-Attributes "
+         "Create-Job-Subscription Renew-Subscription Cancel-Subscription Get-Notifications Reprocess-Job "
+         "Cancel-Current-Job Suspend-Current-Job Resume-Job Cancel-My-Jobs Close-Job CUPS-Move-Job" +
+         (authenticated ? " CUPS-Get-Document" : "") + ">\n" + jobs +
+         "    Require user @OWNER @SYSTEM\n"
+         "    Order deny,allow\n" + limit +
+         (authenticated ? ""
+                        : "  <Limit CUPS-Get-Document>\n"
+                          "    AuthType Default\n"
+                          "    Require user @OWNER @SYSTEM\n"
+                          "    Order deny,allow\n" + limit) +
+         "  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class "
+         "CUPS-Set-Default" + (authenticated ? "" : " CUPS-Get-Devices") + ">\n"
+         "    AuthType Default\n"
+         "    Require user @SYSTEM\n"
+         "    Order deny,allow\n" + limit +
+         "  <Limit Pause-Printer Resume-Printer Enable-Printer Disable-Printer Pause-Printer-After-Current-Job "
+         "Hold-New-Jobs Release-Held-New-Jobs Deactivate-Printer Activate-Printer Restart-Printer Shutdown-Printer "
+         "Startup-Printer Promote-Job Schedule-Job-After Cancel-Jobs CUPS-Accept-Jobs CUPS-Reject-Jobs>\n"
+         "    AuthType Default\n"
+         "    Require user @SYSTEM\n"
+         "    Order deny,allow\n" + limit +
+         "  <Limit Cancel-Job CUPS-Authenticate-Job>\n" + jobs +
+         "    Require user @OWNER @SYSTEM\n"
+         "    Order deny,allow\n" + limit +
+         "  <Limit All>\n"
+         "    Order deny,allow\n" + limit +
+         "</Policy>\n";
+}
+
 std::string CupsdConf(const std::string& dir) {
   // Beside the loopback port, the scheduler listens on a local socket, where
   // a client is who the socket's credentials say (both are handed over).
@@ -87,22 +132,12 @@ std::string CupsdConf(const std::string& dir) {
          "  Order allow,deny\n"
          "  Allow all\n"
          "</Location>\n"
-         "<Policy default>\n"
-         "  <Limit All>\n"
-         "    Order deny,allow\n"
-         "  </Limit>\n"
-         "</Policy>\n"
-         // As in the scheduler's stock configuration: a job is created only by
-         // a user the scheduler authenticated.
-         "<Policy authenticated>\n"
-         "  <Limit Create-Job Print-Job Print-URI Validate-Job>\n"
-         "    AuthType Default\n"
-         "    Order deny,allow\n"
-         "  </Limit>\n"
-         "  <Limit All>\n"
-         "    Order deny,allow\n"
-         "  </Limit>\n"
-         "</Policy>\n";
+         // The policies as the scheduler's stock configuration has them (a
+         // job's private values and its operations its owner's and the
+         // administrators', the printers' administrators'), so that jobs meet
+         // here what they meet on users' computers.
+         "DefaultAuthType Basic\n" +
+         StockPolicy("default") + StockPolicy("authenticated");
 }
 
 std::string CupsFilesConf(const std::string& dir) {
@@ -198,17 +233,46 @@ bool Reaped(pid_t pid, int seconds) {
   return ::waitpid(pid, &status, 0) == pid;
 }
 
+// An administrator's requests go to the scheduler's local socket, where it
+// knows who asks by the socket's credentials: its stock policies have its
+// administrators authenticate.
+class AsAdministrator {
+ public:
+  explicit AsAdministrator(const std::string& socket) : user_(cupsUser()) {
+    if (const char* server = std::getenv("CUPS_SERVER")) previous_ = server;
+    ::setenv("CUPS_SERVER", socket.c_str(), 1);
+    cupsSetServer(nullptr);
+    // The socket vouches only for the process's own user.
+    cupsSetUser(nullptr);
+  }
+  ~AsAdministrator() {
+    ::setenv("CUPS_SERVER", previous_.c_str(), 1);
+    cupsSetServer(nullptr);
+    cupsSetUser(user_.c_str());
+  }
+  AsAdministrator(const AsAdministrator&) = delete;
+  AsAdministrator& operator=(const AsAdministrator&) = delete;
+
+ private:
+  std::string user_, previous_;
+};
+
 // An administrator's change of a queue, with the reason they give (the
 // queue's printer-state-message) unless `reason` is null.
-void ChangeQueue(ipp_op_t operation, const std::string& queue, const char* reason, const std::string& failure) {
+void ChangeQueue(const std::string& socket, ipp_op_t operation, const std::string& queue, const char* reason,
+                 const std::string& failure) {
+  AsAdministrator administrator(socket);
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+  if (http == nullptr) throw std::runtime_error(failure + ": " + cupsLastErrorString());
   ipp_t* request = ippNewRequest(operation);
   const std::string uri = "ipp://localhost/printers/" + queue;
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
   if (reason != nullptr)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_TEXT, "printer-state-message", nullptr, reason);
-  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
-  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) throw std::runtime_error(failure);
+  ippDelete(cupsDoRequest(http, request, "/admin/"));
+  httpClose(http);
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) throw std::runtime_error(failure + ": " + cupsLastErrorString());
 }
 
 }  // namespace
@@ -316,10 +380,13 @@ void CupsScheduler::Launch() {
   if (pid_ < 0) throw std::runtime_error("cannot start cupsd");
 
   if (!environmentSet_)
-    for (const char* name : {"CUPS_SERVER", "HOME"})
+    for (const char* name : kClientVariables)
       if (const char* value = std::getenv(name)) savedEnvironment_[name] = value;
   environmentSet_ = true;
   ::setenv("CUPS_SERVER", Server().c_str(), 1);
+  // Its administrators are known by the certificate it keeps there for
+  // local clients (as the computer's scheduler's in /run/cups).
+  ::setenv("CUPS_STATEDIR", (folder_ + "/state").c_str(), 1);
   ::setenv(kPrivatePrintServiceVariable, "1", 1);
   ::setenv("HOME", (folder_ + "/home").c_str(), 1);
   try {
@@ -334,6 +401,12 @@ CupsScheduler::~CupsScheduler() { Stop(); }
 
 void CupsScheduler::Restart() {
   Shutdown();
+  StartAgain();
+}
+
+void CupsScheduler::LimitRequests(const std::string& size) {
+  Shutdown();
+  Write(folder_ + "/etc/cupsd.conf", CupsdConf(folder_) + "MaxRequestSize " + size + "\n");
   StartAgain();
 }
 
@@ -376,15 +449,20 @@ void CupsScheduler::Crash(bool devices) {
 }
 
 void CupsScheduler::StopQueue(const std::string& queue, const std::string& reason) const {
-  ChangeQueue(IPP_OP_PAUSE_PRINTER, queue, reason.c_str(), "cannot stop " + queue);
+  ChangeQueue(Socket(), IPP_OP_PAUSE_PRINTER, queue, reason.c_str(), "cannot stop " + queue);
 }
 
 void CupsScheduler::StartQueue(const std::string& queue) const {
-  ChangeQueue(IPP_OP_RESUME_PRINTER, queue, nullptr, "cannot start " + queue);
+  ChangeQueue(Socket(), IPP_OP_RESUME_PRINTER, queue, nullptr, "cannot start " + queue);
 }
 
 void CupsScheduler::RejectJobs(const std::string& queue, const std::string& reason) const {
-  ChangeQueue(IPP_OP_CUPS_REJECT_JOBS, queue, reason.c_str(), "cannot make " + queue + " reject jobs");
+  ChangeQueue(Socket(), IPP_OP_CUPS_REJECT_JOBS, queue, reason.c_str(), "cannot make " + queue + " reject jobs");
+}
+
+void CupsScheduler::DeleteQueue(const std::string& queue) const {
+  AsAdministrator administrator(Socket());
+  platform::cups::DeleteQueue(queue);
 }
 
 void CupsScheduler::EndScheduler() {
@@ -401,7 +479,7 @@ void CupsScheduler::EndScheduler() {
 
 void CupsScheduler::Stop() {
   if (folder_.empty()) return;
-  for (const char* name : {"CUPS_SERVER", "HOME"}) {
+  for (const char* name : kClientVariables) {
     if (!environmentSet_) break;
     auto saved = savedEnvironment_.find(name);
     if (saved != savedEnvironment_.end())
@@ -450,6 +528,7 @@ void CupsScheduler::AddCaptureQueue(const std::string& name, const CaptureQueueO
   queue.deviceUri = "capture:" + folder;
   queue.ppd = platform::cups::PostScriptPpd("Capture Printer", options.device);
   queue.enabled = options.enabled;
+  AsAdministrator administrator(Socket());
   platform::cups::AddQueue(queue);
   if (options.isDefault) platform::cups::SetDefaultQueue(name);
 }
@@ -461,6 +540,7 @@ void CupsScheduler::AddRawQueue(const std::string& name, const std::string& devi
   queue.name = name;
   queue.info = name;
   queue.deviceUri = deviceUri;
+  AsAdministrator administrator(Socket());
   platform::cups::AddQueue(queue);
 }
 

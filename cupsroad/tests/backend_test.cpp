@@ -38,7 +38,7 @@ namespace {
 // with the code <folder>/settle holds.
 constexpr const char* kJobProgram = R"sh(#!/bin/bash
 run="$(dirname "$0")/../../../run"
-if [ "$1" = --queue-hold-time ]; then echo 5; exit 0; fi
+if [ "$1" = --queue-settings ]; then echo 5 300; exit 0; fi
 if [ "$2" = --settle ]; then echo "$@" > "$run/settle.args"; exit "$(cat "$run/settle")"; fi
 out="$run/job.${1#--as=}"
 { echo "$@"; id -un; echo "root=$SPARLO_ROOT user=$SPARLO_USER tmp=${TMPDIR-unset}"; } > "$out"

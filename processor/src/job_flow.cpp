@@ -431,18 +431,22 @@ int Process(RunState& run, const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::string TargetDocumentFailure(const std::string& printer, DWORD error) {
+std::string TargetDocumentFailure(const std::string& printer, DWORD error, const std::string& refusal) {
   // A full disk is no printer's refusal: the document could not be made.
   if (error == ERROR_DISK_FULL)
     return "The document for the target printer " + printer + " cannot be made: " + platform::ErrorLine(error);
   // Nor is a job deleted there, or a printer that takes no jobs.
   if (error == ERROR_NOT_FOUND) return "The job of the target printer " + printer + " was deleted before it printed.";
   if (error == ERROR_INVALID_PRINTER_STATE) return "The target printer " + printer + " does not accept jobs.";
-  // Nor a print service that stayed out of reach all the while it was asked.
+  // Nor a print service that stayed out of reach all the while it was asked,
+  // nor one that no longer has the printer.
   if (error == ERROR_NOT_READY)
     return "The document could not be handed over to the target printer " + printer +
            ": the print service could not be reached.";
-  return "The target printer " + printer + " refused the document: " + platform::ErrorLine(error);
+  if (error == ERROR_INVALID_PRINTER_NAME) return "The print service no longer has the target printer " + printer + ".";
+  // A refusal is said in the printer's words, with the step it refused.
+  return "The target printer " + printer + " refused the document: " +
+         (refusal.empty() ? platform::ErrorLine(error) : refusal + ".");
 }
 
 RunState::RunState() = default;

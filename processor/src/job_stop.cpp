@@ -1,6 +1,7 @@
 // The ways a job stops before its end that the page routine and the main
 // flow share.
 #include "platform/errors.h"
+#include "platform/gdi_device.h"
 #include "platform/spooler.h"
 #include "processor/app_config.h"
 #include "processor/job_run.h"
@@ -21,7 +22,8 @@ void CancelSpoolerJob(RunState& run) {
 
 void TargetDocumentStopped(RunState& run, uint32_t error) {
   if (error != ERROR_PRINT_CANCELLED) {
-    run.Fail(TargetDocumentFailure(run.targetPrinter->GetName(), error));
+    run.Fail(TargetDocumentFailure(run.targetPrinter->GetName(), error,
+                                   platform::PrintDocumentRefusal(run.targetPrinter->GetDC())));
     return;
   }
   WriteLog("The job's document was canceled on the target printer %s.\r\n", run.targetPrinter->GetName());

@@ -217,6 +217,17 @@ class OneJob : public CupsRoad {
   std::string document;
 };
 
+// The same road for a user with an account of their own ("nobody" under a
+// root scheduler), whose job's program acts on its job in the queue as its
+// owner (lets the queue go, releases or cancels it there), which the queue's
+// policy lets nobody else but its administrators do.
+class OneJobOfAUser : public OneJob {
+ protected:
+  OneJobOfAUser() {
+    if (::geteuid() == 0) jobUser = rootOwner = "nobody";
+  }
+};
+
 // The job ends once its document is handed over: it says where it went,
 // and holds nobody in the queue while the target prints. A cancel of the
 // target's job then drops its booking (the log says why); the job run again
@@ -247,12 +258,81 @@ TEST_F(OneJob, TheJobEndsAtTheHandOverAndACancelOfTheTargetsJobDropsItsBooking) 
   EXPECT_EQ(BookedRows(), Booked(1));
 }
 
+// The job cancelled in CUPS while its document is handed over (its job is
+// made at the target, not let go yet): nothing of it prints or is booked,
+// and nothing is left at the target. Root's job runs as the print service
+// account, which makes the target's job in root's name, and cancels it
+// there as any other user's, under the target's stock policy.
+TEST_F(OneJob, ACancelDuringTheHandOverLeavesNothingAtTheTarget) {
+  const int id = Lp(document, {"-t", "Cancelled at the hand-over"});
+  WaitForAJobAt(kTarget);
+  const pid_t program = ProcessRunning("tovik-sparlo-job");
+  ASSERT_GT(program, 1);  // never 0 or -1: a group or everything
+  ::kill(program, SIGSTOP);
+  platform::cups::CancelJob(id);
+  ::kill(program, SIGCONT);
+  EXPECT_EQ(Ended(id).end, JobEnd::Cancelled);
+  // Its job there ends cancelled too, at its device or before.
+  EXPECT_TRUE(WaitUntil([&] { return JobsAt(kTarget) == 0; }));
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(TargetPages(), 0);
+  EXPECT_EQ(BookedRows(), Booked(0));
+}
+
+// The print service frozen (its scheduler stopped by SIGSTOP: it takes
+// connections and answers nothing) while the document renders, for longer
+// than the wait for it (two seconds here): the job fails once the wait is
+// over, saying that the print service could not be reached, and, once the
+// scheduler runs again, ends aborted so; nothing reached the target.
+TEST_F(OneJob, APrintServiceFrozenLongerThanTheWaitFailsTheJobSayingItCouldNotBeReached) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 2);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  const int id = Lp(document, {"-t", "Frozen"});
+  ASSERT_TRUE(WaitUntil([&] { return ProcessRunning("PelnorRun") > 1; }, std::chrono::milliseconds(1)));
+  ASSERT_GT(cups.Pid(), 1);
+  ::kill(cups.Pid(), SIGSTOP);
+  const bool gaveUp = WaitUntil([&] { return ProcessRunning("tovik-sparlo-job") == 0; });
+  ::kill(cups.Pid(), SIGCONT);
+  EXPECT_TRUE(gaveUp);
+  const platform::cups::JobOutcome outcome = Ended(id);
+  EXPECT_EQ(outcome.end, JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("the print service could not be reached"), std::string::npos) << outcome.message;
+  EXPECT_NE(UserLog().find("the print service could not be reached."), std::string::npos) << UserLog();
+  WaitForTheJobsProcesses();
+  EXPECT_EQ(JobsAt(kTarget), 0);
+  EXPECT_EQ(TargetPages(), 0);
+  EXPECT_EQ(BookedRows(), Booked(0));
+}
+
+// A target that refuses the document (the print service takes no request
+// as large as it) fails the job at once, saying so in the print service's
+// words: it is never sent again, and nothing of it is left at the target.
+TEST_F(OneJob, ATargetThatRefusesTheDocumentFailsTheJobAtOnceWithItsReason) {
+  testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 3);
+  if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
+  cups.LimitRequests("4k");  // the queue takes the document's PostScript, not its PDF for the target
+  const platform::cups::JobOutcome outcome = FollowJob(Lp(document, {"-t", "Too large"}));
+  EXPECT_EQ(outcome.end, JobEnd::Aborted);
+  EXPECT_NE(outcome.message.find("the print service answered \"Request Entity Too Large\""), std::string::npos)
+      << outcome.message;
+  WaitForTheJobsProcesses();
+  EXPECT_NE(UserLog().find("The target printer Capture refused the document: the print service answered \"Request "
+                           "Entity Too Large\""),
+            std::string::npos)
+      << UserLog();
+  const std::string log = cups.JobLog(), made = "Queued on \"Capture\"";
+  EXPECT_EQ(log.find(made), log.rfind(made)) << log;  // one job made there
+  EXPECT_EQ(JobsAt(kTarget), 0);
+  EXPECT_EQ(TargetPages(), 0);
+  EXPECT_EQ(BookedRows(), Booked(0));
+}
+
 // The queue removed once the document was handed over: the target's job
 // prints, and is booked.
 TEST_F(OneJob, TheQueueRemovedAfterTheHandOverLeavesTheTargetsJobToPrint) {
   Lp(document, {"-t", "Removed"});
   const int target = cups.HeldJob(kTarget);
-  platform::cups::DeleteQueue(kQueue);
+  cups.DeleteQueue(kQueue);
   cups.Release(kTarget);
   EXPECT_EQ(FollowJob(target).end, JobEnd::Completed);
   WaitForTheJobsProcesses();
@@ -573,7 +653,7 @@ TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown)
 // The job's backend killed while the document renders (CUPS counts a
 // backend ended by a signal as done): the job ends cancelled, saying why,
 // never "completed"; nothing printed, nothing booked.
-TEST_F(OneJob, ABackendKilledWhileTheJobRendersNeverReportsTheJobCompleted) {
+TEST_F(OneJobOfAUser, ABackendKilledWhileTheJobRendersNeverReportsTheJobCompleted) {
   const int id = Lp(document, {"-t", "Backend killed"});
   pid_t processor = 0;
   WaitUntil([&] { return (processor = ProcessRunning("PelnorRun")) > 1; }, std::chrono::milliseconds(1));
@@ -605,7 +685,7 @@ TEST_F(OneJob, ALoopingDocumentEndsAtTheJobTimeLimitAndSaysSo) {
 // A looping document with a job behind it lets the queue go: the job
 // behind prints, and the loop is still ended at the job-time limit, which
 // its job says when it ends.
-TEST_F(OneJob, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
+TEST_F(OneJobOfAUser, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
   // The loop lets the queue go about when it starts on its port: the limit
   // leaves that ample time on a busy machine.
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "MaxJobTime", 10);
@@ -635,7 +715,7 @@ TEST_F(OneJob, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimit) {
 // A rendering that takes long (three seconds of the interpreter's time
 // before its page) lets the queue go to the job behind it, and once done
 // ends its own job as it went: both print once and are booked once.
-TEST_F(OneJob, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
+TEST_F(OneJobOfAUser, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
   if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
   const int first = Lp(Document("long.ps", "%!PS\n{usertime 3000 gt {exit} if} loop\n" + ThreePages().substr(4)),
@@ -664,7 +744,7 @@ TEST_F(OneJob, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
 // in the queue, where it ends as it went. The job that waited behind it
 // runs again once the print service is back: both print once and are
 // booked once.
-TEST_F(OneJob, ARenderingApartOutlastsAShortOutageOfThePrintService) {
+TEST_F(OneJobOfAUser, ARenderingApartOutlastsAShortOutageOfThePrintService) {
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
   Set("LogLevel", 0);  // each page printed on the target is logged
   if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
@@ -709,7 +789,7 @@ TEST_F(OneJob, ARenderingApartOutlastsAShortOutageOfThePrintService) {
 
 // A scheduler that crashed forgets a job that renders apart from the queue
 // (it had not saved it): the rendering ends, and the user's log says why.
-TEST_F(OneJob, ARenderingApartThatTheSchedulerForgotEndsSayingWhy) {
+TEST_F(OneJobOfAUser, ARenderingApartThatTheSchedulerForgotEndsSayingWhy) {
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
   cups.Restart();  // its queues written: a crash loses only the jobs
   if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
@@ -730,7 +810,7 @@ TEST_F(OneJob, ARenderingApartThatTheSchedulerForgotEndsSayingWhy) {
 // does: the job behind it prints meanwhile, and once done its job ends, its
 // PDF is shown (the opener stays after the job, which ended apart from the
 // queue) and it is booked with the document's pages.
-TEST_F(OneJob, PdfOutputOfALongRenderingThatLetTheQueueGoIsShownAndBooked) {
+TEST_F(OneJobOfAUser, PdfOutputOfALongRenderingThatLetTheQueueGoIsShownAndBooked) {
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
   fs::create_directories(root / "viewer");
   testing_support::RecordingOpener opener(root / "viewer");

@@ -618,7 +618,7 @@ TEST_F(CupsRoad, ARemovalWithThePrintServiceStoppedChangesNothingAndSaysSo) {
                                             cups.BackendFolder(), "--cache-folder", cups.Folder() + "/cache"};
   cups.Shutdown();
   EXPECT_EQ(RunProgram(removal, "", out, true), 1) << ReadFile(out);
-  EXPECT_NE(ReadFile(out).find("cannot be reached"), std::string::npos) << ReadFile(out);
+  EXPECT_NE(ReadFile(out).find("could not be reached"), std::string::npos) << ReadFile(out);
   EXPECT_EQ(LastLine(ReadFile(out)), "sparlo-install: the removal failed; nothing was changed");
   for (const std::string& kept : {backend, record, records, root / "Program Files/Tovik Sparlo/PelnorRun"})
     EXPECT_TRUE(fs::exists(kept)) << kept;

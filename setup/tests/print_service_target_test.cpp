@@ -140,13 +140,13 @@ TEST_F(PrintServiceTargetTest, AJobDeletedAtThePrinterOrAPrinterThatRejectsJobsI
       {"purged", [&] { cups.StopQueue(kPrinter, "paused"); },
        [&](int job) { EXPECT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, kPrinter, job, 1), IPP_STATUS_OK); }, deleted},
       {"queue removed", [&] { cups.StopQueue(kPrinter, "paused"); },
-       [&](int) { platform::cups::DeleteQueue(kPrinter); }, deleted},
+       [&](int) { cups.DeleteQueue(kPrinter); }, deleted},
       {"rejects jobs", [&] { cups.RejectJobs(kPrinter, "toner being changed"); }, nullptr,
        "The target printer Office_Laser does not accept jobs."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::cups::DeleteQueue(kPrinter);  // a fresh one
+    cups.DeleteQueue(kPrinter);  // a fresh one
     cups.AddCaptureQueue(kPrinter, office);
     c.before();
     const std::string out = root / "spool.out";

@@ -207,10 +207,12 @@ class UsersApart : public setup_tests::SystemInstallation {
 
   // `lp -i ID -H WHAT` (restart, resume) or `cancel ID` of a user, on the
   // print service's local socket.
-  void ChangeJob(const platform::LinuxAccount& user, int id, const std::string& what) {
-    const std::vector<std::string> argv =
+  // `claimed`: in that user's name, which `user` claims.
+  void ChangeJob(const platform::LinuxAccount& user, int id, const std::string& what, const std::string& claimed = {}) {
+    std::vector<std::string> argv =
         what == "cancel" ? std::vector<std::string>{"cancel", "-h", cups.Socket(), std::to_string(id)}
                          : std::vector<std::string>{"lp", "-h", cups.Socket(), "-i", std::to_string(id), "-H", what};
+    if (!claimed.empty()) argv.insert(argv.begin() + 3, {"-U", claimed});
     EXPECT_EQ(RunAs(user, argv, {"PATH=/usr/bin:/bin", "HOME=" + user.home}, folder + "/lp.out"), 0) << LpSaid();
   }
   // Alice's endless document, then Bob's memo, which prints while hers
@@ -307,7 +309,9 @@ TEST_F(UsersApart, AJobRunsAsItsUserOnlyWhenThePrintServiceAuthenticatedThatUser
     EXPECT_EQ(refused.end, platform::cups::JobEnd::Aborted);
     EXPECT_NE(refused.message.find("the print service did not authenticate " + alice.name), std::string::npos)
         << refused.message;
-    if (std::string(run) == "first") ChangeJob(bob, claimed, "restart");
+    // Only its owner (or an administrator) may restart it: Bob claims her
+    // name again, which the open queue takes.
+    if (std::string(run) == "first") ChangeJob(bob, claimed, "restart", alice.name);
   }
 
   EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": Bobs memo", alice.name + ": Her memo"}));
@@ -608,12 +612,14 @@ TEST_F(AnOutage, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsIts
   EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);
 }
 
-// The print service stays away longer than a call waits for it (here three
-// seconds): her job fails, saying why; once her rendering is over, root's
-// keeper of it waits for the print service to let her job go on, which then
-// ends aborted with the reason, never completed. Nothing of it prints or is
-// booked.
-TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnceThePrintServiceIsBack) {
+// The print service stays away longer than its wait (here three seconds):
+// her job fails, saying why, and once her rendering is over, root's keeper
+// of it cannot let her job go on in the queue then: it stays held, as it
+// said, until the next job of anyone or she lets it go on (here `lp -H
+// resume`), and then ends aborted with the reason, never completed. Nothing
+// of it prints or is booked.
+TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnceLetGoOn) {
+  const auto& alice = users[0];
   const auto& bob = users[1];
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "PrintServiceWaitTime", 3);
   const int hers = RenderingApartMeetsTheOutage();
@@ -623,11 +629,49 @@ TEST_F(AnOutage, ARenderingApartThatALongOutageFailedEndsAbortedWithTheReasonOnc
       "Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, failed: " + reason;
   testing_support::WaitUntil([&] { return Log().find(failed) != std::string::npos; });
   EXPECT_NE(Log().find(failed), std::string::npos) << Log();
+  setup_tests::WaitForTheJobsOf(cups.Socket());  // its keeper too, which waited for the print service
   cups.StartAgain();
+  EXPECT_EQ(platform::cups::LookAtJob(hers).stage, platform::cups::JobStage::Held);
 
+  ChangeJob(alice, hers, "resume");
   const platform::cups::JobOutcome outcome = Ended(hers);
   EXPECT_EQ(outcome.end, platform::cups::JobEnd::Aborted);
   EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
+  EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo"}));
+  EXPECT_EQ(Booked(), bob.name + "|1\n");
+}
+
+// Alice cancels her rendering apart in her own queue while the print
+// service is away: her job's cancel there waits for it in root's keeper of
+// her rendering, and once it is back her job ends cancelled, saying so, and
+// is held no longer.
+TEST_F(AnOutage, ARenderingApartCancelledWhileThePrintServiceIsAwayEndsCancelledOnceItIsBack) {
+  const auto& alice = users[0];
+  const auto& bob = users[1];
+  const int hers = RenderingApartMeetsTheOutage();
+  ASSERT_EQ(Run(alice, {"spool", "jobs"}), 0);
+  const std::vector<std::string> ids = ListedIds(folder + "/last.out");
+  ASSERT_EQ(ids.size(), 1u) << ReadFile(folder + "/last.out");
+  EXPECT_EQ(Run(alice, {"spool", "cancel", ids[0]}), 0) << ReadFile(folder + "/last.out");
+  // Her rendering has ended; its keeper waits for the print service.
+  EXPECT_TRUE(testing_support::WaitUntil(
+      [&] {
+        std::error_code gone;
+        bool waits = false;
+        for (const pid_t pid : testing_support::JobProgramsOf(cups.Socket())) {
+          const std::string program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", gone).filename();
+          const bool follower = ReadFile("/proc/" + std::to_string(pid) + "/cmdline").find("--follow") != std::string::npos;
+          if (program != "tovik-sparlo" && !follower) return false;  // her rendering still runs
+          waits = waits || (program == "tovik-sparlo" && SleepsBetweenCalls(pid));
+        }
+        return waits;
+      },
+      std::chrono::milliseconds(10)));
+  cups.StartAgain();
+
+  const platform::cups::JobOutcome outcome = Ended(hers);
+  EXPECT_EQ(outcome.end, platform::cups::JobEnd::Cancelled);
+  EXPECT_EQ(outcome.message, "the job was cancelled while its document rendered apart from the queue");
   EXPECT_EQ(Arrived(), (std::vector<std::string>{bob.name + ": His memo"}));
   EXPECT_EQ(Booked(), bob.name + "|1\n");
 }

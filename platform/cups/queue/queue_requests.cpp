@@ -19,11 +19,11 @@ using Answer = std::unique_ptr<ipp_t, IppRelease>;
 
 class QueueConnection {
  public:
-  explicit QueueConnection(std::chrono::seconds patience) {
-    const int milliseconds = static_cast<int>(std::chrono::milliseconds(patience).count());
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, milliseconds, nullptr);
+  explicit QueueConnection(std::chrono::milliseconds patience) {
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         static_cast<int>(patience.count()), nullptr);
     if (http_ == nullptr) throw CupsError(win::ERROR_NOT_READY, "the print service cannot be reached");
-    httpSetTimeout(http_, static_cast<double>(patience.count()), nullptr, nullptr);
+    httpSetTimeout(http_, static_cast<double>(patience.count()) / 1000, nullptr, nullptr);
   }
   ~QueueConnection() { httpClose(http_); }
   QueueConnection(const QueueConnection&) = delete;
@@ -89,7 +89,7 @@ void Take(QueueJob& job, ipp_attribute_t* a) {
 
 }  // namespace
 
-std::vector<QueueJob> OpenJobsOfQueue(const char* queue, std::chrono::seconds patience) {
+std::vector<QueueJob> OpenJobsOfQueue(const char* queue, std::chrono::milliseconds patience) {
   QueueConnection connection(patience);
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   char uri[HTTP_MAX_URI];
@@ -114,7 +114,7 @@ std::vector<QueueJob> OpenJobsOfQueue(const char* queue, std::chrono::seconds pa
   }
 }
 
-std::optional<QueueJob> LookAtQueueJob(int id, std::chrono::seconds patience) {
+std::optional<QueueJob> LookAtQueueJob(int id, std::chrono::milliseconds patience) {
   QueueConnection connection(patience);
   ipp_t* request = QueueJobRequest(IPP_OP_GET_JOB_ATTRIBUTES, id);
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, kWanted);
@@ -127,12 +127,12 @@ std::optional<QueueJob> LookAtQueueJob(int id, std::chrono::seconds patience) {
   return job;
 }
 
-void ReleaseQueueJob(int id, std::chrono::seconds patience) {
+void ReleaseQueueJob(int id, std::chrono::milliseconds patience) {
   QueueConnection connection(patience);
   connection.Ask(QueueJobRequest(IPP_OP_RELEASE_JOB, id), "/jobs/", "cannot release job " + std::to_string(id));
 }
 
-void CancelQueueJob(int id, const std::string& message, std::chrono::seconds patience) {
+void CancelQueueJob(int id, const std::string& message, std::chrono::milliseconds patience) {
   QueueConnection connection(patience);
   ipp_t* say = QueueJobRequest(IPP_OP_SET_JOB_ATTRIBUTES, id);
   ippAddString(say, IPP_TAG_JOB, IPP_TAG_TEXT, "job-printer-state-message", nullptr,

@@ -19,6 +19,8 @@ using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 class Connection {
  public:
   // Throws CupsError(ERROR_NOT_READY) when the scheduler cannot be reached.
+  // A request on it waits for the answer for a while
+  // (print_service_outage.h), then counts as unanswered.
   Connection();
   ~Connection();
   Connection(const Connection&) = delete;
@@ -28,8 +30,16 @@ class Connection {
   operator http_t*() const { return http_; }
 
   // Sends a request (its ownership passes) and returns the response; throws
-  // CupsError with `what` and the scheduler's reason when it fails.
-  Ipp Request(ipp_t* request, const char* resource, const std::string& what) const;
+  // Failure(`step`) when it fails.
+  Ipp Request(ipp_t* request, const char* resource, const std::string& step) const;
+
+  // Why the last request on this connection failed, by its kind
+  // (out_of_reach.h): the scheduler did not answer (ERROR_NOT_READY), or it
+  // answered no to `step` ("sending the document of job 7"), in its own
+  // words; NOT_FOUND answers are ERROR_NOT_FOUND.
+  CupsError Failure(const std::string& step) const;
+  // Whether the last request on it went unanswered.
+  bool Unanswered() const;
 
  private:
   http_t* http_ = nullptr;
@@ -59,7 +69,7 @@ std::string JobUri(int id);
 ipp_t* QueueRequest(ipp_op_t operation, const std::string& queue, const std::string& user = {});
 ipp_t* JobRequest(ipp_op_t operation, int id, const std::string& user = {});
 
-// The Windows error code nearest to an IPP status.
+// The Windows error code nearest to the IPP status of an answer.
 win::DWORD ErrorOfStatus(ipp_status_t status);
 
 // The text of the last IPP error of this thread.

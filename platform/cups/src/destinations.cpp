@@ -34,19 +34,27 @@ bool LastRequestFailed() {
   return status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND;
 }
 
-// The scheduler's failure to answer: a connection it broke (a restart) is
-// one out of reach.
-CupsError Unanswered(const std::string& what) {
+// Whether the scheduler has a printer of that name: asked plainly first,
+// since cupsGetNamedDest answers null both when it has none and when it
+// did not answer (and then looks for the name on the network, on a
+// connection of its own that waits minutes for a scheduler that does not
+// answer).
+bool HasPrinter(const Connection& connection, const std::string& name) {
+  ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  Ipp response(cupsDoRequest(connection, request, "/"));
   const ipp_status_t status = cupsLastError();
-  return CupsError(status == IPP_STATUS_ERROR_INTERNAL ? ERROR_NOT_READY : ErrorOfStatus(status),
-                   "the print service at " + SchedulerAddress() + " did not " + what + ": " + LastIppError());
+  if (response != nullptr && status <= IPP_STATUS_OK_EVENTS_COMPLETE) return true;
+  if (status == IPP_STATUS_ERROR_NOT_FOUND && !connection.Unanswered()) return false;
+  throw connection.Failure("a look at the printer " + name);
 }
 
-// cupsGetNamedDest answers null both when the scheduler has no such
-// destination and when it did not answer: only the first is none.
+// The scheduler's printer of that name; null when it has none.
 cups_dest_t* NamedDest(const Connection& connection, const std::string& name) {
+  if (!HasPrinter(connection, name)) return nullptr;
   cups_dest_t* dest = cupsGetNamedDest(connection, name.c_str(), nullptr);
-  if (dest == nullptr && LastRequestFailed()) throw Unanswered("say whether it has the printer " + name);
+  if (dest == nullptr && (connection.Unanswered() || LastRequestFailed()))
+    throw connection.Failure("a look at the printer " + name);
   return dest;
 }
 
@@ -94,9 +102,7 @@ NamedDestination::~NamedDestination() {
 
 cups_dinfo_t* NamedDestination::Info() {
   if (info_ == nullptr) info_ = cupsCopyDestInfo(connection_, dest_);
-  if (info_ == nullptr)
-    throw CupsError(ErrorOfStatus(cupsLastError()),
-                    std::string("cannot learn what the printer ") + dest_->name + " supports: " + LastIppError());
+  if (info_ == nullptr) throw connection_.Failure(std::string("a look at what the printer ") + dest_->name + " supports");
   return info_;
 }
 
@@ -104,7 +110,7 @@ std::vector<Destination> ListDestinations() {
   Connection connection;
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(connection, &dests);
-  if (count == 0 && LastRequestFailed()) throw Unanswered("list its printers");
+  if (count == 0 && (connection.Unanswered() || LastRequestFailed())) throw connection.Failure("a list of its printers");
   std::vector<Destination> out;
   for (int i = 0; i < count; ++i)
     if (auto d = DestinationOf(dests[i]); d && !d->feedsVirtualPrinter) out.push_back(*d);

@@ -40,7 +40,7 @@ std::optional<MediaSize> QueueDefaultMedia(const std::string& queue) {
   Ipp response(cupsDoRequest(connection, request, "/"));
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
     if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
-    throw CupsError(ErrorOfStatus(cupsLastError()), "cannot ask for the paper of " + queue + ": " + LastIppError());
+    throw connection.Failure("a look at the paper of " + queue);
   }
   ipp_attribute_t* media = ippFindAttribute(response.get(), "media-default", IPP_TAG_ZERO);
   const char* name = media != nullptr ? ippGetString(media, 0, nullptr) : nullptr;

@@ -29,8 +29,6 @@ namespace {
 // document's end is known soon after the print service's.
 constexpr auto kFirstLook = std::chrono::milliseconds(20);
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
-// How long a followed job's scheduler may stay out of reach.
-constexpr auto kUnreachableLimit = std::chrono::seconds(60);
 
 class Options {
  public:
@@ -106,9 +104,9 @@ Ipp JobAttributes(const Connection& connection, int id) {
                                        "job-printer-state-message", "job-uuid", "time-at-creation"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 6, nullptr, wanted);
   try {
-    return connection.Request(request, "/", "cannot follow job " + std::to_string(id));
-  } catch (const CupsError&) {
-    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+    return connection.Request(request, "/", "a look at job " + std::to_string(id));
+  } catch (const CupsError& e) {
+    if (e.Code() == ERROR_NOT_FOUND)
       throw CupsError(ERROR_NOT_FOUND, "the print service does not know job " + std::to_string(id));
     throw;
   }
@@ -119,7 +117,7 @@ PrinterStatus PrinterAttributes(const Connection& connection, const std::string&
   ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
   static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-  Ipp response = connection.Request(request, "/", "cannot look at the printer " + name);
+  Ipp response = connection.Request(request, "/", "a look at the printer " + name);
   PrinterStatus status;
   status.stopped = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) ==
                    IPP_PSTATE_STOPPED;
@@ -129,27 +127,29 @@ PrinterStatus PrinterAttributes(const Connection& connection, const std::string&
   return status;
 }
 
-// Why a printer did not take a job: one that refuses jobs says so itself.
-std::string Refused(const Connection& connection, const std::string& printer, ipp_status_t status) {
-  const std::string said = LastIppError();
-  if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
-    std::string message;
-    try {
-      message = PrinterAttributes(connection, printer).message;
-    } catch (const CupsError&) {
-    }
-    return "the printer " + printer + " does not accept jobs" + (message.empty() ? "" : ": " + message);
+// Why a printer did not take `step` of a job: one gone meanwhile is not
+// found, one that refuses jobs says so itself.
+CupsError Refused(const Connection& connection, const std::string& printer, const std::string& step) {
+  if (connection.Unanswered()) return connection.Failure(step);
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+    return CupsError(ERROR_INVALID_PRINTER_NAME, "the print service has no printer " + printer);
+  if (cupsLastError() != IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) return connection.Failure(step);
+  std::string message;
+  try {
+    message = PrinterAttributes(connection, printer).message;
+  } catch (const CupsError&) {
   }
-  return "the printer " + printer + " did not take the job: " + said;
+  return CupsError(ERROR_INVALID_PRINTER_STATE,
+                   "the printer " + printer + " does not accept jobs" + (message.empty() ? "" : ": " + message));
 }
 
 // Why a printer did not take the document of its job `id`: a job deleted
 // there meanwhile (purged, or with its queue) is no refusal.
-CupsError DocumentRefused(const Connection& connection, const std::string& printer, int id, ipp_status_t status) {
-  if (status == IPP_STATUS_ERROR_NOT_FOUND)
+CupsError DocumentRefused(const Connection& connection, const std::string& printer, int id) {
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND && !connection.Unanswered())
     return CupsError(ERROR_NOT_FOUND, "job " + std::to_string(id) + " on " + printer +
                                           " was deleted before its document was whole there");
-  return CupsError(ErrorOfStatus(status), Refused(connection, printer, status));
+  return Refused(connection, printer, "the document of job " + std::to_string(id) + " on " + printer);
 }
 
 }  // namespace
@@ -158,92 +158,84 @@ int SubmitPdf(const JobSettings& s, int fd, bool held, const JobCreated& created
   RequestingUser user(s.user);
   // A name the print service would refuse it replaces by "Untitled".
   const std::string title = PrintableText(s.title, kMostJobNameBytes);
-  std::unique_ptr<Connection> connection;
-  std::unique_ptr<NamedDestination> dest;
+  Connection connection;
+  NamedDestination dest(connection, s.printer);
+  Options options;
+  options.Add("copies", std::to_string(s.copies > 0 ? s.copies : 1));
+  options.Add("orientation-requested", s.landscape ? "4" : "3");
+  // The pages are the paper's own size: nothing is to be fitted or moved.
+  options.Add("print-scaling", "none");
+  if (held) options.Add("job-hold-until", "indefinite");
+  if (!s.uuid.empty()) options.Add("job-uuid", s.uuid);
+  if (s.paperWidth > 0 && s.paperLength > 0)
+    options.Add("media", MediaFor(connection, dest, s.paperWidth, s.paperLength));
+  if (s.dpi > 0) {
+    const std::string resolution = std::to_string(s.dpi) + "dpi";
+    if (cupsCheckDestSupported(connection, dest.get(), dest.Info(), "printer-resolution", resolution.c_str()))
+      options.Add("printer-resolution", resolution);
+  }
   int id = 0;
-  // Until the job exists, a print service out of reach is asked again.
-  WhileOutOfReach([&] {
-    dest.reset();
-    connection = std::make_unique<Connection>();
-    dest = std::make_unique<NamedDestination>(*connection, s.printer);
-    Options options;
-    options.Add("copies", std::to_string(s.copies > 0 ? s.copies : 1));
-    options.Add("orientation-requested", s.landscape ? "4" : "3");
-    // The pages are the paper's own size: nothing is to be fitted or moved.
-    options.Add("print-scaling", "none");
-    if (held) options.Add("job-hold-until", "indefinite");
-    if (s.paperWidth > 0 && s.paperLength > 0)
-      options.Add("media", MediaFor(*connection, *dest, s.paperWidth, s.paperLength));
-    if (s.dpi > 0) {
-      const std::string resolution = std::to_string(s.dpi) + "dpi";
-      if (cupsCheckDestSupported(*connection, dest->get(), dest->Info(), "printer-resolution", resolution.c_str()))
-        options.Add("printer-resolution", resolution);
-    }
-    id = 0;
-    const ipp_status_t status = cupsCreateDestJob(*connection, dest->get(), dest->Info(), &id, title.c_str(),
-                                                  options.count(), options.get());
-    if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0)
-      throw CupsError(ErrorOfStatus(status), Refused(*connection, s.printer, status));
-  });
+  const ipp_status_t status =
+      cupsCreateDestJob(connection, dest.get(), dest.Info(), &id, title.c_str(), options.count(), options.get());
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE || id <= 0) throw Refused(connection, s.printer, "a new job on " + s.printer);
   try {
     if (created) {
-      Ipp response = JobAttributes(*connection, id);
+      Ipp response = JobAttributes(connection, id);
       JobIdentity identity{id, Text(response.get(), "job-uuid"),
                            ippGetInteger(ippFindAttribute(response.get(), "time-at-creation", IPP_TAG_INTEGER), 0)};
       if (!created(identity)) throw CupsError(ERROR_PRINT_CANCELLED, "job " + std::to_string(id) + " was withdrawn");
     }
-    if (cupsStartDestDocument(*connection, dest->get(), dest->Info(), id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr,
-                              1) != HTTP_STATUS_CONTINUE)
-      throw DocumentRefused(*connection, s.printer, id, cupsLastError());
+    if (cupsStartDestDocument(connection, dest.get(), dest.Info(), id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
+        HTTP_STATUS_CONTINUE)
+      throw DocumentRefused(connection, s.printer, id);
     std::vector<char> block(256 * 1024);
     for (off_t at = 0;;) {
       const ssize_t n = ::pread(fd, block.data(), block.size(), at);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         const DWORD error = SetLastErrorFromErrno(errno);
-        cupsFinishDestDocument(*connection, dest->get(), dest->Info());
+        cupsFinishDestDocument(connection, dest.get(), dest.Info());
         throw CupsError(error, "cannot read the printed document: " + std::string(std::strerror(errno)));
       }
       if (n == 0) break;
-      if (cupsWriteRequestData(*connection, block.data(), static_cast<std::size_t>(n)) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDestDocument(*connection, dest->get(), dest->Info());
-        throw CupsError(ERROR_NOT_READY, "the print service stopped taking the job: " + LastIppError());
+      if (cupsWriteRequestData(connection, block.data(), static_cast<std::size_t>(n)) != HTTP_STATUS_CONTINUE) {
+        // Its answer, if it gave one before it stopped taking the document,
+        // says why.
+        cupsFinishDestDocument(connection, dest.get(), dest.Info());
+        throw DocumentRefused(connection, s.printer, id);
       }
       at += n;
     }
-    const ipp_status_t finished = cupsFinishDestDocument(*connection, dest->get(), dest->Info());
-    if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) throw DocumentRefused(*connection, s.printer, id, finished);
+    const ipp_status_t finished = cupsFinishDestDocument(connection, dest.get(), dest.Info());
+    if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) throw DocumentRefused(connection, s.printer, id);
   } catch (...) {
-    PurgeQuietly(*connection, id);
+    PurgeQuietly(connection, id);
     throw;
   }
   return id;
 }
 
 JobOutcome FollowJob(int id) {
-  using Clock = std::chrono::steady_clock;
   auto wait = kFirstLook;
-  auto reachedAt = Clock::now();
+  std::unique_ptr<Connection> connection;  // kept from one look to the next
   for (;;) {
-    try {
-      Connection connection;
-      for (;;) {
-        Ipp response = JobAttributes(connection, id);
-        reachedAt = Clock::now();
-        if (auto outcome = EndOf(id, response.get())) {
-          if (outcome->end == JobEnd::Aborted) PurgeQuietly(connection, id);
-          return *outcome;
-        }
-        std::this_thread::sleep_for(wait);
-        wait = std::min<std::chrono::milliseconds>(wait * 2, kLongestWait);
+    // A scheduler out of reach, or one that broke the connection (it
+    // restarted), is asked again on a new one.
+    Ipp response = WhileOutOfReach([&] {
+      try {
+        if (!connection) connection = std::make_unique<Connection>();
+        return JobAttributes(*connection, id);
+      } catch (const CupsError&) {
+        connection.reset();
+        throw;
       }
-    } catch (const CupsError& e) {
-      // A job the scheduler no longer knows, or one it will not show, ends
-      // here; a scheduler out of reach, or one that broke the connection (it
-      // restarted), is asked again on a new one for a while.
-      if (!OutOfReach(e) || Clock::now() - reachedAt > kUnreachableLimit) throw;
-      std::this_thread::sleep_for(kLongestWait);
+    });
+    if (auto outcome = EndOf(id, response.get())) {
+      if (outcome->end == JobEnd::Aborted) PurgeQuietly(*connection, id);
+      return *outcome;
     }
+    std::this_thread::sleep_for(wait);
+    wait = std::min<std::chrono::milliseconds>(wait * 2, kLongestWait);
   }
 }
 
@@ -265,38 +257,16 @@ JobStatus LookAtJob(int id) {
 }
 
 void ReleaseJob(int id, const std::string& user) {
-  WhileOutOfReach([&] {
-    Connection connection;
-    connection.Request(JobRequest(IPP_OP_RELEASE_JOB, id, user), "/jobs/", "cannot release job " + std::to_string(id));
-  });
+  Connection connection;
+  connection.Request(JobRequest(IPP_OP_RELEASE_JOB, id, user), "/jobs/", "the release of job " + std::to_string(id));
 }
 
-bool MayChangeJob(int id, const std::string& user) {
-  Connection connection;
-  ipp_t* look = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, id, user);
-  ippAddString(look, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-name");
-  Ipp current = connection.Request(look, "/", "cannot look at job " + std::to_string(id));
-  ipp_attribute_t* name = ippFindAttribute(current.get(), "job-name", IPP_TAG_NAME);
-  const char* text = name != nullptr ? ippGetString(name, 0, nullptr) : nullptr;
-  if (text == nullptr) return false;  // its name is kept from this user
-  ipp_t* request = JobRequest(IPP_OP_SET_JOB_ATTRIBUTES, id, user);
-  ippAddString(request, IPP_TAG_JOB, IPP_TAG_NAME, "job-name", nullptr, text);
-  Ipp response(cupsDoRequest(connection, request, "/jobs/"));
-  return response != nullptr && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
-}
 
 void CancelJob(int id, const std::string& user) {
   Connection connection;
-  connection.Request(JobRequest(IPP_OP_CANCEL_JOB, id, user), "/jobs/", "cannot cancel job " + std::to_string(id));
+  connection.Request(JobRequest(IPP_OP_CANCEL_JOB, id, user), "/jobs/", "the cancel of job " + std::to_string(id));
 }
 
-void SayOfJob(int id, const std::string& user, const std::string& message) {
-  Connection connection;
-  ipp_t* request = JobRequest(IPP_OP_SET_JOB_ATTRIBUTES, id, user);
-  ippAddString(request, IPP_TAG_JOB, IPP_TAG_TEXT, "job-printer-state-message", nullptr,
-               PrintableText(message, kMostMessageBytes).c_str());
-  connection.Request(request, "/jobs/", "cannot change the word on job " + std::to_string(id));
-}
 
 std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
   Connection connection;
@@ -305,7 +275,7 @@ std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
   static const char* const wanted[] = {"job-id", "job-uuid", "time-at-creation"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-  Ipp response = connection.Request(request, "/", "cannot list the jobs at " + printer);
+  Ipp response = connection.Request(request, "/", "a list of the jobs at " + printer);
   std::vector<JobIdentity> jobs;
   JobIdentity job;
   for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a != nullptr; a = ippNextAttribute(response.get())) {
@@ -326,37 +296,6 @@ std::vector<JobIdentity> OpenJobsAt(const std::string& printer) {
   return jobs;
 }
 
-std::vector<WaitingJob> JobsWaitingAt(const std::string& printer, int except, const std::string& user) {
-  Connection connection;
-  ipp_t* request = QueueRequest(IPP_OP_GET_JOBS, printer, user);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
-  static const char* const wanted[] = {"job-id", "job-state", "job-uuid", "job-originating-user-name"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
-  Ipp response = connection.Request(request, "/", "cannot list the jobs at " + printer);
-  std::vector<WaitingJob> waiting;
-  WaitingJob job;
-  int state = 0;
-  // Each job's attributes end at a separator (no name) or at the end.
-  for (ipp_attribute_t* a = ippFirstAttribute(response.get());; a = ippNextAttribute(response.get())) {
-    const char* name = a != nullptr ? ippGetName(a) : nullptr;
-    if (name == nullptr) {
-      if (job.id > 0 && job.id != except && state == IPP_JSTATE_PENDING) waiting.push_back(job);
-      if (a == nullptr) return waiting;
-      job = {};
-      state = 0;
-    } else if (std::strcmp(name, "job-id") == 0) {
-      job.id = ippGetInteger(a, 0);
-    } else if (std::strcmp(name, "job-state") == 0) {
-      state = ippGetInteger(a, 0);
-    } else if (std::strcmp(name, "job-uuid") == 0) {
-      const char* uuid = ippGetString(a, 0, nullptr);
-      job.uuid = uuid != nullptr ? uuid : "";
-    } else if (std::strcmp(name, "job-originating-user-name") == 0) {
-      const char* owner = ippGetString(a, 0, nullptr);
-      job.usersOwn = owner != nullptr && strcasecmp(owner, user.c_str()) == 0;
-    }
-  }
-}
 
 PrinterStatus LookAtPrinter(const std::string& name) {
   Connection connection;

@@ -62,7 +62,7 @@ void AddQueue(const QueueSpec& queue) {
   Ipp response(cupsDoIORequest(connection, request, "/admin/", ppd, -1));
   ::close(ppd);
   if (response == nullptr || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-    throw CupsError(ErrorOfStatus(cupsLastError()), "cannot add the queue " + queue.name + ": " + LastIppError());
+    throw connection.Failure("adding the queue " + queue.name);
 }
 
 bool QueueIsAsSpecified(const QueueSpec& queue) {
@@ -113,8 +113,7 @@ std::optional<QueueAccess> QueueAccessOf(const std::string& name) {
   Ipp response(cupsDoRequest(connection, request, "/"));
   const ipp_status_t status = cupsLastError();
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
-  if (response == nullptr || status > IPP_STATUS_OK_EVENTS_COMPLETE)
-    throw CupsError(ErrorOfStatus(status), "cannot ask about the queue " + name + ": " + LastIppError());
+  if (response == nullptr || status > IPP_STATUS_OK_EVENTS_COMPLETE) throw connection.Failure("a look at the queue " + name);
   QueueAccess access;
   if (ipp_attribute_t* shared = ippFindAttribute(response.get(), "printer-is-shared", IPP_TAG_BOOLEAN))
     access.shared = ippGetBoolean(shared, 0) != 0;
@@ -129,14 +128,13 @@ void DeleteQueue(const std::string& name) {
   Ipp response(cupsDoRequest(connection, request, "/admin/"));
   const ipp_status_t status = cupsLastError();
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return;
-  if (response == nullptr || status > IPP_STATUS_OK_EVENTS_COMPLETE)
-    throw CupsError(ErrorOfStatus(status), "cannot remove the queue " + name + ": " + LastIppError());
+  if (response == nullptr || status > IPP_STATUS_OK_EVENTS_COMPLETE) throw connection.Failure("removing the queue " + name);
 }
 
 void SetDefaultQueue(const std::string& name) {
   Connection connection;
   ipp_t* request = AdministratorRequest(IPP_OP_CUPS_SET_DEFAULT, name);
-  connection.Request(request, "/admin/", "cannot make " + name + " the default printer");
+  connection.Request(request, "/admin/", "making " + name + " the default printer");
 }
 
 }  // namespace platform::cups

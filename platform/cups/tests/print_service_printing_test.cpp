@@ -2,14 +2,21 @@
 // there as one PDF job when EndDoc comes, dot for dot on the paper asked
 // for; a job the print service aborts, cancels or refuses fails EndDoc, and
 // a dropped document never gets there.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <cups/cups.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "platform/cups/cups_error.h"
@@ -195,7 +202,7 @@ TEST_F(PrintServicePrinting, AJobThePrintServiceDoesNotPrintFailsEndDoc) {
   const Case cases[] = {
       {"the device fails", [&] { cups.FailCaptures("Capture", 1, "paper jam"); }, ERROR_GEN_FAILURE},
       {"the queue refuses jobs", [&] { cups.AddCaptureQueue("Capture", refusing); }, ERROR_INVALID_PRINTER_STATE},
-      {"the queue is gone", [] { platform::cups::DeleteQueue("Capture"); }, ERROR_INVALID_PRINTER_NAME},
+      {"the queue is gone", [&] { cups.DeleteQueue("Capture"); }, ERROR_INVALID_PRINTER_NAME},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,7 +255,7 @@ TEST_F(PrintServicePrinting, AJobDeletedBeforeItsDocumentIsWholeSaysItWasDeleted
   };
   const Case cases[] = {
       {"purged", [](int id) { EXPECT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, "Capture", id, 1), IPP_STATUS_OK); }},
-      {"its queue removed", [](int) { platform::cups::DeleteQueue("Capture"); }},
+      {"its queue removed", [&](int) { cups.DeleteQueue("Capture"); }},
   };
   const std::string pdf = testing_support::WriteFile(root / "one.pdf", "%PDF-1.4 whatever\n");
   for (const Case& c : cases) {
@@ -339,6 +346,134 @@ TEST_F(HandOver, ACancelBeforeTheReleaseKeepsTheDocumentFromPrintingUntilTheJobR
   const auto jobs = cups.CapturedJobs("Capture");
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs.begin()->first, 1);
+}
+
+// A loopback port in front of the scheduler's that passes requests and
+// answers both ways, but loses the first answer to a Create-Job: it closes
+// that connection as the answer comes, once the scheduler made the job, as
+// a connection that breaks at that moment does.
+class LossyPort {
+ public:
+  explicit LossyPort(const std::string& server) : schedulerPort_(std::atoi(server.substr(server.rfind(':') + 1).c_str())) {
+    listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listening_, 16) != 0 || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(stop_, O_CLOEXEC) != 0)
+      throw std::runtime_error("no lossy port");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Pass(); });
+  }
+  ~LossyPort() {
+    (void)!::write(stop_[1], "x", 1);
+    thread_.join();
+    for (int fd : {listening_, stop_[0], stop_[1]}) ::close(fd);
+  }
+  std::string Server() const { return "127.0.0.1:" + std::to_string(port_); }
+  bool Lost() const { return lost_; }
+
+ private:
+  struct Pair {
+    int client, scheduler;
+    std::string tail;     // the client's last bytes, for a request that spans two reads
+    bool losing = false;  // its next answer is lost
+  };
+  static sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return address;
+  }
+  static bool Copy(int from, int to, std::string* seen) {
+    char buffer[65536];
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    if (seen != nullptr) seen->append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+      if (w <= 0) return false;
+      done += w;
+    }
+    return true;
+  }
+  void Pass() {
+    // A request's IPP message follows its header: version 2.0, Create-Job.
+    static const std::string kCreateJob("\r\n\r\n\x02\x00\x00\x05", 8);
+    std::vector<Pair> pairs;
+    for (;;) {
+      std::vector<pollfd> fds{{stop_[0], POLLIN, 0}, {listening_, POLLIN, 0}};
+      for (const Pair& p : pairs) fds.insert(fds.end(), {{p.client, POLLIN, 0}, {p.scheduler, POLLIN, 0}});
+      if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+      if (fds[0].revents != 0) break;
+      std::vector<Pair> kept;
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        Pair p = pairs[i];
+        bool open = true;
+        if (fds[2 + 2 * i].revents != 0) {
+          open = Copy(p.client, p.scheduler, &p.tail);
+          if (!armed_ && p.tail.find(kCreateJob) != std::string::npos) armed_ = p.losing = true;
+          p.tail = p.tail.substr(p.tail.size() > 8 ? p.tail.size() - 8 : 0);
+        }
+        if (open && fds[3 + 2 * i].revents != 0) {
+          if (p.losing) lost_ = true;
+          open = !p.losing && Copy(p.scheduler, p.client, nullptr);
+        }
+        if (open) {
+          kept.push_back(p);
+        } else {
+          ::close(p.client);
+          ::close(p.scheduler);
+        }
+      }
+      pairs = kept;
+      if (fds[1].revents != 0) {
+        const int client = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int scheduler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = Loopback(schedulerPort_);
+        if (client >= 0 && scheduler >= 0 &&
+            ::connect(scheduler, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+          pairs.push_back({client, scheduler, {}});
+        } else {
+          if (client >= 0) ::close(client);
+          if (scheduler >= 0) ::close(scheduler);
+        }
+      }
+    }
+    for (const Pair& p : pairs) ::close(p.client), ::close(p.scheduler);
+  }
+
+  int schedulerPort_, port_ = 0, listening_ = -1, stop_[2] = {-1, -1};
+  bool armed_ = false;
+  std::atomic<bool> lost_{false};
+  std::thread thread_;
+};
+
+// The answer to the making of the target's job lost (the connection broke
+// as it came): the attempt made again first finds the job it made, by the
+// uuid it gave it, and withdraws it, so that the document prints once and
+// nothing is left held at the target.
+TEST_F(HandOver, AJobMadeWhoseAnswerWasLostIsWithdrawnBeforeTheDocumentGoesAgain) {
+  const std::string key = Key(9);
+  ASSERT_TRUE(ps::SetIncomingJob(key));
+  ps::BeginHandOverAttempt(key);
+  const std::string server = std::getenv("CUPS_SERVER");
+  LossyPort lossy(server);
+  Document d;
+  d.beforeEnd = [&] { ::setenv("CUPS_SERVER", lossy.Server().c_str(), 1); };  // the hand-over goes through it
+  const Printed printed = PrintPattern("Capture", d);
+  ::setenv("CUPS_SERVER", server.c_str(), 1);
+  EXPECT_GT(printed.result, 0) << printed.error;
+  EXPECT_TRUE(lossy.Lost());
+  const ps::HandOverStatus status = ps::LookAtHandOver(key);
+  EXPECT_EQ(status.state, ps::HandOver::Printing);
+  EXPECT_EQ(platform::cups::FollowJob(status.job).end, platform::cups::JobEnd::Completed);
+  cups_job_t* jobs = nullptr;
+  const int open = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Capture", 0, CUPS_WHICHJOBS_ACTIVE);
+  cupsFreeJobs(open, jobs);
+  EXPECT_EQ(open, 0);  // the first withdrawn
+  EXPECT_EQ(cups.CapturedJobs("Capture").size(), 1u);
 }
 
 TEST(IncomingJobKey, IsTheJobsIdAndUuidOrNothing) {

@@ -28,6 +28,9 @@ class PrintTarget {
   // After End: the file the document became, where the destination says
   // so (a file, a printer that writes files); empty otherwise.
   virtual std::string Place() const { return {}; }
+  // After an End that failed: why, in the destination's own words and with
+  // the step it refused (a print service's answer); empty when it gave none.
+  virtual std::string Refusal() const { return {}; }
 };
 
 // Writes all of `data` to a file descriptor; false with the last error set.

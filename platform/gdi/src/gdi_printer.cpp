@@ -45,6 +45,8 @@ struct PrinterDc : DeviceContext {
   DWORD writeError = ERROR_SUCCESS;
   // The file the last document became, where its target says so.
   std::string place;
+  // Why its target refused the last document, in the target's own words.
+  std::string refusal;
 
   void ApplyDevMode(const DEVMODEA* requested) {
     devMode = device.devMode;
@@ -292,6 +294,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
   platform::printing::PrintTarget* target = p->target.get();
   p->writeError = ERROR_SUCCESS;
   p->place.clear();
+  p->refusal.clear();
   p->document = std::make_unique<platform::pdf::DocumentWriter>(
       [p, target](const void* data, std::size_t size) {
         if (target->Write(data, size)) return true;
@@ -365,7 +368,12 @@ int EndDoc(HDC dc) {
     SetLastError(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
     return SP_ERROR;
   }
-  if (!target->End(pages)) return SP_ERROR;
+  if (!target->End(pages)) {
+    const DWORD error = GetLastError();
+    p->refusal = target->Refusal();
+    SetLastError(error);
+    return SP_ERROR;
+  }
   p->place = target->Place();
   return 1;
 }
@@ -403,6 +411,11 @@ win::DWORD PrintDocumentError(win::HDC dc) {
 std::string PrintedDocumentPlace(win::HDC dc) {
   const win::PrinterDc* p = win::PrinterFrom(dc);
   return p != nullptr ? p->place : std::string();
+}
+
+std::string PrintDocumentRefusal(win::HDC dc) {
+  const win::PrinterDc* p = win::PrinterFrom(dc);
+  return p != nullptr ? p->refusal : std::string();
 }
 
 }  // namespace platform

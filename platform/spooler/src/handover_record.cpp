@@ -96,23 +96,4 @@ std::optional<HandOverRecord> ParseHandOverRecord(std::string_view text) {
   return record;
 }
 
-std::string FormatRunEnd(const RunEnd& end) {
-  if (end.printed) return "printed\n";
-  std::string reason = end.reason.substr(0, kMostRunEndBytes - 16);
-  for (char& c : reason)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  return "failed\n" + reason + "\n";
-}
-
-std::optional<RunEnd> ParseRunEnd(std::string_view text) {
-  if (text.size() > kMostRunEndBytes) return std::nullopt;
-  if (text == "printed\n") return RunEnd{true, {}};
-  constexpr std::string_view failed = "failed\n";
-  if (text.size() <= failed.size() || !text.starts_with(failed) || !text.ends_with('\n')) return std::nullopt;
-  const std::string_view reason = text.substr(failed.size(), text.size() - failed.size() - 1);
-  for (char c : reason)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;  // never written so
-  return RunEnd{false, std::string(reason)};
-}
-
 }  // namespace platform::print_service

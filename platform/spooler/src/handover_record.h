@@ -6,7 +6,8 @@
 //   Tovik Sparlo hand-over 1
 //   printer Office
 //   job 17
-//   uuid urn:uuid:2b1f…        (the target job's job-uuid)
+//   uuid urn:uuid:2b1f…        (the target job's job-uuid, which it is made
+//                               with: known before its id)
 //   created 1797290972         (its time-at-creation)
 //   stage created|handed-over|released|completed|failed|unknown
 //   cancelled
@@ -52,17 +53,5 @@ std::string FormatHandOverRecord(const HandOverRecord& record);
 // nullopt for a text that is not such a record (unknown format, line or
 // stage, a number out of range, more than the bound).
 std::optional<HandOverRecord> ParseHandOverRecord(std::string_view text);
-
-// The end a run of an incoming job left for the next (print_handover.h):
-//
-//   printed
-// or
-//   failed
-//   <why, one line>
-inline constexpr std::size_t kMostRunEndBytes = 2048;
-
-std::string FormatRunEnd(const RunEnd& end);
-// nullopt for a text that is neither, or longer than the bound.
-std::optional<RunEnd> ParseRunEnd(std::string_view text);
 
 }  // namespace platform::print_service

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "platform/cups/bridge.h"
 #include "platform/cups/out_of_reach.h"
 #include "platform/errors.h"
+#include "platform/guid.h"
 #include "platform/machine_root.h"
 #include "platform/regular_file.h"
 #include "platform/system.h"
@@ -57,8 +57,9 @@ bool IsKey(const std::string& key) {
   return true;
 }
 
-// The files of a run of an incoming job: "<key>.run", the lock of the run
-// that works on it, and "<key>.end", the end a run left for the next.
+// The file of a run of an incoming job: "<key>.run", the lock of the run
+// that works on it. ("<key>.end", the end a run left for the next, came
+// before the queue's backend kept it.)
 constexpr const char* kRunLockSuffix = ".run";
 constexpr const char* kRunEndSuffix = ".end";
 
@@ -182,14 +183,6 @@ class Records {
     FolderLock lock(folder_);
     return ReadRecord(path_);
   }
-  // The uuids of the target jobs the records name.
-  std::set<std::string> NamedJobs() {
-    std::set<std::string> named;
-    ForEach([&](const std::string&, const HandOverRecord& r) {
-      if (!r.uuid.empty()) named.insert(r.uuid);
-    });
-    return named;
-  }
   // The keys of the jobs let go whose end is not known by their record.
   std::vector<std::string> Released() {
     std::vector<std::string> keys;
@@ -238,10 +231,6 @@ const cups::Bridge& Bridge() {
   if (bridge == nullptr) spooler::Fail(ERROR_MOD_NOT_FOUND, "the print service's module cannot be loaded");
   return *bridge;
 }
-
-// A job made at the target and not named in a record yet is ours when it
-// came within this long of the record that says one is being made.
-constexpr std::time_t kMakingSeconds = 60;
 
 std::string EndReason(const HandOverRecord& r, const cups::JobOutcome& outcome) {
   const std::string message = outcome.message.empty() ? "" : ": " + outcome.message;
@@ -314,24 +303,46 @@ HandOverStatus Forgotten(Records& records, const HandOverRecord& r, const std::s
   });
 }
 
-HandOverStatus Unknown(HandOverStatus status, const std::string& why) {
+// The print service could not say: why, and whether it was out of reach.
+HandOverStatus Unknown(HandOverStatus status, const std::string& why, DWORD error) {
   status.state = HandOver::Unknown;
   status.reason = why;
+  status.outOfReach = cups::OutOfReach(error);
   return status;
 }
 
-// A record that says a job is being made at the target, with none named
-// yet: the run that made it ended before it could name it. A job of ours
-// made there meanwhile that no record names is withdrawn; then nothing is
-// at the target.
-HandOverStatus LookAtMaking(Records& records, const HandOverRecord& r) {
-  std::vector<cups::JobIdentity> jobs;
+HandOverStatus Look(Records& records, const HandOverRecord& r);
+
+// Cancels the target's job `job`: true once it is cancelled, or ended there
+// meanwhile; else false with the status it is left in, Unknown with why.
+bool CancelAtTarget(Records& records, const HandOverRecord& r, int job, HandOverStatus& left) {
   std::string why;
-  if (!Bridge().openJobs(CurrentUser(), r.printer, jobs, why)) return Unknown(StatusOf(r), why);
-  const std::set<std::string> named = records.NamedJobs();
-  for (const cups::JobIdentity& job : jobs)
-    if (job.created >= r.created && job.created <= r.created + kMakingSeconds && !named.count(job.uuid))
-      Bridge().cancel(CurrentUser(), job.id, why);
+  if (Bridge().cancel(CurrentUser(), job, why)) return true;
+  const DWORD error = GetLastError();
+  if (job != r.job) {  // one the record does not name yet: known by its uuid
+    left = Unknown(StatusOf(r), why, error);
+    return error == ERROR_NOT_FOUND;
+  }
+  left = Look(records, r);
+  if (left.state != HandOver::Held && left.state != HandOver::Printing) return true;
+  left = Unknown(left, why, error);
+  return false;
+}
+
+// A record that says a job is being made at the target, with none named
+// yet: the attempt that made it ended before it learnt its id (an answer
+// lost, a run that ended). The job made with the record's uuid, if the
+// print service has one, is withdrawn; then nothing is at the target.
+HandOverStatus LookAtMaking(Records& records, const HandOverRecord& r) {
+  if (!r.uuid.empty()) {
+    std::vector<cups::JobIdentity> jobs;
+    std::string why;
+    if (!Bridge().openJobs(CurrentUser(), r.printer, jobs, why)) return Unknown(StatusOf(r), why, GetLastError());
+    for (const cups::JobIdentity& job : jobs) {
+      HandOverStatus left;
+      if (job.uuid == r.uuid && !CancelAtTarget(records, r, job.id, left)) return left;
+    }
+  }
   return StatusOf(records.Update([&](HandOverRecord& kept) {
     if (kept.job != 0 || kept.stage != HandOverStage::Created) return false;
     kept.stage = HandOverStage::Failed;
@@ -351,7 +362,7 @@ HandOverStatus Look(Records& records, const HandOverRecord& r) {
   std::string why;
   if (!Bridge().look(CurrentUser(), r.job, now, why)) {
     if (GetLastError() == ERROR_NOT_FOUND) return Forgotten(records, r, why);
-    return Unknown(status, why);
+    return Unknown(status, why, GetLastError());
   }
   const std::string forgotten =
       "the print service no longer knows job " + std::to_string(r.job) + " on " + r.printer;
@@ -386,48 +397,41 @@ HandOverStatus Release(Records& records, const HandOverRecord& r) {
   if (r.job == 0 && r.stage == HandOverStage::Created) return LookAtMaking(records, r);
   HandOverStatus status = Look(records, r);
   if (status.state != HandOver::Held) return status;
-  std::string why;
   if (!status.whole || r.cancelled) {
-    Bridge().cancel(CurrentUser(), r.job, why);
+    HandOverStatus left;
+    if (!CancelAtTarget(records, r, r.job, left)) return left;
     return Gone(records, r.job,
                 r.cancelled ? "the job was cancelled"
                             : "the document did not reach the printer " + r.printer + " whole");
   }
+  std::string why;
   if (!Bridge().release(CurrentUser(), r.job, why)) {
+    const DWORD error = GetLastError();
     status = Look(records, r);  // a cancel may have come first
-    return status.state == HandOver::Held ? Unknown(status, why) : status;
+    return status.state == HandOver::Held ? Unknown(status, why, error) : status;
   }
   return Keep(records, r.job, [](HandOverRecord& kept) { kept.stage = HandOverStage::Released; });
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Takes `step` again while its status says that the print service cannot be
-// asked now (out_of_reach.h); its last status.
+// Takes `step` again while the print service is out of reach
+// (out_of_reach.h); its last status.
 template <class Step>
-HandOverStatus WhileUnknown(Step&& step) {
+HandOverStatus WhileOutOfReach(Step&& step) {
   HandOverStatus status;
   try {
     cups::WhileOutOfReach([&] {
       status = step();
-      if (status.state == HandOver::Unknown && !status.forgotten) throw cups::CupsError(ERROR_NOT_READY, status.reason);
+      if (status.outOfReach) throw cups::CupsError(ERROR_NOT_READY, status.reason);
     });
   } catch (const cups::CupsError&) {
   }
   return status;
 }
 
-// What of an attempt at the hand-over reached the print service before it
-// went away (a job made there, its document not whole) is withdrawn once it
-// is back; false when it did not come back in time.
-bool WithdrawUnfinished(Records& records) {
+// The step of the record as it stands: whatever it is at, it is taken on.
+HandOverStatus Settle(Records& records) {
   const std::optional<HandOverRecord> r = records.Read();
-  if (!r || r->job == 0 || r->stage != HandOverStage::Created) return true;
-  const HandOverStatus status = WhileUnknown([&] { return Look(records, *r); });
-  if (status.state == HandOver::Unknown && !status.forgotten) return false;
-  std::string why;
-  if (status.state == HandOver::Held) Bridge().cancel(CurrentUser(), r->job, why);
-  return true;
+  return r ? Release(records, *r) : HandOverStatus{};
 }
 
 template <class Work>
@@ -436,32 +440,41 @@ HandOverStatus Guarded(const std::string& key, Work&& work) {
   try {
     return work();
   } catch (const std::exception& e) {
-    return Unknown({}, e.what());
+    return Unknown({}, e.what(), ERROR_GEN_FAILURE);
   }
 }
 
-// One attempt at the hand-over: the job made held at the target and named
-// in the record, its document sent whole and recorded so. False with the
-// last error, `cancelled` when a cancel came, and why in `why`.
-bool SubmitHeld(Records& records, const cups::JobSettings& settings, int fd, bool& cancelled, int& job,
-                std::string& why) {
+// A new job-uuid ("urn:uuid:…"), which names the target's job before the
+// print service has given it an id.
+std::string NewJobUuid() {
+  GUID guid{};
+  if (CoCreateGuid(&guid) != S_OK) spooler::Fail(ERROR_GEN_FAILURE, "no job-uuid can be made");
+  char text[64];
+  std::snprintf(text, sizeof text, "urn:uuid:%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
+                guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+  return text;
+}
+
+// One attempt at the hand-over: the job made held at the target with a new
+// uuid, named in the record first by it and then by its id, its document
+// sent whole and recorded so. Throws CupsError: ERROR_PRINT_CANCELLED when
+// a cancel came.
+void SubmitHeld(Records& records, cups::JobSettings settings, int fd) {
+  settings.uuid = NewJobUuid();
+  bool cancelled = false;
   records.Update([&](HandOverRecord& r) {
     cancelled = r.cancelled;
-    r = HandOverRecord{settings.printer, 0, HandOverStage::Created, cancelled, {}, {}, std::time(nullptr)};
+    r = HandOverRecord{settings.printer, 0, HandOverStage::Created, cancelled, {}, settings.uuid, 0};
     return !cancelled;
   });
-  if (cancelled) {
-    why = "the job was cancelled";
-    SetLastError(ERROR_PRINT_CANCELLED);
-    return false;
-  }
-  const cups::Bridge& bridge = Bridge();
+  if (cancelled) throw cups::CupsError(ERROR_PRINT_CANCELLED, "the job was cancelled");
+  std::string why;
   const auto named = [&](const cups::JobIdentity& made) {
     try {
       records.Update([&](HandOverRecord& r) {
         cancelled = r.cancelled;
         r.job = made.id;
-        r.uuid = made.uuid;
         r.created = made.created;
         return true;
       });
@@ -471,13 +484,29 @@ bool SubmitHeld(Records& records, const cups::JobSettings& settings, int fd, boo
     }
     return !cancelled;
   };
-  if (!bridge.submit(settings, fd, true, named, job, why)) return false;
+  int job = 0;
+  if (!Bridge().submit(settings, fd, true, named, job, why)) {
+    const DWORD error = GetLastError();
+    throw cups::CupsError(cancelled ? ERROR_PRINT_CANCELLED : error, cancelled ? "the job was cancelled" : why);
+  }
   records.Update([&](HandOverRecord& r) {
     if (r.job != job || r.stage != HandOverStage::Created) return false;
     r.stage = HandOverStage::HandedOver;
     return true;
   });
-  return true;
+}
+
+// What an attempt left at the print service (a job made there, its
+// document not whole) is withdrawn before anything else goes there: a
+// retry never leaves a job behind, nor makes a second beside one. Throws
+// CupsError when it cannot be withdrawn now.
+void WithdrawUnfinished(Records& records) {
+  const std::optional<HandOverRecord> r = records.Read();
+  if (!r || r->stage != HandOverStage::Created) return;
+  const HandOverStatus status = Release(records, *r);  // never let go: not whole
+  if (status.state == HandOver::Unknown && !status.forgotten)
+    throw cups::CupsError(status.outOfReach ? ERROR_NOT_READY : ERROR_GEN_FAILURE,
+                          "what reached the printer " + r->printer + " cannot be withdrawn: " + status.reason);
 }
 
 // The job is made at the target held and named in the record before its
@@ -492,36 +521,36 @@ bool HandOverDocument(const std::string& key, const cups::JobSettings& settings,
     spooler::Fail(status.state == HandOver::NotPrinted ? ERROR_PRINT_CANCELLED : ERROR_NOT_READY, status.reason);
   };
   if (const std::optional<HandOverRecord> before = records.Read()) {
-    HandOverStatus status = Look(records, *before);
-    if (status.state == HandOver::Held) status = Release(records, *records.Read());
+    HandOverStatus status = WhileOutOfReach([&] { return Look(records, *before); });
+    if (status.state == HandOver::Held) status = WhileOutOfReach([&] { return Settle(records); });
     if (status.state != HandOver::None && status.state != HandOver::NotPrinted) return settled(status);
     if (before->cancelled) spooler::Fail(ERROR_PRINT_CANCELLED, "the job was cancelled");
   }
-  // A print service that goes away while the document goes there (a
-  // restart) costs the job nothing: once it is back, what reached it is
-  // withdrawn and the document goes again, for as long as a call of the
-  // print service waits for it (a print service that breaks off every
-  // attempt is not tried for ever).
-  const Clock::time_point giveUp = Clock::now() + cups::LongestOutOfReach();
-  for (;;) {
-    bool cancelled = false;
-    int job = 0;
-    std::string why;
-    if (SubmitHeld(records, settings, fd, cancelled, job, why))
-      return settled(WhileUnknown([&] { return Release(records, *records.Read()); }));
-    const DWORD error = cancelled ? ERROR_PRINT_CANCELLED : GetLastError();
-    if (!cancelled && cups::OutOfReach(cups::CupsError(error, why)) && Clock::now() < giveUp &&
-        WithdrawUnfinished(records))
-      continue;
-    // Withdrawn by the print service's module: nothing of it is there.
-    records.Update([&](HandOverRecord& r) {
-      if (r.stage != HandOverStage::Created) return false;
-      r.stage = HandOverStage::Failed;
-      r.reason = why;
-      return true;
+  // A print service that does not answer while the document goes there (a
+  // restart, a frozen scheduler) costs the job nothing while it is waited
+  // for: once it answers, what of the attempt reached it is withdrawn and
+  // the document goes again. A refusal fails the job at once.
+  try {
+    cups::WhileOutOfReach([&] {
+      WithdrawUnfinished(records);
+      SubmitHeld(records, settings, fd);
     });
-    spooler::Fail(error, why);
+  } catch (const cups::CupsError& e) {
+    // What the last attempt left there, if the print service lets it be
+    // withdrawn now; else the record names it, and the job's next run
+    // withdraws it.
+    try {
+      WithdrawUnfinished(records);
+      records.Update([&](HandOverRecord& r) {
+        if (r.stage != HandOverStage::Failed) return false;
+        r.reason = e.what();
+        return true;
+      });
+    } catch (const cups::CupsError&) {
+    }
+    spooler::Fail(e.Code(), e.what());
   }
+  return settled(WhileOutOfReach([&] { return Settle(records); }));
 }
 
 }  // namespace
@@ -555,8 +584,7 @@ HandOverStatus LookAtHandOver(const std::string& key) {
 HandOverStatus ReleaseHandOver(const std::string& key) {
   return Guarded(key, [&] {
     Records records(key);
-    auto record = records.Read();
-    return record ? Release(records, *record) : HandOverStatus{};
+    return WhileOutOfReach([&] { return Settle(records); });
   });
 }
 
@@ -564,14 +592,16 @@ HandOverStatus CancelHandOver(const std::string& key) {
   return Guarded(key, [&] {
     Records records(key);
     // From here on nothing of this attempt is released.
-    const HandOverRecord record = records.Update([](HandOverRecord& r) { return !std::exchange(r.cancelled, true); });
-    HandOverStatus status = Look(records, record);
-    if (record.job == 0 || (status.state != HandOver::Held && status.state != HandOver::Printing)) return status;
-    std::string why;
-    if (Bridge().cancel(CurrentUser(), record.job, why)) return Gone(records, record.job, "the job was cancelled");
-    // It may have ended meanwhile: completed, it printed.
-    status = Look(records, record);
-    return status.state == HandOver::Held || status.state == HandOver::Printing ? Unknown(status, why) : status;
+    records.Update([](HandOverRecord& r) { return !std::exchange(r.cancelled, true); });
+    // A cancel that cannot reach the print service is made once it is back.
+    return WhileOutOfReach([&] {
+      const HandOverRecord record = records.Read().value_or(HandOverRecord{});
+      HandOverStatus status = Look(records, record);
+      if (record.job == 0 || (status.state != HandOver::Held && status.state != HandOver::Printing)) return status;
+      // It may have ended meanwhile: completed, it printed.
+      if (!CancelAtTarget(records, record, record.job, status)) return status;
+      return status.state == HandOver::Completed ? status : Gone(records, record.job, "the job was cancelled");
+    });
   });
 }
 
@@ -618,42 +648,6 @@ int LockIncomingJobRun(const std::string& key) {
   return fd;
 }
 
-void KeepRunEnd(const std::string& key, const RunEnd& end) {
-  if (!IsKey(key)) spooler::Fail(ERROR_INVALID_PARAMETER, "\"" + key + "\" names no job");
-  const std::string folder = RecordFolder();
-  FolderLock lock(folder);
-  WriteWhole(folder + "/" + key + kRunEndSuffix, lock.fd(), FormatRunEnd(end));
-}
-
-std::optional<RunEnd> TakeRunEnd(const std::string& key) {
-  if (!IsKey(key)) return std::nullopt;
-  const std::string folder = RecordFolder(), path = folder + "/" + key + kRunEndSuffix;
-  FolderLock lock(folder);
-  const auto text = platform::ReadRegularFile(path.c_str(), kMostRunEndBytes);
-  if (!text) {
-    if (errno == ENOENT) return std::nullopt;
-    FailFromErrno("cannot read " + path);
-  }
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) FailFromErrno("cannot remove " + path);
-  return ParseRunEnd(*text);
-}
-
-std::vector<std::string> RunEndsLeft() {
-  std::vector<std::string> keys;
-  try {
-    const std::string folder = RecordFolder();
-    FolderLock lock(folder);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return keys;
-    while (const dirent* entry = ::readdir(dir))
-      if (std::string key = RunFileKey(entry->d_name, kRunEndSuffix); !key.empty()) keys.push_back(std::move(key));
-    ::closedir(dir);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-  }
-  return keys;
-}
-
 void BeginHandOverAttempt(const std::string& key) {
   Guarded(key, [&] {
     Records records(key);
@@ -663,18 +657,20 @@ void BeginHandOverAttempt(const std::string& key) {
   });
 }
 
-bool HandOverPdf(const std::string& key, const cups::JobSettings& settings, int fd) {
+bool HandOverPdf(const std::string& key, const cups::JobSettings& settings, int fd, std::string& why) {
   try {
     return HandOverDocument(key, settings, fd);
   } catch (const spooler::SpoolerError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    why = e.what();
     SetLastError(e.code());
   } catch (const std::bad_alloc&) {
+    why = "out of memory";
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    why = e.what();
     SetLastError(ERROR_GEN_FAILURE);
   }
+  std::fprintf(stderr, "%s\n", why.c_str());
   return false;
 }
 

@@ -24,10 +24,10 @@ void ReportUnreachable(const std::string& why) {
   if (!said.exchange(true)) std::fprintf(stderr, "the print service's printers are unavailable: %s\n", why.c_str());
 }
 
-// A print service out of reach is asked again for a while (a restart
+// A print service out of reach is waited for (out_of_reach.h: a restart
 // costs nothing) where nobody waits for the answer: in a process that
-// prints for one of its jobs, which the print service runs again anyway.
-// Elsewhere a person waits, and learns it at once.
+// prints for one of its jobs. Elsewhere a person waits, and learns it at
+// once.
 template <class Call>
 bool AskPrintService(Call&& call) {
   if (IncomingJob().empty()) return call();
@@ -62,10 +62,11 @@ std::optional<Destination> Printer(const std::string& name) {
   const cups::Bridge* bridge = LoadedBridge();
   std::optional<Destination> printer;
   std::string why;
+  // A printer it has none of is no failure; anything else is said as it is.
   if (bridge != nullptr && !AskPrintService([&] { return bridge->find(name, printer, why); })) {
-    ReportUnreachable(why);
-    if (GetLastError() == ERROR_NOT_READY) spooler::Fail(ERROR_NOT_READY, why);
-    return std::nullopt;
+    const DWORD error = GetLastError();
+    if (cups::OutOfReach(error)) ReportUnreachable(why);
+    spooler::Fail(error, why);
   }
   return printer;
 }
@@ -80,8 +81,8 @@ DeviceDescription Device(const std::string& name) {
   return device;
 }
 
-bool PrintPdf(const cups::JobSettings& settings, int fd) {
-  if (const std::string key = IncomingJob(); !key.empty()) return HandOverPdf(key, settings, fd);
+bool PrintPdf(const cups::JobSettings& settings, int fd, std::string& why) {
+  if (const std::string key = IncomingJob(); !key.empty()) return HandOverPdf(key, settings, fd, why);
   const cups::Bridge* bridge = LoadedBridge();
   if (bridge == nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -89,7 +90,6 @@ bool PrintPdf(const cups::JobSettings& settings, int fd) {
   }
   int id = 0;
   cups::JobOutcome outcome;
-  std::string why;
   if (bridge->submit(settings, fd, false, {}, id, why) && bridge->follow(settings.user, id, outcome, why)) {
     if (outcome.end == cups::JobEnd::Completed) return true;
     const std::string message = outcome.message.empty() ? "" : ": " + outcome.message;

@@ -56,11 +56,19 @@ class PrintServiceTargetImpl : public PrintTarget {
 
   bool End(int) override {
     cups::JobSettings settings;
+    refusal_.clear();
     // The document is made: its printer's device is waited for while the
     // print service is out of reach.
     const bool ready = spooler::Guard<bool>(false, [&] {
+      DeviceDescription device;
+      try {
+        device = print_service::Device(printer_);
+      } catch (const spooler::SpoolerError& e) {
+        refusal_ = e.what();
+        throw;
+      }
       // The page the DC drew on: its paper (portrait), turn and resolution.
-      const PageGeometry page = ComputePageGeometry(print_service::Device(printer_), devMode_);
+      const PageGeometry page = ComputePageGeometry(device, devMode_);
       settings.printer = printer_;
       settings.title = title_;
       settings.user = CurrentUser();
@@ -71,7 +79,7 @@ class PrintServiceTargetImpl : public PrintTarget {
       settings.dpi = page.dpiX;
       return true;
     });
-    const bool printed = ready && print_service::PrintPdf(settings, fd_);
+    const bool printed = ready && print_service::PrintPdf(settings, fd_, refusal_);
     const win::DWORD error = win::GetLastError();
     Abort();
     win::SetLastError(error);
@@ -84,8 +92,11 @@ class PrintServiceTargetImpl : public PrintTarget {
     fd_ = -1;
   }
 
+  std::string Refusal() const override { return refusal_; }
+
  private:
   std::string printer_;
+  std::string refusal_;
   std::string title_;
   win::DEVMODEA devMode_{};
   int fd_ = -1;

@@ -81,8 +81,8 @@ std::optional<PrinterRecord> LoadRegistryPrinter(const std::string& name) {
   return p;
 }
 
-// The printer of a name; throws SpoolerError(ERROR_NOT_READY) when only the
-// print service could say, and cannot be reached.
+// The printer of a name; throws SpoolerError when only the print service
+// could say, and cannot be asked (ERROR_NOT_READY: out of reach) or refuses.
 std::optional<PrinterRecord> FindPrinter(const std::string& name) {
   if (!IsPrinterName(name)) return std::nullopt;
   if (auto printer = LoadRegistryPrinter(name)) return printer;

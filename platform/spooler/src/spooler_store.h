@@ -53,8 +53,8 @@ struct PrinterRecord {
 // (case-insensitive); none when only the print service could say and it
 // cannot be reached.
 std::optional<PrinterRecord> LoadPrinter(const std::string& name);
-// ERROR_INVALID_PRINTER_NAME, or ERROR_NOT_READY when only the print service
-// could say and cannot be reached.
+// ERROR_INVALID_PRINTER_NAME, or the print service's failure when only it
+// could say (ERROR_NOT_READY: it cannot be reached).
 PrinterRecord RequirePrinter(const std::string& name);
 // The registry's printers only: the print service's are changed there
 // (ERROR_ACCESS_DENIED).

@@ -68,30 +68,4 @@ TEST(HandOverRecord, RefusesWhatIsNoRecord) {
   for (const std::string& text : texts) EXPECT_FALSE(ParseHandOverRecord(text).has_value()) << text;
 }
 
-// The end a run leaves for the next: read back as written, a reason kept on
-// its one line, and anything else refused.
-TEST(RunEnd, ReadsBackWhatWasWrittenAndRefusesTheRest) {
-  using platform::print_service::FormatRunEnd;
-  using platform::print_service::ParseRunEnd;
-  using platform::print_service::RunEnd;
-  const struct {
-    RunEnd end;
-    std::string reason;  // as read back
-  } cases[] = {
-      {{true, {}}, ""},
-      {{false, "The job ran longer than the job-time limit"}, "The job ran longer than the job-time limit"},
-      {{false, "two\nlines"}, "two lines"},
-      {{false, std::string(5000, 'x')}, std::string(platform::print_service::kMostRunEndBytes - 16, 'x')},
-  };
-  for (const auto& c : cases) {
-    const auto read = ParseRunEnd(FormatRunEnd(c.end));
-    ASSERT_TRUE(read.has_value()) << c.reason;
-    EXPECT_EQ(read->printed, c.end.printed);
-    EXPECT_EQ(read->reason, c.reason);
-  }
-  for (const std::string& text : std::initializer_list<std::string>{"", "printed", "printed\nmore\n", "failed\n", "failed\na\nb\n", "done\n",
-                                 "failed\n" + std::string(3000, 'x') + "\n", std::string("failed\nnul \0 tab\t\n", 18)})
-    EXPECT_FALSE(ParseRunEnd(text).has_value()) << text;
-}
-
 }  // namespace

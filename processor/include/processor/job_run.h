@@ -77,8 +77,9 @@ void CancelSpoolerJob(RunState& run);
 void TargetDocumentStopped(RunState& run, uint32_t error);
 
 // Why a document could not be printed on the target printer, by the error
-// that stopped it.
-std::string TargetDocumentFailure(const std::string& printer, uint32_t error);
+// that stopped it and the printer's own words on it (`refusal`, empty when
+// it gave none).
+std::string TargetDocumentFailure(const std::string& printer, uint32_t error, const std::string& refusal = {});
 
 // The whole run: the program's exit code.
 int RunPrintJobProcessor(const std::vector<std::string>& arguments);

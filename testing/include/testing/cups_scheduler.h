@@ -9,11 +9,16 @@
 // The scheduler listens on a loopback port of its own (the socket is made here
 // and handed over, so it takes requests at once) and on a local socket, where
 // it knows a client's user by the socket's credentials (Socket(): `lp -h`
-// there sends the jobs of a queue whose policy is "authenticated", which it
-// has as CUPS ships it; over the port they are refused), and keeps everything in a
-// temporary folder: configuration, spool, logs, and the backends under test
-// (BackendFolder(); its other folders are the system's filters and drivers).
-// While the object lives, CUPS_SERVER names it and HOME is a private folder
+// there sends the jobs of a queue whose policy is "authenticated"; over the
+// port they are refused), and keeps everything in a temporary folder:
+// configuration, spool, logs, and the backends under test (BackendFolder();
+// its other folders are the system's filters and drivers). Its policies are
+// the stock ones of a computer's scheduler ("default" and "authenticated"):
+// a job's private values and operations are its owner's and the
+// administrators', whom it knows on the local socket (as the fixture's
+// changes of queues are made) or, in a new process, by the certificate
+// CUPS_STATEDIR names.
+// While the object lives, CUPS_SERVER and CUPS_STATEDIR name it and HOME is a private folder
 // (a user's lpoptions would change what clients see); both are put back
 // afterwards and the scheduler is stopped. It works as root (filters run as
 // "lp", backends installed as root's own run as root) and as a plain user
@@ -70,6 +75,9 @@ class CupsScheduler {
   // Stops the scheduler as its service would (SIGTERM) and starts it again
   // on the same folder and port: it runs the jobs it was running again.
   void Restart();
+  // Restarts it refusing requests larger than `size` (cupsd.conf's
+  // MaxRequestSize: "64k", say) as too large.
+  void LimitRequests(const std::string& size);
   // The same in two steps: stopped, it is out of its clients' reach until
   // it is started again.
   void Shutdown();
@@ -89,6 +97,8 @@ class CupsScheduler {
   void StartQueue(const std::string& queue) const;
   // Makes a queue refuse new jobs with a reason, as `cupsreject -r` does.
   void RejectJobs(const std::string& queue, const std::string& reason) const;
+  // Removes a queue, as `lpadmin -x` does.
+  void DeleteQueue(const std::string& queue) const;
 
   // Puts a backend program into the scheduler's backend folder as `scheme`:
   // mode 0700 when `asRoot` and the scheduler runs as root (it then runs

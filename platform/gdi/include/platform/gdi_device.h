@@ -114,4 +114,9 @@ win::DWORD PrintDocumentError(win::HDC dc);
 // file); empty otherwise.
 std::string PrintedDocumentPlace(win::HDC dc);
 
+// Why a printer DC's target refused its last document, after an EndDoc that
+// failed, in the target's own words and with the step it refused (the
+// print service's answer); empty when it gave none.
+std::string PrintDocumentRefusal(win::HDC dc);
+
 }  // namespace platform

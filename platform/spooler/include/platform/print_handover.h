@@ -48,20 +48,23 @@ struct HandOverStatus {
   bool whole = false;     // Held: its document is whole, ready to be released
   bool heldThere = false;  // Printing: the job is held at the target (by its user)
   bool forgotten = false;  // Unknown: the print service no longer knows the job, for good
+  bool outOfReach = false;  // Unknown: the print service could not be asked (out_of_reach.h)
 };
 
-// How the incoming job's hand-over stands (asks the print service while
-// its job has not ended).
+// How the incoming job's hand-over stands (asks the print service once
+// while its job has not ended).
 HandOverStatus LookAtHandOver(const std::string& key);
 
 // Lets go a document held for the hand-over once it is whole there (a
-// document not whole there is withdrawn), unless a cancel came. A job we
-// let go once is never released again: a hold on it is its user's.
+// document not whole there is withdrawn), unless a cancel came; a print
+// service out of reach is waited for (out_of_reach.h). A job we let go
+// once is never released again: a hold on it is its user's.
 HandOverStatus ReleaseHandOver(const std::string& key);
 
 // A cancel of the incoming job: a document not yet released is never
-// released, and the target's job is cancelled unless it completed. The
-// status afterwards (Completed: it had printed, the cancel came too late).
+// released, and the target's job is cancelled unless it completed; a
+// print service out of reach is waited for. The status afterwards
+// (Completed: it had printed, the cancel came too late).
 HandOverStatus CancelHandOver(const std::string& key);
 
 // The incoming jobs of the current user whose document we let go and whose
@@ -74,25 +77,11 @@ std::vector<std::string> ReleasedHandOvers();
 int LockHandOverFollower();
 
 // A run of an incoming job that let its queue go on with other jobs while
-// its document renders stays the job's one run until it ends, and leaves
-// the job's end to the run that the print service starts when it lets the
-// job go on.
+// its document renders stays the job's one run until it ends.
 //
 // The lock of a run of the incoming job: a descriptor to keep while the run
 // works on it, -1 when another run of it holds it.
 int LockIncomingJobRun(const std::string& key);
-
-struct RunEnd {
-  bool printed = false;
-  std::string reason;  // why not
-};
-// Keeps the end of a run for the job's next run.
-void KeepRunEnd(const std::string& key, const RunEnd& end);
-// The end an earlier run kept, taken from the records; nullopt for none.
-std::optional<RunEnd> TakeRunEnd(const std::string& key);
-// The incoming jobs of the current user with an end kept for their next
-// run, which has not taken it yet.
-std::vector<std::string> RunEndsLeft();
 
 // Another attempt at the incoming job begins (the print service runs it
 // again): a cancel of an earlier attempt no longer counts.

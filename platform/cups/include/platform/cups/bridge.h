@@ -33,7 +33,7 @@ struct Bridge {
                    std::string& why);
 };
 
-constexpr unsigned kBridgeVersion = 4;
+constexpr unsigned kBridgeVersion = 5;
 inline constexpr char kBridgeLibraryFile[] = "libSparloCups.so";
 inline constexpr char kBridgeExport[] = "SparloCupsBridge";
 

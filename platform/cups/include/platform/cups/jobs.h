@@ -16,6 +16,7 @@ struct JobSettings {
   bool landscape = false;
   int copies = 1;
   int dpi = 0;             // the resolution the pages were made for; 0: the destination's default
+  std::string uuid;        // the job-uuid it is made with ("urn:uuid:…"); empty: the print service's own
 };
 
 enum class JobEnd { Completed, Cancelled, Aborted };
@@ -40,15 +41,15 @@ using JobCreated = std::function<bool(const JobIdentity&)>;
 
 // Submits the PDF document that `fd` holds (read from its start, the file
 // position untouched) as one job, unscaled on the paper asked for; its id.
-// A job submitted `held` waits whole in the queue until ReleaseJob. A
-// scheduler out of reach is asked again for a while (out_of_reach.h) until
-// the job exists. Throws CupsError when the scheduler stays out of reach or
-// refuses the job (a job it created is withdrawn and purged).
+// A job submitted `held` waits whole in the queue until ReleaseJob. One
+// attempt: throws CupsError (out_of_reach.h) when the scheduler does not
+// answer or refuses a step; a job it made is withdrawn and purged then,
+// unless it could not be asked (the job then has the settings' uuid, by
+// which a retry learns of it).
 int SubmitPdf(const JobSettings& settings, int fd, bool held = false, const JobCreated& created = {});
 
 // Lets a held job print, asked by `user` (empty: the thread's requesting
-// user); a scheduler out of reach is asked again for a while. Throws
-// CupsError.
+// user). Throws CupsError.
 void ReleaseJob(int id, const std::string& user = {});
 
 // Where a job stands at one look: held, waiting or printing, or ended.
@@ -66,36 +67,18 @@ JobStatus LookAtJob(int id);
 
 // Follows a job until it is completed, cancelled or aborted (a job whose
 // filters failed stays "stopped" and counts as aborted); an aborted job is
-// purged, so that nothing of it is printed again. Throws CupsError when the
-// scheduler stays out of reach or no longer knows the job.
+// purged, so that nothing of it is printed again. A scheduler out of reach
+// is waited for (out_of_reach.h). Throws CupsError when it stays out of
+// reach or no longer knows the job.
 JobOutcome FollowJob(int id);
-
-// Whether `user` may change a job (hold, release or cancel it): asked by
-// setting one of its attributes to the value it has. Throws CupsError
-// when the scheduler cannot be asked.
-bool MayChangeJob(int id, const std::string& user);
 
 // Cancels a job, asked by `user` (empty: the thread's requesting user).
 // Throws CupsError.
 void CancelJob(int id, const std::string& user = {});
 
-// Gives a job that has not ended (no backend runs for it: a held job) the
-// word on it that `lpstat` shows, as its backend's last message would,
-// asked by `user`. Throws CupsError.
-void SayOfJob(int id, const std::string& user, const std::string& message);
-
-// The jobs of the requesting user at a printer that have not ended.
-std::vector<JobIdentity> OpenJobsAt(const std::string& printer);
-
-// The jobs other than `except` that wait at a printer to be printed
-// (pending: neither held nor printing), as `user` sees them. Throws
+// The jobs of the requesting user at a printer that have not ended. Throws
 // CupsError.
-struct WaitingJob {
-  int id = 0;
-  std::string uuid;
-  bool usersOwn = false;  // `user`'s (one whose user the scheduler keeps from `user` is another's)
-};
-std::vector<WaitingJob> JobsWaitingAt(const std::string& printer, int except, const std::string& user);
+std::vector<JobIdentity> OpenJobsAt(const std::string& printer);
 
 // A printer as a look at it finds it: whether it prints, holds its jobs
 // (stopped) or refuses new ones, with what it says.

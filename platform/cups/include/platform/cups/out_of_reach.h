@@ -1,8 +1,16 @@
-// A print service out of reach (its scheduler stopped, restarting or
-// overloaded) is asked again for a while before a call gives up: a short
-// outage costs a job nothing. The user's follower of hand-overs waits so for
-// its bookings, a document's hand-over for its target printer, a job that
-// rendered apart from its queue for the queue.
+// The wait for a print service out of reach, which every call of a job's
+// road to it takes (looking up printers and devices, making, sending,
+// ending, following, releasing and cancelling jobs): the call is asked
+// again, with a pause between tries, for as long as the process's one wait
+// for the outage lasts (print_service_outage.h), so that a short outage
+// costs a job nothing. What fails a call falls in one of three kinds:
+//   - out of reach: the print service did not answer (a refused, reset or
+//     timed-out connection, a scheduler that does not answer or says it is
+//     unavailable): ERROR_NOT_READY, waited for;
+//   - not found: it has no such printer or job (ERROR_INVALID_PRINTER_NAME,
+//     ERROR_NOT_FOUND), said so at once;
+//   - refused: it answered no to the step (any other code, with its own
+//     words), said so at once, never asked again.
 #pragma once
 #include <algorithm>
 #include <chrono>
@@ -11,65 +19,56 @@
 
 #include "platform/cups/cups_error.h"
 #include "platform/errors.h"
-#include "platform/platform_settings.h"
 #include "platform/print_service_outage.h"
 
 namespace platform::cups {
 
-// How long a call waits for the print service:
-// HKLM\SOFTWARE\Tovik\Platform "PrintServiceWaitTime" (REG_DWORD, seconds;
-// five minutes when not set), read once a process.
-inline std::chrono::steady_clock::duration LongestOutOfReach() {
-  static const std::chrono::seconds longest(PlatformNumber("PrintServiceWaitTime").value_or(300));
-  return longest;
-}
-
-// Whether an error says that the print service cannot be reached now (it
-// did not answer, or broke the connection), not that it refused.
-inline bool OutOfReach(const CupsError& error) {
-  return error.Code() == win::ERROR_NOT_READY || error.Code() == win::ERROR_GEN_FAILURE;
-}
+inline bool OutOfReach(win::DWORD code) { return code == win::ERROR_NOT_READY; }
+inline bool OutOfReach(const CupsError& error) { return OutOfReach(error.Code()); }
 
 // Calls `call` until it ends without an error that says the print service
-// is out of reach, asking again less often each time (from 50 ms up to 2 s),
-// for at most `longest` from the first finding of this outage in this
-// process (print_service_outage.h); then that error is thrown.
+// is out of reach, pausing between tries (from 50 ms up to 2 s), until the
+// wait for this outage is over; then that error is thrown. Any other
+// error is thrown at once.
 template <class Call>
-auto WhileOutOfReach(Call&& call, std::chrono::steady_clock::duration longest = LongestOutOfReach()) {
-  std::chrono::milliseconds wait(50);
-  for (bool found = false;; found = true) {
+auto WhileOutOfReach(Call&& call) {
+  using print_service::Clock;
+  const print_service::WaitingCall waiting;
+  std::chrono::milliseconds pause(50);
+  for (;;) {
+    const Clock::time_point asked = Clock::now();
     try {
       if constexpr (std::is_void_v<decltype(call())>) {
         call();
-        if (found) print_service::Reached();
+        print_service::Reached();
         return;
       } else {
         auto answer = call();
-        if (found) print_service::Reached();
+        print_service::Reached();
         return answer;
       }
     } catch (const CupsError& e) {
-      if (!OutOfReach(e) || std::chrono::steady_clock::now() >= print_service::OutOfReachUntil(longest)) throw;
+      if (!OutOfReach(e)) {
+        print_service::Reached();  // it answered
+        throw;
+      }
+      const Clock::time_point until = print_service::OutOfReachUntil(asked);
+      if (Clock::now() >= until) throw;
+      std::this_thread::sleep_for(std::min<Clock::duration>(pause, until - Clock::now()));
     }
-    std::this_thread::sleep_for(wait);
-    wait = std::min<std::chrono::milliseconds>(wait * 2, std::chrono::seconds(2));
+    pause = std::min<std::chrono::milliseconds>(pause * 2, std::chrono::seconds(2));
   }
 }
 
 // The same for a call that says how it went by its result and the last
-// error, as the print service's module answers (bridge.h): asked again
-// while that error says the print service is out of reach.
+// error, as the print service's module answers (bridge.h).
 template <class Call>
-bool WhileOutOfReachSaid(Call&& call, std::chrono::steady_clock::duration longest = LongestOutOfReach()) {
+bool WhileOutOfReachSaid(Call&& call) {
   try {
-    return WhileOutOfReach(
-        [&] {
-          if (call()) return true;
-          const CupsError error(win::GetLastError(), "out of reach");
-          if (OutOfReach(error)) throw error;
-          return false;
-        },
-        longest);
+    WhileOutOfReach([&] {
+      if (!call()) throw CupsError(win::GetLastError(), "");
+    });
+    return true;
   } catch (const CupsError& e) {
     win::SetLastError(e.Code());
     return false;

@@ -27,12 +27,12 @@ struct QueueJob {
 };
 
 // The jobs of the queue that have not ended.
-std::vector<QueueJob> OpenJobsOfQueue(const char* queue, std::chrono::seconds patience);
+std::vector<QueueJob> OpenJobsOfQueue(const char* queue, std::chrono::milliseconds patience);
 // The job of that id; nullopt when the print service does not know it.
-std::optional<QueueJob> LookAtQueueJob(int id, std::chrono::seconds patience);
+std::optional<QueueJob> LookAtQueueJob(int id, std::chrono::milliseconds patience);
 // Lets a held job go on.
-void ReleaseQueueJob(int id, std::chrono::seconds patience);
+void ReleaseQueueJob(int id, std::chrono::milliseconds patience);
 // Cancels a job, saying why where `lpstat` shows it.
-void CancelQueueJob(int id, const std::string& message, std::chrono::seconds patience);
+void CancelQueueJob(int id, const std::string& message, std::chrono::milliseconds patience);
 
 }  // namespace platform::cups
