@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cups_road.h"
+#include "keeper_words.h"
 #include "platform/cups/cups_error.h"
 #include "platform/cups/jobs.h"
 #include "platform/errors.h"
@@ -128,17 +129,13 @@ void CancelOnSignal::Signalled() {
     why_ = why;
   }
   Cancel();
-  // The backend ended by force: the scheduler would count the job completed
-  // once this program ends. It is cancelled there first, with why, unless
-  // its document went to the target already.
+  // The backend was killed alone: the scheduler would count the job
+  // completed once this run ends. Its keeper cancels it there first, with
+  // why, unless its document went to the target already.
   if (!channel_.BackendGone() || schedulerJob <= 0) return;
   if (!incomingJob.empty() && ps::LookAtHandOver(incomingJob).released) return;
-  std::fprintf(stderr, "ERROR: the job's backend was ended before the document was handed over: nothing printed\n");
-  try {
-    platform::cups::CancelJob(schedulerJob);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "ERROR: %s\n", e.what());
-  }
+  channel_.SayLine(cups_road::word::kCancelInQueue,
+                   "the job's backend was ended before the document was handed over: nothing printed");
 }
 
 void CancelOnSignal::Cancel() {

@@ -8,9 +8,10 @@
 // (it stops, or its queue was changed) signals it the same way: the job
 // waits in the scheduler again (or the scheduler cannot be asked, as it
 // goes), and the rendering stops without cancelling anything, for the job's
-// next run to go on by what this one handed over. A backend ended by force
-// (its keeper says so) would leave the job completed in the scheduler: it
-// is cancelled there first, unless its document went to the target.
+// next run to go on by what this one handed over. A backend killed alone
+// (its keeper says so) would leave the job completed in the scheduler: the
+// keeper is asked to cancel it there first, unless its document went to the
+// target.
 #pragma once
 #include <mutex>
 #include <string>

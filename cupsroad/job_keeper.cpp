@@ -91,7 +91,7 @@ class Keeper {
   Clock::time_point killAt_{}, nextFollow_{};
   std::optional<Word> end_;
   WordReader fromBackend_{std::string{word::kCancel, word::kLeave}, std::string{word::kWaitTime}};
-  WordReader fromJob_{std::string{word::kWaitsForPort, word::kRenders}, std::string{word::kEnded}};
+  WordReader fromJob_{std::string{word::kWaitsForPort, word::kRenders}, std::string{word::kEnded, word::kCancelInQueue}};
 };
 
 void Keeper::Start(const KeptRun& who, Phase phase, bool signalled) {
@@ -156,7 +156,7 @@ void Keeper::Start(const KeptRun& who, Phase phase, bool signalled) {
   ::close(pair[1]);
   channel_ = pair[0];
   run_ = child;
-  fromJob_ = WordReader(std::string{word::kWaitsForPort, word::kRenders}, std::string{word::kEnded});
+  fromJob_ = WordReader(std::string{word::kWaitsForPort, word::kRenders}, std::string{word::kEnded, word::kCancelInQueue});
   if (terminating_) killAt_ = Clock::now() + std::chrono::seconds(kEndGraceSeconds);
 }
 
@@ -233,6 +233,14 @@ void Keeper::FromBackend(const Word& word) {
 void Keeper::FromJob(const Word& word) {
   if (word.letter == word::kEnded) {
     end_ = word;
+  } else if (word.letter == word::kCancelInQueue) {
+    // At once: the scheduler ends the job soon after its backend.
+    try {
+      platform::cups::CancelQueueJob(s_.job, platform::PrintableText(word.text, platform::kMostMessageBytes),
+                                     kFollowPatience);
+    } catch (const std::exception&) {
+      // ended there already, or out of reach
+    }
   } else if (backendHere_) {
     Send(s_.backend, std::string(1, word.letter));
   }

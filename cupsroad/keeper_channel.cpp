@@ -39,8 +39,12 @@ void KeeperChannel::Say(char letter) {
 }
 
 void KeeperChannel::SayEnd(char end, const std::string& reason) {
+  SayLine(cups_road::word::kEnded, std::string(1, end) + reason);
+}
+
+void KeeperChannel::SayLine(char letter, const std::string& text) {
   if (fd_ < 0) return;
-  const std::string word = cups_road::LineWord(cups_road::word::kEnded, std::string(1, end) + reason);
+  const std::string word = cups_road::LineWord(letter, text);
   for (std::size_t done = 0; done < word.size();) {
     const ssize_t n = ::send(fd_, word.data() + done, word.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;

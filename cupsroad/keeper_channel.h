@@ -21,6 +21,8 @@ class KeeperChannel {
 
   bool Present() const { return fd_ >= 0; }
   void Say(char letter);
+  // A line word (keeper_words.h).
+  void SayLine(char letter, const std::string& text);
   // The run's end (keeper_words.h) and why, said last.
   void SayEnd(char end, const std::string& reason);
   // Waits up to `wait` for a word (none: what is there), or until Wake().

@@ -17,6 +17,11 @@ namespace word {
 // waits for its port (an earlier job of its user renders), or renders.
 constexpr char kWaitsForPort = 'w';
 constexpr char kRenders = 'r';
+// The job program's word that its job must be cancelled in the queue (its
+// backend was killed alone, nothing went to the target: the scheduler would
+// count the job completed), a line with why; the keeper cancels it, as
+// root may whosever the job is.
+constexpr char kCancelInQueue = 'k';
 // The job program's end, a line: kEnded, one of the ends below, a reason.
 constexpr char kEnded = 'e';
 constexpr char kEndPrinted = 'P';

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   using namespace cups_road;
-  const std::string letters{word::kWaitsForPort, word::kRenders}, lines{word::kEnded};
+  const std::string letters{word::kWaitsForPort, word::kRenders}, lines{word::kEnded, word::kCancelInQueue};
   WordReader whole(letters, lines), cut(letters, lines);
   const auto all = whole.Feed(bytes);
   std::vector<Word> pieces;

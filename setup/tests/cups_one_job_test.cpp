@@ -78,6 +78,9 @@ class FolderEvents {
 
 class OneJob : public CupsRoad {
  protected:
+  void KillTheBackendWhileTheJobRenders();
+  void RenderLongBesideAnotherJob();
+
   void SetUp() override {
     CupsRoad::SetUp();
     Set("AdvUsageStat", 1);  // a row for each page too
@@ -652,8 +655,10 @@ TEST_F(OneJob, ATargetJobTheSchedulerForgotKeepsItsBookingWithItsOutcomeUnknown)
 
 // The job's backend killed while the document renders (CUPS counts a
 // backend ended by a signal as done): the job ends cancelled, saying why,
-// never "completed"; nothing printed, nothing booked.
-TEST_F(OneJobOfAUser, ABackendKilledWhileTheJobRendersNeverReportsTheJobCompleted) {
+// never "completed"; nothing printed, nothing booked. A user's job, and
+// root's (run as the print service account, which may not cancel root's job
+// in the queue: root's keeper of the run does).
+void OneJob::KillTheBackendWhileTheJobRenders() {
   const int id = Lp(document, {"-t", "Backend killed"});
   pid_t processor = 0;
   WaitUntil([&] { return (processor = ProcessRunning("PelnorRun")) > 1; }, std::chrono::milliseconds(1));
@@ -669,6 +674,12 @@ TEST_F(OneJobOfAUser, ABackendKilledWhileTheJobRendersNeverReportsTheJobComplete
   EXPECT_EQ(TargetPages(), 0);
   EXPECT_EQ(BookedRows(), Booked(0));
 }
+
+TEST_F(OneJobOfAUser, ABackendKilledWhileTheJobRendersNeverReportsTheJobCompleted) {
+  KillTheBackendWhileTheJobRenders();
+}
+
+TEST_F(OneJob, ABackendKilledWhileRootsJobRendersNeverReportsTheJobCompleted) { KillTheBackendWhileTheJobRenders(); }
 
 // A document that never ends (a PostScript loop) is bounded by the job-time
 // limit, which says so; nothing of the job is left running.
@@ -714,8 +725,9 @@ TEST_F(OneJobOfAUser, ALoopingDocumentLetsTheQueueGoAndStillEndsAtTheJobTimeLimi
 
 // A rendering that takes long (three seconds of the interpreter's time
 // before its page) lets the queue go to the job behind it, and once done
-// ends its own job as it went: both print once and are booked once.
-TEST_F(OneJobOfAUser, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
+// ends its own job as it went: both print once and are booked once. A
+// user's, and root's (its keeper, root's, lets the job go on in the queue).
+void OneJob::RenderLongBesideAnotherJob() {
   testing_support::SetRegistryNumber(win::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tovik\\Platform", "QueueHoldTime", 1);
   if (::geteuid() == 0) HandOver(root.Path(), rootOwner);
   const int first = Lp(Document("long.ps", "%!PS\n{usertime 3000 gt {exit} if} loop\n" + ThreePages().substr(4)),
@@ -738,6 +750,10 @@ TEST_F(OneJobOfAUser, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) {
             std::string::npos)
       << UserLog();
 }
+
+TEST_F(OneJobOfAUser, ALongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) { RenderLongBesideAnotherJob(); }
+
+TEST_F(OneJob, RootsLongRenderingLetsTheQueueGoAndEndsItsJobWhenDone) { RenderLongBesideAnotherJob(); }
 
 // The print service stops for a while as a rendering apart from the queue
 // ends: the document is handed over once it is back, and the job let go on
