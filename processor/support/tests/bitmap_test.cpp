@@ -13,6 +13,7 @@
 #include "platform/gdi_bitmap.h"
 #include "support/runtime_error.h"
 #include "testing/dib_section.h"
+#include "testing/machine_root_fixture.h"
 
 using namespace win;
 
@@ -20,12 +21,17 @@ namespace {
 
 RGBQUAD Rgb(BYTE red, BYTE green, BYTE blue) { return RGBQUAD{blue, green, red, 0}; }
 
+// A bitmap asks the machine's Windows version: a machine root of the test's own.
+class Bitmap : public ::testing::Test {
+  testing_support::TempMachineRoot root_;
+};
+
 }  // namespace
 
 // The first entry of the smallest brightness is black, the first of the
 // greatest white; nothing is brighter than black, so an all-black table has
 // no white entry.
-TEST(Bitmap, BlackAndWhiteAreTheFirstDarkestAndBrightestEntries) {
+TEST_F(Bitmap, BlackAndWhiteAreTheFirstDarkestAndBrightestEntries) {
   struct Case {
     const char* what;
     std::vector<RGBQUAD> table;
@@ -48,7 +54,7 @@ TEST(Bitmap, BlackAndWhiteAreTheFirstDarkestAndBrightestEntries) {
 
 // A palette section's copy holds its table: as many entries as the header
 // says it uses, or all its depth allows when it says 0.
-TEST(Bitmap, APaletteSectionsCopyHoldsItsTableAndItsBlackAndWhite) {
+TEST_F(Bitmap, APaletteSectionsCopyHoldsItsTableAndItsBlackAndWhite) {
   struct Case {
     const char* what;
     WORD bitCount;
@@ -84,7 +90,7 @@ TEST(Bitmap, APaletteSectionsCopyHoldsItsTableAndItsBlackAndWhite) {
 
 // A 32-bit bit-field section becomes a 24-bit DIB without colour table, its
 // pixels read through its masks.
-TEST(Bitmap, ABitFieldSectionBecomesTwentyFourBitPixels) {
+TEST_F(Bitmap, ABitFieldSectionBecomesTwentyFourBitPixels) {
   struct {
     BITMAPINFOHEADER header;
     DWORD masks[3];
@@ -111,7 +117,7 @@ TEST(Bitmap, ABitFieldSectionBecomesTwentyFourBitPixels) {
 
 // A device-dependent bitmap of width 3 gives 24-bit rows of 12 bytes (9
 // bytes of pixels and 3 of padding), bottom-up.
-TEST(Bitmap, ADeviceDependentBitmapGivesPaddedBottomUpRows) {
+TEST_F(Bitmap, ADeviceDependentBitmapGivesPaddedBottomUpRows) {
   const BYTE top[3][4] = {{3, 2, 1, 0}, {6, 5, 4, 0}, {9, 8, 7, 0}};  // blue, green, red, unused
   const BYTE bottom[3][4] = {{12, 11, 10, 0}, {15, 14, 13, 0}, {18, 17, 16, 0}};
   BYTE pixels[2][3][4];
@@ -130,7 +136,7 @@ TEST(Bitmap, ADeviceDependentBitmapGivesPaddedBottomUpRows) {
 
 // A conversion that fails leaves no block behind, neither the one held
 // before nor a part of the new one.
-TEST(Bitmap, AFailedConversionHoldsNoBlock) {
+TEST_F(Bitmap, AFailedConversionHoldsNoBlock) {
   HBITMAP device = CreateBitmap(3, 2, 1, 32, nullptr);
   ASSERT_NE(device, nullptr);
   const struct {
