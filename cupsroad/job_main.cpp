@@ -289,8 +289,12 @@ void StartFollower() {
 // in its log (a warning when the document waits at its target) and in the
 // user's.
 int EndByHandOver(int id, const ps::HandOverStatus& status, CancelOnSignal& cancel, const std::string& failure) {
+  // A document let go went, whatever its target did with it since (one
+  // that failed there already is the follower's to drop), unless a cancel
+  // took it back.
   const bool went = status.state == ps::HandOver::Completed ||
-                    ((status.state == ps::HandOver::Printing || status.state == ps::HandOver::Unknown) &&
+                    ((status.state == ps::HandOver::Printing || status.state == ps::HandOver::Unknown ||
+                      (status.state == ps::HandOver::NotPrinted && !cancel.Requested())) &&
                      status.released);
   if (went) {
     bool waits = false;
