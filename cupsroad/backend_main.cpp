@@ -28,16 +28,12 @@
 // from CUPS (a cancel is SIGTERM) never end this backend (CUPS would count
 // its end by a signal as the job done).
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -48,12 +44,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "authenticated_jobs.h"
 #include "cups_road.h"
 #include "job_keeper.h"
-#include "keeper_words.h"
 #include "kept_document.h"
 #include "platform/cups/job_option_text.h"
 #include "platform/linux_account.h"
