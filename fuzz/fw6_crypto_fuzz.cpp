@@ -3,6 +3,7 @@
 // only the framework's exceptions.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -14,7 +15,10 @@
 using namespace fw6;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool initialized = (InitCrypto(), true);
+  // The framework reads its settings as it starts: from a machine root in
+  // the run's folder, never from the tester's own.
+  static const bool initialized =
+      (::setenv("SPARLO_ROOT", (fuzz_scratch::Folder() + "/machine").c_str(), 1), InitCrypto(), true);
   (void)initialized;
   static const std::string base = fuzz_scratch::Folder() + "/input";
   const std::string bytes(reinterpret_cast<const char*>(data), size);

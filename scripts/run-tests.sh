@@ -45,10 +45,12 @@ build_tunables=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
 
 # What is the machine's own: its installation of the system and its print
 # service (the backends and their records, the scheduler's cache, the
-# queues). Every test keeps to folders and a print service of its own, so
-# the tests leave these as they found them, whatever runs beside them: their
-# names, kinds, sizes, times, modes and owners before the tests and after.
-machine_paths=(/var/cache/cups /usr/lib/cups/backend /etc/tovik-sparlo /etc/cups/printers.conf /etc/cups/ppd)
+# queues), and the tester's own installation and profile. Every test keeps
+# to folders and a print service of its own, so the tests leave these as
+# they found them, whatever runs beside them: their names, kinds, sizes,
+# times, modes and owners before the tests and after.
+machine_paths=(/var/cache/cups /usr/lib/cups/backend /etc/tovik-sparlo /etc/cups/printers.conf /etc/cups/ppd
+               "${XDG_DATA_HOME:-${HOME:-}/.local/share}/tovik-sparlo" "${HOME:-}/.local/share/tovik-sparlo-profile")
 machine_state() {
   local path
   for path in "${machine_paths[@]}"; do

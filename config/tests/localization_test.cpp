@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/machine_root_fixture.h"
+
 using namespace sparlo_config;
 
 namespace {
 
-TEST(Localization, EveryLanguageReadsEnglishAndIdsOutsideTheTableAreEmpty) {
+// The language comes from the machine's settings: a machine root of the
+// test's own, never the tester's.
+using Localization = testing_support::MachineRootTest;
+
+TEST_F(Localization, EveryLanguageReadsEnglishAndIdsOutsideTheTableAreEmpty) {
   EXPECT_EQ(LanguageIndexOf(7), 1);
   EXPECT_EQ(LanguageIndexOf(12), 2);
   EXPECT_EQ(LanguageIndexOf(10), 3);
