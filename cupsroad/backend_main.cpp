@@ -58,6 +58,7 @@
 #include "queue_watch.h"
 #include "renderings.h"
 #include "safe_program.h"
+#include "scheduler_messages.h"
 #include "statistics_side_files.h"
 
 using namespace cups_road;
@@ -76,16 +77,6 @@ constexpr std::chrono::seconds kPatience(5);
 // How long a run of the job that still ends (told to end, or its backend
 // killed) is waited for before this run starts.
 constexpr auto kEarlierRunWait = std::chrono::seconds(kEndGraceSeconds * 3);
-
-// The reason CUPS shows and logs for the job, printable text only.
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "ERROR: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
-  return kBackendFailed;
-}
-
-void Say(const char* level, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", level, platform::PrintableText(message, platform::kMostMessageBytes).c_str());
-}
 
 void Warn(const std::string& message) { Say("WARNING", message); }
 
@@ -182,14 +173,15 @@ int OpenRawDocument(int argc, char** argv, std::string& why) {
 
 // CUPS counts a backend that SIGTERM, SIGKILL or SIGPIPE ended as done:
 // the job would end "completed", whatever became of it. The cancel signals
-// are taken by this backend's loop for its whole life, and a status pipe
-// CUPS closed is an error, not an end.
-void KeepSignalsFromEndingTheJob() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, s);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
+// (returned) are taken by this backend's loop for its whole life, and a
+// status pipe CUPS closed is an error, not an end.
+sigset_t KeepSignalsFromEndingTheJob() {
+  sigset_t cancels;
+  sigemptyset(&cancels);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&cancels, s);
+  sigprocmask(SIG_BLOCK, &cancels, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  return cancels;
 }
 
 // Who runs the job program, decided before it starts; a failure ends the
@@ -289,7 +281,7 @@ std::unique_ptr<Renderings> OpenRenderings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepSignalsFromEndingTheJob();
+  const sigset_t cancels = KeepSignalsFromEndingTheJob();
   if (argc == 1) {  // CUPS asks which devices this backend serves
     std::printf("direct %s \"%s\" \"%s\"\n", kDeviceUri, kQueueInfo, kQueueInfo);
     return kBackendOk;
@@ -316,7 +308,7 @@ int main(int argc, char** argv) {
       switch (renderings->TakeRun(job.id, job.uuid, kEarlierRunWait, lock)) {
         case Renderings::Taken::Yes: break;
         case Renderings::Taken::Apart:
-          Warn("the document is still rendering apart from the queue; this job ends once it has been handed over");
+          Warn(kEarlierRunRendersApart);
           return kBackendHold;
         case Renderings::Taken::Busy:
           Warn("an earlier run of this job still ends; the job runs again later");
@@ -373,9 +365,6 @@ int main(int argc, char** argv) {
   start.status = status[1];
   start.backend = keeper[1];
   start.scheduler = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  sigset_t cancels;
-  sigemptyset(&cancels);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&cancels, s);
   const int signals = ::signalfd(-1, &cancels, SFD_CLOEXEC | SFD_NONBLOCK);
   if (signals < 0) return Fail(std::string("cannot start the job program: ") + std::strerror(errno));
   QueueSettings settings(program, *root);

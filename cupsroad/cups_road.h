@@ -44,6 +44,9 @@ constexpr unsigned kDefaultQueueHoldSeconds = 5;
 constexpr const char* kRenderingApart = "the document is still rendering";
 constexpr const char* kRenderingApartWord =
     "the document is still rendering: other jobs print meanwhile, and this job ends once it has been handed over";
+// The word of a run of the job that comes while an earlier one renders apart.
+constexpr const char* kEarlierRunRendersApart =
+    "the document is still rendering apart from the queue; this job ends once it has been handed over";
 
 // Who the job program runs as (its --as= argument).
 constexpr const char* kAsUser = "user";        // the job's own Linux user

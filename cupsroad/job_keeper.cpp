@@ -27,6 +27,7 @@
 #include "platform/cups/queue_requests.h"
 #include "platform/print_service_outage.h"
 #include "renderings.h"
+#include "scheduler_messages.h"
 
 namespace cups_road {
 
@@ -50,13 +51,9 @@ constexpr auto kKilledAloneWait = std::chrono::milliseconds(500);
 // The word a job cancelled while it rendered apart keeps in the queue.
 constexpr const char* kCancelledApart = "the job was cancelled while its document rendered apart from the queue";
 
-void Send(int fd, std::string_view bytes) {
-  while (fd >= 0 && !bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+// What the keeper hears from a run of the job program.
+WordReader JobWords() {
+  return WordReader(std::string{word::kWaitsForPort, word::kRenders}, std::string{word::kEnded, word::kCancelInQueue});
 }
 
 class Keeper {
@@ -91,7 +88,7 @@ class Keeper {
   Clock::time_point killAt_{}, nextFollow_{};
   std::optional<Word> end_;
   WordReader fromBackend_{std::string{word::kCancel, word::kLeave}, std::string{word::kWaitTime}};
-  WordReader fromJob_{std::string{word::kWaitsForPort, word::kRenders}, std::string{word::kEnded, word::kCancelInQueue}};
+  WordReader fromJob_ = JobWords();
 };
 
 void Keeper::Start(const KeptRun& who, Phase phase, bool signalled) {
@@ -122,9 +119,7 @@ void Keeper::Start(const KeptRun& who, Phase phase, bool signalled) {
     if (who.account) {
       std::string why;
       if (!platform::BecomeAccount(*who.account, why)) {
-        std::fprintf(stderr, "ERROR: %s\n", platform::PrintableText("cannot run the job: " + why,
-                                                                   platform::kMostMessageBytes).c_str());
-        _exit(kBackendFailed);
+        _exit(Fail("cannot run the job: " + why));
       }
       if (::chdir(who.account->home.c_str()) != 0 && ::chdir("/") != 0) _exit(kBackendFailed);
     }
@@ -150,13 +145,12 @@ void Keeper::Start(const KeptRun& who, Phase phase, bool signalled) {
     ::signal(SIGPIPE, SIG_DFL);
     ::sigprocmask(SIG_SETMASK, &cancels, nullptr);
     ::execv(s_.program.c_str(), argv.data());
-    std::fprintf(stderr, "ERROR: cannot start the job program %s: %s\n", s_.program.c_str(), std::strerror(errno));
-    _exit(kBackendFailed);
+    _exit(Fail("cannot start the job program " + s_.program + ": " + std::strerror(errno)));
   }
   ::close(pair[1]);
   channel_ = pair[0];
   run_ = child;
-  fromJob_ = WordReader(std::string{word::kWaitsForPort, word::kRenders}, std::string{word::kEnded, word::kCancelInQueue});
+  fromJob_ = JobWords();
   if (terminating_) killAt_ = Clock::now() + std::chrono::seconds(kEndGraceSeconds);
 }
 
@@ -172,33 +166,31 @@ void Keeper::Ended(int status) {
     if (code == kRunAsServiceAccount && phase_ == Phase::First && s_.asService && !terminating_)
       return Start(*s_.asService, Phase::AsService, false);
     if (code == kRunAsServiceAccount) {
-      std::fprintf(stderr, "ERROR: %s\n", platform::PrintableText(s_.noService, platform::kMostMessageBytes).c_str());
-      return Done(kBackendFailed);
+      return Done(Fail(s_.noService));
     }
     if (phase_ != Phase::Settle || signalled_ == 0) return Done(code);
     // A run that settles the job after a signal ended the one before.
     if (code == kBackendOk || code == kBackendCancel || code == kBackendHold) return Done(code);
-    std::fprintf(stderr, "ERROR: the job program ended by signal %d\n", signalled_);
-    return Done(kBackendFailed);
+    return Done(Fail("the job program ended by signal " + std::to_string(signalled_)));
   }
   // Ended by a signal: the job is settled by what it handed over. After a
   // run that was told to end and did not, the settling run is told to end
   // at once too (a cancel, or the scheduler stopping).
   const bool ours = terminating_;
   if (phase_ == Phase::Settle) {
-    if (signalled_ != 0) std::fprintf(stderr, "ERROR: the job program ended by signal %d\n", signalled_);
+    if (signalled_ != 0) Say("ERROR", "the job program ended by signal " + std::to_string(signalled_));
     return Done(ours ? kBackendCancel : kBackendFailed);
   }
   if (!ours) {
     signalled_ = WTERMSIG(status);
-    std::fprintf(stderr, "INFO: the job program ended by signal %d\n", signalled_);
+    Say("INFO", "the job program ended by signal " + std::to_string(signalled_));
   }
   Start(phase_ == Phase::AsService ? *s_.asService : s_.first, Phase::Settle, ours);
 }
 
 void Keeper::Done(int code) {
   if (backendHere_) {
-    Send(s_.backend, LineWord(word::kExit, std::to_string(code)));
+    SendWords(s_.backend, LineWord(word::kExit, std::to_string(code)));
   } else if (apart_) {
     FinishApart();
   }
@@ -218,14 +210,14 @@ void Keeper::FromBackend(const Word& word) {
   }
   // The queue is let go: the run goes on apart, unless it settles or ends.
   if (run_ == 0 || phase_ == Phase::Settle || terminating_ || s_.lock < 0) {
-    Send(s_.backend, std::string(1, word::kStays));
+    SendWords(s_.backend, std::string(1, word::kStays));
     return;
   }
   Renderings::MarkApart(s_.lock, s_.uuid);
   LeaveTheScheduler();
   apart_ = true;
-  Send(channel_, std::string(1, word::kQueueLetGo));
-  Send(s_.backend, std::string(1, word::kLeft));
+  SendWords(channel_, std::string(1, word::kQueueLetGo));
+  SendWords(s_.backend, std::string(1, word::kLeft));
   backendHere_ = false;
   nextFollow_ = Clock::now() + kFollowEvery;
 }
@@ -242,7 +234,7 @@ void Keeper::FromJob(const Word& word) {
       // ended there already, or out of reach
     }
   } else if (backendHere_) {
-    Send(s_.backend, std::string(1, word.letter));
+    SendWords(s_.backend, std::string(1, word.letter));
   }
 }
 
@@ -251,11 +243,19 @@ void Keeper::LeaveTheScheduler() {
   scheduler_ = -1;
 }
 
+// Hears all the run has said so far, without waiting; its channel closes
+// once every process of the run has let it go.
 void Keeper::HearJob() {
   char buffer[4096];
-  for (ssize_t n; channel_ >= 0 && (n = ::recv(channel_, buffer, sizeof buffer, MSG_DONTWAIT)) != 0;) {
+  while (channel_ >= 0) {
+    const ssize_t n = ::recv(channel_, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return;
+    if (n < 0 && errno == EAGAIN) return;
+    if (n <= 0) {
+      ::close(channel_);
+      channel_ = -1;
+      return;
+    }
     for (const Word& word : fromJob_.Feed({buffer, static_cast<std::size_t>(n)})) FromJob(word);
   }
 }
@@ -268,7 +268,7 @@ void Keeper::HearJob() {
 void Keeper::BackendGone() {
   backendHere_ = false;
   if (apart_ || run_ == 0 || terminating_) return;
-  if (KilledAlone()) Send(channel_, std::string(1, word::kBackendGone));
+  if (KilledAlone()) SendWords(channel_, std::string(1, word::kBackendGone));
   Terminate();
 }
 
@@ -391,15 +391,7 @@ void Keeper::Run() {
         for (const Word& word : fromBackend_.Feed({buffer, static_cast<std::size_t>(n)})) FromBackend(word);
       }
     }
-    if (channel_ >= 0 && fds[2].revents != 0) {
-      const ssize_t n = ::read(channel_, buffer, sizeof buffer);
-      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-        ::close(channel_);
-        channel_ = -1;
-      } else if (n > 0) {
-        for (const Word& word : fromJob_.Feed({buffer, static_cast<std::size_t>(n)})) FromJob(word);
-      }
-    }
+    if (channel_ >= 0 && fds[2].revents != 0) HearJob();
     const auto now = Clock::now();
     if (terminating_ && run_ != 0 && !killed_ && now >= killAt_) {
       ::kill(-run_, SIGKILL);

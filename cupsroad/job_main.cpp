@@ -44,6 +44,7 @@
 #include "cups_job_settings.h"
 #include "cups_road.h"
 #include "job_message_watch.h"
+#include "scheduler_messages.h"
 #include "platform/errors.h"
 #include "platform/last_error_reason.h"
 #include "platform/linux_account.h"
@@ -71,13 +72,6 @@ using namespace cups_road;
 namespace ps = platform::print_service;
 
 namespace {
-
-// The reason CUPS shows and logs for the job: printable text only (a
-// reason may quote the job's own bytes).
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "ERROR: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
-  return kBackendFailed;
-}
 
 struct Arguments {
   std::string as;
@@ -198,12 +192,6 @@ void Drain(std::FILE* in) {
   }
 }
 
-// A message CUPS keeps for the job (its printer-state-message, which stays
-// as the job's message): printable text only.
-void Say(const std::string& message) {
-  std::fprintf(stderr, "INFO: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
-}
-
 // Where the document went, and how its target stands when that keeps it
 // waiting (`waits`).
 std::string WhereItWent(const ps::HandOverStatus& status, bool& waits) {
@@ -298,8 +286,8 @@ int EndByHandOver(int id, const ps::HandOverStatus& status, CancelOnSignal& canc
                      status.released);
   if (went) {
     bool waits = false;
-    const std::string where = platform::PrintableText(WhereItWent(status, waits), platform::kMostMessageBytes);
-    std::fprintf(stderr, "%s: %s\n", waits ? "WARNING" : "INFO", where.c_str());
+    const std::string where = WhereItWent(status, waits);
+    Say(waits ? "WARNING" : "INFO", where);
     LogForUser(id, where);
     StartFollower();
     return kBackendOk;
@@ -459,8 +447,7 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
     if (!share.Begin(a.job, incoming, a.user)) {
       Drain(in);
       if (in != stdin) std::fclose(in);
-      std::fprintf(stderr, "WARNING: the document is still rendering apart from the queue; this job ends once it "
-                           "has been handed over\n");
+      Say("WARNING", kEarlierRunRendersApart);
       return kBackendHold;
     }
     ps::BeginHandOverAttempt(incoming);
@@ -487,10 +474,10 @@ int Run(const Arguments& a, CancelOnSignal& cancel, QueueShare& share) {
   request.defaultPaper = settings.defaultPaper;
   request.orientation = settings.orientation;
   constexpr const char* kRendering = "rendering the document";
-  Say(kRendering);
+  Say("INFO", kRendering);  // kept as the job's message
   // What the virtual printer's queue says of the job meanwhile (the per-job
   // dialog waits for the user's answer, say), the scheduler says too.
-  JobMessageWatch messages(Say, kRendering);
+  JobMessageWatch messages([](const std::string& message) { Say("INFO", message); }, kRendering);
   DWORD spoolerJob = 0;
   const spool::DocumentOutcome outcome = spool::PrintDocument(
       request, in, a.file.empty() ? "the document" : a.file,

@@ -34,23 +34,14 @@ KeeperChannel::~KeeperChannel() {
   if (wake_ >= 0) ::close(wake_);
 }
 
-void KeeperChannel::Say(char letter) {
-  if (fd_ >= 0) ::send(fd_, &letter, 1, MSG_NOSIGNAL);
-}
+void KeeperChannel::Say(char letter) { cups_road::SendWords(fd_, {&letter, 1}); }
 
 void KeeperChannel::SayEnd(char end, const std::string& reason) {
   SayLine(cups_road::word::kEnded, std::string(1, end) + reason);
 }
 
 void KeeperChannel::SayLine(char letter, const std::string& text) {
-  if (fd_ < 0) return;
-  const std::string word = cups_road::LineWord(letter, text);
-  for (std::size_t done = 0; done < word.size();) {
-    const ssize_t n = ::send(fd_, word.data() + done, word.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  cups_road::SendWords(fd_, cups_road::LineWord(letter, text));
 }
 
 void KeeperChannel::Hear(std::chrono::milliseconds wait) {

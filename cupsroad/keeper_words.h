@@ -5,6 +5,9 @@
 // longer than kMostWordText is cut there, an unknown letter is dropped.
 // Header-only, so that its fuzz target reads words the same way.
 #pragma once
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -92,6 +95,17 @@ class WordReader {
 inline std::string LineWord(char letter, std::string_view text) {
   text = text.substr(0, text.find('\n'));
   return std::string(1, letter) + std::string(text.substr(0, kMostWordText)) + "\n";
+}
+
+// Says words on a channel; a channel whose other end is gone takes nothing
+// (and raises no SIGPIPE).
+inline void SendWords(int channel, std::string_view bytes) {
+  while (channel >= 0 && !bytes.empty()) {
+    const ssize_t n = ::send(channel, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace cups_road

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/small_file.h"
+
 namespace cups_road {
 
 namespace {
@@ -34,7 +36,7 @@ int KeepDocument(int in, const std::string& folder, std::string& why) {
   }
   std::vector<char> block(256 * 1024);
   for (;;) {
-    ssize_t n = ::read(in, block.data(), block.size());
+    const ssize_t n = ::read(in, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       why = std::string("cannot read the document: ") + std::strerror(errno);
@@ -42,16 +44,10 @@ int KeepDocument(int in, const std::string& folder, std::string& why) {
       return -1;
     }
     if (n == 0) break;
-    for (const char* at = block.data(); n > 0;) {
-      const ssize_t written = ::write(fd, at, static_cast<std::size_t>(n));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        why = "cannot keep the document in " + folder + ": " + std::strerror(written < 0 ? errno : ENOSPC);
-        ::close(fd);
-        return -1;
-      }
-      at += written;
-      n -= written;
+    if (!platform::WriteWhole(fd, {block.data(), static_cast<std::size_t>(n)})) {
+      why = "cannot keep the document in " + folder + ": " + std::strerror(errno);
+      ::close(fd);
+      return -1;
     }
   }
   if (::lseek(fd, 0, SEEK_SET) != 0) {

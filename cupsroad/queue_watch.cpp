@@ -14,8 +14,9 @@
 
 #include "cups_road.h"
 #include "platform/cups/queue_requests.h"
-#include "platform/printable_text.h"
+#include "platform/small_file.h"
 #include "renderings.h"
+#include "scheduler_messages.h"
 
 namespace cups_road {
 
@@ -28,11 +29,6 @@ using platform::cups::QueueJobState;
 // at once the document could give way.
 constexpr std::chrono::seconds kLookPatience(5);
 constexpr auto kLookEvery = std::chrono::seconds(1);
-
-int Failed(const std::string& message) {
-  std::fprintf(stderr, "ERROR: %s\n", platform::PrintableText(message, platform::kMostMessageBytes).c_str());
-  return kBackendFailed;
-}
 
 std::chrono::milliseconds Until(QueueWatch::Clock::time_point when) {
   return std::max(std::chrono::milliseconds(0),
@@ -60,7 +56,7 @@ int QueueWatch::Run() {
       const ssize_t n = ::read(keeper_, buffer, sizeof buffer);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
         Relay();
-        return cancelled_ ? kBackendCancel : Failed("the keeper of the job's run ended before the job");
+        return cancelled_ ? kBackendCancel : Fail("the keeper of the job's run ended before the job");
       }
       for (const Word& word : fromKeeper_.Feed({buffer, static_cast<std::size_t>(n > 0 ? n : 0)}))
         if (const std::optional<int> code = Heard(word)) return *code;
@@ -87,12 +83,7 @@ void QueueWatch::Relay() {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) status_ = -1;
     if (n <= 0) return;
-    for (const char* at = buffer; at < buffer + n;) {
-      const ssize_t written = ::write(STDERR_FILENO, at, static_cast<std::size_t>(buffer + n - at));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;
-      at += written;
-    }
+    platform::WriteWhole(STDERR_FILENO, {buffer, static_cast<std::size_t>(n)});
   }
 }
 
@@ -116,7 +107,7 @@ std::optional<int> QueueWatch::Heard(const Word& word) {
     case word::kStays: leaving_ = false; break;
     case word::kLeft:
       Relay();
-      std::fprintf(stderr, "WARNING: %s\n", kRenderingApartWord);
+      Say("WARNING", kRenderingApartWord);
       return kBackendHold;
     case word::kExit: {
       Relay();
@@ -157,7 +148,7 @@ void QueueWatch::LookAtTheQueue(Clock::time_point now) {
   }
 }
 
-void QueueWatch::Send(const std::string& bytes) { ::send(keeper_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+void QueueWatch::Send(const std::string& bytes) { SendWords(keeper_, bytes); }
 
 std::chrono::milliseconds QueueWatch::UntilNext() {
   if (cancelled_) return Until(cancelledAt_ + kCancelWait);

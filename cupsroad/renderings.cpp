@@ -38,13 +38,7 @@ std::string WaitsName(int id) { return std::to_string(id) + kWaitsSuffix; }
 std::string RunText(const std::string& uuid, const char* where) { return "uuid " + uuid + "\n" + where + "\n"; }
 
 void Rewrite(int fd, const std::string& text) {
-  if (::ftruncate(fd, 0) != 0) return;
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) platform::WriteWhole(fd, text);
 }
 
 std::string ReadFrom(int fd) {

@@ -8,22 +8,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/small_file.h"
+
 namespace cups_road {
 
 namespace {
 
 std::runtime_error Failure(const std::string& what, const std::string& path) {
   return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
-}
-
-bool WriteWhole(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -52,7 +44,7 @@ void PlaceRecord(int folder, const std::string& path, const std::string& name, c
   const std::string partial = name + ".new";
   const int fd = ::openat(folder, partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw Failure("cannot write", path + "/" + partial);
-  const bool written = WriteWhole(fd, text);
+  const bool written = platform::WriteWhole(fd, text);
   if (const bool closed = ::close(fd) == 0; !written || !closed) {
     const auto failure = Failure("cannot write", path + "/" + partial);
     ::unlinkat(folder, partial.c_str(), 0);

@@ -1,6 +1,6 @@
-// Reading a small file, such as a record, whole but bounded. Header-only, so
-// that the CUPS backend, which links nothing of ours, reads its records the
-// same way.
+// Reading a small file, such as a record, whole but bounded, and writing
+// one whole. Header-only, so that the CUPS backend, which links nothing of
+// ours, reads and writes its records the same way.
 #pragma once
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -24,6 +25,21 @@ inline std::optional<std::string> ReadAtMost(int fd, std::size_t most) {
   }
   text.resize(size);
   return text;
+}
+
+// Writes all of `bytes` where `fd` stands; false, errno set (ENOSPC for a
+// write that took nothing), when that fails part of the way.
+inline bool WriteWhole(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 }  // namespace platform
