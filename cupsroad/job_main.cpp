@@ -266,7 +266,9 @@ void StartFollower() {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execv(self, argv);
+  // This very program, even when a repair has replaced its file meanwhile
+  // (its name then no longer leads to it).
+  ::execv("/proc/self/exe", argv);
   _exit(127);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace testing_support {
 
@@ -14,7 +15,10 @@ std::vector<pid_t> JobProgramsOf(const std::string& socket) {
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string exe = fs::read_symlink(entry.path() / "exe", error).filename();
+    std::string exe = fs::read_symlink(entry.path() / "exe", error).filename();
+    // A program the installation replaced while it ran (a repair) still runs.
+    if (constexpr std::string_view kReplaced = " (deleted)"; exe.ends_with(kReplaced))
+      exe.resize(exe.size() - kReplaced.size());
     if (error || (exe != "tovik-sparlo-job" && exe != "PelnorRun" && exe != "tovik-sparlo")) continue;
     std::ifstream in(entry.path() / "environ", std::ios::binary);
     const std::string environment((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -204,6 +204,9 @@ TEST_F(RootsQueue, ARepairOrARestartOfItsJobByThePrintServiceCostsNoJob) {
       << ReadFile(out);
   EXPECT_TRUE(gate->Open(1));
   EXPECT_EQ(Ended(first).end, JobEnd::Completed) << cups.JobLog();
+  // Booked by its own follower, which the job program, replaced by the
+  // repair while it ran, still starts.
+  EXPECT_EQ(Booked(), alice.name + "|1\n") << HerLog();
   gate->Install();  // the repair set the machine's Ghostscript again
 
   const int second = Lp(alice, {"-d", "Tovik_Sparlo", "-t", "Second", document});
