@@ -606,9 +606,14 @@ TEST_F(AnOutage, ARenderingApartOutlastsAnOutageBeforeItsFirstPageAndPrintsAsIts
   EXPECT_NE(Log().find("Job " + std::to_string(hers) + " of the print service: rendered apart from the queue, printed"),
             std::string::npos)
       << Log();
-  const std::string went = "Job " + std::to_string(hers) + " of the print service: handed over to Capture";
-  EXPECT_NE(Log().find(went), std::string::npos) << Log();
-  EXPECT_EQ(Log().find(went), Log().rfind(went)) << Log();
+  // Where it went, once: handed over, or printed already when the target
+  // was that quick.
+  const std::string job = "Job " + std::to_string(hers) + " of the print service: ";
+  std::size_t went = 0;
+  for (const char* where : {"handed over to Capture", "printed on Capture"})
+    for (std::size_t at = Log().find(job + where); at != std::string::npos; at = Log().find(job + where, at + 1))
+      ++went;
+  EXPECT_EQ(went, 1u) << Log();
   EXPECT_EQ(LogOwners().count(ServiceAccount()), 0u);
 }
 
